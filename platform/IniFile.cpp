@@ -1,0 +1,246 @@
+#include "IniFile.h"
+
+#include <QFile>
+
+#include "platform/TextCodec.h"
+
+namespace platform {
+
+namespace {
+
+QString unquote(QString v)
+{
+    if (v.size() >= 2) {
+        const QChar a = v.front(), b = v.back();
+        if ((a == QLatin1Char('"') && b == a) || (a == QLatin1Char('\'') && b == a))
+            return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+struct Loaded {
+    QList<IniLine> lines;
+    TextEncoding encoding = TextEncoding::Windows1252;
+    bool exists = false;
+};
+
+Loaded load(const QString &path)
+{
+    Loaded l;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return l;
+    l.exists = true;
+    const DecodedText d = decodeText(f.readAll());
+    l.encoding = d.encoding;
+    l.lines = parseIni(d.text);
+    return l;
+}
+
+// Index range [begin, end) of the lines inside the first section of that name; begin is the
+// header's index. Returns -1 when absent.
+int findSection(const QList<IniLine> &lines, const QString &section, int *end)
+{
+    int begin = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != IniLine::Section)
+            continue;
+        if (begin >= 0) {
+            *end = i;
+            return begin;
+        }
+        if (same(lines[i].name, section))
+            begin = i;
+    }
+    *end = int(lines.size());
+    return begin;
+}
+
+int findKey(const QList<IniLine> &lines, int begin, int end, const QString &key)
+{
+    for (int i = begin + 1; i < end; ++i)
+        if (lines[i].kind == IniLine::Entry && same(lines[i].name, key))
+            return i;
+    return -1;
+}
+
+WriteResult store(const QString &path, const Loaded &l)
+{
+    QString text;
+    for (const IniLine &line : l.lines) {
+        text += line.raw;
+        text += QStringLiteral("\r\n");
+    }
+    TextEncoding enc = l.encoding;
+    if (enc == TextEncoding::Windows1252)
+        enc = preferredEncoding(text);  // a file that was plain 1252 stays so while it can
+    return writeFileAtomic(path, encodeText(text, enc));
+}
+
+}  // namespace
+
+QList<IniLine> parseIni(const QString &text)
+{
+    QList<IniLine> out;
+    for (const QString &raw : splitLines(text)) {
+        IniLine line;
+        line.raw = raw;
+        const QString t = raw.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
+            line.kind = IniLine::Section;
+            line.name = t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed();
+        } else if (!t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('='))) {
+            const qsizetype eq = t.indexOf(QLatin1Char('='));
+            line.name = t.left(eq).trimmed();
+            if (!line.name.isEmpty()) {
+                line.kind = IniLine::Entry;
+                line.value = unquote(t.mid(eq + 1).trimmed());
+            }
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+std::optional<QString> iniLookup(const QList<IniLine> &lines, const QString &section, const QString &key)
+{
+    int end = 0;
+    const int begin = findSection(lines, section, &end);
+    if (begin < 0)
+        return std::nullopt;
+    const int k = findKey(lines, begin, end, key);
+    if (k < 0)
+        return std::nullopt;
+    return lines[k].value;
+}
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const auto v = iniLookup(load(path_).lines, section, key);
+    return (v ? *v : def).left(kMaxValueLength);
+}
+
+std::optional<int> IniFile::readIntegerStrict(const QString &section, const QString &key) const
+{
+    const auto v = iniLookup(load(path_).lines, section, key);
+    if (!v)
+        return std::nullopt;
+    bool ok = false;
+    const int n = v->trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    return readIntegerStrict(section, key).value_or(def);
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return iniLookup(load(path_).lines, section, key).has_value();
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    int end = 0;
+    return findSection(load(path_).lines, section, &end) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const IniLine &l : load(path_).lines)
+        if (l.kind == IniLine::Section && !out.contains(l.name, Qt::CaseInsensitive))
+            out.append(l.name);
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    const QList<IniLine> lines = load(path_).lines;
+    int end = 0;
+    const int begin = findSection(lines, section, &end);
+    QStringList out;
+    if (begin < 0)
+        return out;
+    for (int i = begin + 1; i < end; ++i)
+        if (lines[i].kind == IniLine::Entry && !out.contains(lines[i].name, Qt::CaseInsensitive))
+            out.append(lines[i].name);
+    return out;
+}
+
+WriteResult IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    Loaded l = load(path_);
+    IniLine entry;
+    entry.kind = IniLine::Entry;
+    entry.name = key;
+    entry.value = value;
+    entry.raw = key + QLatin1Char('=') + value;
+
+    int end = 0;
+    const int begin = findSection(l.lines, section, &end);
+    if (begin < 0) {
+        IniLine header;
+        header.kind = IniLine::Section;
+        header.name = section;
+        header.raw = QLatin1Char('[') + section + QLatin1Char(']');
+        l.lines.append(header);
+        l.lines.append(entry);
+    } else if (const int k = findKey(l.lines, begin, end, key); k >= 0) {
+        entry.name = l.lines[k].name;
+        entry.raw = entry.name + QLatin1Char('=') + value;
+        l.lines[k] = entry;
+    } else {
+        // After the last entry of the section, before any blank lines that separate it.
+        int at = end;
+        while (at - 1 > begin && l.lines[at - 1].kind == IniLine::Other && l.lines[at - 1].raw.trimmed().isEmpty())
+            --at;
+        l.lines.insert(at, entry);
+    }
+    const WriteResult r = store(path_, l);
+    lastError_ = r.error;
+    return r;
+}
+
+WriteResult IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+WriteResult IniFile::deleteKey(const QString &section, const QString &key)
+{
+    Loaded l = load(path_);
+    int end = 0;
+    const int begin = findSection(l.lines, section, &end);
+    if (begin < 0)
+        return {true, {}};
+    const int k = findKey(l.lines, begin, end, key);
+    if (k < 0)
+        return {true, {}};
+    l.lines.removeAt(k);
+    const WriteResult r = store(path_, l);
+    lastError_ = r.error;
+    return r;
+}
+
+WriteResult IniFile::eraseSection(const QString &section)
+{
+    Loaded l = load(path_);
+    int end = 0;
+    const int begin = findSection(l.lines, section, &end);
+    if (begin < 0)
+        return {true, {}};
+    l.lines.remove(begin, end - begin);
+    const WriteResult r = store(path_, l);
+    lastError_ = r.error;
+    return r;
+}
+
+}  // namespace platform

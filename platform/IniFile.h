@@ -1,0 +1,60 @@
+#pragma once
+// An INI file with the semantics of the Windows profile functions, which the settings, page and
+// language files rely on: section and key names match case-insensitively, blanks around keys and
+// values are trimmed and enclosing quotes stripped on read, the first of duplicate keys wins,
+// keys may hold blanks, values are kept verbatim, lines it does not understand are kept.
+// Written by hand because QSettings rewrites the whole format.
+//
+// Nothing is cached: every read reads the file, every write reads it, changes one line and
+// replaces the file atomically, so several windows writing the same file never clobber each other.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/AtomicFile.h"
+
+namespace platform {
+
+class IniFile {
+public:
+    static constexpr int kMaxValueLength = 2047;
+
+    explicit IniFile(QString path);
+    const QString &path() const { return path_; }
+
+    QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    // Decimal integer; nullopt when the key is missing or its text is not an integer.
+    std::optional<int> readIntegerStrict(const QString &section, const QString &key) const;
+    // The default when the key is missing or not an integer.
+    int readInteger(const QString &section, const QString &key, int def) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
+    QStringList sections() const;
+    // Key names of a section, in file order, first of duplicates only.
+    QStringList keys(const QString &section) const;
+
+    WriteResult writeString(const QString &section, const QString &key, const QString &value);
+    WriteResult writeInteger(const QString &section, const QString &key, int value);
+    WriteResult deleteKey(const QString &section, const QString &key);
+    WriteResult eraseSection(const QString &section);
+
+    // Error text of the last failed write, "" after a good one.
+    const QString &lastError() const { return lastError_; }
+
+private:
+    QString path_;
+    QString lastError_;
+};
+
+// Parsing of a whole INI text, shared with readers of INI-shaped files (language files).
+struct IniLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    QString raw;    // the line as it stood
+    QString name;   // section name or key, trimmed
+    QString value;  // entry value, trimmed and unquoted
+};
+QList<IniLine> parseIni(const QString &text);
+// Value of the first matching key in the first matching section.
+std::optional<QString> iniLookup(const QList<IniLine> &lines, const QString &section, const QString &key);
+
+}  // namespace platform

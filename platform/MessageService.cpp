@@ -1,0 +1,35 @@
+#include "MessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+MsgResult QtMessageService::show(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons)
+{
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MsgIcon::None: break;
+    case MsgIcon::Information: qicon = QMessageBox::Information; break;
+    case MsgIcon::Warning: qicon = QMessageBox::Warning; break;
+    case MsgIcon::Error: qicon = QMessageBox::Critical; break;
+    case MsgIcon::Question: qicon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
+    switch (buttons) {
+    case MsgButtons::Ok: qbuttons = QMessageBox::Ok; break;
+    case MsgButtons::YesNo: qbuttons = QMessageBox::Yes | QMessageBox::No; break;
+    case MsgButtons::YesNoCancel: qbuttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case MsgButtons::OkCancel: qbuttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(qicon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text, qbuttons,
+                    parent_);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return MsgResult::Ok;
+    }
+}
+
+}  // namespace platform

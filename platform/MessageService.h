@@ -1,0 +1,39 @@
+#pragma once
+// Message boxes behind an interface, so controllers can be driven headless and tests can read
+// what the operator would have been told and answer questions.
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class MsgResult { Ok, Yes, No, Cancel };
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual MsgResult show(const QString &text, const QString &title = {}, MsgIcon icon = MsgIcon::None,
+                           MsgButtons buttons = MsgButtons::Ok) = 0;
+
+    void message(const QString &text) { show(text); }
+    void error(const QString &text) { show(text, QStringLiteral("Error"), MsgIcon::Error); }
+    bool askYesNo(const QString &text, const QString &title = {})
+    {
+        return show(text, title, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+    }
+};
+
+// Real modal boxes, parented to a window when one is given.
+class QtMessageService final : public MessageService {
+public:
+    explicit QtMessageService(QWidget *parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget *parent) { parent_ = parent; }
+    MsgResult show(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons) override;
+
+private:
+    QWidget *parent_;
+};
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+#include "support/testsupport.h"
+
+using platform::IniFile;
+
+namespace {
+
+const QByteArray kSample = "; written by hand\r\n"
+                           "[Config]\r\n"
+                           "Canal 1=2\r\n"
+                           "  Mix  =  1  \r\n"
+                           "diretorio=C:\\Audio\\Spots\\\r\n"
+                           "list=a,b,c\r\n"
+                           "quoted=\"  padded  \"\r\n"
+                           "single='x'\r\n"
+                           "dup=first\r\n"
+                           "DUP=second\r\n"
+                           "garbage line without equals\r\n"
+                           "\r\n"
+                           "[Files]\r\n"
+                           "logs=/var/log/zv/\r\n";
+
+struct ReadCase {
+    const char *section;
+    const char *key;
+    const char *expected;
+};
+
+TEST(IniFile, ReadsWithProfileSemantics)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("z.ini");
+    zvtest::writeFile(path, kSample);
+    IniFile ini(path);
+    const ReadCase cases[] = {
+        {"Config", "Canal 1", "2"},          {"config", "CANAL 1", "2"},      {"CONFIG", "mix", "1"},
+        {"Config", "diretorio", "C:\\Audio\\Spots\\"}, {"Config", "list", "a,b,c"}, {"Config", "quoted", "  padded  "},
+        {"Config", "single", "x"},           {"Config", "dup", "first"},      {"files", "LOGS", "/var/log/zv/"},
+        {"Files", "Canal 1", "<def>"},       {"Nope", "x", "<def>"},
+    };
+    for (const ReadCase &c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "<def>").toStdString(), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.readInteger("Config", "Canal 1", 9), 2);
+    EXPECT_EQ(ini.readInteger("Config", "list", 9), 9);
+    EXPECT_FALSE(ini.readIntegerStrict("Config", "list").has_value());
+    EXPECT_EQ(ini.keys("config"), (QStringList{"Canal 1", "Mix", "diretorio", "list", "quoted", "single", "dup"}));
+}
+
+TEST(IniFile, WritesChangeOneLineAndKeepTheRest)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("z.ini");
+    zvtest::writeFile(path, kSample);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString("CONFIG", "canal 1", "3"));
+    ASSERT_TRUE(ini.writeString("Config", "new key", "v\\w"));
+    ASSERT_TRUE(ini.writeString("Size", "height", "600"));
+    ASSERT_TRUE(ini.deleteKey("config", "LIST"));
+
+    const QByteArray after = zvtest::readFile(path);
+    EXPECT_TRUE(after.contains("; written by hand\r\n"));
+    EXPECT_TRUE(after.contains("garbage line without equals\r\n"));
+    EXPECT_TRUE(after.contains("Canal 1=3\r\n"));  // the existing spelling of the key stays
+    EXPECT_FALSE(after.contains("list="));
+    EXPECT_TRUE(after.contains("DUP=second\r\n"));
+    EXPECT_TRUE(after.endsWith("[Size]\r\nheight=600\r\n"));
+    // the new key lands inside its section, before the blank line that ends it
+    EXPECT_LT(after.indexOf("new key=v\\w"), after.indexOf("[Files]"));
+    EXPECT_GT(after.indexOf("new key=v\\w"), after.indexOf("[Config]"));
+    EXPECT_EQ(ini.readString("config", "NEW KEY"), "v\\w");
+}
+
+TEST(IniFile, NeverClobbersKeysWrittenByAnotherWriter)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("z.ini");
+    IniFile a(path), b(path);
+    ASSERT_TRUE(a.writeString("Config", "Mix", "1"));
+    ASSERT_TRUE(b.writeString("Config", "Fade", "1"));
+    ASSERT_TRUE(a.writeString("Config", "AGC", "0"));
+    EXPECT_EQ(b.readString("Config", "Mix"), "1");
+    EXPECT_EQ(a.readString("Config", "Fade"), "1");
+    EXPECT_EQ(a.readString("Config", "AGC"), "0");
+}
+
+TEST(IniFile, ReadsUtf16AndKeepsItsEncodingOnWrite)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("u.ini");
+    const QString text = QStringLiteral("[Language]\r\nLanguage=/opt/Língua/español.lng\r\n");
+    zvtest::writeFile(path, platform::encodeText(text, platform::TextEncoding::Utf16LE));
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("language", "language"), QStringLiteral("/opt/Língua/español.lng"));
+    ASSERT_TRUE(ini.writeString("Language", "Other", QStringLiteral("ç")));
+    const QByteArray after = zvtest::readFile(path);
+    EXPECT_TRUE(after.startsWith("\xFF\xFE"));
+    EXPECT_EQ(ini.readString("Language", "Other"), QStringLiteral("ç"));
+}
+
+TEST(IniFile, MissingFolderFailsWithReadableErrorAndLongValuesAreCut)
+{
+    zvtest::TempDir dir;
+    IniFile missing(dir.file("no/such/folder/z.ini"));
+    EXPECT_EQ(missing.readString("Config", "Mix", "0"), "0");
+    const auto r = missing.writeString("Config", "Mix", "1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith("Unable to write to ")) << r.error.toStdString();
+
+    IniFile ini(dir.file("z.ini"));
+    ASSERT_TRUE(ini.writeString("A", "long", QString(3000, QLatin1Char('x'))));
+    EXPECT_EQ(ini.readString("A", "long").size(), IniFile::kMaxValueLength);
+}
+
+}  // namespace
