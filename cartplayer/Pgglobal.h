@@ -1,0 +1,103 @@
+#pragma once
+// The settings and the run-time state the windows share. One object, owned by the program block
+// and handed by reference to every window and controller; tests build their own.
+//
+// Variables read from the settings file start with the value loading gives when the key is
+// missing, so a Pgglobal that never saw a file behaves like one loaded from no file.
+#include <QString>
+#include <cstdint>
+
+#include "platform/TColor.h"
+
+using HSTREAM = std::uint32_t;  // stream handle of the audio engine, 0 none
+
+struct Pgglobal {
+    // Tags last read from an MP3 file.
+    QString tag_title;
+    QString tag_artist;
+
+    int cart_sel = 1;     // target cart (1..24) for the next added file
+    int cart_canal1 = 1;  // cart held by channel 1
+    int cart_canal2 = 1;  // cart held by channel 2
+    int jingle_ativo = 0; // jingle (1..18) playing on channel 3; 0 none
+    int bass_erro = 0;    // audio error code of the last failed stream opening
+
+    QString pri_vez = QStringLiteral("1");  // "1" until the settings were confirmed once
+
+    // Folders end with "/".
+    QString pasta_dados;  // data folder (settings file)
+    QString pasta_exe;    // folder of the program's own files
+    QString pasta_atual = QStringLiteral("/");    // current folder of the file browser
+    QString pasta_logs = QStringLiteral("/");     // play-log folder
+    QString pasta_scripts = QStringLiteral("/");  // default folder of page and jingle files
+    QString pasta_time;                           // time-announcement files; "" when none
+    QString ultima_pasta_rot = QStringLiteral("/");  // folder of the last page file loaded or saved
+
+    QString arquivo_cue;     // file handed to the cue window
+    QString arquivo_canal3;  // jingle playing on channel 3
+    QString arquivo_video;   // video or picture handed to the video window
+    QString ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
+    // "0" none, "1"/"2" a video plays for channel 1/2, "3"/"4" that video ended for channel 1/2.
+    QString estado_video = QStringLiteral("0");
+
+    // Audio devices: 0 no sound, 1 default output, 2... the outputs in order.
+    int dev_canal1 = 1;
+    int dev_canal2 = 1;
+    int dev_canal3 = 1;
+    int dev_cue = 1;
+
+    HSTREAM stream1 = 0;
+    HSTREAM stream2 = 0;
+    HSTREAM stream3 = 0;
+    HSTREAM stream_cue = 0;
+    HSTREAM stream_probe = 0;
+    HSTREAM stream_hc = 0;  // time announcement
+
+    // Lengths in ms.
+    int dur1 = 0;
+    int dur2 = 0;
+    int dur3 = 0;
+    int dur_cue = 0;
+    int dur_probe = 0;
+
+    // Switches, held as "0"/"1" and compared as text.
+    QString cfg_mix = QStringLiteral("0");
+    QString cfg_fade = QStringLiteral("0");
+    QString cfg_stop_and_play = QStringLiteral("1");
+    QString cfg_agc = QStringLiteral("0");
+    QString cfg_letras = QStringLiteral("0");  // cart key mode "0"/"1"/"2"
+    QString cfg_clock = QStringLiteral("1");   // "1" LED clock, "0" text clock
+    QString cfg_clock_fmt = QStringLiteral("1");  // "1" 24-hour, "0" 12-hour
+    QString cfg_language;                      // language file; pasta_exe + "english.lng" when loaded
+    QString cfg_serial = QStringLiteral("0");
+    QString cfg_stopblank = QStringLiteral("0");  // automatic sequence stops at an empty cart
+    QString cfg_use_tag = QStringLiteral("0");    // captions from the tags
+    QString rec_log = QStringLiteral("0");        // play log on
+
+    // Times in ms.
+    int time_mix = 4000;
+    int timefadein = 4000;
+    int timefadeout = 4000;
+    int fademic = 2000;  // TALK slide time
+
+    int monitor_out = 1;  // monitor of the output screen, from 1
+
+    platform::TColor color_cart = platform::clBtnFace;
+    platform::TColor color_font = platform::clBtnFace;
+
+    bool libera_inicio = false;  // start gate
+
+    // Output screen.
+    bool tela_cheia = false;
+    int tela_left = 0;
+    int tela_top = 0;
+    int tela_width = 0;
+    int tela_height = 0;
+
+    // AGC damping effect.
+    float agc_gain = 1.00f;
+    float agc_target = 0.75f;
+    float agc_quiet = 0.02f;
+    float agc_rate = 0.02f;
+    float agc_delay = 0.50f;
+};

@@ -1,0 +1,257 @@
+#include "SettingsFile.h"
+
+#include <QFileInfo>
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const QString kConfig = QStringLiteral("Config");
+const QString kSize = QStringLiteral("Size");
+const QString kFavorites = QStringLiteral("FAVORITES");
+// The root a fresh install browses and logs into when nothing is set yet.
+const QString kRoot = QStringLiteral("/");
+
+class Reader {
+public:
+    Reader(const platform::IniFile &ini, QStringList &errors) : ini_(ini), errors_(errors) {}
+
+    QString text(const QString &section, const QString &key, const QString &def) const
+    {
+        return ini_.readString(section, key, def);
+    }
+    QString folder(const QString &section, const QString &key, const QString &def) const
+    {
+        return platform::toNativeSeparators(text(section, key, def));
+    }
+    // A decimal integer; a text that is not one is reported and the default is used.
+    int integer(const QString &section, const QString &key, int def) const
+    {
+        const QString t = text(section, key, QString::number(def));
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok, 10);
+        if (ok)
+            return n;
+        errors_.append(QStringLiteral("'%1' is not a valid integer value (%2 %3; %4 is used)")
+                           .arg(t, section, key, QString::number(def)));
+        return def;
+    }
+    platform::TColor color(const QString &section, const QString &key, platform::TColor def) const
+    {
+        const QString t = text(section, key, platform::colorToText(def));
+        if (const auto c = platform::colorFromText(t.trimmed()))
+            return *c;
+        errors_.append(QStringLiteral("'%1' is not a valid integer value (%2 %3; %4 is used)")
+                           .arg(t, section, key, platform::colorToText(def)));
+        return def;
+    }
+
+private:
+    const platform::IniFile &ini_;
+    QStringList &errors_;
+};
+
+std::optional<float> toFloat(const QString &s, const QLocale &locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const float f = l.toFloat(s.trimmed(), &ok);
+    return ok ? std::optional<float>(f) : std::nullopt;
+}
+
+void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, QStringList &errors)
+{
+    const QString s = QStringLiteral("AGC");
+    struct Key {
+        const char *name;
+        const char *def;
+        float Pgglobal::*into;
+    };
+    static const Key keys[] = {{"gain", "1.00", &Pgglobal::agc_gain},
+                               {"Target", "0.75", &Pgglobal::agc_target},
+                               {"Quiet", "0.02", &Pgglobal::agc_quiet},
+                               {"Rate", "0.02", &Pgglobal::agc_rate},
+                               {"Delay", "0.50", &Pgglobal::agc_delay}};
+    // First with the separator adapted to the system's; when any value fails, all five again as
+    // they stand.
+    bool allOk = true;
+    for (const Key &k : keys) {
+        const auto v = toFloat(converte(ini.readString(s, QLatin1String(k.name), QLatin1String(k.def)), locale), locale);
+        if (!v) {
+            allOk = false;
+            break;
+        }
+        g.*k.into = *v;
+    }
+    if (allOk)
+        return;
+    for (const Key &k : keys) {
+        const QString t = ini.readString(s, QLatin1String(k.name), QLatin1String(k.def));
+        if (const auto v = toFloat(t, locale)) {
+            g.*k.into = *v;
+        } else {
+            g.*k.into = *toFloat(converte(QLatin1String(k.def), locale), locale);
+            errors.append(QStringLiteral("'%1' is not a valid floating point value (AGC %2; %3 is used)")
+                              .arg(t, QLatin1String(k.name), QLatin1String(k.def)));
+        }
+    }
+}
+
+}  // namespace
+
+QString settingsPath(const Pgglobal &g) { return g.pasta_dados + QStringLiteral("zorvant2.ini"); }
+
+QString converte(const QString &s, const QLocale &locale)
+{
+    QString r = s;
+    if (locale.decimalPoint() == QStringLiteral(","))
+        r.replace(QLatin1Char('.'), QLatin1Char(','));
+    else
+        r.replace(QLatin1Char(','), QLatin1Char('.'));
+    return r;
+}
+
+QString favoriteCaption(int n, const QString &folder)
+{
+    const QString num = QString::number(n);
+    if (folder.isEmpty())
+        return num;
+    if (folder.size() <= 3)
+        return num + QLatin1Char('-') + folder + QLatin1Char(' ');
+    QString last = platform::ultima_pasta(folder);
+    last.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    return num + QLatin1Char('-') + last + QLatin1Char(' ');
+}
+
+std::array<int, 4> fileListColumnWidths(const std::array<int, 4> &stored, int W)
+{
+    std::array<int, 4> w = stored;
+    if (w[0] > W)
+        w[0] = static_cast<int>(W * 0.5);
+    if (W * 0.5 < w[1])
+        w[1] = static_cast<int>(W * 0.17);
+    if (W * 0.5 < w[2])
+        w[2] = static_cast<int>(W * 0.34);
+    if (w[3] > W)
+        w[3] = 150;
+    return w;
+}
+
+QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m, const QLocale &locale)
+{
+    QStringList errors;
+    Reader r(ini, errors);
+
+    g.pri_vez = r.text(kConfig, QStringLiteral("pri_vez"), QStringLiteral("1"));
+    g.dev_canal1 = r.integer(kConfig, QStringLiteral("Canal 1"), 1);
+    g.dev_canal2 = r.integer(kConfig, QStringLiteral("Canal 2"), 1);
+    g.dev_canal3 = r.integer(kConfig, QStringLiteral("Canal 3"), 1);
+    g.dev_cue = r.integer(kConfig, QStringLiteral("Cue"), 1);
+    g.pasta_atual = r.folder(kConfig, QStringLiteral("diretorio"), kRoot);
+    g.cfg_clock = r.text(kConfig, QStringLiteral("clock"), QStringLiteral("1"));
+    g.cfg_mix = r.text(kConfig, QStringLiteral("Mix"), QStringLiteral("0"));
+    g.cfg_fade = r.text(kConfig, QStringLiteral("Fade"), QStringLiteral("0"));
+    g.cfg_agc = r.text(kConfig, QStringLiteral("Agc"), QStringLiteral("0"));
+    g.time_mix = r.integer(kConfig, QStringLiteral("time_mix"), 4000);
+    g.timefadein = r.integer(kConfig, QStringLiteral("timefadein"), 4000);
+    g.timefadeout = r.integer(kConfig, QStringLiteral("timefadeout"), 4000);
+    g.fademic = r.integer(kConfig, QStringLiteral("timefademic"), 2000);
+    g.cfg_stop_and_play = r.text(kConfig, QStringLiteral("stop_and_play"), QStringLiteral("1"));
+    g.cfg_letras = r.text(kConfig, QStringLiteral("Letras"), QStringLiteral("0"));
+    g.cfg_serial = r.text(kConfig, QStringLiteral("Serial"), QStringLiteral("0"));
+    m.vol_final = r.integer(kConfig, QStringLiteral("vol_final"), -2000);
+    // The file's default lies off the fader scale and would duck to silence: TALK's own 30 stands in.
+    if (m.vol_final < 0 || m.vol_final > 100)
+        m.vol_final = 30;
+    g.monitor_out = r.integer(kConfig, QStringLiteral("monitor_out"), 1);
+    g.cfg_stopblank = r.text(kConfig, QStringLiteral("stopblank"), QStringLiteral("0"));
+    g.cfg_use_tag = r.text(kConfig, QStringLiteral("use_tag"), QStringLiteral("0"));
+
+    g.cfg_language = r.text(QStringLiteral("Language"), QStringLiteral("Language"), g.pasta_exe + QStringLiteral("english.lng"));
+
+    const QString files = QStringLiteral("Files");
+    g.pasta_logs = r.folder(files, QStringLiteral("logs"), kRoot);
+    g.pasta_scripts = r.folder(files, QStringLiteral("scripts"), kRoot);
+    g.pasta_time = r.folder(files, QStringLiteral("pasta_time"), QString());
+    g.rec_log = r.text(files, QStringLiteral("rec_log"), QStringLiteral("0"));
+
+    m.height = r.integer(kSize, QStringLiteral("height"), 600);
+    m.width = r.integer(kSize, QStringLiteral("width"), 800);
+    m.left = std::max(0, r.integer(kSize, QStringLiteral("left"), 0));
+    m.top = std::max(0, r.integer(kSize, QStringLiteral("top"), 0));
+    m.jinglesize = r.integer(kSize, QStringLiteral("jinglesize"), 8);
+    m.width_P1L = r.integer(kSize, QStringLiteral("width_P1L"), 736);
+    m.flb_widths = {r.integer(kSize, QStringLiteral("flb_name_width"), 225),
+                    r.integer(kSize, QStringLiteral("flb_size_width"), 75),
+                    r.integer(kSize, QStringLiteral("flb_date_width"), 75),
+                    r.integer(kSize, QStringLiteral("flb_dir_width"), 150)};
+    m.flb_font_size = std::min(14, r.integer(kSize, QStringLiteral("flb_font_size"), 10));
+    m.maximized = r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
+
+    readAgc(ini, g, locale, errors);
+
+    // These three fall back quietly: the favourite tabs are never worth a message.
+    m.favorites_fontsize = ini.readInteger(kFavorites, QStringLiteral("favorites_fontsize"), 8);
+    m.qtde = ini.readInteger(kFavorites, QStringLiteral("qtde"), 10);
+    m.favorites.clear();
+    for (int n = 1; n <= m.qtde; ++n)
+        m.favorites.append(ini.readString(kFavorites, QStringLiteral("favorite_%1").arg(n)));
+    m.active_page = ini.readInteger(kFavorites, QStringLiteral("active_page"), 0);
+
+    const QString color = QStringLiteral("Color");
+    g.color_cart = r.color(color, QStringLiteral("color_cart"), platform::clBtnFace);
+    g.color_font = r.color(color, QStringLiteral("color_font"), platform::clBtnFace);
+
+    g.cfg_clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), QStringLiteral("1"));
+    if (QFileInfo(g.cfg_language).fileName() == QLatin1String("espanol.lng"))
+        g.cfg_clock_fmt = QStringLiteral("0");
+    if (g.cfg_clock_fmt != QLatin1String("1"))
+        g.cfg_clock_fmt = QStringLiteral("0");
+
+    g.ultima_pasta_rot = g.pasta_scripts;
+    m.dir_jingles = g.pasta_scripts;
+    return errors;
+}
+
+platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m)
+{
+    struct Entry {
+        const QString &section;
+        QString key;
+        QString value;
+    };
+    const auto num = [](int n) { return QString::number(n); };
+    const QList<Entry> entries = {
+        {kConfig, QStringLiteral("diretorio"), g.pasta_atual.isEmpty() ? kRoot : g.pasta_atual},
+        {kConfig, QStringLiteral("Mix"), g.cfg_mix},
+        {kConfig, QStringLiteral("Fade"), g.cfg_fade},
+        {kConfig, QStringLiteral("AGC"), g.cfg_agc},
+        {kConfig, QStringLiteral("clock"), g.cfg_clock},
+        {kConfig, QStringLiteral("vol_final"), num(m.vol_final)},
+        {kConfig, QStringLiteral("monitor_out"), num(g.monitor_out)},
+        {kConfig, QStringLiteral("stopblank"), g.cfg_stopblank},
+        {kConfig, QStringLiteral("stop_and_play"), g.cfg_stop_and_play},
+        {kSize, QStringLiteral("height"), num(m.height)},
+        {kSize, QStringLiteral("width"), num(m.width)},
+        {kSize, QStringLiteral("left"), num(m.left)},
+        {kSize, QStringLiteral("top"), num(m.top)},
+        {kSize, QStringLiteral("jinglesize"), num(m.jinglesize)},
+        {kSize, QStringLiteral("state"), m.maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal")},
+        {kSize, QStringLiteral("width_P1L"), num(m.width_P1L)},
+        {kSize, QStringLiteral("flb_name_width"), num(m.flb_widths[0])},
+        {kSize, QStringLiteral("flb_size_width"), num(m.flb_widths[1])},
+        {kSize, QStringLiteral("flb_date_width"), num(m.flb_widths[2])},
+        {kSize, QStringLiteral("flb_dir_width"), num(m.flb_widths[3])},
+        {kSize, QStringLiteral("flb_font_size"), num(m.flb_font_size)},
+        {kFavorites, QStringLiteral("favorites_fontsize"), num(m.favorites_fontsize)},
+        {kFavorites, QStringLiteral("active_page"), num(m.active_page)},
+    };
+    for (const Entry &e : entries) {
+        platform::WriteResult w = ini.writeString(e.section, e.key, e.value);
+        if (!w)
+            return w;
+    }
+    return {true, {}};
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Reading and writing zorvant2.ini: the keys, their defaults and the conversions applied on
+// reading. Widget-free: the main window applies MainSettings to its controls (LoadSettings) and
+// gathers them back before writing (SaveSettings).
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "cartplayer/Pgglobal.h"
+#include "platform/AtomicFile.h"
+
+namespace platform {
+class IniFile;
+}
+
+// Values of the settings file that belong to the main window rather than to Pgglobal.
+struct MainSettings {
+    int height = 600;
+    int width = 800;
+    int left = 0;
+    int top = 0;
+    bool maximized = false;  // `state` "wsmaximized"
+    int jinglesize = 8;      // font size of the jingle buttons
+    int width_P1L = 736;     // width of the left half
+    // Stored widths of the file list's columns 0 to 3, by position.
+    std::array<int, 4> flb_widths{225, 75, 75, 150};
+    int flb_font_size = 10;  // at most 14
+    int favorites_fontsize = 8;
+    int qtde = 10;                // number of favourite tabs
+    QStringList favorites;        // favorite_1 .. favorite_qtde
+    int active_page = 0;          // active favourite tab
+    int vol_final = 30;           // ducked TALK level on the fader scale 0..100
+    QString dir_jingles = QStringLiteral("/");  // folder offered by the jingle file dialogs
+};
+
+// The settings file's path inside the data folder.
+QString settingsPath(const Pgglobal &g);
+
+// Reads every key into g and m. A value that does not convert takes its key's default and
+// loading goes on; the returned list holds one message per such value.
+QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
+                             const QLocale &locale = QLocale::system());
+
+// Writes the keys saved at shutdown, in their order; stops at the first write that fails.
+platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m);
+
+// A number text with its decimal separator turned into the one of `locale`.
+QString converte(const QString &s, const QLocale &locale = QLocale::system());
+
+// Caption of favourite tab n (from 1) showing `folder`.
+QString favoriteCaption(int n, const QString &folder);
+
+// Widths of the file list's columns 0 to 3 from their stored values, clamped against the list's
+// current width W.
+std::array<int, 4> fileListColumnWidths(const std::array<int, 4> &stored, int W);
