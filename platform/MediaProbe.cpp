@@ -1,0 +1,186 @@
+#include "platform/MediaProbe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QThread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace platform {
+
+namespace {
+
+struct FormatContext {
+    AVFormatContext *ctx = nullptr;
+    ~FormatContext() { avformat_close_input(&ctx); }
+};
+
+qint64 streamsDurationUs(const AVFormatContext *ctx)
+{
+    qint64 best = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *st = ctx->streams[i];
+        if (st->duration == AV_NOPTS_VALUE || st->duration <= 0)
+            continue;
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO && st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        const qint64 us = av_rescale_q(st->duration, st->time_base, AVRational{1, AV_TIME_BASE});
+        if (best == AV_NOPTS_VALUE || us > best)
+            best = us;
+    }
+    return best;
+}
+
+} // namespace
+
+MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<platform::ProbeResult>();
+    qRegisterMetaType<platform::MediaProbe::Kind>();
+    // A few workers: probing is mostly waiting on the disk, and the GUI and the audio engine
+    // need the other cores.
+    if (threads <= 0)
+        threads = qBound(2, QThread::idealThreadCount() / 2, 4);
+    pool_.setMaxThreadCount(threads);
+    pool_.setObjectName(QStringLiteral("MediaProbe"));
+}
+
+MediaProbe::~MediaProbe()
+{
+    closing_ = true;
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void MediaProbe::setDurationReader(const QString &ext, DurationReader reader)
+{
+    QMutexLocker lock(&mutex_);
+    readers_.insert(ext.toLower(), std::move(reader));
+}
+
+void MediaProbe::request(const QString &path, Kind kind)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        const Key key(path, kind);
+        if (inFlight_.contains(key))
+            return;
+        inFlight_.insert(key);
+    }
+    pool_.start([this, path, kind] { run(path, kind); });
+}
+
+void MediaProbe::cancelPending()
+{
+    pool_.clear();
+    // Probes that never started must not block later requests for the same files; the ones
+    // running remove themselves when they finish.
+    QMutexLocker lock(&mutex_);
+    inFlight_.clear();
+}
+
+void MediaProbe::run(const QString &path, Kind kind)
+{
+    if (closing_)
+        return;
+    const Key key(path, kind);
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const qint64 mtime = info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+
+    std::optional<ProbeResult> result;
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = cache_.constFind(key);
+        if (it != cache_.cend() && it->size == size && it->mtimeMs == mtime)
+            result = it->result;
+    }
+    if (!result) {
+        result = probe(path, kind);
+        QMutexLocker lock(&mutex_);
+        if (size >= 0)
+            cache_.insert(key, Cached{size, mtime, *result});
+    }
+    {
+        QMutexLocker lock(&mutex_);
+        inFlight_.remove(key);
+    }
+    if (!closing_)
+        emit probed(path, kind, *result); // queued to the owner's thread
+}
+
+ProbeResult MediaProbe::probe(const QString &path, Kind kind) const
+{
+    if (kind == PictureSize)
+        return probePictureSize(path);
+    DurationReader reader;
+    {
+        QMutexLocker lock(&const_cast<MediaProbe *>(this)->mutex_);
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            reader = readers_.value(path.mid(dot).toLower());
+    }
+    if (reader) {
+        if (const std::optional<qint64> us = reader(path); us && *us > 0)
+            return ProbeResult{ProbeResult::Ok, *us, 0, 0};
+    }
+    return probeDurationFFmpeg(path);
+}
+
+ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path)
+{
+    ProbeResult r;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return r;
+
+    // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
+    // forbids nested ones (playlists). pattern_type "none" keeps a "%d" in a name literal.
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(info.absoluteFilePath());
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    av_dict_set(&opts, "pattern_type", "none", 0);
+    FormatContext fc;
+    const int rc = avformat_open_input(&fc.ctx, url.constData(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (rc < 0 || !fc.ctx)
+        return r;
+    if (fc.ctx->iformat && QByteArray(fc.ctx->iformat->name).startsWith("image2"))
+        return r; // picture demuxers are not ours to use
+
+    // Most containers state the length in their headers; only the rest pay for a stream
+    // analysis.
+    qint64 us = streamsDurationUs(fc.ctx);
+    if (us == AV_NOPTS_VALUE) {
+        if (avformat_find_stream_info(fc.ctx, nullptr) < 0)
+            return r;
+        us = fc.ctx->duration;
+    }
+    if (us == AV_NOPTS_VALUE || us <= 0) {
+        r.status = ProbeResult::NoDuration;
+        return r;
+    }
+    r.status = ProbeResult::Ok;
+    r.durationUs = us;
+    return r;
+}
+
+ProbeResult MediaProbe::probePictureSize(const QString &path)
+{
+    ProbeResult r;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize s = reader.size();
+    if (!s.isValid())
+        return r;
+    r.status = ProbeResult::Ok;
+    r.width = s.width();
+    r.height = s.height();
+    return r;
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+// Reads media durations and picture sizes on a small pool of worker threads.
+// Callers never wait: answers come back as probed(), delivered by a queued call on the thread
+// that owns the MediaProbe. Answers are kept by path + size + modification time, so an
+// unchanged file is opened once.
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+struct ProbeResult {
+    enum Status { Ok, NoDuration, Failed };
+    Status status = Failed;
+    qint64 durationUs = 0; // Ok: length in microseconds
+    int width = 0;         // pictures
+    int height = 0;
+
+    bool operator==(const ProbeResult &) const = default;
+};
+
+class MediaProbe : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { Duration, PictureSize };
+    Q_ENUM(Kind)
+
+    // A reader that answers durations for some files itself (the MPEG frame reader for MP3s):
+    // returns the length in microseconds, or nothing to fall back to FFmpeg.
+    using DurationReader = std::function<std::optional<qint64>(const QString &path)>;
+
+    explicit MediaProbe(int threads = 0, QObject *parent = nullptr);
+    ~MediaProbe() override;
+
+    // Any thread. Queues a probe unless one for the same file and kind is under way.
+    void request(const QString &path, Kind kind);
+    // GUI thread, before the first request. Used for files whose lower-case extension
+    // (".mp3") is given.
+    void setDurationReader(const QString &ext, DurationReader reader);
+    // Drops probes that have not started yet.
+    void cancelPending();
+
+    int threadCount() const { return pool_.maxThreadCount(); }
+
+    // The probes themselves, blocking; safe on any thread.
+    // Opens through FFmpeg's file protocol only; never treats a name as an image sequence.
+    static ProbeResult probeDurationFFmpeg(const QString &path);
+    // Reads the picture header with QImageReader.
+    static ProbeResult probePictureSize(const QString &path);
+
+signals:
+    void probed(const QString &path, platform::MediaProbe::Kind kind, const platform::ProbeResult &result);
+
+private:
+    // One answer per file and kind, valid while the file keeps its size and modification time.
+    struct Cached {
+        qint64 size;
+        qint64 mtimeMs;
+        ProbeResult result;
+    };
+    using Key = QPair<QString, int>;
+
+    void run(const QString &path, Kind kind);
+    ProbeResult probe(const QString &path, Kind kind) const;
+
+    QThreadPool pool_;
+    QMutex mutex_;
+    QHash<Key, Cached> cache_;
+    QSet<Key> inFlight_;
+    QHash<QString, DurationReader> readers_; // written before requests start
+    std::atomic<bool> closing_{false};
+};
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::ProbeResult)
