@@ -1,0 +1,92 @@
+#include "CartClickRules.h"
+
+namespace cartplayer {
+
+namespace {
+
+// A channel resumes a yellow cart only when it holds that cart of the page on screen.
+bool holdsLoaded(const CartClickTarget &t, int k, int n)
+{
+    return t.hasStream(k) && !t.isPlaying(k) && t.channelCart(k) == n && t.channelPage(k) == t.pageShown();
+}
+
+bool holdsPlaying(const CartClickTarget &t, int k, int n)
+{
+    return t.isPlaying(k) && t.cartCanal(k) == n && t.channelPage(k) == t.pageShown();
+}
+
+// One channel busy, the other free: where the clicked cart goes.
+void toFreeChannel(CartClickTarget &t, int busy, int n)
+{
+    const int free = busy == 1 ? 2 : 1;
+    if (t.mixOn()) {
+        if (t.stopAndPlayOn() && t.fadeOn() && !t.isFading(busy) && t.isPlaying(busy))
+            t.fadeOut(busy);
+        t.setCartCanal(free, n);
+        t.openPlay(free, n);
+        return;
+    }
+    if (t.stopAndPlayOn()) {
+        t.stop(busy);
+        t.setCartCanal(free, n);
+        if (t.fadeOn())
+            t.cue(free);  // starts when the fade of the other channel ends
+        else
+            t.openPlay(free, n);
+        return;
+    }
+    t.setCartCanal(free, n);
+    t.cue(free);
+}
+
+}  // namespace
+
+void cartClick(CartClickTarget &t, int n)
+{
+    if (t.cartEmpty(n))
+        return;
+    if (t.isTimeCart(n)) {
+        if (!t.hasTimeFolder())
+            return;
+        if (!t.hasStream(2))
+            t.setCartCanal(2, n);  // the sequence goes on after this cart once the time is told
+        t.startTimeAnnouncement();
+        return;
+    }
+
+    const platform::TColor panel = t.panelColour(n);
+    if (panel == platform::clYellow) {
+        if (holdsLoaded(t, 1, n))
+            t.play(1);
+        else if (holdsLoaded(t, 2, n))
+            t.play(2);
+        return;
+    }
+    if (panel == platform::clRed && t.videoInHand()) {
+        t.closeVideo();
+        return;
+    }
+    for (int k = 1; k <= 2; ++k) {
+        if (holdsPlaying(t, k, n)) {
+            // A cart whose panel is no longer red was already stopped and is fading out.
+            if (t.panelColour(t.cartCanal(k)) == platform::clRed)
+                t.stopPlayingCart(k);
+            return;
+        }
+    }
+
+    const bool busy1 = t.channelCart(1) != 0;
+    const bool busy2 = t.channelCart(2) != 0;
+    if (!busy1 && !busy2) {
+        t.setCartCanal(1, n);
+        t.openPlay(1, n);
+    } else if (busy1 && !busy2) {
+        toFreeChannel(t, 1, n);
+    } else if (!busy1 && busy2) {
+        toFreeChannel(t, 2, n);
+    } else {
+        t.showBothBusy(t.cartCanal(2));
+    }
+}
+
+}  // namespace cartplayer

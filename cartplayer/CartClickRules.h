@@ -1,0 +1,49 @@
+#pragma once
+// bt_cart1Click: what a click on cart n does, against a small interface over the two main
+// channels, so every branch of the rules can be checked without sound or widgets.
+#include <QString>
+
+#include "platform/TColor.h"
+
+namespace cartplayer {
+
+class CartClickTarget {
+public:
+    virtual ~CartClickTarget() = default;
+
+    // The cart of the page on screen.
+    virtual bool cartEmpty(int n) const = 0;
+    virtual bool isTimeCart(int n) const = 0;
+    virtual platform::TColor panelColour(int n) const = 0;
+    virtual int pageShown() const = 0;
+    virtual bool hasTimeFolder() const = 0;
+
+    // Channel k = 1 or 2.
+    virtual bool hasStream(int k) const = 0;
+    virtual bool isPlaying(int k) const = 0;  // the stream's activity is "playing"
+    virtual int channelCart(int k) const = 0; // canal[k].cart, 0 = free
+    virtual int channelPage(int k) const = 0; // canal[k].pagina
+    virtual int cartCanal(int k) const = 0;   // cart_canal1 / cart_canal2
+    virtual bool isFading(int k) const = 0;   // statusfade
+    virtual bool videoInHand() const = 0;     // estado_video "1" or "2"
+
+    virtual bool mixOn() const = 0;          // cfg_mix
+    virtual bool fadeOn() const = 0;         // cfg_fade
+    virtual bool stopAndPlayOn() const = 0;  // cfg_stop_and_play
+
+    virtual void setCartCanal(int k, int n) = 0;
+    virtual void startTimeAnnouncement() = 0;  // bt_clockClick
+    virtual void play(int k) = 0;              // bt_play1Click / bt_play2Click
+    virtual void stopPlayingCart(int k) = 0;   // panel idle, frame back to the cart's colour, btnStopClick
+    virtual void stop(int k) = 0;              // btnStopClick / btnStop2Click
+    virtual void openPlay(int k, int n) = 0;   // AudioOpenPlay1 / AudioOpenPlay2
+    virtual void cue(int k) = 0;               // carrega_nextplay1 / carrega_nextplay2
+    virtual void fadeOut(int k) = 0;           // the fade-out slide of the MIX regime
+    virtual void closeVideo() = 0;
+    virtual void showBothBusy(int cartOfChannel2) = 0;  // msg101 + n + msg102
+};
+
+// Runs the click rules for cart n of the page on screen (the guard has already let it through).
+void cartClick(CartClickTarget &t, int n);
+
+}  // namespace cartplayer

@@ -1,0 +1,17 @@
+#include "ClickGuard.h"
+
+#include "platform/Clock.h"
+
+namespace cartplayer {
+
+bool ClickGuard::accept()
+{
+    const qint64 t = clock_.elapsedMs();
+    if (armed_ && t - last_ < kWindowMs)
+        return false;
+    armed_ = true;
+    last_ = t;
+    return true;
+}
+
+}  // namespace cartplayer

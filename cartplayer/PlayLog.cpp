@@ -1,0 +1,90 @@
+#include "PlayLog.h"
+
+#include <QLocale>
+
+namespace cartplayer {
+
+namespace {
+// The locale's long time form carries a zone on Linux; the log never had one.
+QString withoutZone(QString format)
+{
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+}  // namespace
+
+QString TimeToStr(const QDateTime &t)
+{
+    const QLocale loc;
+    return loc.toString(t.time(), withoutZone(loc.timeFormat(QLocale::LongFormat)));
+}
+
+QString DateTimeToStr(const QDateTime &t)
+{
+    const QLocale loc;
+    return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
+}
+
+namespace playlog {
+
+QString openingPiece(const QDateTime &open, int channel)
+{
+    return TimeToStr(open) + QStringLiteral(" [CH%1] - ").arg(channel);
+}
+
+QString videoOpeningPiece(const QDateTime &start, int channel)
+{
+    return QStringLiteral("CH%1v - ").arg(channel) + TimeToStr(start);
+}
+
+QString localPiece(const QString &folder) { return QStringLiteral(" (") + folder + QLatin1Char(')'); }
+
+QString withPlayTime(const QString &inicio, const QDateTime &play, bool loop)
+{
+    QString s = inicio;
+    if (s.endsWith(QLatin1String(" - ")))
+        s += TimeToStr(play);
+    if (loop && !s.endsWith(QLatin1String(" L ")))
+        s += QLatin1String(" L ");
+    return s;
+}
+
+QString cued(const QString &inicio)
+{
+    QString s = inicio;
+    s.replace(QLatin1Char('-'), QLatin1Char('P'));
+    return s;
+}
+
+QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel, const QString &title,
+               const QString &local)
+{
+    QString s = inicio;
+    if (!s.endsWith(QLatin1String(" L ")))
+        s += QLatin1String(" - ");
+    QString name = title;
+    name.replace(QLatin1String("&&"), QLatin1String("&"));
+    s += TimeToStr(end) + QStringLiteral(" - [") + durationLabel + QStringLiteral("] ") + name;
+    if (s.size() < kPadTo)
+        s = s.leftJustified(kPadTo, QLatin1Char(' '));
+    return s + local;
+}
+
+QString startLine(const QDateTime &now)
+{
+    return QStringLiteral("\r\n=== START: ") + DateTimeToStr(now) + QStringLiteral(" ===");
+}
+
+QString headerLine()
+{
+    return QStringLiteral("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME") + QString(60, QLatin1Char(' ')) +
+           QStringLiteral("(FOLDER)\r\n");
+}
+
+QString endLine(const QDateTime &now)
+{
+    return QStringLiteral("\r\n=== END: ") + DateTimeToStr(now) + QStringLiteral(" ===");
+}
+
+}  // namespace playlog
+}  // namespace cartplayer

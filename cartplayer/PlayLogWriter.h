@@ -1,0 +1,31 @@
+#pragma once
+// grava_log: one line appended to the day's play-log file "<logs>/mmddyyyy.txt". The date is
+// that of the moment of writing, so a play that ends after midnight goes to the new day's file.
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+namespace platform {
+class Clock;
+class MessageService;
+}  // namespace platform
+
+namespace cartplayer {
+
+class PlayLogWriter {
+public:
+    PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages);
+
+    // Appends s and CR LF to the day's file in folder. A folder that cannot be written is
+    // reported once (not at every line: playing goes on) and the line is lost.
+    bool grava_log(const QString &folder, const QString &s);
+
+    static QString dayFile(const QString &folder, const QDateTime &now);
+
+private:
+    const platform::Clock &clock_;
+    platform::MessageService &messages_;
+    QSet<QString> reported_;
+};
+
+}  // namespace cartplayer

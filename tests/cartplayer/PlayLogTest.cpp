@@ -1,0 +1,126 @@
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "cartplayer/PlayLog.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "support/testsupport.h"
+
+using namespace cartplayer;
+
+namespace {
+
+QDateTime at(int h, int m, int s) { return QDateTime(QDate(2024, 3, 15), QTime(h, m, s)); }
+
+class RecordingMessages : public platform::MessageService {
+public:
+    QStringList shown;
+    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon, platform::MsgButtons) override
+    {
+        shown << text;
+        return platform::MsgResult::Ok;
+    }
+};
+
+// The log's time texts follow the locale; these tests pin a 24-hour one.
+class PlayLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    void TearDown() override { QLocale::setDefault(saved_); }
+    QLocale saved_;
+};
+
+}  // namespace
+
+TEST_F(PlayLogTest, LineShapes)
+{
+    const QString local = playlog::localPiece("/music/spots/");
+    const auto pad = [](QString s) { return s.leftJustified(110, ' '); };
+
+    struct Case {
+        const char *name;
+        QString inicio;
+        QString title;
+        QString expected;
+    } cases[] = {
+        {"normal", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false), "Song",
+         pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15] Song") + local},
+        {"cued", playlog::cued(playlog::openingPiece(at(10, 0, 0), 2)), "Song",
+         pad("10:00:00 [CH2] P  - 10:03:17 - [03:15] Song") + local},
+        {"loop", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), true), "Song",
+         pad("10:00:00 [CH1] - 10:00:02 L 10:03:17 - [03:15] Song") + local},
+        {"video", playlog::videoOpeningPiece(at(10, 0, 0), 2), "Clip",
+         pad("CH2v - 10:00:00 - 10:03:17 - [03:15] Clip") + local},
+        {"ampersands", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
+         "Rock && Roll", pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15] Rock & Roll") + local},
+        {"eject: blank title", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
+         " ", pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15]  ") + local},
+        {"long title is not cut", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
+         QString(100, 'x'), "10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15] " + QString(100, 'x') + local},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(playlog::finish(c.inicio, at(10, 3, 17), "03:15", c.title, local), c.expected);
+    }
+    // a loop restart or a resume adds nothing more
+    const QString once = playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), true);
+    EXPECT_EQ(playlog::withPlayTime(once, at(10, 5, 0), true), once);
+    EXPECT_EQ(playlog::headerLine().size(), 121);
+    EXPECT_EQ(playlog::headerLine().indexOf("(FOLDER)"), 111);
+}
+
+TEST_F(PlayLogTest, DayFileAppendsAndTurnsAtMidnight)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock(at(23, 59, 59));
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    ASSERT_TRUE(log.grava_log(dir.path(), playlog::startLine(clock.now())));
+    ASSERT_TRUE(log.grava_log(dir.path(), playlog::headerLine()));
+    ASSERT_TRUE(log.grava_log(dir.path(), "first"));
+    clock.advance(2000);
+    ASSERT_TRUE(log.grava_log(dir.path(), "after midnight"));
+    ASSERT_TRUE(log.grava_log(dir.path(), playlog::endLine(clock.now())));
+
+    const QByteArray day1 = zvtest::readFile(dir.file("03152024.txt"));
+    EXPECT_TRUE(day1.startsWith("\r\n=== START: 15/03/2024 23:59:59 ===\r\nOPEN     [CH]"));
+    EXPECT_TRUE(day1.endsWith("(FOLDER)\r\n\r\nfirst\r\n"));
+    EXPECT_EQ(zvtest::readFile(dir.file("03162024.txt")),
+              "after midnight\r\n\r\n=== END: 16/03/2024 00:00:01 ===\r\n");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(PlayLogTest, KeepsOneEncodingPerFile)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Canção")));
+    EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")), QByteArray("Can\xE7\xE3o\r\n"));
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Песня")));  // not in Windows-1252
+    EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Canção\r\nПесня\r\n").toUtf8());
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Canção")));
+    EXPECT_TRUE(zvtest::readFile(dir.file("03152024.txt")).endsWith(QString::fromUtf8("Canção\r\n").toUtf8()));
+}
+
+TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)
+{
+    zvtest::TempDir dir;
+    const QString missing = dir.file("no/such/folder");
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    EXPECT_FALSE(log.grava_log(missing, "one"));
+    EXPECT_FALSE(log.grava_log(missing, "two"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0], "Cannot write to log file : " + missing + "/03152024.txt");
+    EXPECT_TRUE(log.grava_log(dir.path(), "other folder works"));
+}
