@@ -1,0 +1,144 @@
+#include "cartplayer/PageFile.h"
+
+#include "platform/TextCodec.h"
+
+namespace cartplayer {
+
+namespace {
+
+// More than a page can hold is never allocated: 26 rows, and 12 columns for the old layout.
+constexpr int kMaxRows = PageTable::kRows;
+constexpr int kMaxCols = 12;
+
+// Line 1's counts: leading blanks and a sign, digits up to the first other character, 0 when
+// nothing is readable.
+int leadingInt(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == QLatin1Char(' '))
+        ++i;
+    bool neg = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
+        neg = s.at(i++) == QLatin1Char('-');
+    qint64 v = 0;
+    for (; i < s.size() && s.at(i).isDigit() && s.at(i).unicode() < 128; ++i)
+        v = qMin<qint64>(v * 10 + (s.at(i).unicode() - '0'), 1'000'000'000);
+    return static_cast<int>(neg ? -v : v);
+}
+
+// Takes the number before the next comma off the front of s; without a comma the number is 0 and
+// s stays as it is. nullopt when the text before the comma is not a whole number.
+std::optional<int> takeNumber(QString &s)
+{
+    const qsizetype comma = s.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return 0;
+    bool ok = false;
+    const int v = s.left(comma).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    s.remove(0, comma + 1);
+    return v;
+}
+
+QString encodeCell(QString text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\t'));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\b'));
+    text.replace(QChar(0), QChar(1));
+    return text;
+}
+
+QString decodeCell(QString text)
+{
+    if (!text.contains(QLatin1Char('\b')))
+        return text;
+    text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
+    text.replace(QLatin1Char('\b'), QLatin1Char('\n'));
+    text.replace(QChar(1), QChar(0));
+    // Cells hold one line.
+    const qsizetype cr = text.indexOf(QLatin1Char('\r'));
+    return cr < 0 ? text : text.left(cr);
+}
+
+}  // namespace
+
+QByteArray writePageFile(const PageTable &table)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString out;
+    out += QString::number(table.colCount()) + QLatin1Char(',') + QString::number(table.rowCount()) + crlf;
+    for (int c = 0; c < table.colCount(); ++c)
+        out += QStringLiteral("cw %1,%2").arg(c).arg(table.colWidth(c)) + crlf;
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.colCount(); ++c) {
+            const QString text = table.cell(r, c);
+            if (!text.isEmpty())
+                out += QString::number(c) + QLatin1Char(',') + QString::number(r) + QLatin1Char(',') +
+                       encodeCell(text) + crlf;
+        }
+    return platform::encodeLegacyOrUtf8Bom(out);
+}
+
+PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
+{
+    const QStringList lines = platform::splitLines(platform::decodeText(bytes).text);
+    if (lines.isEmpty())
+        return {false, QStringLiteral("The page file is empty.")};
+
+    const QString &first = lines.first();
+    if (!first.isEmpty()) {
+        const qsizetype comma = first.indexOf(QLatin1Char(','));
+        const int cols = leadingInt(comma < 0 ? first : first.left(comma));
+        const int rows = comma < 0 ? 0 : leadingInt(first.mid(comma + 1));
+        table.setColCount(qBound(1, cols, kMaxCols));
+        table.setRowCount(qBound(1, rows, kMaxRows));
+    }
+
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.startsWith(QLatin1String("cw"))) {
+            const qsizetype comma = line.indexOf(QLatin1Char(','));
+            if (comma < 0)
+                continue;
+            bool ok = false;
+            const int col = line.mid(3, comma - 3).trimmed().toInt(&ok);
+            if (ok)
+                table.setColWidth(col, leadingInt(line.mid(comma + 1, 255)));
+            continue;
+        }
+        const std::optional<int> col = takeNumber(line);
+        if (!col)
+            continue;
+        const std::optional<int> row = takeNumber(line);
+        if (!row)
+            continue;
+        if (table.inside(*row, *col))
+            table.setCell(*row, *col, decodeCell(line));
+    }
+    return {true, {}};
+}
+
+void Converte_grid1(PageTable &table)
+{
+    static const QStringList oldHeaders = {
+        QStringLiteral("  Nº"),         QStringLiteral("TIPO"),
+        QStringLiteral("                       A R Q U I V O S"),
+        QStringLiteral("TEMPO"),        QStringLiteral("Titulo"),
+        QStringLiteral("Autor"),        QStringLiteral("Interprete"),
+        QStringLiteral("Duração(seg)"), QStringLiteral("Diretório")};
+    if (table.colCount() < PageTable::kColumns)
+        table.setColCount(PageTable::kColumns);
+    for (int c = 0; c < oldHeaders.size(); ++c)
+        table.setCell(0, c, oldHeaders.at(c));
+    for (int r = 1; r <= PageTable::kCarts; ++r) {
+        const QString name = table.cell(r, 11);
+        table.setCell(r, PageTable::ColArquivo, name);
+        table.setCell(r, PageTable::ColTipo, name.isEmpty() ? QString() : QStringLiteral("M"));
+    }
+    table.setColCount(PageTable::kColumns);
+}
+
+}  // namespace cartplayer

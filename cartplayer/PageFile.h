@@ -1,0 +1,30 @@
+#pragma once
+// The ".rot" page file: the grid's own text format. Line 1 "cols,rows", one "cw c,width" line per
+// column, then one "c,r,text" line per non-empty cell, every line ending in CR LF.
+#include <QByteArray>
+#include <QString>
+
+#include "cartplayer/PageTable.h"
+
+namespace cartplayer {
+
+struct PageFileResult {
+    bool ok = false;
+    QString error;  // readable reason when !ok
+    explicit operator bool() const { return ok; }
+};
+
+// The bytes of a page file holding every row and column of the table. Windows-1252 when that
+// keeps every character, else UTF-8 with a BOM (file names outside Windows-1252 stay intact).
+QByteArray writePageFile(const PageTable &table);
+
+// Reads a page file into the table as the grid does: the size comes from line 1, cells named by the
+// file are set, all others keep what they held. A declared size is honoured only up to what a page
+// can hold. Fails only on a file without any line; the table is then untouched.
+PageFileResult readPageFile(const QByteArray &bytes, PageTable &table);
+
+// The page layout of old versions kept the file name in column 11: move it to column 2, set the
+// type, take the old header texts and cut the table to 9 columns.
+void Converte_grid1(PageTable &table);
+
+}  // namespace cartplayer

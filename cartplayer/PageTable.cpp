@@ -1,0 +1,122 @@
+#include "cartplayer/PageTable.h"
+
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
+namespace cartplayer {
+
+PageTable::PageTable() : PageTable(kColumns, kRows) { writeHeaders(); }
+
+PageTable::PageTable(int cols, int rows)
+    : cols_(qMax(1, cols)), rows_(qMax(1, rows)), cells_(qsizetype(cols_) * rows_),
+      widths_(cols_, kDefaultColWidth)
+{
+}
+
+void PageTable::setColCount(int cols)
+{
+    cols = qMax(1, cols);
+    if (cols == cols_)
+        return;
+    QVector<QString> cells(qsizetype(cols) * rows_);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < qMin(cols, cols_); ++c)
+            cells[qsizetype(r) * cols + c] = cells_[qsizetype(r) * cols_ + c];
+    cells_ = std::move(cells);
+    widths_.resize(cols, kDefaultColWidth);
+    cols_ = cols;
+}
+
+void PageTable::setRowCount(int rows)
+{
+    rows = qMax(1, rows);
+    cells_.resize(qsizetype(rows) * cols_);
+    rows_ = rows;
+}
+
+QString PageTable::cell(int row, int col) const
+{
+    return inside(row, col) ? cells_[qsizetype(row) * cols_ + col] : QString();
+}
+
+void PageTable::setCell(int row, int col, const QString &text)
+{
+    if (inside(row, col))
+        cells_[qsizetype(row) * cols_ + col] = text;
+}
+
+int PageTable::colWidth(int col) const { return col >= 0 && col < cols_ ? widths_[col] : 0; }
+
+void PageTable::setColWidth(int col, int width)
+{
+    if (col >= 0 && col < cols_)
+        widths_[col] = width;
+}
+
+void PageTable::clearCells()
+{
+    for (QString &s : cells_)
+        s.clear();
+}
+
+const QStringList &PageTable::headerTexts()
+{
+    static const QStringList h = {"N.",    "TIPO",       "ARQUIVO",      "TEMPO",    "TITULO",
+                                  "AUTOR", "INTERPRETE", "DURACAO(SEG)", "DIRETORIO"};
+    return h;
+}
+
+void PageTable::writeHeaders()
+{
+    for (int c = 0; c < headerTexts().size(); ++c)
+        setCell(0, c, headerTexts().at(c));
+}
+
+void PageTable::writeFooter()
+{
+    for (int c = 0; c < cols_; ++c)
+        setCell(kFooterRow, c, (c <= 3 || c == 8) ? QStringLiteral(" ") : QString());
+}
+
+QString Monta_Caption(const QString &usartag, const QString &Title, const QString &Artist,
+                      const QString &nomearquivo)
+{
+    QString caption;
+    if (usartag != QLatin1String("1") || Title.isEmpty())
+        caption = nomearquivo;
+    else if (!Artist.isEmpty())
+        caption = Title + QLatin1Char('-') + Artist;
+    else
+        caption = Title;
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString cellText(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString formatDuracao(qint64 ms)
+{
+    if (ms == 0)
+        return QStringLiteral(".0");
+    return QString::number(ms) + QStringLiteral(".0");
+}
+
+std::optional<double> parseDuracao(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace cartplayer

@@ -1,0 +1,20 @@
+#pragma once
+// The main window's time texts, in one place: every window formats channel times, cart lengths,
+// totals and clock times through these.
+#include <QString>
+#include <QtGlobal>
+
+namespace cartplayer {
+
+
+// Channel times and audio cart lengths: "mm:ss", or "hh:mm:ss" from one hour on. Rounded to whole
+// seconds, where only more than 500 ms rounds up.
+QString DurtoStr(qint64 miliseg);
+
+// Totals and finish times: always "hh:mm:ss"; the milliseconds are cut off, not rounded.
+QString ms_to_hhmmss(double ms);
+
+// Video and picture cart lengths: minutes and seconds only ("100:00" past 99 minutes).
+QString LongTimeToStr(qint64 duracao);
+
+}  // namespace cartplayer

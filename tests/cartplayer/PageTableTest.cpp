@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "cartplayer/PageTable.h"
+
+using namespace cartplayer;
+
+TEST(PageTable, NewPageHasHeadersAnd26By9Cells)
+{
+    PageTable t;
+    EXPECT_EQ(t.colCount(), 9);
+    EXPECT_EQ(t.rowCount(), 26);
+    EXPECT_EQ(t.cell(0, 0), "N.");
+    EXPECT_EQ(t.cell(0, 7), "DURACAO(SEG)");
+    EXPECT_EQ(t.cell(0, 8), "DIRETORIO");
+    EXPECT_EQ(t.colWidth(3), 64);
+    // Outside the grid nothing is read or written.
+    t.setCell(26, 0, "x");
+    t.setCell(1, 9, "x");
+    EXPECT_EQ(t.cell(26, 0), "");
+    EXPECT_EQ(t.cell(-1, 0), "");
+}
+
+TEST(PageTable, ResizeKeepsTheCellsThatFit)
+{
+    PageTable t;
+    t.setCell(3, 2, "a.mp3");
+    t.setCell(20, 1, "M");
+    t.setColCount(12);
+    t.setCell(3, 11, "old.mp3");
+    EXPECT_EQ(t.cell(3, 2), "a.mp3");
+    t.setColCount(9);
+    EXPECT_EQ(t.cell(3, 11), "");
+    t.setRowCount(5);
+    t.setRowCount(26);
+    EXPECT_EQ(t.cell(3, 2), "a.mp3");
+    EXPECT_EQ(t.cell(20, 1), "");
+    t.setColCount(0);
+    EXPECT_EQ(t.colCount(), 1);
+}
+
+TEST(PageTable, MontaCaption)
+{
+    struct Case {
+        const char *usartag, *title, *artist, *file, *expected;
+    };
+    const Case cases[] = {
+        {"1", "Song", "Band", "a.mp3", "Song-Band"},
+        {"1", "Song", "", "a.mp3", "Song"},
+        {"1", "", "Band", "a.mp3", "a.mp3"},
+        {"0", "Song", "Band", "a.mp3", "a.mp3"},
+        {"0", "", "", "R&B.mp3", "R&&B.mp3"},
+        {"1", "Rock & Roll", "A&B", "x.mp3", "Rock && Roll-A&&B"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Monta_Caption(c.usartag, QString::fromUtf8(c.title), QString::fromUtf8(c.artist),
+                                QString::fromUtf8(c.file)),
+                  QString::fromUtf8(c.expected))
+            << c.title << "/" << c.file;
+}
+
+TEST(PageTable, DuracaoColumnFormatAndParse)
+{
+    EXPECT_EQ(formatDuracao(183245), "183245.0");
+    EXPECT_EQ(formatDuracao(0), ".0");
+    EXPECT_EQ(formatDuracao(3000), "3000.0");
+
+    const std::pair<const char *, std::optional<double>> cases[] = {
+        {"183245.0", 183245.0}, {".0", 0.0},  {"8254,5", 8254.5}, {"0", 0.0}, {" 3000 ", 3000.0},
+        {"", std::nullopt},     {"abc", std::nullopt}, {"12x", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(parseDuracao(QString::fromLatin1(text)), value) << text;
+}
+
+TEST(PageTable, CellTextHasNoLineBreaks)
+{
+    EXPECT_EQ(cellText("a\r\nb\nc\rd"), "a  b c d");
+}
