@@ -8,9 +8,13 @@
 namespace components
 {
 
-TVrLedClock::TVrLedClock(QWidget *parent, TimeSource now)
-    : QWidget(parent), FNow(now ? std::move(now) : TimeSource([] { return QDateTime::currentDateTime(); }))
+TVrLedClock::TVrLedClock(QWidget *parent, const platform::Clock *clock) : QWidget(parent)
 {
+    if (!clock) {
+        FSystemClock = std::make_unique<platform::SystemClock>();
+        clock = FSystemClock.get();
+    }
+    FClock = clock;
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(200, 200);
     // Single shot, re-armed after each handled tick: the next second is counted from then.
@@ -174,7 +178,7 @@ void TVrLedClock::timerTick()
 void TVrLedClock::UpdateTime()
 {
     const int oldHours = FHours, oldMinutes = FMinutes, oldSeconds = FSeconds;
-    const QDateTime now = FNow();
+    const QDateTime now = FClock->now();
     const QTime tod = now.time();
     FHours = tod.hour();
     FMinutes = tod.minute();

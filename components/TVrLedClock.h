@@ -5,9 +5,10 @@
 #include <QDateTime>
 #include <QPixmap>
 #include <QWidget>
-#include <functional>
+#include <memory>
 
 #include "components/LedClockLayout.h"
+#include "platform/Clock.h"
 #include "platform/TColor.h"
 
 class QTimer;
@@ -19,11 +20,10 @@ class TVrLedClock : public QWidget
 {
     Q_OBJECT
 public:
-    using TimeSource = std::function<QDateTime()>;
-
-    // `now` defaults to the system clock; tests hand in their own.
-    explicit TVrLedClock(QWidget *parent = nullptr, TimeSource now = {});
+    // Without a clock it reads the system clock; the clock must outlive the widget.
+    explicit TVrLedClock(QWidget *parent = nullptr, const platform::Clock *clock = nullptr);
     ~TVrLedClock() override;
+    void setClock(const platform::Clock &clock) { FClock = &clock; }
 
     bool active() const { return FActive; }
     void setActive(bool value);
@@ -149,7 +149,8 @@ private:
     TVrHourFormat FHourFormat = TVrHourFormat::hfmt24h;
     platform::TColor FColor = platform::clBlack;
     bool FTransparent = false;
-    TimeSource FNow;
+    std::unique_ptr<platform::SystemClock> FSystemClock;
+    const platform::Clock *FClock = nullptr;
 };
 
 } // namespace components

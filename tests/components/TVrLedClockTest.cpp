@@ -11,12 +11,21 @@ namespace
 
 // The clock reads `now` at every tick; tests move it by hand.
 struct FakeClock {
-    QDateTime now{QDate(2026, 3, 14), QTime(13, 59, 59)};
-    TVrLedClock::TimeSource source()
+    platform::ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 59, 59))};
+    const platform::Clock *source() const { return &clock; }
+    QDate today() const { return clock.now().date(); }
+    void set(int h, int m, int s) { clock.setNow(QDateTime(today(), QTime(h, m, s))); }
+};
+
+// Every read is one second later than the one before.
+struct RunningClock : platform::Clock {
+    mutable QDateTime t{QDate(2026, 3, 14), QTime(12, 0, 0)};
+    QDateTime now() const override
     {
-        return [this] { return now; };
+        t = t.addSecs(1);
+        return t;
     }
-    void set(int h, int m, int s) { now.setTime(QTime(h, m, s)); }
+    qint64 elapsedMs() const override { return 0; }
 };
 
 // Records the events in the order they arrive.
@@ -108,12 +117,12 @@ TEST(TVrLedClock, AlarmFiresOnlyOnItsDayAfterTheChangeEvents)
     TVrLedClock c(nullptr, t.source());
     EventLog log(c);
     c.setEnableAlarm(true);
-    c.setAlarmTime(QDateTime(t.now.date().addDays(-1), QTime(14, 0, 0)));
+    c.setAlarmTime(QDateTime(t.today().addDays(-1), QTime(14, 0, 0)));
     t.set(14, 0, 0);
     c.UpdateTime();
     EXPECT_FALSE(log.events.contains("alarm"));
 
-    c.setAlarmTime(QDateTime(t.now.date(), QTime(14, 0, 1)));
+    c.setAlarmTime(QDateTime(t.today(), QTime(14, 0, 1)));
     t.set(14, 0, 1);
     c.setEnableAlarm(false);
     c.UpdateTime();
@@ -122,7 +131,7 @@ TEST(TVrLedClock, AlarmFiresOnlyOnItsDayAfterTheChangeEvents)
     log.events.clear();
     c.setEnableAlarm(true);
     t.set(14, 1, 1);
-    c.setAlarmTime(QDateTime(t.now.date(), QTime(14, 1, 1)));
+    c.setAlarmTime(QDateTime(t.today(), QTime(14, 1, 1)));
     c.UpdateTime();
     EXPECT_EQ(log.events, QStringList({"M1", "alarm"}));
 }
@@ -179,7 +188,7 @@ TEST(TVrLedClock, TimeShowsUntilTheNextTick)
     t.set(8, 0, 0);
     TVrLedClock c(nullptr, t.source());
     c.setHourFormat(TVrHourFormat::hfmt12h);
-    c.setTime(QDateTime(t.now.date(), QTime(13, 5, 30)));
+    c.setTime(QDateTime(t.today(), QTime(13, 5, 30)));
     EXPECT_EQ(c.layout().text, "01:05");
     EXPECT_EQ(c.seconds(), 30);
     c.UpdateTime();
@@ -188,14 +197,8 @@ TEST(TVrLedClock, TimeShowsUntilTheNextTick)
 
 TEST(TVrLedClock, ActiveTimerTicksAndRearmsAfterEachTick)
 {
-    FakeClock t;
-    t.set(12, 0, 0);
-    int reads = 0;
-    // Each read of the time source is one second later.
-    TVrLedClock c(nullptr, [&] {
-        ++reads;
-        return t.now.addSecs(reads);
-    });
+    RunningClock t;
+    TVrLedClock c(nullptr, &t);
     QSignalSpy seconds(&c, &TVrLedClock::OnSecondsChanged);
     c.setActive(true);
     ASSERT_TRUE(seconds.wait(5000));
