@@ -1,0 +1,30 @@
+#pragma once
+// Text of tag fields: trimming as the tags have always been trimmed, and the four ID3v2 text
+// encodings (0 Windows-1252, 1 UTF-16 with BOM, 2 UTF-16BE, 3 UTF-8).
+#include <QByteArray>
+#include <QString>
+
+namespace metadata {
+
+// Removes trailing characters up to and including the blank (blanks, zero bytes, controls).
+QString trimRight(const QString &text);
+// The same at both ends.
+QString trimBoth(const QString &text);
+
+// Text of a frame whose first byte is the text encoding; the text ends at its terminator
+// (UTF-16 terminators only at even offsets) and is trimmed at both ends.
+QString decodeFrameText(const QByteArray &data);
+
+// Encoding byte and bytes of a text: Windows-1252 (0) when that loses nothing, else UTF-16
+// with the BOM FF FE (1).
+QByteArray encodeFrameText(const QString &text);
+// The same for a sequence of strings that share one encoding byte (description and value).
+// Every string but the last gets its terminator.
+QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts);
+
+// Length in bytes of a terminator for the encoding byte.
+inline int terminatorSize(char encoding) { return (encoding == 1 || encoding == 2) ? 2 : 1; }
+// Offset of the first terminator at or after from (even steps from `from` for UTF-16), -1 if none.
+qsizetype findTerminator(const QByteArray &data, qsizetype from, char encoding);
+
+}  // namespace metadata
