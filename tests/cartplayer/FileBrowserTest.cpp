@@ -210,8 +210,8 @@ TEST(FileBrowser, DurationsOfPaintedRowsAndDurationSort)
     ASSERT_TRUE(f.fb->le_duracao);
     f.fb->rowsShown(0, 2);
     const FileListModel &m = f.fb->model();
-    QTRY_COMPARE_WITH_TIMEOUT(m.entry(2).duration, qint64(1'000'000), 10000); // one.wav
-    QTRY_COMPARE_WITH_TIMEOUT(m.entry(1).duration, qint64(-1), 10000);        // broken.mp3
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.entry(2).duration == qint64(1'000'000); }, 10000)); // one.wav
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.entry(1).duration == qint64(-1); }, 10000));        // broken.mp3
     EXPECT_EQ(m.index(1, FileListModel::ColDuration).data().toString(), "invalid");
     EXPECT_EQ(m.index(2, FileListModel::ColDuration).data().toString(), "00:01.000");
     EXPECT_EQ(m.entry(3).duration, 0); // not painted: not read
@@ -219,7 +219,7 @@ TEST(FileBrowser, DurationsOfPaintedRowsAndDurationSort)
     QSignalSpy busy(f.fb.get(), &FileBrowser::busyChanged);
     f.fb->vst_filelistboxHeaderClick(FileListModel::ColDuration, Qt::LeftButton);
     EXPECT_TRUE(f.fb->sorting);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.fb->sorting, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fb->sorting; }, 10000));
     EXPECT_EQ(f.names(), (QStringList{"..", "broken.mp3", "one.wav", "two.wav", "three.wav"}));
     EXPECT_EQ(busy.first().at(0).toBool(), true);
     EXPECT_EQ(busy.last().at(0).toBool(), false);
@@ -321,7 +321,7 @@ TEST(FileBrowser, KeysClicksAndFont)
     zvtest::writeFile(f.dir.file("big.wav"), wav(1500));
     f.refreshAndWait([&] { f.fb->bt_refreshClick(); });
     f.fb->vst_filelistboxClick(f.row("big.wav"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.fb->model().entry(f.row("big.wav")).duration, qint64(1'500'000), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fb->model().entry(f.row("big.wav")).duration == qint64(1'500'000); }, 10000));
     QSignalSpy cue(f.fb.get(), &FileBrowser::cueRequested);
     f.fb->setCueMode(true);
     f.fb->vst_filelistboxClick(f.row("a.wav"));

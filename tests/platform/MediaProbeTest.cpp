@@ -1,7 +1,8 @@
 #include <QImage>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "platform/MediaProbe.h"
@@ -102,45 +103,60 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     const QString path = dir.file("t.wav");
     makeTone(path, 1.0);
     MediaProbe probe(2);
-    int readerCalls = 0;
+    std::atomic<int> readerCalls{0};
     probe.setDurationReader(".wav", [&readerCalls](const QString &) -> std::optional<qint64> {
-        ++readerCalls; // counted only on the pool; read after the answers arrived
+        ++readerCalls;
         return 1'234'000;
     });
-    QSignalSpy spy(&probe, &MediaProbe::probed);
+    // Answers are collected on this (the GUI) thread, where the queued calls land.
+    struct Answer {
+        QString path;
+        MediaProbe::Kind kind;
+        ProbeResult result;
+        bool onGuiThread;
+    };
+    QList<Answer> answers;
+    QObject receiver;
+    QObject::connect(&probe, &MediaProbe::probed, &receiver,
+                     [&](const QString &p, MediaProbe::Kind k, const ProbeResult &r) {
+                         answers.append({p, k, r, QThread::currentThread() == receiver.thread()});
+                     });
+    const auto next = [&]() -> Answer {
+        const qsizetype before = answers.size();
+        const bool arrived = QTest::qWaitFor([&] { return answers.size() > before; }, 10000);
+        EXPECT_TRUE(arrived) << "no answer from the probe";
+        return arrived ? answers.last() : Answer{};
+    };
 
     probe.request(path, MediaProbe::Duration);
-    ASSERT_TRUE(spy.wait(10000));
-    auto r = spy.takeFirst();
-    EXPECT_EQ(r.at(0).toString(), path);
-    EXPECT_EQ(r.at(1).value<MediaProbe::Kind>(), MediaProbe::Duration);
-    EXPECT_EQ(r.at(2).value<ProbeResult>().durationUs, 1'234'000); // the injected reader answered
+    Answer a = next();
+    EXPECT_EQ(a.path, path);
+    EXPECT_EQ(a.kind, MediaProbe::Duration);
+    EXPECT_TRUE(a.onGuiThread);
+    EXPECT_EQ(a.result.durationUs, 1'234'000); // the injected reader answered
     EXPECT_EQ(readerCalls, 1);
 
     // Same file again: answered from the cache.
     probe.request(path, MediaProbe::Duration);
-    ASSERT_TRUE(spy.wait(10000));
-    EXPECT_EQ(spy.takeFirst().at(2).value<ProbeResult>().durationUs, 1'234'000);
+    EXPECT_EQ(next().result.durationUs, 1'234'000);
     EXPECT_EQ(readerCalls, 1);
 
     // A rewritten file (other size) is read again.
     makeTone(path, 2.0);
     probe.request(path, MediaProbe::Duration);
-    ASSERT_TRUE(spy.wait(10000));
-    spy.takeFirst();
+    next();
     EXPECT_EQ(readerCalls, 2);
 
     // A reader that declines hands the file to FFmpeg.
     probe.setDurationReader(".wav", [](const QString &) { return std::optional<qint64>(); });
     makeTone(path, 1.5);
     probe.request(path, MediaProbe::Duration);
-    ASSERT_TRUE(spy.wait(10000));
-    EXPECT_NEAR(spy.takeFirst().at(2).value<ProbeResult>().durationUs / 1e6, 1.5, 0.05);
+    EXPECT_NEAR(next().result.durationUs / 1e6, 1.5, 0.05);
 
     QImage(7, 5, QImage::Format_RGB32).save(dir.file("p.png"));
     probe.request(dir.file("p.png"), MediaProbe::PictureSize);
-    ASSERT_TRUE(spy.wait(10000));
-    const ProbeResult pic = spy.takeFirst().at(2).value<ProbeResult>();
-    EXPECT_EQ(pic.width, 7);
-    EXPECT_EQ(pic.height, 5);
+    const Answer pic = next();
+    EXPECT_EQ(pic.kind, MediaProbe::PictureSize);
+    EXPECT_EQ(pic.result.width, 7);
+    EXPECT_EQ(pic.result.height, 5);
 }
