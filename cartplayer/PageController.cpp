@@ -1,0 +1,431 @@
+#include "cartplayer/PageController.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "cartplayer/CartColours.h"
+#include "cartplayer/PageFile.h"
+#include "cartplayer/PlayLog.h"
+#include "cartplayer/SettingsFile.h"
+#include "cartplayer/TimeFormats.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+using namespace platform;
+
+namespace cartplayer {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zorvant");
+const QString kFilter = QStringLiteral("rot (*.rot)");
+const QString kExt = QStringLiteral("rot");
+
+QString builtInText(const QString &name)
+{
+    if (name == QLatin1String("msg101"))
+        return QStringLiteral("O cartucho nº  ");
+    if (name == QLatin1String("msg102"))
+        return QStringLiteral(" ainda está tocando. Aguarde-o parar.");
+    return {};
+}
+
+QString folderOf(const QString &path) { return addslash(QFileInfo(path).absolutePath()); }
+
+std::optional<TColor> integerColor(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? std::optional<TColor>(v) : std::nullopt;
+}
+
+}  // namespace
+
+PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService &messages, FileChooser &files,
+                               const Clock &clock)
+    : g_(g), view_(view), messages_(messages), files_(files), clock_(clock)
+{
+    // Every page starts with its slots in their design colours.
+    for (PageTable &t : asg_page_)
+        for (int n = 1; n <= PageTable::kCarts; ++n)
+            t.setCell(n, PageTable::ColCor, colorToText(cor_cart(n)));
+}
+
+TColor PageController::cor_cart(int n) const { return designGrey(n); }
+
+bool PageController::isGhost(int n) const
+{
+    // A cleared slot may keep old tag text; without a file name it is empty unless it is a time cart.
+    const PageTable &t = table(page_);
+    return t.cell(n, PageTable::ColArquivo).isEmpty() && t.cell(n, PageTable::ColTipo) != QLatin1String("H");
+}
+
+QString PageController::slotCaption(int n) const
+{
+    if (isGhost(n))
+        return {};
+    const PageTable &t = table(page_);
+    QString caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitulo),
+                                    t.cell(n, PageTable::ColInterprete), t.cell(n, PageTable::ColArquivo));
+    if (!caption.isEmpty() && t.cell(n, PageTable::ColTipo) != QLatin1String("H")) {
+        const QString path = t.cell(n, PageTable::ColDiretorio) + t.cell(n, PageTable::ColArquivo);
+        const bool exists = fileExists_ ? fileExists_(path) : QFileInfo::exists(path);
+        if (!exists)
+            caption = QStringLiteral("<NOK> ") + QString(path).replace(QLatin1Char('&'), QLatin1String("&&"));
+    }
+    return caption;
+}
+
+// ---- loading and saving -----------------------------------------------------------------------
+
+bool PageController::readInto(const QString &path, PageTable &into)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        messages_.error(QStringLiteral("Cannot open page file \"%1\": %2").arg(path, f.errorString()));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        messages_.error(QStringLiteral("Cannot read page file \"%1\": %2").arg(path, f.errorString()));
+        return false;
+    }
+    const PageFileResult r = readPageFile(bytes, into);
+    if (!r) {
+        messages_.error(QStringLiteral("Cannot load page file \"%1\": %2").arg(path, r.error));
+        return false;
+    }
+    return true;
+}
+
+void PageController::applyLoaded(const QString &path, PageTable loaded)
+{
+    nome_selecao_[idx(page_)] = path;
+    view_.setPageCaption(page_, pageButtonText(path));
+    g_.ultima_pasta_rot = folderOf(path);
+    PageTable &t = currentTable();
+    t = std::move(loaded);
+    t.setRowCount(PageTable::kRows);
+    t.writeFooter();
+    g_.cart_sel = 1;
+    if (g_.stream1 == 0)
+        g_.cart_canal1 = 1;
+    if (t.colCount() != PageTable::kColumns)
+        Converte_grid1(t);
+    paintSlotsAfterLoad();
+    atualiza_total();
+}
+
+void PageController::paintSlotsAfterLoad()
+{
+    const PageTable &t = currentTable();
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        view_.setCaption(n, slotCaption(n));
+        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColCor)).value_or(clBtnFace));
+        const QString tempo = t.cell(n, PageTable::ColTempo);
+        view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
+    }
+}
+
+QString PageController::pageButtonText(const QString &path)
+{
+    // The file name without its ".rot".
+    const QString name = QFileInfo(path).fileName();
+    return name.left(qMax<qsizetype>(0, name.size() - 4));
+}
+
+bool PageController::Carrega_roteiro(const QString &pasta_rot)
+{
+    PageTable loaded = currentTable();
+    if (!readInto(pasta_rot, loaded))
+        return false;
+    applyLoaded(pasta_rot, std::move(loaded));
+    return true;
+}
+
+bool PageController::refuseWhilePlaying()
+{
+    const CanalHold c1 = canal(1);
+    const CanalHold c2 = canal(2);
+    int busy = 0;
+    if (c1.cart != 0 && c1.pagina == page_)
+        busy = c1.cart;
+    else if (c2.cart != 0 && c2.pagina == page_)
+        busy = c2.cart;
+    if (busy == 0)
+        return false;
+    auto text = [&](const QString &name) { return msgText_ ? msgText_(name) : builtInText(name); };
+    messages_.message(text(QStringLiteral("msg101")) + QString::number(busy) + text(QStringLiteral("msg102")));
+    return true;
+}
+
+void PageController::OpenPlaylist2(const QString &rotname)
+{
+    if (refuseWhilePlaying())
+        return;
+    // Read first into what the page will hold once emptied, so a bad file changes nothing.
+    PageTable loaded = currentTable();
+    loaded.clearCells();
+    clearIdleRows(loaded);
+    if (!readInto(rotname, loaded))
+        return;
+    currentTable().clearCells();
+    limpa_grid();
+    applyLoaded(rotname, std::move(loaded));
+}
+
+void PageController::bt_openClick()
+{
+    if (refuseWhilePlaying())
+        return;
+    const QString current = nome_selecao(page_);
+    const QString folder = current.isEmpty() ? g_.ultima_pasta_rot : folderOf(current);
+    const QString path = files_.openFile(kTitle, folder, kFilter);
+    if (path.isEmpty())
+        return;
+    PageTable loaded = currentTable();
+    loaded.clearCells();
+    clearIdleRows(loaded);
+    if (!readInto(path, loaded))
+        return;
+    currentTable().clearCells();
+    limpa_grid();
+    applyLoaded(path, std::move(loaded));
+    SaveDadosPage(QString::number(page_), path);
+}
+
+void PageController::bt_newClick()
+{
+    nome_selecao_[idx(page_)].clear();
+    limpa_grid();
+    atualiza_total();
+    SaveDadosPage(QString::number(page_), QString());
+}
+
+bool PageController::writeCurrent(const QString &path)
+{
+    const WriteResult r = writeFileAtomic(path, writePageFile(currentTable()));
+    if (!r)
+        messages_.error(QStringLiteral("Cannot save page file \"%1\": %2").arg(path, r.error));
+    return r.ok;
+}
+
+void PageController::bt_saveClick()
+{
+    const QString current = nome_selecao(page_);
+    if (current.isEmpty()) {
+        bt_saveasClick();
+        return;
+    }
+    writeCurrent(current);
+}
+
+void PageController::bt_saveasClick()
+{
+    const QString current = nome_selecao(page_);
+    const QString folder = current.isEmpty() ? g_.pasta_scripts : folderOf(current);
+    const QString name = current.isEmpty() ? QString() : QFileInfo(current).fileName();
+    const QString path = files_.saveFile(kTitle, folder, name, kFilter, kExt);
+    if (path.isEmpty())
+        return;
+    // The page takes the new name only once it is written.
+    if (!writeCurrent(path))
+        return;
+    nome_selecao_[idx(page_)] = path;
+    view_.setPageCaption(page_, pageButtonText(path));
+    g_.ultima_pasta_rot = folderOf(path);
+    SaveDadosPage(QString::number(page_), path);
+}
+
+bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
+{
+    IniFile ini(settingsPath(g_));
+    const WriteResult r = ini.writeString(QStringLiteral("Config"), QStringLiteral("page") + pagina, pasta);
+    if (!r)
+        messages_.error(r.error);
+    return r.ok;
+}
+
+void PageController::LoadDadosPages()
+{
+    const IniFile ini(settingsPath(g_));
+    for (int i = 1; i <= kPages; ++i) {
+        page_ = i;
+        const QString path = ini.readString(QStringLiteral("Config"), QStringLiteral("page%1").arg(i));
+        // An unreadable file is reported by the load; the other pages still load.
+        if (!path.isEmpty())
+            Carrega_roteiro(path);
+    }
+    muda_pagina(1);
+    const QString jingles = ini.readString(QStringLiteral("Config"), QStringLiteral("pagejingle"));
+    if (!jingles.isEmpty() && carregaJingles_)
+        carregaJingles_(jingles);
+}
+
+// ---- emptying and switching -------------------------------------------------------------------
+
+void PageController::clearIdleRows(PageTable &t) const
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        if (view_.ncartColor(n) == clRed)
+            continue;  // a playing slot stays as it is
+        for (int c : {0, 1, 2, 3, 4, 6, 8})
+            t.setCell(n, c, QString());
+        t.setCell(n, PageTable::ColDuracao, QStringLiteral("0"));
+        t.setCell(n, PageTable::ColCor, colorToText(cor_cart(n)));
+    }
+}
+
+void PageController::limpa_grid()
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        if (view_.ncartColor(n) == clRed)
+            continue;
+        view_.setCaption(n, QString());
+        view_.setNcartColor(n, clBtnFace);
+        view_.setDuracao(n, QStringLiteral("00:00"));
+    }
+    clearIdleRows(currentTable());
+    view_.setTotal(QStringLiteral("00:00:00"));
+    if (g_.stream1 == 0) {
+        g_.cart_canal1 = 1;
+        g_.cart_sel = 1;
+    }
+    if (view_.ncartColor(1) != clRed) {
+        g_.cart_sel = 1;
+        view_.setNcartColor(1, clLime);
+    }
+    view_.setPageCaption(page_, QString::number(page_));
+    nome_selecao_[idx(page_)].clear();
+}
+
+void PageController::muda_pagina(int nova_pag)
+{
+    const int sel = g_.cart_sel;
+    select_cart_[idx(page_)] = (sel >= 1 && sel <= PageTable::kCarts && view_.ncartColor(sel) == clLime) ? sel : 0;
+    page_ = qBound(1, nova_pag, kPages);
+    g_.cart_sel = select_cart_[idx(page_)];
+    view_.setCurrentPageButton(page_);
+
+    const CanalHold c1 = canal(1);
+    const CanalHold c2 = canal(2);
+    const bool bothHere = c1.cart != 0 && c1.pagina == page_ && c2.cart != 0 && c2.pagina == page_;
+    const PageTable &t = currentTable();
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        if (!bothHere)
+            view_.hideFinishTime(n);
+        view_.setCaption(n, slotCaption(n));
+        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColCor)).value_or(g_.color_cart));
+        view_.setNcartColor(n, clBtnFace);
+        const QString tempo = t.cell(n, PageTable::ColTempo);
+        view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
+    }
+    atualiza_total();
+    for (const CanalHold &c : {c1, c2})
+        if (c.cart >= 1 && c.cart <= PageTable::kCarts && c.pagina == page_) {
+            view_.setNcartColor(c.cart, c.cor);
+            view_.setCartColor(c.cart, c.cor);
+        }
+    if (g_.cart_sel != 0) {
+        const TColor panel = view_.ncartColor(g_.cart_sel);
+        if (panel != clRed && panel != clYellow)
+            view_.setNcartColor(g_.cart_sel, clLime);
+    } else {
+        g_.cart_sel = PageTable::kCarts;
+    }
+}
+
+// ---- total and finish times -------------------------------------------------------------------
+
+int PageController::procura_primeiro_cheio() const
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n)
+        if (!view_.caption(n).isEmpty())
+            return n;
+    return 1;
+}
+
+void PageController::atualiza_total()
+{
+    const bool autoOn = autoOn_ && autoOn_();
+    if (autoOn) {
+        if (canal(1).cart != 0 || canal(2).cart != 0)
+            return;  // the channel monitors keep the column while a channel holds a cart
+        const double before = tempo_total_;
+        calcula_timefinished(procura_primeiro_cheio(), 0);
+        view_.setTotal(ms_to_hhmmss(tempo_total_));
+        tempo_total_ = before;
+        return;
+    }
+    const PageTable &t = currentTable();
+    double total = 0;
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        if (isGhost(n))
+            continue;
+        const bool timeCart = t.cell(n, PageTable::ColTipo) == QLatin1String("H");
+        if (timeCart && g_.pasta_time.isEmpty())
+            continue;  // a time cart lasts only while there is a time announcement
+        if (const auto ms = parseDuracao(t.cell(n, PageTable::ColDuracao)))
+            total += *ms;
+    }
+    tempo_total_ = total;
+    view_.setTotal(ms_to_hhmmss(tempo_total_));
+}
+
+bool PageController::counts(int n) const
+{
+    return !table(page_).cell(n, PageTable::ColDuracao).isEmpty() && !view_.caption(n).isEmpty();
+}
+
+void PageController::calcula_timefinished(int cart, qint64 elapsed)
+{
+    cart = qBound(1, cart, PageTable::kCarts);
+    const PageTable &t = currentTable();
+    const QDateTime now = clock_.now();
+    const bool mix = g_.cfg_mix == QLatin1String("1");
+    const bool stopblank = g_.cfg_stopblank == QLatin1String("1");
+    tempo_total_ = 0;
+    bool stop = false;
+
+    // One slot of either pass; the second pass counts time carts whatever the time folder.
+    auto visit = [&](int n, bool secondPass) {
+        if (!counts(n)) {
+            view_.hideFinishTime(n);
+            if (stopblank)
+                stop = true;
+            return;
+        }
+        if (stop) {
+            view_.hideFinishTime(n);
+            return;
+        }
+        const auto ms = parseDuracao(t.cell(n, PageTable::ColDuracao));
+        if (!ms)
+            return;  // passed over: the box keeps its state
+        const bool timeCart = t.cell(n, PageTable::ColTipo) == QLatin1String("H");
+        if (secondPass || !timeCart || !g_.pasta_time.isEmpty())
+            tempo_total_ += *ms;
+        if (n == cart && !secondPass)
+            tempo_total_ -= elapsed;
+        else if (mix && (secondPass || !timeCart))
+            tempo_total_ -= g_.timefadeout;
+        view_.showFinishTime(n, TimeToStr(now.addMSecs(std::llround(tempo_total_))));
+    };
+
+    for (int n = cart; n <= PageTable::kCarts; ++n)
+        visit(n, false);
+    if (stop) {
+        for (int n = 1; n < cart; ++n)
+            view_.hideFinishTime(n);
+        return;
+    }
+    for (int n = 1; n < cart; ++n)
+        visit(n, true);
+}
+
+}  // namespace cartplayer

@@ -1,0 +1,118 @@
+#pragma once
+// The six cart pages: their tables, page files, the page switch, the page total and the
+// finish-time column, and the page commands New, Open, Save and Save as. Widget-free: the visible
+// controls come in as a CartSlotsView, dialogs, messages and time as services, and what the
+// channels hold as a query, so all of it runs headless.
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "cartplayer/CartSlotsView.h"
+#include "cartplayer/PageTable.h"
+#include "cartplayer/Pgglobal.h"
+#include "platform/TColor.h"
+
+namespace platform {
+class Clock;
+class FileChooser;
+class MessageService;
+}  // namespace platform
+
+namespace cartplayer {
+
+inline constexpr int kPages = 6;
+
+// What one main channel holds: its cart, the page that cart came from (0 and 0 when free) and its
+// state colour.
+struct CanalHold {
+    int cart = 0;
+    int pagina = 0;
+    platform::TColor cor = platform::clBtnFace;
+};
+
+class PageController {
+public:
+    PageController(Pgglobal &g, CartSlotsView &view, platform::MessageService &messages,
+                   platform::FileChooser &files, const platform::Clock &clock);
+
+    // Hooks to the rest of the main window; each has a harmless default until it is set.
+    void setCanalQuery(std::function<CanalHold(int k)> q) { canal_ = std::move(q); }  // k = 1, 2
+    void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }              // chk_auto
+    void setJingleLoader(std::function<void(const QString &)> f) { carregaJingles_ = std::move(f); }
+    // Captions of the message-text window's labels (msg101, msg102).
+    void setMessageTexts(std::function<QString(const QString &name)> f) { msgText_ = std::move(f); }
+    // Whether a cart's file exists (the "<NOK> " label).
+    void setFileExists(std::function<bool(const QString &)> f) { fileExists_ = std::move(f); }
+
+    // asg_page[p], p = 1..6.
+    PageTable &table(int p) { return asg_page_[idx(p)]; }
+    const PageTable &table(int p) const { return asg_page_[idx(p)]; }
+    PageTable &currentTable() { return table(page_); }
+    int page() const { return page_; }
+    QString nome_selecao(int p) const { return nome_selecao_[idx(p)]; }
+    int select_cart(int p) const { return select_cart_[idx(p)]; }
+    double tempo_total() const { return tempo_total_; }
+    // Design colour of cart n as the window's creation stored it.
+    platform::TColor cor_cart(int n) const;
+
+    // Caption of slot n of the current page from its row: the tag or file caption, "<NOK> " + path
+    // for a missing file, "" for an empty slot.
+    QString slotCaption(int n) const;
+
+    void LoadDadosPages();
+    // Writes Config "page" + pagina := pasta; false (and the operator told) when it fails.
+    bool SaveDadosPage(const QString &pagina, const QString &pasta);
+    // Loads a page file into the current page; false (the page untouched, the operator told) when
+    // it cannot be read.
+    bool Carrega_roteiro(const QString &pasta_rot);
+    void OpenPlaylist2(const QString &rotname);
+    void limpa_grid();
+    void muda_pagina(int nova_pag);
+    int procura_primeiro_cheio() const;
+    void atualiza_total();
+    void calcula_timefinished(int cart, qint64 elapsed);
+
+    // Handlers of the page buttons and the page-file tool buttons.
+    void bt_page1Click(int tag) { muda_pagina(tag); }
+    void bt_openClick();
+    void bt_saveClick();
+    void bt_saveasClick();
+    void bt_newClick();
+
+private:
+    static int idx(int p) { return qBound(1, p, kPages) - 1; }
+    CanalHold canal(int k) const { return canal_ ? canal_(k) : CanalHold{}; }
+    // The refusal of Open while a cart of this page is on a channel; true when refused.
+    bool refuseWhilePlaying();
+    // Reads a page file into `into`; false with the operator told when it cannot.
+    bool readInto(const QString &path, PageTable &into);
+    // Steps of a load after the file was read into `loaded`.
+    void applyLoaded(const QString &path, PageTable loaded);
+    // The table side of emptying the idle slots.
+    void clearIdleRows(PageTable &t) const;
+    bool writeCurrent(const QString &path);
+    void paintSlotsAfterLoad();
+    static QString pageButtonText(const QString &path);
+    bool isGhost(int n) const;
+    bool counts(int n) const;
+
+    Pgglobal &g_;
+    CartSlotsView &view_;
+    platform::MessageService &messages_;
+    platform::FileChooser &files_;
+    const platform::Clock &clock_;
+
+    std::function<CanalHold(int)> canal_;
+    std::function<bool()> autoOn_;
+    std::function<void(const QString &)> carregaJingles_;
+    std::function<QString(const QString &)> msgText_;
+    std::function<bool(const QString &)> fileExists_;
+
+    std::array<PageTable, kPages> asg_page_;
+    std::array<QString, kPages> nome_selecao_;
+    std::array<int, kPages> select_cart_{1, 1, 1, 1, 1, 1};
+    int page_ = 1;
+    double tempo_total_ = 0;
+};
+
+}  // namespace cartplayer

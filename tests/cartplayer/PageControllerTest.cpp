@@ -1,0 +1,465 @@
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "cartplayer/CartColours.h"
+#include "cartplayer/PageController.h"
+#include "cartplayer/PageFile.h"
+#include "cartplayer/PageView.h"
+#include "cartplayer/SettingsFile.h"
+#include "components/TvynParButton.h"
+#include "platform/Clock.h"
+#include "platform/FileChooser.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "support/testsupport.h"
+
+using namespace cartplayer;
+using namespace platform;
+
+namespace {
+
+class RecordingMessages : public MessageService {
+public:
+    QStringList shown;
+    MsgResult show(const QString &text, const QString &, MsgIcon, MsgButtons) override
+    {
+        shown << text;
+        return MsgResult::Ok;
+    }
+};
+
+class FakeFiles : public FileChooser {
+public:
+    QString openAnswer, saveAnswer;
+    QString lastFolder, lastName;
+    int opens = 0, saves = 0;
+    QString openFile(const QString &, const QString &folder, const QString &) override
+    {
+        ++opens;
+        lastFolder = folder;
+        return openAnswer;
+    }
+    QString saveFile(const QString &, const QString &folder, const QString &fileName, const QString &,
+                     const QString &) override
+    {
+        ++saves;
+        lastFolder = folder;
+        lastName = fileName;
+        return saveAnswer;
+    }
+};
+
+struct Cart {
+    int slot;
+    QString tipo, file, tempo, titulo, cor, artist, ms, dir;
+};
+
+class Pages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedLocale_ = QLocale();
+        QLocale::setDefault(QLocale::c());  // 24-hour finish times
+        for (int n = 0; n < 24; ++n)
+            cells_[n] = new QWidget(&root_);
+        for (int p = 0; p < 6; ++p)
+            pageButtons_[p] = new QPushButton(QString::number(p + 1), &root_);
+        total_ = new QLabel(&root_);
+        view = std::make_unique<PageView>(cells_, pageButtons_, total_);
+        g.pasta_dados = dir.slashed();
+        g.pasta_scripts = dir.slashed() + "scripts/";
+        g.ultima_pasta_rot = g.pasta_scripts;
+        pages = std::make_unique<PageController>(g, *view, msgs, files, clock);
+        pages->setCanalQuery([this](int k) { return canal[k]; });
+        pages->setAutoQuery([this] { return autoOn; });
+    }
+    void TearDown() override { QLocale::setDefault(savedLocale_); }
+
+    // An existing audio file in the test folder.
+    QString audio(const QString &name)
+    {
+        zvtest::writeFile(dir.file(name), "x");
+        return dir.slashed();
+    }
+
+    // A page file as the program writes it: design colours and "0" lengths in empty slots.
+    QByteArray rot(const QList<Cart> &carts)
+    {
+        PageTable t;
+        for (int n = 1; n <= 24; ++n) {
+            t.setCell(n, PageTable::ColCor, QString::number(designGrey(n)));
+            t.setCell(n, PageTable::ColDuracao, "0");
+        }
+        for (const Cart &c : carts) {
+            const QStringList cells = {QString::number(c.slot), c.tipo, c.file,   c.tempo, c.titulo,
+                                       c.cor,                   c.artist, c.ms, c.dir};
+            for (int col = 0; col < 9; ++col)
+                t.setCell(c.slot, col, cells[col]);
+        }
+        t.writeFooter();
+        return writePageFile(t);
+    }
+    QString writeRot(const QString &name, const QList<Cart> &carts)
+    {
+        zvtest::writeFile(dir.file(name), rot(carts));
+        return dir.file(name);
+    }
+    QString key(int p) const
+    {
+        return IniFile(settingsPath(g)).readString("Config", QStringLiteral("page%1").arg(p), "<none>");
+    }
+    void setKey(const QString &k, const QString &v) { ASSERT_TRUE(IniFile(settingsPath(g)).writeString("Config", k, v)); }
+
+    zvtest::TempDir dir;
+    QWidget root_;
+    std::array<QWidget *, 24> cells_{};
+    std::array<QAbstractButton *, 6> pageButtons_{};
+    QLabel *total_ = nullptr;
+    std::unique_ptr<PageView> view;
+    Pgglobal g;
+    RecordingMessages msgs;
+    FakeFiles files;
+    ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0))};
+    std::unique_ptr<PageController> pages;
+    CanalHold canal[3];
+    bool autoOn = false;
+    QLocale savedLocale_;
+};
+
+}  // namespace
+
+TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
+{
+    const QString folder = audio("intro.mp3");
+    const QString morning = writeRot("Morning.rot", {
+        {1, "M", "intro.mp3", "00:08", "", "15461355", "", "8254.0", folder},
+        {2, "M", "gone & lost.mp3", "03:00", "", "garbage", "", "180000.0", folder},
+        {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
+        {4, "M", "intro.mp3", "", "Song", "65280", "Band", "1000.0", folder},
+    });
+    const QString evening = writeRot("Evening.rot", {{1, "M", "intro.mp3", "00:08", "", "", "", "8254.0", folder}});
+    setKey("page1", morning);
+    setKey("page2", dir.file("missing.rot"));
+    setKey("page3", evening);
+    setKey("pagejingle", dir.file("jingles.rot"));
+    QString jingleFile;
+    pages->setJingleLoader([&](const QString &f) { jingleFile = f; });
+    g.cfg_use_tag = "1";
+    g.color_cart = 0x123456;
+
+    pages->LoadDadosPages();
+
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].contains("missing.rot"));
+    EXPECT_EQ(pages->page(), 1);
+    EXPECT_EQ(jingleFile, dir.file("jingles.rot"));
+    EXPECT_EQ(view->pageCaption(1), "Morning");
+    EXPECT_EQ(view->pageCaption(2), "2");
+    EXPECT_EQ(view->pageCaption(3), "Evening");
+    EXPECT_EQ(pages->nome_selecao(3), evening);
+    EXPECT_EQ(pages->nome_selecao(2), "");
+    EXPECT_EQ(pages->table(3).cell(1, PageTable::ColArquivo), "intro.mp3");
+
+    EXPECT_EQ(view->caption(1), "intro.mp3");
+    EXPECT_EQ(view->caption(2), "<NOK> " + folder + "gone && lost.mp3");
+    EXPECT_EQ(view->caption(3), "=== TIME ===");  // a time cart is never missing
+    EXPECT_EQ(view->caption(4), "Song-Band");
+    EXPECT_EQ(view->caption(5), "");
+    EXPECT_EQ(view->cartColor(1), TColor(15461355));
+    EXPECT_EQ(view->bt_cart(1)->FlatBorderColor(), TColor(15461355));
+    EXPECT_EQ(view->cartColor(2), TColor(0x123456));  // not an integer: color_cart on a page switch
+    EXPECT_EQ(view->cartColor(4), TColor(65280));
+    EXPECT_EQ(view->duracao(1), "00:08");
+    EXPECT_EQ(view->duracao(4), "00:00");
+    EXPECT_EQ(view->ncartColor(1), clLime);
+    EXPECT_EQ(g.ultima_pasta_rot, dir.slashed());
+    EXPECT_EQ(view->total(), "00:03:09");  // 8254 + 180000 + 1000 ms; the time cart needs a time folder
+}
+
+TEST_F(Pages, LoadPaintsButtonFaceForABadColourAndShowsTheFileName)
+{
+    const QString folder = audio("a.mp3");
+    g.color_cart = 0x123456;
+    const QString f = writeRot("x.rot", {{1, "M", "a.mp3", "00:01", "", "red", "", "1000.0", folder}});
+    ASSERT_TRUE(pages->Carrega_roteiro(f));
+    EXPECT_EQ(view->cartColor(1), clBtnFace);
+    EXPECT_EQ(g.cart_sel, 1);
+    pages->muda_pagina(1);
+    EXPECT_EQ(view->cartColor(1), TColor(0x123456));
+}
+
+TEST_F(Pages, GhostRowWithoutFileNameIsEmpty)
+{
+    const QString f = writeRot("x.rot", {{2, "", "", "", "Old title", "", "Old artist", "0", ""}});
+    g.cfg_use_tag = "1";
+    ASSERT_TRUE(pages->Carrega_roteiro(f));
+    EXPECT_EQ(view->caption(2), "");
+    EXPECT_EQ(pages->procura_primeiro_cheio(), 1);
+}
+
+TEST_F(Pages, OldLayoutIsConvertedOnLoad)
+{
+    const QString folder = audio("old.mp3");
+    zvtest::writeFile(dir.file("old.rot"), "12,26\r\n11,1,old.mp3\r\n8,1," + folder.toUtf8() + "\r\n3,1,00:10\r\n");
+    ASSERT_TRUE(pages->Carrega_roteiro(dir.file("old.rot")));
+    EXPECT_EQ(pages->currentTable().colCount(), 9);
+    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColTipo), "M");
+    EXPECT_EQ(view->caption(1), "old.mp3");
+    EXPECT_EQ(view->duracao(1), "00:10");
+}
+
+TEST_F(Pages, PageSwitchRemembersTheSelectionAndRepaintsChannelCarts)
+{
+    pages->muda_pagina(2);
+    g.cart_sel = 5;
+    view->setNcartColor(1, clBtnFace);
+    view->setNcartColor(5, clLime);
+    pages->muda_pagina(3);
+    EXPECT_EQ(pages->select_cart(2), 5);
+    EXPECT_EQ(g.cart_sel, 1);  // page 3 remembered slot 1 from the start
+    EXPECT_EQ(view->ncartColor(5), clBtnFace);
+    EXPECT_TRUE(qobject_cast<QPushButton *>(view->bt_page(3))->isFlat());
+    EXPECT_FALSE(qobject_cast<QPushButton *>(view->bt_page(2))->isFlat());
+
+    canal[1] = {7, 2, clRed};
+    pages->muda_pagina(2);
+    EXPECT_EQ(g.cart_sel, 5);
+    EXPECT_EQ(view->ncartColor(5), clLime);
+    EXPECT_EQ(view->ncartColor(7), clRed);
+    EXPECT_EQ(view->cartColor(7), clRed);
+
+    // Leaving a page whose selected panel is not lime remembers nothing: back there, slot 24 and
+    // no lime panel.
+    view->setNcartColor(5, clYellow);
+    pages->muda_pagina(4);
+    pages->muda_pagina(2);
+    EXPECT_EQ(g.cart_sel, 24);
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_NE(view->ncartColor(n), clLime) << n;
+}
+
+TEST_F(Pages, FinishTimeBoxesStayOnlyWhenBothChannelsHoldCartsOfThePage)
+{
+    view->showFinishTime(3, "10:00:00");
+    canal[1] = {1, 1, clRed};
+    pages->muda_pagina(1);
+    EXPECT_FALSE(view->finishTimeShown(3));
+    view->showFinishTime(3, "10:00:00");
+    canal[2] = {2, 1, clYellow};
+    pages->muda_pagina(1);
+    EXPECT_TRUE(view->finishTimeShown(3));
+}
+
+TEST_F(Pages, TotalCountsTimeCartsOnlyWithATimeFolder)
+{
+    const QString folder = audio("a.mp3");
+    const QString f = writeRot("x.rot", {
+        {1, "M", "a.mp3", "03:00", "", "", "", "180000.0", folder},
+        {2, "M", "a.mp3", "02:00", "", "", "", "120000,0", folder},
+        {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
+        {4, "M", "a.mp3", "??", "", "", "", "not a number", folder},
+    });
+    ASSERT_TRUE(pages->Carrega_roteiro(f));
+    EXPECT_EQ(view->total(), "00:05:00");
+    g.pasta_time = dir.slashed();
+    pages->atualiza_total();
+    EXPECT_EQ(view->total(), "00:05:03");
+    EXPECT_DOUBLE_EQ(pages->tempo_total(), 303000.0);
+}
+
+class FinishTimes : public Pages {
+protected:
+    void load(const QList<int> &filled, int timeCart = 0)
+    {
+        const QString folder = audio("a.mp3");
+        QList<Cart> carts;
+        for (int n : filled)
+            carts << (n == timeCart ? Cart{n, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""}
+                                    : Cart{n, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder});
+        ASSERT_TRUE(pages->Carrega_roteiro(writeRot("seq.rot", carts)));
+    }
+    QString box(int n) const { return view->finishTimeShown(n) ? view->finishTime(n) : QStringLiteral("-"); }
+};
+
+TEST_F(FinishTimes, AutoTotalStopsAtABlankWhenAskedAndRestoresTheTotal)
+{
+    autoOn = true;
+    g.cfg_stopblank = "1";
+    load({1, 2, 3, 5});
+    EXPECT_EQ(box(1), "10:01:00");
+    EXPECT_EQ(box(3), "10:03:00");
+    EXPECT_EQ(box(4), "-");
+    EXPECT_EQ(box(5), "-");
+    EXPECT_EQ(view->total(), "00:03:00");
+    EXPECT_DOUBLE_EQ(pages->tempo_total(), 0.0);  // the value from before
+
+    g.cfg_stopblank = "0";
+    pages->atualiza_total();
+    EXPECT_EQ(box(4), "-");
+    EXPECT_EQ(box(5), "10:04:00");
+    EXPECT_EQ(view->total(), "00:04:00");
+
+    // While a channel holds a cart, the monitors own the column.
+    canal[1] = {1, 1, clRed};
+    view->hideFinishTime(5);
+    pages->atualiza_total();
+    EXPECT_EQ(box(5), "-");
+}
+
+TEST_F(FinishTimes, SecondPassWrapsToTheSlotsBeforeTheStart)
+{
+    load({1, 2, 3, 5});
+    pages->calcula_timefinished(3, 10000);
+    EXPECT_EQ(box(3), "10:00:50");
+    EXPECT_EQ(box(5), "10:01:50");
+    EXPECT_EQ(box(1), "10:02:50");
+    EXPECT_EQ(box(2), "10:03:50");
+    EXPECT_DOUBLE_EQ(pages->tempo_total(), 230000.0);
+
+    // Stop at blank: nothing after slot 4 and nothing before the start.
+    g.cfg_stopblank = "1";
+    pages->calcula_timefinished(3, 0);
+    EXPECT_EQ(box(3), "10:01:00");
+    EXPECT_EQ(box(5), "-");
+    EXPECT_EQ(box(1), "-");
+}
+
+TEST_F(FinishTimes, MixBringsLaterCartsForwardButNotForATimeCart)
+{
+    g.cfg_mix = "1";
+    g.timefadeout = 4000;
+    load({1, 2, 3, 4}, 3);
+    pages->calcula_timefinished(1, 0);
+    EXPECT_EQ(box(1), "10:01:00");
+    EXPECT_EQ(box(2), "10:01:56");
+    EXPECT_EQ(box(3), "10:01:56");  // no time folder: the time cart adds nothing, and no overlap
+    EXPECT_EQ(box(4), "10:02:52");
+
+    g.pasta_time = dir.slashed();
+    pages->calcula_timefinished(2, 0);
+    EXPECT_EQ(box(3), "10:01:03");
+    EXPECT_EQ(box(4), "10:01:59");
+    // Second pass: every counting slot overlaps, the time cart's length counts in any case.
+    EXPECT_EQ(box(1), "10:02:55");
+}
+
+TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
+{
+    canal[2] = {7, 1, clRed};
+    files.openAnswer = writeRot("x.rot", {});
+    pages->bt_openClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(msgs.shown[0], QStringLiteral("O cartucho nº  7 ainda está tocando. Aguarde-o parar."));
+    EXPECT_EQ(files.opens, 0);
+
+    pages->OpenPlaylist2(files.openAnswer);
+    EXPECT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(pages->nome_selecao(1), "");
+
+    // Carts of other pages do not stop it; channel 1 keeps its cart number while it has a stream.
+    canal[2] = {7, 2, clRed};
+    g.stream1 = 42;
+    g.cart_canal1 = 9;
+    pages->bt_openClick();
+    EXPECT_EQ(files.opens, 1);
+    EXPECT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(pages->nome_selecao(1), files.openAnswer);
+    EXPECT_EQ(g.cart_canal1, 9);
+    EXPECT_EQ(key(1), files.openAnswer);
+}
+
+TEST_F(Pages, OpenStartsInThePagesFolderAndAFailedOpenChangesNothing)
+{
+    const QString folder = audio("a.mp3");
+    const QString good = writeRot("good.rot", {{1, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    files.openAnswer = good;
+    pages->bt_openClick();
+    EXPECT_EQ(files.lastFolder, g.pasta_scripts);
+    const PageTable before = pages->currentTable();
+
+    zvtest::writeFile(dir.file("sub/empty.rot"), QByteArray());
+    files.openAnswer = dir.file("sub/empty.rot");
+    pages->bt_openClick();
+    EXPECT_EQ(files.lastFolder, dir.slashed());  // the folder of the page's file
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(pages->nome_selecao(1), good);
+    EXPECT_EQ(pages->currentTable(), before);
+    EXPECT_EQ(view->caption(1), "a.mp3");
+    EXPECT_EQ(view->pageCaption(1), "good");
+    EXPECT_EQ(key(1), good);
+
+    files.openAnswer.clear();  // cancel
+    pages->bt_openClick();
+    EXPECT_EQ(pages->nome_selecao(1), good);
+}
+
+TEST_F(Pages, NewEmptiesAllButThePlayingSlot)
+{
+    const QString folder = audio("a.mp3");
+    QList<Cart> carts;
+    for (int n = 1; n <= 4; ++n)
+        carts << Cart{n, "M", "a.mp3", "00:01", "", "255", "", "1000.0", folder};
+    ASSERT_TRUE(pages->Carrega_roteiro(writeRot("x.rot", carts)));
+    view->setNcartColor(3, clRed);
+    view->setNcartColor(4, clYellow);
+    pages->bt_newClick();
+    EXPECT_EQ(view->caption(3), "a.mp3");
+    EXPECT_EQ(pages->currentTable().cell(3, PageTable::ColArquivo), "a.mp3");
+    for (int n : {1, 2, 4}) {
+        EXPECT_EQ(view->caption(n), "") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColArquivo), "") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColDuracao), "0") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColCor), QString::number(designGrey(n))) << n;
+    }
+    EXPECT_EQ(view->ncartColor(4), clBtnFace);
+    EXPECT_EQ(view->ncartColor(1), clLime);
+    EXPECT_EQ(view->pageCaption(1), "1");
+    EXPECT_EQ(pages->nome_selecao(1), "");
+    EXPECT_EQ(key(1), "");
+    EXPECT_EQ(view->total(), "00:00:01");  // the playing cart stays in the total
+}
+
+TEST_F(Pages, SaveWithoutAFileActsAsSaveAsAndSaveAsOffersTheFile)
+{
+    QDir().mkpath(g.pasta_scripts);
+    files.saveAnswer = g.pasta_scripts + "Night.rot";
+    pages->bt_saveClick();
+    EXPECT_EQ(files.saves, 1);
+    EXPECT_EQ(files.lastFolder, g.pasta_scripts);
+    EXPECT_EQ(files.lastName, "");
+    EXPECT_EQ(pages->nome_selecao(1), files.saveAnswer);
+    EXPECT_EQ(view->pageCaption(1), "Night");
+    EXPECT_EQ(key(1), files.saveAnswer);
+    EXPECT_EQ(zvtest::readFile(files.saveAnswer), writePageFile(pages->currentTable()));
+
+    pages->bt_saveasClick();
+    EXPECT_EQ(files.lastFolder, g.pasta_scripts);
+    EXPECT_EQ(files.lastName, "Night.rot");
+
+    // A write that fails keeps the page on its old file.
+    files.saveAnswer = dir.file("no/such/folder/Other.rot");
+    pages->bt_saveasClick();
+    EXPECT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(pages->nome_selecao(1), g.pasta_scripts + "Night.rot");
+    EXPECT_EQ(key(1), g.pasta_scripts + "Night.rot");
+}
+
+TEST_F(Pages, OpenedPageSavesBackByteIdentical)
+{
+    const QString folder = audio("a.mp3");
+    QList<Cart> carts;
+    for (int n = 1; n <= 12; ++n)
+        carts << Cart{n, "M", "a.mp3", "00:01", QStringLiteral("Título %1").arg(n), QString::number(0x101010 * n), "",
+                      "1000.0", folder};
+    const QString f = writeRot("dozen.rot", carts);
+    const QByteArray original = zvtest::readFile(f);
+    files.openAnswer = f;
+    pages->bt_openClick();
+    zvtest::writeFile(f, "changed");
+    pages->bt_saveClick();
+    EXPECT_EQ(zvtest::readFile(f), original);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
