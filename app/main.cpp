@@ -1,27 +1,60 @@
-// Program block: one instance per user, then the windows and the event loop.
+// Program block: one instance per user, the splash, the windows in their order, the event loop.
 #include <QApplication>
-#include <QMainWindow>
 
+#include "cartplayer/Pgglobal.h"
+#include "cartplayer/TMainForm.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
+#include "windows/Tfm_msg.h"
+#include "windows/Tfm_sobre.h"
+#include "windows/Tfm_splash.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
     const QString title = QStringLiteral("Zorvant2 ");
+
+    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvant2"));
     QApplication::setApplicationDisplayName(title);
+    // The main window decides when the program ends (after its close question), not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start brings the first to the front and ends.
     platform::SingleInstance guard(title);
     if (!guard.claim())
         return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(title);
-    QObject::connect(&guard, &platform::SingleInstance::activationRequested, &window, [&window] {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
+    Pgglobal g;  // shared by every window for the whole run
+    g.libera_inicio = false;
+    {
+        Tfm_splash fm_splash(g);
+        fm_splash.exec();
+    }
+    if (!g.libera_inicio)
+        return 0;
+
+    platform::SystemClock clock;
+    platform::QtMessageService messages;
+    TMainForm MainForm(g, messages, clock);
+    messages.setParent(&MainForm);
+    Tfm_msg fm_msg;
+    auto *fm_sobre = new Tfm_sobre(&MainForm);  // a dialog of the main window, freed with it
+    // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
+    // join here, in that order, as they are built.
+    TMainForm::Janelas janelas;
+    janelas.fm_msg = &fm_msg;
+    janelas.fm_sobre = fm_sobre;
+    MainForm.setJanelas(janelas);
+
+    QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {
+        if (MainForm.isMinimized())
+            MainForm.showNormal();
+        MainForm.raise();
+        MainForm.activateWindow();
     });
-    window.show();
+    QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    MainForm.show();
     return app.exec();
 }

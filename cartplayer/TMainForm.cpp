@@ -1,0 +1,533 @@
+#include "TMainForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QHeaderView>
+#include <exception>
+
+#include "cartplayer/MainFormScaling.h"
+#include "cartplayer/PlayLog.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+namespace {
+constexpr int kDesignLeftWidth = 736;  // B_Panel_Esquerdo in the window's design
+}
+
+TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock, QWidget *parent)
+    : QWidget(parent), g_(g), messages_(messages), clock_(clock), log_(clock, messages)
+{
+    setWindowTitle(QStringLiteral("Zorvant2 "));
+    ui_.build(this);
+    setLarguraEsquerda(kDesignLeftWidth);
+    connect(ui_.bt_exit, &QToolButton::clicked, this, &TMainForm::bt_exitClick);
+    connect(ui_.bt_log, &QToolButton::clicked, this, &TMainForm::bt_logClick);
+    connect(ui_.bt_config, &QToolButton::clicked, this, &TMainForm::bt_configClick);
+    ui_.bt_sobre->installEventFilter(this);
+    connect(ui_.BC_VSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_VSplitterMoved);
+    connect(ui_.BC_HSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_HSplitterMoved);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+// One step of the start-up: a failure is reported and the following steps still run, so the
+// program never ends up half built and silent.
+void TMainForm::runStep(const char *name, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        messages_.error(QStringLiteral("Start-up step %1 failed: %2").arg(QLatin1String(name), QString::fromUtf8(e.what())));
+    }
+}
+
+void TMainForm::FormCreate()
+{
+    video = QStringLiteral(".3gp;.asf;.avi;.avm;.avs;.flv;.mkv;.mov;.mp4;.mpeg;.mpg;.nsv;.ogm;.rm;.rmvb;.tp;.ts;.vob;"
+                           ".wmv;.mts;.bmp;.gif;.jpeg;.jpg;.png;");
+    audio = QStringLiteral(".mp3;.wma;.wav;.ogg;.aac;.m4a;.flac;.ac3;.aif;.aiff;.mp1;.mp2;.mpa;.ram;.wv;.opus;");
+    g_.ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
+
+    // Design geometry, before any scaling.
+    altura = height();
+    largura = width();
+    largurap1 = static_cast<double>(larguraEsquerda()) / width();
+    largorig = larguraEsquerda();
+    altorig = alturaEsquerda();
+    if (QWidget *lblfile = named(QStringLiteral("lblfile")))
+        fonteorig = lblfile->font().pointSize();
+
+    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setMaximumSize(s->geometry().width(), s->geometry().height() - altura_taskbar());
+
+    runStep("cria_grids", [this] { cria_grids(); });
+    preenche_arrays();
+    runStep("ajusta_escala", [this] { ajusta_escala(); });
+    altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
+
+    g_.pasta_exe = platform::programFolder();
+    g_.pasta_dados = platform::dataFolder();
+    // Without its folder no setting could ever be written, the first-run confirmation included.
+    if (!platform::ensureDataFolder())
+        messages_.error(QStringLiteral("Unable to create the data folder %1").arg(g_.pasta_dados));
+
+    page = 1;
+    g_.cart_canal1 = 1;
+    g_.cart_canal2 = 1;
+    g_.jingle_ativo = 0;
+    g_.cart_sel = 1;
+
+    runStep("LoadSettings", [this] { LoadSettings(); });
+    runStep("InicializaDevices", [this] { InicializaDevices(); });
+
+    g_.stream1 = g_.stream2 = g_.stream_cue = g_.stream3 = 0;
+    g_.estado_video = QStringLiteral("0");
+    ui_.bt_sobre->setCursor(Qt::PointingHandCursor);
+    runStep("aceita_dropfiles", [this] { aceita_dropfiles(true); });
+    created_ = true;
+}
+
+void TMainForm::preenche_arrays()
+{
+    const auto find = [this](const QString &name, int n) {
+        QWidget *w = named(name);
+        if (w)
+            w->setProperty("Tag", n);
+        return w;
+    };
+    for (int n = 1; n <= 24; ++n) {
+        bt_cart[n] = find(QStringLiteral("bt_cart%1").arg(n), n);
+        ncart[n] = find(QStringLiteral("ncart_%1").arg(n), n);
+        lb_timefinished[n] = find(QStringLiteral("lb_timefinished_%1").arg(n), n);
+        if (lb_timefinished[n])
+            lb_timefinished[n]->lower();
+        lbl_duracao[n] = find(QStringLiteral("lbl_duracao_%1").arg(n), n);
+    }
+    for (int n = 1; n <= 6; ++n)
+        bt_pages[n] = find(QStringLiteral("bt_page%1").arg(n), n);
+    for (int n = 1; n <= 18; ++n)
+        bt_jingle[n] = find(QStringLiteral("bt_jingle%1").arg(n), n);
+}
+
+QWidget *TMainForm::named(const QString &name) const { return findChild<QWidget *>(name); }
+
+void TMainForm::LoadSettings()
+{
+    platform::IniFile ini(settingsPath(g_));
+    const QStringList errors = loadSettingsFile(ini, g_, m_);
+
+    ui_.img_infinito->setVisible(g_.cfg_stopblank != QLatin1String("1"));
+
+    // Window size and place; a place on a monitor that is gone moves onto the primary screen.
+    QRect r(m_.left, m_.top, m_.width, m_.height);
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        QList<QRect> screens;
+        for (QScreen *s : QGuiApplication::screens())
+            screens.append(s->geometry());
+        r.moveTopLeft(mainscale::posicaoNaTela(r, screens, primary->availableGeometry()));
+    }
+    setGeometry(r);
+    // A hidden window gets no resize event until shown; the rules see the new size now.
+    FormResize();
+    setLarguraEsquerda(m_.width_P1L);
+
+    if (auto *list = qobject_cast<QTreeView *>(ui_.vst_filelistbox)) {
+        const auto w = fileListColumnWidths(m_.flb_widths, list->width());
+        for (int c = 0; c < 4; ++c)
+            list->header()->resizeSection(c, w[static_cast<size_t>(c)]);
+        QFont f = list->font();
+        f.setPointSize(m_.flb_font_size);
+        list->setFont(f);
+    }
+    if (m_.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Favourite tabs: ten in the design, more when the file says so.
+    QTabBar *tabs = ui_.AdvPageControl1;
+    QFont tf = tabs->font();
+    tf.setPointSize(m_.favorites_fontsize);
+    tabs->setFont(tf);
+    for (int n = 1; n <= m_.qtde; ++n) {
+        if (tabs->count() < n)
+            tabs->addTab(QString());
+        const QString folder = m_.favorites.value(n - 1);
+        tabs->setTabText(n - 1, favoriteCaption(n, folder));
+        tabs->setTabToolTip(n - 1, folder);
+    }
+    tabs->setCurrentIndex(m_.active_page);
+
+    const bool h24 = g_.cfg_clock_fmt == QLatin1String("1");
+    ui_.lb_ampm2->hide();
+    ui_.lb_ampm->setVisible(!h24);
+    if (!h24)
+        ui_.lb_ampm->setText(clock_.now().time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+
+    // Boxes set from the file run their handlers as a click would (toggled carries them).
+    ui_.CHK_MIX->setChecked(g_.cfg_mix == QLatin1String("1"));
+    if (QWidget *next2 = named(QStringLiteral("lbl_next2")))
+        next2->setVisible(g_.cfg_mix != QLatin1String("1"));
+    ui_.chk_fade->setChecked(g_.cfg_fade == QLatin1String("1"));
+    ui_.ck_stop_and_play->setChecked(g_.cfg_stop_and_play == QLatin1String("1"));
+
+    if (!errors.isEmpty())
+        messages_.error(errors.join(QLatin1Char('\n')));
+}
+
+void TMainForm::SaveSettings()
+{
+    const QRect r = isMaximized() ? normalGeometry() : geometry();
+    m_.left = r.left();
+    m_.top = r.top();
+    m_.width = r.width();
+    m_.height = r.height();
+    m_.maximized = isMaximized();
+    if (shown_)
+        m_.width_P1L = larguraEsquerda();
+    if (auto *list = qobject_cast<QTreeView *>(ui_.vst_filelistbox)) {
+        for (int c = 0; c < 4; ++c)
+            m_.flb_widths[static_cast<size_t>(c)] = list->header()->sectionSize(c);
+        m_.flb_font_size = list->font().pointSize();
+    }
+    m_.favorites_fontsize = ui_.AdvPageControl1->font().pointSize();
+    m_.active_page = ui_.AdvPageControl1->currentIndex();
+
+    platform::IniFile ini(settingsPath(g_));
+    const platform::WriteResult w = saveSettingsFile(ini, g_, m_);
+    if (!w)
+        messages_.error(w.error);
+}
+
+QString TMainForm::converte(const QString &s) const { return ::converte(s); }
+
+QString TMainForm::msgText(const QString &label) const
+{
+    if (janelas_.fm_msg)
+        if (auto *l = janelas_.fm_msg->findChild<QLabel *>(label))
+            return l->text();
+    return {};
+}
+
+void TMainForm::grava_log(const QString &s) { log_.grava_log(g_.pasta_logs, s); }
+
+void TMainForm::setJanelas(const Janelas &j)
+{
+    janelas_ = j;
+    // A button whose window is not there yet would do nothing.
+    ui_.bt_config->setEnabled(janelas_.FM_config != nullptr);
+    ui_.bt_log->setEnabled(janelas_.fm_log != nullptr);
+}
+
+// ---- showing, activation, closing ----
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!shown_)
+        setLarguraEsquerda(larguraEsquerda_);
+    // Once: restoring a minimised window shows it again without starting anything.
+    if (!shown_ && !e->spontaneous()) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (!g_.libera_inicio)
+        return;
+    g_.pasta_atual = platform::addslash(g_.pasta_atual);
+    runStep("changedir", [this] { changedir(g_.pasta_atual); });
+
+    g_.pri_vez = platform::IniFile(settingsPath(g_)).readString(QStringLiteral("Config"), QStringLiteral("pri_vez"),
+                                                                QStringLiteral("1"));
+    // The first run needs the settings dialog; until it exists the start goes on with the defaults.
+    if (g_.pri_vez == QLatin1String("1") && janelas_.FM_config) {
+        janelas_.FM_config->exec();
+        if (g_.pri_vez == QLatin1String("1")) {
+            g_.libera_inicio = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
+    }
+    runStep("config_letras", [this] { config_letras(); });
+    runStep("config_data", [this] { config_data(); });
+    runStep("clock style", [this] {
+        const bool ledShown = !ui_.VrLedClock1->isHidden();
+        if ((g_.cfg_clock == QLatin1String("0") && ledShown) || (g_.cfg_clock == QLatin1String("1") && !ledShown))
+            bt_change_clockClick();
+    });
+    runStep("config_serial", [this] { config_serial(); });
+    runStep("KBHook", [this] { instala_KBHook(); });
+    setWindowTitle(kCaption);
+    if (g_.rec_log == QLatin1String("1")) {
+        if (janelas_.fm_log)
+            ui_.bt_log->setEnabled(true);
+        grava_log(cartplayer::playlog::startLine(clock_.now()));
+        grava_log(cartplayer::playlog::headerLine());
+    }
+    runStep("LoadDadosPages", [this] { LoadDadosPages(); });
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void TMainForm::FormActivate()
+{
+    if (!g_.libera_inicio) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    LoadLanguage(this, g_.cfg_language);
+    if (janelas_.FM_config)
+        LoadLanguage(janelas_.FM_config, g_.cfg_language);
+    if (janelas_.fm_msg)
+        LoadLanguage(janelas_.fm_msg, g_.cfg_language);
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!g_.libera_inicio)
+        return true;
+    return messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"), platform::MsgIcon::Question,
+                          platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    emit closed();
+}
+
+void TMainForm::FormDestroy()
+{
+    if (!created_ || destroyed_)
+        return;
+    destroyed_ = true;
+    // Nothing may tick into state that is being taken down, nor while a message box is open.
+    for (QTimer *t : findChildren<QTimer *>())
+        t->stop();
+    para_audio();
+    SaveSettings();
+    remove_KBHook();
+    fecha_serial();
+    aceita_dropfiles(false);
+    if (g_.rec_log == QLatin1String("1"))
+        grava_log(cartplayer::playlog::endLine(clock_.now()));
+    libera_devices();
+}
+
+// ---- top bar ----
+
+void TMainForm::bt_exitClick() { close(); }
+
+void TMainForm::bt_logClick()
+{
+    if (janelas_.fm_log) {
+        janelas_.fm_log->show();
+        janelas_.fm_log->raise();
+    }
+}
+
+void TMainForm::bt_configClick()
+{
+    if (!janelas_.FM_config)
+        return;
+    janelas_.FM_config->exec();
+    config_letras();
+    config_data();
+    config_serial();
+}
+
+void TMainForm::Info1Click()
+{
+    if (janelas_.fm_sobre)
+        janelas_.fm_sobre->exec();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == ui_.bt_sobre && e->type() == QEvent::MouseButtonRelease) {
+        Info1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- size rules ----
+
+int TMainForm::altura_taskbar() const
+{
+    // The desktop's panels are whatever the work area leaves out of the screen's height; with
+    // panels at the sides this is 0 and the work area's height is what counts.
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return 0;
+    return s->geometry().height() - s->availableGeometry().height();
+}
+
+void TMainForm::ajusta_escala()
+{
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const int H = s->geometry().height();
+    const auto ratio = mainscale::escala(H, H - altura_taskbar());
+    if (!ratio)
+        return;
+    const int left = larguraEsquerda();
+    mainscale::escalaWidgets(this, *ratio);
+    setLarguraEsquerda(static_cast<int>(std::nearbyint(left * *ratio)));
+}
+
+int TMainForm::larguraEsquerda() const
+{
+    // A splitter that was never laid out reports no sizes worth reading.
+    if (!ui_.BC_VSplitter->isVisible())
+        return larguraEsquerda_;
+    return ui_.BC_VSplitter->sizes().value(0);
+}
+
+int TMainForm::alturaEsquerda() const { return height() - ui_.A_Panel_Top->minimumHeight(); }
+
+void TMainForm::setLarguraEsquerda(int w)
+{
+    larguraEsquerda_ = w;
+    const int rest = std::max(0, width() - w - ui_.BC_VSplitter->handleWidth());
+    ui_.BC_VSplitter->setSizes({w, rest});
+}
+
+void TMainForm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    FormResize();
+}
+
+void TMainForm::aplicaFontes(int titulo)
+{
+    const auto setSize = [](QWidget *w, int points) {
+        if (!w)
+            return;
+        QFont f = w->font();
+        f.setPointSize(points);
+        w->setFont(f);
+    };
+    setSize(named(QStringLiteral("lblfile")), titulo);
+    setSize(named(QStringLiteral("lblfile2")), titulo);
+    for (int n = 1; n <= 24; ++n)
+        setSize(bt_cart[n], mainscale::fonteCart(titulo));
+    for (int n = 1; n <= 18; ++n)
+        setSize(bt_jingle[n], mainscale::fonteJingle(titulo));
+}
+
+void TMainForm::FormResize()
+{
+    if (height() == altura && width() == largura)
+        return;
+    setLarguraEsquerda(static_cast<int>(std::nearbyint(width() * largurap1)));
+    aplicaFontes(mainscale::fonteTitulo(larguraEsquerda(), alturaEsquerda(), largorig, altorig, fonteorig));
+    altura = height();
+    largura = width();
+    largurap1 = static_cast<double>(larguraEsquerda()) / width();
+    altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
+
+    if (!ui_.VrLedClock1->isHidden()) {
+        const QRect c = ui_.VrLedClock1->geometry();
+        ui_.lb_ampm->move(c.left() + c.width() / 2 - ui_.lb_ampm->width() / 2,
+                          c.top() + c.height() / 2 + 2 * ui_.lb_ampm->height());
+    } else {
+        const int w = ui_.lbl_clock->fontMetrics().horizontalAdvance(ui_.lbl_clock->text());
+        ui_.lb_ampm2->move(w + (ui_.lbl_clock->width() - w) / 2 + 10, ui_.lb_ampm2->y());
+    }
+    const auto atLeast = [](QWidget *w, int points) {
+        if (w && w->font().pointSize() < points) {
+            QFont f = w->font();
+            f.setPointSize(points);
+            w->setFont(f);
+        }
+    };
+    atLeast(ui_.vst_filelistbox, 10);
+    if (m_.jinglesize != 0)
+        for (int n = 1; n <= 18; ++n)
+            if (bt_jingle[n]) {
+                QFont f = bt_jingle[n]->font();
+                f.setPointSize(m_.jinglesize);
+                bt_jingle[n]->setFont(f);
+                bt_jingle[n]->update();
+            }
+    QWidget *elapsed2 = named(QStringLiteral("lblposition2_elapsed"));
+    QWidget *remain2 = named(QStringLiteral("lblPosition2_remain"));
+    atLeast(elapsed2, 15);
+    atLeast(remain2, 15);
+    if (QWidget *e1 = named(QStringLiteral("lblPosition_elapsed")); e1 && elapsed2)
+        e1->setFont(elapsed2->font());
+    if (QWidget *r1 = named(QStringLiteral("lblPosition_remain")); r1 && remain2)
+        r1->setFont(remain2->font());
+    for (const char *meter : {"VrIndicator11", "VrIndicator12", "VrIndicator21", "VrIndicator22"})
+        if (QWidget *w = named(QLatin1String(meter)); w && w->minimumWidth() < 51)
+            w->setMinimumWidth(51);
+}
+
+void TMainForm::BC_VSplitterMoved()
+{
+    if (larguraEsquerda() != largorig || alturaEsquerda() != altorig)
+        aplicaFontes(mainscale::fonteTitulo(larguraEsquerda(), alturaEsquerda(), largorig, altorig, fonteorig));
+}
+
+void TMainForm::BC_HSplitterMoved()
+{
+    const int h = ui_.C_Panel_Rodape->height();
+    const int r = altura_C_Panel_Rodape;
+    if (h == r)
+        return;
+    const auto step = [](QWidget *w, int points) {
+        QFont f = w->font();
+        f.setPointSize(points);
+        w->setFont(f);
+    };
+    for (int n = 1; n <= 24; ++n)
+        if (bt_cart[n])
+            step(bt_cart[n], mainscale::cartAposSplitter(h, r, bt_cart[n]->font().pointSize()));
+    for (int n = 1; n <= 18; ++n)
+        if (bt_jingle[n])
+            step(bt_jingle[n], mainscale::jingleAposSplitter(h, r, bt_jingle[n]->font().pointSize()));
+    altura_C_Panel_Rodape = h;
+}
+
+// ---- parts of the window wired in by their own code ----
+
+void TMainForm::cria_grids() {}
+void TMainForm::InicializaDevices() {}
+void TMainForm::aceita_dropfiles(bool) {}
+void TMainForm::LoadDadosPages() {}
+void TMainForm::changedir(const QString &) {}
+void TMainForm::bt_change_clockClick() {}
+void TMainForm::config_letras() {}
+void TMainForm::config_data() {}
+void TMainForm::config_serial() {}
+void TMainForm::LoadLanguage(QWidget *, const QString &) {}
+void TMainForm::instala_KBHook() {}
+void TMainForm::remove_KBHook() {}
+void TMainForm::fecha_serial() {}
+void TMainForm::para_audio() {}
+void TMainForm::libera_devices() {}

@@ -1,0 +1,152 @@
+#pragma once
+// The main window: start-up (FormCreate, FormShow), activation, close confirmation, shutdown
+// (FormDestroy), scaling to the screen and the proportional resize rules. Each area's widgets
+// are built by MainFormLayout; the behaviour of each area lives in its own controller, wired here.
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include "cartplayer/MainFormLayout.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "cartplayer/Pgglobal.h"
+#include "cartplayer/SettingsFile.h"
+
+namespace platform {
+class Clock;
+class MessageService;
+}  // namespace platform
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kCaption = QStringLiteral("Zorvant2 - v6.00 - 19apr2024");
+
+    // Runs FormCreate.
+    TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock,
+              QWidget *parent = nullptr);
+    // Runs FormDestroy.
+    ~TMainForm() override;
+
+    // The windows the program block creates after this one.
+    struct Janelas {
+        QPointer<QWidget> fm_msg;     // message texts
+        QPointer<QDialog> fm_sobre;   // About
+        QPointer<QDialog> FM_config;  // settings dialog
+        QPointer<QWidget> fm_log;     // log viewer
+    };
+    void setJanelas(const Janelas &j);
+    const Janelas &janelas() const { return janelas_; }
+
+    MainFormLayout &ui() { return ui_; }
+    Pgglobal &global() { return g_; }
+    MainSettings &settings() { return m_; }
+    platform::MessageService &messages() { return messages_; }
+    const platform::Clock &clock() const { return clock_; }
+
+    // Settings file.
+    void LoadSettings();
+    void SaveSettings();
+    QString converte(const QString &s) const;
+
+    // The current caption of a label of the message-text window ("msg12" ...).
+    QString msgText(const QString &label) const;
+
+    // Appends one line to the day's play log.
+    void grava_log(const QString &s);
+
+    // Top bar.
+    void bt_exitClick();
+    void bt_logClick();
+    void bt_configClick();
+    void Info1Click();
+
+    // Size rules.
+    void ajusta_escala();
+    void FormResize();
+    void BC_VSplitterMoved();
+    void BC_HSplitterMoved();
+    int altura_taskbar() const;
+
+    // Routines of later parts of the window; each does nothing until its part is wired in.
+    void cria_grids();
+    void InicializaDevices();
+    void aceita_dropfiles(bool on);
+    void LoadDadosPages();
+    void changedir(const QString &folder);
+    void bt_change_clockClick();
+    void config_letras();
+    void config_data();
+    void config_serial();
+    void LoadLanguage(QWidget *window, const QString &file);
+    void instala_KBHook();
+    void remove_KBHook();
+    void fecha_serial();
+    void para_audio();
+    void libera_devices();
+
+    // Fields of the size rules.
+    double altura = 0;
+    double largura = 0;
+    double largurap1 = 0;
+    double largorig = 0;
+    double altorig = 0;
+    int fonteorig = 9;
+    int altura_C_Panel_Rodape = 0;
+
+    // Extension lists, ".ext;" items.
+    QString audio;
+    QString video;
+
+    int page = 1;  // page shown
+
+    // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
+    QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
+    QVector<QWidget *> ncart = QVector<QWidget *>(25, nullptr);
+    QVector<QWidget *> lb_timefinished = QVector<QWidget *>(25, nullptr);
+    QVector<QWidget *> lbl_duracao = QVector<QWidget *>(25, nullptr);
+    QVector<QWidget *> bt_pages = QVector<QWidget *>(7, nullptr);
+    QVector<QWidget *> bt_jingle = QVector<QWidget *>(19, nullptr);
+    // Fills the arrays above from the controls present now.
+    void preenche_arrays();
+
+    // Width and height of the left half as the rules see them (also before the window is shown).
+    int larguraEsquerda() const;
+    int alturaEsquerda() const;
+    void setLarguraEsquerda(int w);
+
+signals:
+    // The window closed for good: the program ends.
+    void closed();
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void runStep(const char *name, const std::function<void()> &step);
+    void aplicaFontes(int titulo);
+    QWidget *named(const QString &name) const;
+
+    Pgglobal &g_;
+    platform::MessageService &messages_;
+    const platform::Clock &clock_;
+    cartplayer::PlayLogWriter log_;
+    MainFormLayout ui_;
+    MainSettings m_;
+    Janelas janelas_;
+    int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
+    bool created_ = false;
+    bool shown_ = false;
+    bool destroyed_ = false;
+};

@@ -1,0 +1,312 @@
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "cartplayer/MainFormScaling.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "cartplayer/TMainForm.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+namespace {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    zvtest::TempDir logs;
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    QWidget fm_msg;
+    QLabel *msg12 = nullptr;
+
+    void SetUp() override
+    {
+        QFile::remove(iniPath());
+        g.libera_inicio = true;
+        msg12 = new QLabel(QStringLiteral("Deseja sair?"), &fm_msg);
+        msg12->setObjectName(QStringLiteral("msg12"));
+    }
+    static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
+    void writeIni(const QByteArray &text) { zvtest::writeFile(iniPath(), text); }
+    QByteArray logOn() const
+    {
+        return "[Files]\r\nrec_log=1\r\nlogs=" + logs.slashed().toUtf8() + "\r\n";
+    }
+    std::unique_ptr<TMainForm> make()
+    {
+        auto f = std::make_unique<TMainForm>(g, msgs, clock);
+        TMainForm::Janelas j;
+        j.fm_msg = &fm_msg;
+        f->setJanelas(j);
+        return f;
+    }
+    QString logText() const
+    {
+        return QString::fromLatin1(zvtest::readFile(cartplayer::PlayLogWriter::dayFile(logs.slashed(), clock.now())));
+    }
+    bool logExists() const { return QFile::exists(cartplayer::PlayLogWriter::dayFile(logs.slashed(), clock.now())); }
+};
+
+TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)
+{
+    auto f = make();
+    const char *names[] = {
+        "A_Panel_Top", "bt_exit", "bt_new", "bt_open", "bt_saveas", "bt_save", "bt_corpadrao", "bt_log", "bt_config",
+        "ComLed1", "bt_sobre", "B_Panel_Esquerdo", "A_Panel_Displays", "GridPanel1_display", "Panel_display_esquerdo",
+        "DsGroup2", "CHK_MIX", "chk_fade", "ck_stop_and_play", "chk_auto", "img_infinito", "Panel_display_direito",
+        "GridPanel2_controls", "lbl_total", "B_Panel_Carts", "GridPanel1_Paginas", "GridPanel2_Carts", "BC_HSplitter",
+        "C_Panel_Rodape", "C_AdvOfficePager1", "tab_Jingle", "tab_text", "Memo1", "BC_VSplitter", "C_Panel_Direito",
+        "Panel_central", "VYN_GPG_volumes", "bt_mic", "bt_clock", "bt_eject", "bt_color", "bt_cue", "bt_copy",
+        "JvPanel4", "Panel_Direito", "lb_data", "lbl_clock", "VrLedClock1", "lb_ampm", "lb_ampm2", "bt_change_clock",
+        "Panel_sub", "Panel_directorylistbox", "AdvPageControl1", "VrUpDown1", "DirectoryListBox1", "Panel_filelist",
+        "TabSet1", "vst_filelistbox", "Panel_rodape_direito", "Filtro", "Panel_Aux_Tstvideo"};
+    for (const char *n : names)
+        EXPECT_EQ(f->findChildren<QWidget *>(QLatin1String(n)).size(), 1) << n;
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(f->bt_pages[n], f->findChild<QWidget *>(QStringLiteral("bt_page%1").arg(n))) << n;
+    EXPECT_TRUE(f->findChild<QWidget *>("ComLed1")->isHidden());
+    EXPECT_TRUE(f->findChild<QWidget *>("Panel_Aux_Tstvideo")->isHidden());
+    EXPECT_TRUE(f->findChild<QWidget *>("lbl_clock")->isHidden());
+
+    // Cells run down the columns: Panel09 heads the second column, Panel08 ends the first.
+    auto *grid = qobject_cast<QGridLayout *>(f->ui().GridPanel2_Carts->layout());
+    ASSERT_TRUE(grid);
+    int row = 0, col = 0, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(f->findChild<QWidget *>("Panel09")), &row, &col, &rs, &cs);
+    EXPECT_EQ(std::pair(row, col), std::pair(0, 1));
+    grid->getItemPosition(grid->indexOf(f->findChild<QWidget *>("Panel08")), &row, &col, &rs, &cs);
+    EXPECT_EQ(std::pair(row, col), std::pair(7, 0));
+    grid->getItemPosition(grid->indexOf(f->findChild<QWidget *>("Panel24")), &row, &col, &rs, &cs);
+    EXPECT_EQ(std::pair(row, col), std::pair(7, 2));
+
+    // A component built elsewhere takes its stand-in's place and name.
+    auto *real = new QLabel(QStringLiteral("clock"));
+    EXPECT_EQ(f->ui().replace(QStringLiteral("VrLedClock1"), real), real);
+    EXPECT_EQ(f->ui().VrLedClock1, real);
+    EXPECT_EQ(f->findChildren<QWidget *>("VrLedClock1").size(), 1);
+}
+
+TEST_F(MainFormTest, StartsFromTheSettingsFile)
+{
+    writeIni("[Size]\r\nwidth=780\r\nheight=760\r\nleft=-8\r\ntop=30\r\nwidth_P1L=500\r\n"
+             "[Config]\r\nMix=1\r\nFade=1\r\nstop_and_play=0\r\nstopblank=1\r\nclock_fmt=0\r\n"
+             "[FAVORITES]\r\nqtde=12\r\nfavorite_2=/music/Rock\r\nactive_page=1\r\n");
+    auto f = make();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join('\n').toStdString();
+    // The width is held up by the minimum widths of the halves on this small test screen.
+    EXPECT_EQ(f->settings().width, 780);
+    EXPECT_EQ(f->pos(), QPoint(0, 30));
+    EXPECT_EQ(f->height(), 760);
+    EXPECT_EQ(f->larguraEsquerda(), 500);
+    EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
+    EXPECT_TRUE(f->ui().chk_fade->isChecked());
+    EXPECT_FALSE(f->ui().ck_stop_and_play->isChecked());
+    EXPECT_TRUE(f->ui().img_infinito->isHidden());
+    EXPECT_FALSE(f->ui().lb_ampm->isHidden());  // 12-hour clock
+    EXPECT_EQ(f->ui().lb_ampm->text(), "AM");
+    EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
+    QTabBar *tabs = f->ui().AdvPageControl1;
+    ASSERT_EQ(tabs->count(), 12);
+    EXPECT_EQ(tabs->tabText(0), "1");
+    EXPECT_EQ(tabs->tabText(1), "2-Rock ");
+    EXPECT_EQ(tabs->tabToolTip(1), "/music/Rock");
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(g.pasta_dados, platform::dataFolder());
+    EXPECT_TRUE(QDir(g.pasta_dados).exists());
+}
+
+TEST_F(MainFormTest, ValueThatDoesNotConvertIsReportedAndTheRestStillLoads)
+{
+    writeIni("[Config]\r\ntime_mix=abc\r\ntimefadeout=1500\r\nMix=1\r\n");
+    auto f = make();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].text.startsWith("'abc' is not a valid integer value"));
+    EXPECT_EQ(g.time_mix, 4000);
+    EXPECT_EQ(g.timefadeout, 1500);
+    EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
+}
+
+TEST_F(MainFormTest, AnsweringNoKeepsTheWindowAndTheFileUntouched)
+{
+    writeIni("[Size]\r\nwidth=700\r\nheight=520\r\n" + logOn());
+    auto f = make();
+    f->show();
+    const QByteArray before = zvtest::readFile(iniPath());
+    msg12->setText(QStringLiteral("Quit now?"));  // as a language file would have it
+    msgs.answer = platform::MsgResult::No;
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(msgs.shown[0].text, "Quit now?");
+    EXPECT_EQ(msgs.shown[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(zvtest::readFile(iniPath()), before);
+    EXPECT_FALSE(logText().contains("=== END"));
+}
+
+TEST_F(MainFormTest, AnsweringYesSavesAndWritesTheEndLineWhenTheLogIsOn)
+{
+    writeIni("[Config]\r\npri_vez=0\r\n" + logOn());
+    auto f = make();
+    f->show();
+    EXPECT_EQ(f->windowTitle(), "Zorvant2 - v6.00 - 19apr2024");
+    f->resize(f->width() + 20, f->height() - 10);
+    const QSize size = f->size();
+    f->hide();
+    f->show();  // showing again starts nothing again
+    QSignalSpy closed(f.get(), &TMainForm::closed);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(closed.count(), 1);
+    f.reset();
+
+    platform::IniFile ini(iniPath());
+    EXPECT_EQ(ini.readInteger("Size", "width", 0), size.width());
+    EXPECT_EQ(ini.readInteger("Size", "height", 0), size.height());
+    EXPECT_EQ(ini.readString("Config", "pri_vez"), "0");
+    const QString log = logText();
+    EXPECT_EQ(log.count("=== START: "), 1);
+    const qsizetype start = log.indexOf("\r\n=== START: ");
+    const qsizetype header = log.indexOf("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME" + QString(60, ' ') + "(FOLDER)");
+    const qsizetype end = log.indexOf("\r\n=== END: ");
+    EXPECT_GE(start, 0);
+    EXPECT_GT(header, start);
+    EXPECT_GT(end, header);
+}
+
+TEST_F(MainFormTest, WithTheLogOffNoStartOrEndLine)
+{
+    writeIni("[Files]\r\nrec_log=0\r\nlogs=" + logs.slashed().toUtf8() + "\r\n");
+    auto f = make();
+    f->show();
+    EXPECT_TRUE(f->close());
+    f.reset();
+    EXPECT_FALSE(logExists());
+    EXPECT_TRUE(platform::IniFile(iniPath()).valueExists("Size", "width"));
+}
+
+TEST_F(MainFormTest, ClosedStartGateShowsNothingAndClosesWithoutAsking)
+{
+    writeIni(logOn());
+    g.libera_inicio = false;
+    auto f = make();
+    f->show();
+    EXPECT_EQ(f->windowTitle(), "Zorvant2 ");
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_FALSE(logExists());
+}
+
+TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
+{
+    auto f = make();
+    for (int n = 1; n <= 24; ++n) {
+        auto *b = new QPushButton(f->ui().Panel[n]);
+        b->setObjectName(QStringLiteral("bt_cart%1").arg(n));
+        QFont font = b->font();
+        font.setPointSize(n == 1 ? 10 : 12);
+        b->setFont(font);
+    }
+    auto *j = new QPushButton(f->ui().tab_Jingle);
+    j->setObjectName(QStringLiteral("bt_jingle1"));
+    QFont jf = j->font();
+    jf.setPointSize(15);
+    j->setFont(jf);
+    f->preenche_arrays();
+    EXPECT_EQ(f->bt_cart[5]->property("Tag").toInt(), 5);
+
+    const int h = f->ui().C_Panel_Rodape->height();
+    f->altura_C_Panel_Rodape = h - 30;  // the jingle area grew by 30 px
+    f->BC_HSplitterMoved();
+    EXPECT_EQ(f->bt_cart[2]->font().pointSize(), 11);
+    EXPECT_EQ(f->bt_cart[1]->font().pointSize(), 10);  // not below 10
+    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 15);  // not above 15
+    EXPECT_EQ(f->altura_C_Panel_Rodape, h);
+}
+
+TEST(MainFormScaling, ScaleToTheScreen)
+{
+    const struct {
+        int screen, work;
+        std::optional<double> ratio;
+    } cases[] = {
+        {720, 680, std::nullopt},           // 720 high: design screen
+        {768, 668, std::nullopt},           // work area as designed
+        {1080, 1040, 1040.0 / 668},         // 40 px taskbar
+        {1080, 1080, 1080.0 / 668},         // panels at the side: the whole height
+        {900, 860, 860.0 / 668},
+    };
+    for (const auto &c : cases) {
+        const auto r = mainscale::escala(c.screen, c.work);
+        ASSERT_EQ(r.has_value(), c.ratio.has_value()) << c.screen << "/" << c.work;
+        if (r) {
+            EXPECT_DOUBLE_EQ(*r, *c.ratio);
+        }
+    }
+}
+
+TEST(MainFormScaling, TitleCartAndJingleFonts)
+{
+    const struct {
+        double w, h;
+        int titulo;
+    } cases[] = {
+        {736, 604, 9},          // design size: the design font
+        {1472, 1208, 18},       // double
+        {368, 302, 8},          // half: at least 8
+        {1226.66, 2000, 15},    // 9 * 1226.66 / 736 = 14.9999..: 15
+        {1022.22, 2000, 12},    // 12.5 by width: halves to even, 12
+        {1145.0, 2000, 14},     // 14.0013...: 14
+        {1104, 2000, 14},       // 13.5 by width: halves to even, 14
+        {2000, 906, 14},        // 13.5 by height: 14
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mainscale::fonteTitulo(c.w, c.h, 736, 604, 9), c.titulo) << c.w << "x" << c.h;
+    EXPECT_EQ(mainscale::fonteCart(13), 12);
+    EXPECT_EQ(mainscale::fonteCart(14), 12);
+    EXPECT_EQ(mainscale::fonteCart(18), 16);
+    EXPECT_EQ(mainscale::fonteJingle(9), 8);
+    EXPECT_EQ(mainscale::fonteJingle(10), 10);
+    EXPECT_EQ(mainscale::fonteJingle(20), 10);
+}
+
+TEST(MainFormScaling, SplitterFontSteps)
+{
+    const struct {
+        int h, r, font, cart, jingle;
+    } cases[] = {
+        {130, 100, 12, 11, 13},  // grew by 30
+        {130, 100, 10, 10, 11},  // cart floor 10
+        {130, 100, 15, 14, 15},  // jingle ceiling 15
+        {110, 100, 12, 12, 12},  // grew by 10: too little
+        {95, 100, 12, 13, 11},   // shrank
+        {95, 100, 14, 14, 13},   // cart ceiling 14
+        {95, 100, 10, 11, 10},   // jingle floor 10
+        {100, 100, 12, 12, 12},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(mainscale::cartAposSplitter(c.h, c.r, c.font), c.cart) << c.h << " " << c.r << " " << c.font;
+        EXPECT_EQ(mainscale::jingleAposSplitter(c.h, c.r, c.font), c.jingle) << c.h << " " << c.r << " " << c.font;
+    }
+}
+
+TEST(MainFormScaling, WindowOffEveryScreenMovesToThePrimary)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const QRect primary(0, 32, 1920, 1048);
+    EXPECT_EQ(mainscale::posicaoNaTela(QRect(100, 50, 800, 600), screens, primary), QPoint(100, 50));
+    EXPECT_EQ(mainscale::posicaoNaTela(QRect(2500, 100, 800, 600), screens, primary), QPoint(2500, 100));
+    EXPECT_EQ(mainscale::posicaoNaTela(QRect(3300, 100, 800, 600), screens, primary), QPoint(0, 32));
+    EXPECT_EQ(mainscale::posicaoNaTela(QRect(100, 1200, 800, 600), screens, primary), QPoint(0, 32));
+}
+
+}  // namespace

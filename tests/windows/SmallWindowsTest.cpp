@@ -1,0 +1,125 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "cartplayer/Pgglobal.h"
+#include "cartplayer/TMainForm.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "support/RecordingMessages.h"
+#include "windows/Tfm_msg.h"
+#include "windows/Tfm_sobre.h"
+#include "windows/Tfm_splash.h"
+
+namespace {
+
+TEST(MessageTexts, DesignTextsAndTheCartStillPlayingMessage)
+{
+    Tfm_msg fm_msg;
+    const struct {
+        const char *label;
+        const char *text;
+    } cases[] = {
+        {"msg07", "Este cartucho está tocando. Aguarde-o parar."},
+        {"msg08", "Origem inválida"},
+        {"msg101", "O cartucho nº  "},
+        {"msg102", " ainda está tocando. Aguarde-o parar."},
+        {"msg11", "Deseja apagar o(s) arquivo(s) selecionado(s)?"},
+        {"msg12", "Deseja sair?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fm_msg.findChild<QLabel *>(c.label)->text(), QString::fromUtf8(c.text)) << c.label;
+
+    // The main window reads the labels as they stand at that moment.
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock;
+    TMainForm main(g, msgs, clock);
+    TMainForm::Janelas j;
+    j.fm_msg = &fm_msg;
+    main.setJanelas(j);
+    EXPECT_EQ(main.msgText("msg101") + QString::number(5) + main.msgText("msg102"),
+              QString::fromUtf8("O cartucho nº  5 ainda está tocando. Aguarde-o parar."));
+}
+
+TEST(About, VersionHelpAndSite)
+{
+    Tfm_sobre about;
+    EXPECT_EQ(about.windowTitle(), "Zorvant2");
+    EXPECT_EQ(about.Label2->text(), "Version : ");
+    about.show();
+    EXPECT_EQ(about.Label2->text(), "Version : v6.00 - 19apr2024");
+    EXPECT_EQ(about.size(), QSize(457, 480));
+    const QStringList help = about.Memo1->toPlainText().split('\n');
+    const QStringList expected{"PLAY/STOP: space bar, left click, F1...F12, 0...9 or keys A...P",
+                               "",
+                               "CHANNEL 1:",
+                               "  PAUSE: key  Z",
+                               "  FADE   : key  X ",
+                               "  STOP   : key  S ",
+                               "",
+                               "CHANNEL 2:",
+                               "  PAUSE: key  <",
+                               "  FADE   : key  >",
+                               "  STOP   : key  :  ",
+                               "",
+                               "TALK: key T",
+                               "",
+                               "COPY FILES: key ENTER",
+                               "RENAME/DELETE FILE: right click over file name;"};
+    EXPECT_EQ(help, expected);
+    EXPECT_EQ(about.lbl_dealer->toolTip(), "Click aqui para entrar no site");
+
+    QList<QUrl> opened;
+    about.setUrlOpener([&opened](const QUrl &u) { opened.append(u); });
+    QTest::mouseClick(about.lbl_dealer, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://dravonel.example/")});
+
+    QSignalSpy done(&about, &QDialog::accepted);
+    QTest::mouseClick(about.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(done.count(), 1);
+}
+
+TEST(Splash, OpensTheStartGateWhenItsSecondIsOver)
+{
+    Pgglobal g;
+    Tfm_splash splash(g);
+    EXPECT_EQ(g.pasta_dados, platform::dataFolder());
+    EXPECT_EQ(g.pasta_exe, platform::programFolder());
+    EXPECT_EQ(splash.size(), QSize(187, 115));
+    QSignalSpy accepted(&splash, &QDialog::accepted);
+    splash.show();
+    EXPECT_FALSE(g.libera_inicio);
+    ASSERT_TRUE(accepted.wait(3000));
+    EXPECT_TRUE(g.libera_inicio);
+}
+
+TEST(About, OpensFromTheTopBarLabel)
+{
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock;
+    TMainForm main(g, msgs, clock);
+    auto *about = new Tfm_sobre(&main);
+    TMainForm::Janelas j;
+    j.fm_sobre = about;
+    main.setJanelas(j);
+    // Close the modal About as soon as it is up.
+    bool seen = false;
+    QMetaObject::invokeMethod(
+        about,
+        [about, &seen] {
+            seen = about->isVisible();
+            about->accept();
+        },
+        Qt::QueuedConnection);
+    QTest::mouseClick(main.ui().bt_sobre, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(about->Label2->text(), "Version : v6.00 - 19apr2024");
+}
+
+}  // namespace
