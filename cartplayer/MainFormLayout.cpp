@@ -359,8 +359,12 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
     QWidget *parent = old->parentWidget();
     if (auto *split = qobject_cast<QSplitter *>(parent)) {
         split->replaceWidget(split->indexOf(old), real);
-    } else if (!parent->layout() || !parent->layout()->replaceWidget(old, real, Qt::FindChildrenRecursively)) {
-        return nullptr;
+    } else {
+        QLayoutItem *item = parent->layout() ? parent->layout()->replaceWidget(old, real, Qt::FindChildrenRecursively)
+                                             : nullptr;
+        if (!item)
+            return nullptr;
+        delete item;
     }
     real->setObjectName(name);
     real->setVisible(!old->isHidden());
