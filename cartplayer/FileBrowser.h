@@ -31,6 +31,7 @@ public:
     ~FileBrowser() override;
 
     FileListModel &model() { return model_; }
+    const FileListModel &model() const { return model_; }
 
     // Routines other parts of the main window call.
     void changedir(const QString &novodir);

@@ -1,0 +1,261 @@
+#include "cartplayer/FileListView.h"
+
+#include "cartplayer/FileBrowser.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+struct ColumnSpec {
+    int width, min, max;
+};
+constexpr ColumnSpec kColumns[FileListModel::ColumnCount] = {
+    {255, 100, 1000}, {143, 50, 210}, {210, 50, 210}, {100, 100, 300}, {150, 100, 1000}};
+
+QIcon pageIcon(QChar letter)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(2.5, 0.5), QPointF(10.5, 0.5), QPointF(13.5, 3.5), QPointF(13.5, 15.5),
+                             QPointF(2.5, 15.5)}));
+    QFont f(QStringLiteral("Verdana"));
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0x10, 0x40, 0xA0));
+    p.drawText(QRect(2, 3, 12, 12), Qt::AlignCenter, QString(letter));
+    return QIcon(pm);
+}
+
+QIcon folderIcon(bool up)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x80, 0x60, 0x10));
+    p.setBrush(QColor(0xF0, 0xC8, 0x50));
+    p.drawRect(QRectF(0.5, 4.5, 15, 10));
+    p.drawRect(QRectF(0.5, 2.5, 6, 2));
+    if (up) {
+        p.setPen(QPen(QColor(0x10, 0x60, 0x10), 1.6));
+        p.drawLine(QPointF(8, 13), QPointF(8, 6.5));
+        p.drawLine(QPointF(8, 6), QPointF(5, 9));
+        p.drawLine(QPointF(8, 6), QPointF(11, 9));
+    }
+    return QIcon(pm);
+}
+
+} // namespace
+
+void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    if (index.row() == hotRow_ && !(opt.state & QStyle::State_Selected))
+        opt.palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
+    QStyledItemDelegate::paint(painter, opt, index);
+}
+
+QList<QIcon> FileListView::kindIcons()
+{
+    return {pageIcon(u'A'), pageIcon(u'V'), pageIcon(u'I'), pageIcon(u'R'), folderIcon(false), folderIcon(true)};
+}
+
+FileListView::FileListView(FileBrowser &browser, QWidget *parent)
+    : QTableView(parent), browser_(browser), delegate_(new FileListDelegate(this))
+{
+    setObjectName(QStringLiteral("vst_filelistbox"));
+    browser_.model().setIcons(kindIcons());
+    setModel(&browser_.model());
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setAcceptDrops(false);
+    setIconSize(QSize(16, 16));
+    verticalHeader()->hide();
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setStyleSheet(QStringLiteral("QTableView { background: black; gridline-color: #404040;"
+                                 " selection-background-color: #2050A0; }"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::Text, QColor(0xC0, 0xDC, 0xC0));
+    setPalette(pal);
+
+    QHeaderView *h = horizontalHeader();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    for (int c = 0; c < FileListModel::ColumnCount; ++c)
+        h->resizeSection(c, kColumns[c].width);
+    h->setMinimumSectionSize(50);
+    connect(h, &QHeaderView::sectionResized, this, [this](int s, int, int n) { clampSection(s, n); });
+    connect(h, &QHeaderView::sectionClicked, this,
+            [this](int section) { browser_.vst_filelistboxHeaderClick(section, Qt::LeftButton); });
+    connect(&browser_, &FileBrowser::sortIndicatorChanged, this, [h](int column, Qt::SortOrder order) {
+        h->setSortIndicatorShown(column >= 0);
+        if (column >= 0)
+            h->setSortIndicator(column, order);
+    });
+    connect(&browser_, &FileBrowser::fontSizeChanged, this, &FileListView::applyFont);
+    connect(&browser_, &FileBrowser::focusListRequested, this, [this] { setFocus(); });
+    connect(&browser_, &FileBrowser::durationsToggled, this, [this] { viewport()->update(); });
+    connect(&browser_, &FileBrowser::busyChanged, this, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+    applyFont(browser_.fontSize());
+}
+
+void FileListView::applyFont(int points)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(points);
+    setFont(f);
+    // Row height 15 at the default 10 points, moving with the font.
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(qMax(points + 5, QFontMetrics(f).height() + 2));
+}
+
+void FileListView::clampSection(int section, int newSize)
+{
+    if (section < 0 || section >= FileListModel::ColumnCount)
+        return;
+    const int bounded = qBound(kColumns[section].min, newSize, kColumns[section].max);
+    if (bounded != newSize)
+        horizontalHeader()->resizeSection(section, bounded);
+}
+
+int FileListView::focusedRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+const TFileListData *FileListView::focusedEntry() const
+{
+    const int r = focusedRow();
+    return r < 0 ? nullptr : &browser_.model().entry(r);
+}
+
+QList<TFileListData> FileListView::selectedEntries() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    QList<TFileListData> out;
+    out.reserve(rows.size());
+    for (int r : rows)
+        out.append(browser_.model().entry(r));
+    return out;
+}
+
+void FileListView::deselect(const QString &path)
+{
+    const int r = browser_.model().rowOf(path);
+    if (r >= 0)
+        selectionModel()->select(browser_.model().index(r, 0),
+                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void FileListView::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    // Lengths are read for what the operator sees, never from the model's data().
+    const int first = rowAt(0);
+    if (first < 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = browser_.model().rowCount() - 1;
+    browser_.rowsShown(first, last);
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+        browser_.vst_filelistboxClick(focusedRow());
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid())
+        browser_.vst_filelistboxDblClick(focusedRow());
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent *e)
+{
+    const int row = rowAt(int(e->position().y()));
+    delegate_->setHotRow(row);
+    viewport()->update();
+    QTableView::mouseMoveEvent(e);
+}
+
+void FileListView::leaveEvent(QEvent *e)
+{
+    delegate_->setHotRow(-1);
+    viewport()->update();
+    QTableView::leaveEvent(e);
+}
+
+void FileListView::enterEvent(QEnterEvent *e)
+{
+    if (!browser_.renaming)
+        setFocus();
+    QTableView::enterEvent(e);
+}
+
+void FileListView::keyPressEvent(QKeyEvent *e)
+{
+    // Enter and Esc act on release; the table must not start anything of its own on them.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape ||
+        e->key() == Qt::Key_F2) {
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void FileListView::keyReleaseEvent(QKeyEvent *e)
+{
+    if (!e->isAutoRepeat())
+        browser_.vst_filelistboxKeyUp(e->key(), focusedRow());
+    QTableView::keyReleaseEvent(e);
+}
+
+void FileListView::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    const QList<TFileListData> entries = selectedEntries();
+    if (entries.isEmpty())
+        return;
+    auto *mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const TFileListData &d : entries)
+        urls.append(QUrl::fromLocalFile(d.path()));
+    mime->setUrls(urls);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The browser's folder box DirectoryListBox1: the current folder and its ancestors, the home
+// folder, the mount points, and "Browse…" for any other folder.
+#include <QComboBox>
+#include <functional>
+
+class FolderComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit FolderComboBox(QWidget *parent = nullptr);
+
+    QString path() const { return path_; }
+    // Shows a folder without reporting a pick.
+    void setPath(const QString &path);
+    // The folder dialog of "Browse…": returns the folder picked, "" when cancelled.
+    void setChooser(std::function<QString(const QString &start)> chooser) { chooser_ = std::move(chooser); }
+
+signals:
+    // The operator picked a folder (directorylistbox1Change).
+    void folderPicked(const QString &path);
+
+private:
+    void rebuild();
+    void onActivated(int index);
+
+    QString path_;
+    std::function<QString(const QString &)> chooser_;
+};
