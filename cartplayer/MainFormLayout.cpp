@@ -86,6 +86,15 @@ void MainFormLayout::build(QWidget *f)
 
     Panel_Aux_Tstvideo = frame("Panel_Aux_Tstvideo", form);
     Panel_Aux_Tstvideo->hide();
+
+    // A control starts disabled until the part that handles it wires it in and enables it, so
+    // nothing on screen pretends to work.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, CHK_MIX, chk_fade, ck_stop_and_play, chk_auto, bt_mic,
+             bt_clock, bt_eject, bt_color, bt_cue, bt_copy, bt_change_clock, Filtro})
+        w->setEnabled(false);
+    for (int n = 1; n <= 6; ++n)
+        bt_page[n]->setEnabled(false);
 }
 
 void MainFormLayout::buildTop(QWidget *parent)
@@ -274,7 +283,6 @@ void MainFormLayout::buildCentral(QWidget *parent)
     bt_color = tool("bt_color", QStringLiteral("Color"), QString(), Panel_central);
     bt_cue = tool("bt_cue", QStringLiteral("Cue"), QString(), Panel_central);
     bt_copy = tool("bt_copy", QStringLiteral("Copy"), QString(), Panel_central);
-    bt_copy->setEnabled(false);
     for (QToolButton *b : {bt_mic, bt_clock, bt_eject, bt_color, bt_cue, bt_copy}) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         l->addWidget(b);

@@ -1,6 +1,8 @@
 #include "TMainForm.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,8 +38,13 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
     ui_.bt_sobre->installEventFilter(this);
     connect(ui_.BC_VSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_VSplitterMoved);
     connect(ui_.BC_HSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_HSplitterMoved);
+    criaPartes();
     FormCreate();
 }
+
+// Each part of the window creates its controller and connects its controls here, before
+// FormCreate loads the settings: the boxes set from the file run their handlers then.
+void TMainForm::criaPartes() {}
 
 TMainForm::~TMainForm() { FormDestroy(); }
 
@@ -92,6 +99,13 @@ void TMainForm::FormCreate()
     runStep("InicializaDevices", [this] { InicializaDevices(); });
 
     g_.stream1 = g_.stream2 = g_.stream_cue = g_.stream3 = 0;
+    for (const char *bar : {"pbPosition", "pbPosition2"})
+        if (QWidget *w = named(QLatin1String(bar))) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, Qt::white);
+            p.setColor(QPalette::Window, Qt::white);
+            w->setPalette(p);
+        }
     g_.estado_video = QStringLiteral("0");
     ui_.bt_sobre->setCursor(Qt::PointingHandCursor);
     runStep("aceita_dropfiles", [this] { aceita_dropfiles(true); });
@@ -103,7 +117,7 @@ void TMainForm::preenche_arrays()
     const auto find = [this](const QString &name, int n) {
         QWidget *w = named(name);
         if (w)
-            w->setProperty("Tag", n);
+            w->setProperty("tag", n);
         return w;
     };
     for (int n = 1; n <= 24; ++n) {
@@ -262,6 +276,8 @@ void TMainForm::FormShow()
     }
     runStep("config_letras", [this] { config_letras(); });
     runStep("config_data", [this] { config_data(); });
+    const auto *list = qobject_cast<QAbstractItemView *>(ui_.vst_filelistbox);
+    ui_.bt_copy->setEnabled(list && list->selectionModel() && list->selectionModel()->hasSelection());
     runStep("clock style", [this] {
         const bool ledShown = !ui_.VrLedClock1->isHidden();
         if ((g_.cfg_clock == QLatin1String("0") && ledShown) || (g_.cfg_clock == QLatin1String("1") && !ledShown))

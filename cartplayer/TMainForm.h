@@ -129,6 +129,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void criaPartes();
     void FormCreate();
     void FormShow();
     void FormActivate();

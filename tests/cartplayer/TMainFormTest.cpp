@@ -222,7 +222,7 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
     jf.setPointSize(15);
     j->setFont(jf);
     f->preenche_arrays();
-    EXPECT_EQ(f->bt_cart[5]->property("Tag").toInt(), 5);
+    EXPECT_EQ(f->bt_cart[5]->property("tag").toInt(), 5);
 
     const int h = f->ui().C_Panel_Rodape->height();
     f->altura_C_Panel_Rodape = h - 30;  // the jingle area grew by 30 px
