@@ -1,0 +1,71 @@
+#pragma once
+// One audio file read through FFmpeg and delivered as 44100 Hz interleaved stereo float.
+// Not thread-safe: one thread at a time (the stream's worker, or the caller holding its lock).
+#include "audio/System.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVIOContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace audio {
+
+class Decoder {
+public:
+    // Only the named file is read: nested opens (playlists, references) are refused.
+    static std::unique_ptr<Decoder> open(const std::string &path, bool prescan, Error &error);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    // Frames at 44100 Hz: exact after a pre-scan, else what the container or VBR header says.
+    std::int64_t lengthFrames() const { return lengthFrames_; }
+    bool exactLength() const { return exactLength_; }
+
+    // Fills up to maxFrames frames; fewer only at the end of the file.
+    int read(float *out, int maxFrames);
+    // Sample-exact where the container's timestamps are (PCM, pre-scanned files).
+    bool seek(std::int64_t frame);
+
+private:
+    Decoder() = default;
+    bool openFile(const std::string &path, bool prescan, Error &error);
+    bool prescanPackets();
+    bool decodeMore();
+    void convert(AVFrame *frame, int offset);
+    bool setupResampler(AVFrame *frame);
+    void flushResampler();
+
+    int fd_ = -1;
+    AVIOContext *io_ = nullptr;
+    AVFormatContext *fmt_ = nullptr;
+    AVCodecContext *codec_ = nullptr;
+    AVPacket *packet_ = nullptr;
+    AVFrame *frame_ = nullptr;
+    SwrContext *swr_ = nullptr;
+    int swrInRate_ = 0, swrInFormat_ = -1, swrInChannels_ = 0, swrOutChannels_ = 0;
+    int streamIndex_ = -1;
+    int srcRate_ = 0;
+    std::int64_t startPts_ = 0;
+
+    std::int64_t lengthFrames_ = 0;
+    bool exactLength_ = false;
+    std::int64_t outPos_ = 0;        // frames at 44100 handed out so far
+    std::int64_t discardUntil_ = -1; // source sample to reach after a seek
+    bool sentEof_ = false;
+    bool drained_ = false;
+    bool decodedAny_ = false;
+
+    std::vector<float> pending_; // converted stereo frames not yet read
+    std::size_t pendingPos_ = 0; // in floats
+    std::vector<float> convertBuf_;
+};
+
+} // namespace audio

@@ -1,0 +1,71 @@
+#pragma once
+// The state behind audio::System: devices, the stream registry, sync callbacks and the notice
+// thread. Lock order: delivery -> registry -> syncs -> a stream's decodeMutex -> a device's mix.
+#include "audio/Device.h"
+#include "audio/Stream.h"
+#include "audio/System.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+
+namespace audio {
+
+class Engine {
+public:
+    explicit Engine(Config config);
+    ~Engine();
+
+    struct Handle {
+        std::shared_ptr<Stream> stream;
+        std::shared_ptr<Device> device;
+    };
+    bool find(StreamId id, Handle &h) const;
+    bool findFx(FxId fx, Handle &h) const;
+    std::shared_ptr<Device> device(int number) const;
+
+    void freeStream(const Handle &h);
+    // Notices raised outside the audio thread (a slide of 0 ms).
+    void post(NoticeQueue &local);
+    // Delivers whatever the devices queued; the notice thread's work, or advance()'s.
+    void drain();
+    void wake() { wakeup_.release(); }
+
+    const Config config;
+    bool sdlReady = false;
+    std::int64_t manualMs = 0;
+
+    mutable std::mutex registry;
+    std::map<int, std::shared_ptr<Device>> devices;
+    std::map<StreamId, Handle> streams;
+    std::map<FxId, StreamId> effects;
+    StreamId nextStream = 1;
+    SyncId nextSync = 1;
+    FxId nextFx = 1;
+
+    struct Callback {
+        StreamId stream;
+        NoticeCallback fn;
+    };
+    std::mutex syncs;
+    std::map<SyncId, Callback> callbacks;
+
+private:
+    void deliver(const Notice &n);
+    void noticeLoop();
+
+    std::recursive_mutex delivery_;
+    std::mutex extraMutex_;
+    std::deque<Notice> extra_;
+    std::counting_semaphore<> wakeup_{0};
+    std::atomic<bool> quit_{false};
+    std::thread thread_;
+
+    friend class System;
+};
+
+} // namespace audio

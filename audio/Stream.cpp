@@ -1,0 +1,208 @@
+#include "audio/Stream.h"
+
+#include <algorithm>
+
+namespace audio {
+
+namespace {
+constexpr std::uint64_t kChunk = 4096; // frames decoded per lock hold: a seek never waits long
+}
+
+Stream::Stream(StreamId id_, int device_, std::unique_ptr<Decoder> decoder, std::size_t ringFrames)
+    : id(id_), device(device_), lengthFrames(decoder->lengthFrames()), decoder_(std::move(decoder)),
+      ring_(ringFrames)
+{
+    syncs.reserve(kMaxSyncs);
+}
+
+Stream::~Stream()
+{
+    stopWorker();
+}
+
+bool Stream::fill(std::uint64_t maxFrames)
+{
+    if (endIndex_.load(std::memory_order_acquire) != kNoEnd)
+        return false;
+    bool progressed = false;
+    while (maxFrames > 0) {
+        std::uint64_t room = 0;
+        float *span = ring_.writeSpan(maxFrames, room);
+        if (room == 0)
+            break;
+        const int got = decoder_->read(span, static_cast<int>(room));
+        ring_.commitWrite(static_cast<std::uint64_t>(got));
+        maxFrames -= static_cast<std::uint64_t>(got);
+        progressed = progressed || got > 0;
+        if (static_cast<std::uint64_t>(got) < room) {
+            endIndex_.store(ring_.writeIndex(), std::memory_order_release);
+            break;
+        }
+    }
+    return progressed;
+}
+
+void Stream::fillUntil(std::uint64_t frames)
+{
+    frames = std::min(frames, ring_.capacity());
+    while (ring_.writeIndex() - ring_.readIndex() < frames)
+        if (!fill(std::min(kChunk, frames - (ring_.writeIndex() - ring_.readIndex()))))
+            break;
+}
+
+void Stream::startWorker()
+{
+    thread_ = std::thread([this] { worker(); });
+}
+
+void Stream::stopWorker()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void Stream::kick()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        kicked_ = true;
+    }
+    wake_.notify_one();
+}
+
+void Stream::worker()
+{
+    for (;;) {
+        bool progressed = false;
+        if (!seekWanted.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> lock(decodeMutex);
+            progressed = fill(kChunk);
+        }
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        if (quit_)
+            return;
+        if (progressed && !seekWanted.load(std::memory_order_acquire))
+            continue;
+        // The ring holds seconds; a relaxed wake-up keeps it topped up without any signal from
+        // the audio callback.
+        wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return quit_ || kicked_; });
+        kicked_ = false;
+        if (quit_)
+            return;
+    }
+}
+
+std::int64_t Stream::positionFrame(bool interpolate) const
+{
+    if (!interpolate || state != State::Playing)
+        return consumedFrame();
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - periodTime).count();
+    const auto ahead = static_cast<std::int64_t>(elapsed * kRate);
+    // At least one frame into a delivered period, so that every period the device takes moves
+    // the position, even for a read that comes a microsecond after the callback.
+    return periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, periodFrames), periodFrames);
+}
+
+void Stream::resetTo(std::int64_t frame)
+{
+    ring_.discardAll();
+    segmentIndex = ring_.writeIndex();
+    segmentPos = frame;
+    endIndex_.store(kNoEnd, std::memory_order_release);
+    endPending = false;
+    stalled = false;
+    periodPos = frame;
+    periodFrames = 0;
+    meter.reset();
+}
+
+void Stream::fire(Event event, NoticeQueue &notices)
+{
+    for (std::size_t i = 0; i < syncs.size();) {
+        if (syncs[i].event == event) {
+            notices.push(Notice{id, syncs[i].id, event});
+            syncs.erase(syncs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices, Clock::time_point now)
+{
+    if (state == State::Playing && endPending) {
+        endPending = false;
+        state = State::Stopped;
+        fire(Event::End, notices);
+    }
+
+    // The slide runs on the device clock whatever the stream is doing.
+    const float v0 = volume;
+    const bool slideActive = sliding;
+    const std::int64_t slideSpan = slideLeft;
+    const float slideTo = slideTarget;
+    bool slideEnded = false;
+    if (sliding) {
+        if (slideLeft <= count) {
+            volume = slideTarget;
+            sliding = false;
+            slideLeft = 0;
+            slideEnded = true;
+        } else {
+            volume = v0 + (slideTarget - v0) * static_cast<float>(count) / static_cast<float>(slideLeft);
+            slideLeft -= count;
+        }
+    }
+    auto volumeAt = [&](std::int64_t i) {
+        if (!slideActive)
+            return v0;
+        if (i + 1 >= slideSpan)
+            return slideTo;
+        return v0 + (slideTo - v0) * static_cast<float>(i + 1) / static_cast<float>(slideSpan);
+    };
+
+    if (state == State::Playing) {
+        periodPos = consumedFrame();
+        periodTime = now;
+        std::int64_t done = 0;
+        while (done < count) {
+            std::uint64_t got = 0;
+            float *span = ring_.readSpan(static_cast<std::uint64_t>(count - done), got);
+            if (got == 0)
+                break;
+            if (dampOn)
+                damp.process(span, static_cast<int>(got));
+            for (std::uint64_t i = 0; i < got; ++i) {
+                const float l = span[2 * i], r = span[2 * i + 1];
+                meter.add(l, r);
+                const float v = volumeAt(done + static_cast<std::int64_t>(i));
+                out[2 * (done + i)] += l * v;
+                out[2 * (done + i) + 1] += r * v;
+            }
+            ring_.commitRead(got);
+            done += static_cast<std::int64_t>(got);
+        }
+        periodFrames = done;
+        stalled = false;
+        if (ring_.readIndex() == endIndex_.load(std::memory_order_acquire)) {
+            if (immediateEnd) {
+                state = State::Stopped;
+                fire(Event::End, notices);
+            } else {
+                endPending = true;
+            }
+        } else if (done < count) {
+            stalled = true;
+        }
+    }
+    if (slideEnded)
+        fire(Event::SlideEnd, notices);
+}
+
+} // namespace audio

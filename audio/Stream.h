@@ -1,0 +1,100 @@
+#pragma once
+// One open file on one device: its decoder and ring (producer side, under decodeMutex), and its
+// playing state, volume, slide, damping and level (mixer side, under the device's mix lock).
+#include "audio/Damp.h"
+#include "audio/Decoder.h"
+#include "audio/FrameRing.h"
+#include "audio/LevelMeter.h"
+#include "audio/NoticeQueue.h"
+#include "audio/System.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace audio {
+
+class Stream {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+
+    Stream(StreamId id, int device, std::unique_ptr<Decoder> decoder, std::size_t ringFrames);
+    ~Stream();
+
+    const StreamId id;
+    const int device;
+    const std::int64_t lengthFrames;
+
+    // --- producer side: hold decodeMutex ---
+    std::mutex decodeMutex;
+    // Decodes up to maxFrames into the ring; false when the ring is full or the file ended.
+    bool fill(std::uint64_t maxFrames);
+    // Decodes inline until `frames` are buffered or the file ended.
+    void fillUntil(std::uint64_t frames);
+    Decoder &decoder() { return *decoder_; }
+    FrameRing &ring() { return ring_; }
+
+    // Background decoding ahead (real-time mode).
+    void startWorker();
+    void stopWorker();
+    void kick();
+    std::atomic<bool> seekWanted{false};
+
+    // --- mixer side: hold the device's mix lock ---
+    enum class State { Stopped, Playing, Paused };
+    State state = State::Stopped;
+    bool everPlayed = false;
+    bool endPending = false; // all data handed to the device; End goes out at the next period
+    bool stalled = false;
+    std::int64_t segmentPos = 0;     // stream frame of ring index segmentIndex
+    std::uint64_t segmentIndex = 0;
+    float volume = 1.0f;
+    bool sliding = false;
+    float slideTarget = 0.0f;
+    std::int64_t slideLeft = 0; // frames
+    bool dampOn = false;
+    FxId dampId = 0;
+    Damp damp;
+    LevelMeter meter;
+    struct SyncEntry {
+        SyncId id;
+        Event event;
+    };
+    std::vector<SyncEntry> syncs; // capacity reserved up front: the mixer only erases
+    static constexpr std::size_t kMaxSyncs = 64;
+
+    // Where the last period started and how much it delivered, for smooth positions between periods.
+    std::int64_t periodPos = 0;
+    std::int64_t periodFrames = 0;
+    Clock::time_point periodTime{};
+
+    std::int64_t consumedFrame() const { return segmentPos + static_cast<std::int64_t>(ring_.readIndex() - segmentIndex); }
+    std::int64_t positionFrame(bool interpolate) const;
+    // Moves the stream; caller holds decodeMutex and the mix lock.
+    void resetTo(std::int64_t frame);
+    // Mixes `count` frames into out and queues the notices that fall due in this period.
+    void mix(float *out, int count, bool immediateEnd, NoticeQueue &notices, Clock::time_point now);
+    // Fires and forgets the one-time syncs of an event.
+    void fire(Event event, NoticeQueue &notices);
+
+private:
+    void worker();
+
+    std::unique_ptr<Decoder> decoder_;
+    FrameRing ring_;
+    std::atomic<std::uint64_t> endIndex_{kNoEnd}; // ring index where the file's data ends
+
+    std::thread thread_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool kicked_ = false;
+    bool quit_ = false;
+};
+
+} // namespace audio

@@ -1,0 +1,731 @@
+#include "audio/System.h"
+
+#include "audio/Engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace audio {
+
+namespace {
+
+thread_local Error t_lastError = Error::Ok;
+
+bool fail(Error e)
+{
+    t_lastError = e;
+    return false;
+}
+bool ok()
+{
+    t_lastError = Error::Ok;
+    return true;
+}
+
+// Frames buffered inline at open and after a seek, so that play() sounds in the next period
+// even before the worker has run.
+constexpr std::uint64_t kPrefillFrames = 8192;
+
+} // namespace
+
+const char *errorText(Error e)
+{
+    switch (e) {
+    case Error::Ok: return "no error";
+    case Error::Memory: return "out of memory";
+    case Error::FileOpen: return "the file cannot be opened";
+    case Error::Driver: return "the output device cannot be started";
+    case Error::Handle: return "invalid handle";
+    case Error::Position: return "position out of range";
+    case Error::Init: return "the device is not initialised";
+    case Error::Already: return "the device is already initialised";
+    case Error::IllegalParam: return "illegal parameter";
+    case Error::Device: return "no such device";
+    case Error::NotPlaying: return "the stream is not playing";
+    case Error::NotAvailable: return "not available";
+    case Error::FileFormat: return "unsupported file format";
+    case Error::Codec: return "unsupported codec";
+    case Error::Unknown: return "unknown error";
+    }
+    return "unknown error";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+Engine::Engine(Config config_) : config(config_)
+{
+    if (!config.manualClock) {
+        sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        thread_ = std::thread([this] { noticeLoop(); });
+    }
+}
+
+Engine::~Engine()
+{
+    std::vector<int> numbers;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        for (const auto &[n, d] : devices)
+            numbers.push_back(n);
+    }
+    std::map<StreamId, Handle> open;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        open = streams;
+    }
+    for (const auto &[id, h] : open)
+        freeStream(h);
+    for (int n : numbers) {
+        std::shared_ptr<Device> d;
+        {
+            std::lock_guard<std::mutex> lock(registry);
+            d = devices[n];
+            devices.erase(n);
+        }
+        d->stop();
+    }
+    if (thread_.joinable()) {
+        quit_ = true;
+        wakeup_.release();
+        thread_.join();
+    }
+    if (sdlReady)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Engine::find(StreamId id, Handle &h) const
+{
+    std::lock_guard<std::mutex> lock(registry);
+    const auto it = streams.find(id);
+    if (it == streams.end())
+        return false;
+    h = it->second;
+    return true;
+}
+
+bool Engine::findFx(FxId fx, Handle &h) const
+{
+    StreamId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        const auto it = effects.find(fx);
+        if (it == effects.end())
+            return false;
+        id = it->second;
+    }
+    return find(id, h);
+}
+
+std::shared_ptr<Device> Engine::device(int number) const
+{
+    std::lock_guard<std::mutex> lock(registry);
+    const auto it = devices.find(number);
+    return it == devices.end() ? nullptr : it->second;
+}
+
+void Engine::freeStream(const Handle &h)
+{
+    // Holding the delivery lock: once this returns no notice of the stream is running or will run.
+    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        streams.erase(h.stream->id);
+        for (auto it = effects.begin(); it != effects.end();)
+            it = it->second == h.stream->id ? effects.erase(it) : std::next(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(syncs);
+        for (auto it = callbacks.begin(); it != callbacks.end();)
+            it = it->second.stream == h.stream->id ? callbacks.erase(it) : std::next(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        auto &list = h.device->streams;
+        list.erase(std::remove(list.begin(), list.end(), h.stream), list.end());
+    }
+    h.stream->stopWorker();
+}
+
+void Engine::post(NoticeQueue &local)
+{
+    Notice n;
+    if (config.manualClock) {
+        while (local.pop(n))
+            deliver(n);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(extraMutex_);
+        while (local.pop(n))
+            extra_.push_back(n);
+    }
+    wake();
+}
+
+void Engine::deliver(const Notice &n)
+{
+    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
+    NoticeCallback fn;
+    {
+        std::lock_guard<std::mutex> lock(syncs);
+        const auto it = callbacks.find(n.sync);
+        if (it == callbacks.end() || it->second.stream != n.stream)
+            return; // removed, or its stream was freed
+        fn = std::move(it->second.fn);
+        callbacks.erase(it);
+    }
+    if (fn)
+        fn(n);
+}
+
+void Engine::drain()
+{
+    std::vector<std::shared_ptr<Device>> list;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        for (const auto &[number, d] : devices)
+            list.push_back(d);
+    }
+    Notice n;
+    for (const auto &d : list)
+        while (d->notices.pop(n))
+            deliver(n);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(extraMutex_);
+            if (extra_.empty())
+                break;
+            n = extra_.front();
+            extra_.pop_front();
+        }
+        deliver(n);
+    }
+}
+
+void Engine::noticeLoop()
+{
+    while (!quit_.load()) {
+        (void)wakeup_.try_acquire_for(std::chrono::milliseconds(100));
+        if (quit_.load())
+            break;
+        drain();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// System
+
+System::System(Config config) : engine_(std::make_unique<Engine>(config)) {}
+
+System::~System() = default;
+
+Error System::lastError()
+{
+    return t_lastError;
+}
+
+std::optional<DeviceInfo> System::deviceInfo(int device) const
+{
+    if (device < 0)
+        return std::nullopt;
+    if (engine_->config.manualClock) {
+        if (device >= engine_->config.manualDevices)
+            return std::nullopt;
+        return DeviceInfo{device == 0 ? "No sound" : "Manual output " + std::to_string(device), true};
+    }
+    if (device == 0)
+        return DeviceInfo{"No sound", true};
+    if (!engine_->sdlReady)
+        return std::nullopt;
+    if (device == 1)
+        return DeviceInfo{"Default", true};
+    const int index = device - 2;
+    if (index >= SDL_GetNumAudioDevices(0))
+        return std::nullopt;
+    const char *name = SDL_GetAudioDeviceName(index, 0);
+    return DeviceInfo{name ? name : "", true};
+}
+
+bool System::init(int device)
+{
+    const auto info = deviceInfo(device);
+    if (!info)
+        return fail(Error::Device);
+    if (isInitialized(device))
+        return fail(Error::Already);
+    Device::Kind kind = Device::Kind::Sdl;
+    if (engine_->config.manualClock)
+        kind = Device::Kind::Manual;
+    else if (device == 0)
+        kind = Device::Kind::Null;
+    Engine *engine = engine_.get();
+    auto d = std::make_shared<Device>(device, kind, engine_->config.periodFrames, [engine] { engine->wake(); });
+    std::string name;
+    if (kind == Device::Kind::Sdl && device >= 2)
+        name = info->name;
+    if (!d->start(name.empty() ? nullptr : name.c_str()))
+        return fail(Error::Driver);
+    std::lock_guard<std::mutex> lock(engine_->registry);
+    if (engine_->devices.count(device))
+        return fail(Error::Already);
+    engine_->devices[device] = std::move(d);
+    return ok();
+}
+
+bool System::free(int device)
+{
+    const auto d = engine_->device(device);
+    if (!d)
+        return fail(Error::Init);
+    std::vector<Engine::Handle> handles;
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        for (const auto &[id, h] : engine_->streams)
+            if (h.device == d)
+                handles.push_back(h);
+    }
+    for (const auto &h : handles)
+        engine_->freeStream(h);
+    d->stop();
+    std::lock_guard<std::mutex> lock(engine_->registry);
+    engine_->devices.erase(device);
+    return ok();
+}
+
+bool System::isInitialized(int device) const
+{
+    return engine_->device(device) != nullptr;
+}
+
+StreamId System::open(int device, const std::string &path, bool prescan)
+{
+    const auto d = engine_->device(device);
+    if (!d) {
+        fail(deviceInfo(device) ? Error::Init : Error::Device);
+        return 0;
+    }
+    Error error = Error::Unknown;
+    auto decoder = Decoder::open(path, prescan, error);
+    if (!decoder) {
+        fail(error);
+        return 0;
+    }
+    const auto ringFrames = static_cast<std::size_t>(std::max(1, engine_->config.ringMs)) * kRate / 1000;
+    StreamId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        id = engine_->nextStream++;
+    }
+    auto s = std::make_shared<Stream>(id, device, std::move(decoder), ringFrames);
+    if (!engine_->config.manualClock) {
+        std::lock_guard<std::mutex> lock(s->decodeMutex);
+        s->fillUntil(kPrefillFrames);
+    }
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        if (!engine_->devices.count(device)) { // freed meanwhile
+            fail(Error::Init);
+            return 0;
+        }
+        engine_->streams[id] = Engine::Handle{s, d};
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->mix);
+        d->streams.push_back(s);
+    }
+    if (!engine_->config.manualClock)
+        s->startWorker();
+    ok();
+    return id;
+}
+
+bool System::play(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        Stream &s = *h.stream;
+        if (s.state != Stream::State::Playing) {
+            s.state = Stream::State::Playing;
+            s.everPlayed = true;
+            s.periodPos = s.consumedFrame();
+            s.periodFrames = 0;
+            s.periodTime = Stream::Clock::now();
+        }
+    }
+    h.stream->kick();
+    return ok();
+}
+
+bool System::pause(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    Stream &s = *h.stream;
+    // A stream that was never started stays stopped, so that its first start fades in.
+    if (!s.everPlayed)
+        return fail(Error::NotPlaying);
+    s.state = Stream::State::Paused;
+    return ok();
+}
+
+bool System::stop(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    h.stream->state = Stream::State::Stopped;
+    h.stream->endPending = false;
+    return ok();
+}
+
+bool System::freeStream(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    engine_->freeStream(h);
+    return ok();
+}
+
+bool System::exists(StreamId id) const
+{
+    Engine::Handle h;
+    return engine_->find(id, h);
+}
+
+Activity System::activity(StreamId id) const
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return Activity::Stopped;
+    }
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    ok();
+    switch (h.stream->state) {
+    case Stream::State::Playing: return h.stream->stalled ? Activity::Stalled : Activity::Playing;
+    case Stream::State::Paused: return Activity::Paused;
+    case Stream::State::Stopped: break;
+    }
+    return Activity::Stopped;
+}
+
+std::int64_t System::length(StreamId id) const
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return -1;
+    }
+    ok();
+    return h.stream->lengthFrames * kBytesPerFrame;
+}
+
+std::int64_t System::position(StreamId id) const
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    ok();
+    return h.stream->positionFrame(!engine_->config.manualClock) * kBytesPerFrame;
+}
+
+bool System::setPosition(StreamId id, std::int64_t bytes)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    Stream &s = *h.stream;
+    if (bytes < 0 || bytes > s.lengthFrames * kBytesPerFrame)
+        return fail(Error::Position);
+    const std::int64_t frame = bytes / kBytesPerFrame;
+    s.seekWanted.store(true);
+    {
+        std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
+        s.seekWanted.store(false);
+        if (!s.decoder().seek(frame))
+            return fail(Error::Position);
+        {
+            std::lock_guard<std::mutex> lock(h.device->mix);
+            s.resetTo(frame);
+        }
+        if (!engine_->config.manualClock)
+            s.fillUntil(kPrefillFrames);
+    }
+    s.kick();
+    return ok();
+}
+
+double System::toSeconds(StreamId id, std::int64_t bytes) const
+{
+    if (!exists(id)) {
+        fail(Error::Handle);
+        return -1;
+    }
+    ok();
+    return static_cast<double>(bytes / kBytesPerFrame) / kRate;
+}
+
+std::int64_t System::toBytes(StreamId id, double seconds) const
+{
+    if (!exists(id)) {
+        fail(Error::Handle);
+        return -1;
+    }
+    ok();
+    return std::llround(seconds * kRate) * kBytesPerFrame;
+}
+
+Level System::level(StreamId id) const
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return {};
+    }
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    ok();
+    const Stream &s = *h.stream;
+    if (s.state != Stream::State::Playing)
+        return {};
+    auto scale = [](float peak) { return static_cast<int>(std::lround(std::min(1.0f, peak) * 32768.0f)); };
+    return Level{scale(s.meter.left()), scale(s.meter.right())};
+}
+
+bool System::setVolume(StreamId id, float volume)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    h.stream->volume = std::clamp(volume, 0.0f, 1.0f);
+    return ok();
+}
+
+std::optional<float> System::volume(StreamId id) const
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    ok();
+    return h.stream->volume;
+}
+
+bool System::slideVolume(StreamId id, float target, int ms)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    target = std::clamp(target, 0.0f, 1.0f);
+    const std::int64_t frames = static_cast<std::int64_t>(std::max(0, ms)) * kRate / 1000;
+    NoticeQueue now;
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        Stream &s = *h.stream;
+        if (frames == 0) {
+            s.volume = target;
+            s.sliding = false;
+            s.slideLeft = 0;
+            s.fire(Event::SlideEnd, now);
+        } else {
+            s.sliding = true;
+            s.slideTarget = target;
+            s.slideLeft = frames;
+        }
+    }
+    engine_->post(now);
+    return ok();
+}
+
+SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return 0;
+    }
+    if (event != Event::End && event != Event::SlideEnd) {
+        fail(Error::IllegalParam);
+        return 0;
+    }
+    SyncId sync = 0;
+    {
+        std::lock_guard<std::mutex> registryLock(engine_->registry);
+        sync = engine_->nextSync++;
+    }
+    std::lock_guard<std::mutex> syncLock(engine_->syncs);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    if (h.stream->syncs.size() >= Stream::kMaxSyncs) {
+        fail(Error::Memory);
+        return 0;
+    }
+    engine_->callbacks[sync] = Engine::Callback{id, std::move(callback)};
+    h.stream->syncs.push_back(Stream::SyncEntry{sync, event});
+    ok();
+    return sync;
+}
+
+bool System::removeSync(StreamId id, SyncId sync)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    std::lock_guard<std::mutex> syncLock(engine_->syncs);
+    const auto it = engine_->callbacks.find(sync);
+    if (it == engine_->callbacks.end() || it->second.stream != id)
+        return fail(Error::Handle);
+    engine_->callbacks.erase(it);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    auto &list = h.stream->syncs;
+    list.erase(std::remove_if(list.begin(), list.end(), [sync](const auto &e) { return e.id == sync; }),
+               list.end());
+    return ok();
+}
+
+FxId System::attachDamp(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h)) {
+        fail(Error::Handle);
+        return 0;
+    }
+    FxId fx = 0;
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        fx = engine_->nextFx++;
+        engine_->effects[fx] = id;
+    }
+    FxId replaced = 0;
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        Stream &s = *h.stream;
+        // One damping effect per stream: a new one takes the place of the old.
+        replaced = s.dampOn ? s.dampId : 0;
+        s.dampOn = true;
+        s.dampId = fx;
+        s.damp.setParams(DampParams{});
+    }
+    if (replaced) {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        engine_->effects.erase(replaced);
+    }
+    ok();
+    return fx;
+}
+
+std::optional<DampParams> System::damp(FxId fx) const
+{
+    Engine::Handle h;
+    if (!engine_->findFx(fx, h)) {
+        fail(Error::Handle);
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    ok();
+    return h.stream->damp.params();
+}
+
+bool System::setDamp(FxId fx, const DampParams &params)
+{
+    Engine::Handle h;
+    if (!engine_->findFx(fx, h))
+        return fail(Error::Handle);
+    std::lock_guard<std::mutex> lock(h.device->mix);
+    h.stream->damp.setParams(params);
+    return ok();
+}
+
+bool System::advance(int ms)
+{
+    if (!engine_->config.manualClock)
+        return fail(Error::NotAvailable);
+    if (ms < 0)
+        return fail(Error::IllegalParam);
+    // Whole frames of the running total, so that many small steps add up exactly.
+    const std::int64_t from = engine_->manualMs * kRate / 1000;
+    engine_->manualMs += ms;
+    std::int64_t left = engine_->manualMs * kRate / 1000 - from;
+    const int period = std::max(1, engine_->config.periodFrames);
+    std::vector<float> buffer(static_cast<std::size_t>(period) * 2);
+    std::vector<std::shared_ptr<Device>> devices;
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        for (const auto &[n, d] : engine_->devices)
+            devices.push_back(d);
+    }
+    do {
+        const int count = static_cast<int>(std::min<std::int64_t>(left, period));
+        for (const auto &d : devices) {
+            std::vector<std::shared_ptr<Stream>> playing;
+            {
+                std::lock_guard<std::mutex> lock(d->mix);
+                for (const auto &s : d->streams)
+                    if (s->state == Stream::State::Playing)
+                        playing.push_back(s);
+            }
+            for (const auto &s : playing) {
+                std::lock_guard<std::mutex> lock(s->decodeMutex);
+                // One frame more than needed, so that the end of the file is seen with its last frame.
+                s->fillUntil(static_cast<std::uint64_t>(count) + 1);
+            }
+            d->render(buffer.data(), count, true);
+        }
+        engine_->drain();
+        left -= count;
+    } while (left > 0);
+    return ok();
+}
+
+bool System::capture(int device, bool on)
+{
+    const auto d = engine_->device(device);
+    if (!d)
+        return fail(Error::Init);
+    if (!engine_->config.manualClock)
+        return fail(Error::NotAvailable);
+    std::lock_guard<std::mutex> lock(d->mix);
+    d->capturing = on;
+    if (!on)
+        d->captured.clear();
+    return ok();
+}
+
+std::vector<float> System::takeCaptured(int device)
+{
+    const auto d = engine_->device(device);
+    if (!d) {
+        fail(Error::Init);
+        return {};
+    }
+    std::lock_guard<std::mutex> lock(d->mix);
+    ok();
+    return std::exchange(d->captured, {});
+}
+
+bool System::setOutputTap(int device, OutputTap tap)
+{
+    const auto d = engine_->device(device);
+    if (!d)
+        return fail(Error::Init);
+    std::lock_guard<std::mutex> lock(d->mix);
+    d->tap = std::move(tap);
+    return ok();
+}
+
+} // namespace audio

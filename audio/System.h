@@ -1,0 +1,165 @@
+#pragma once
+// The program's sound engine: output devices, file streams decoded by FFmpeg, a mixer per device,
+// volume slides on the device clock, end and slide-end notices, the damping (AGC) effect.
+//
+// Threads: every public call may come from any thread (in practice the GUI thread and the
+// notice thread). Streams decode ahead on a worker each; the device's audio callback mixes what
+// is ready and never waits for a decoder, allocates, or takes a lock that a caller holds for more
+// than a few field updates. Notices run on the engine's notice thread (in manual-clock mode on the
+// thread that calls advance() or slideVolume()).
+//
+// Positions and lengths are bytes of 44100 Hz 16-bit stereo (4 bytes a frame), whatever the
+// file's own format. Handles are never reused; 0 is "none".
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+using StreamId = std::uint32_t;
+using SyncId = std::uint32_t;
+using FxId = std::uint32_t;
+
+inline constexpr int kRate = 44100;
+inline constexpr int kBytesPerFrame = 4;
+
+// Fixed numbers: messages show them to the operator ("E1555[2]- opening file: ...").
+enum class Error : int {
+    Ok = 0,
+    Memory = 1,
+    FileOpen = 2,
+    Driver = 3,
+    Handle = 5,
+    Position = 7,
+    Init = 8,
+    Already = 14,
+    IllegalParam = 20,
+    Device = 23,
+    NotPlaying = 24,
+    NotAvailable = 37,
+    FileFormat = 41,
+    Codec = 44,
+    Unknown = -1,
+};
+const char *errorText(Error e);
+
+// Stopped also covers a stream that was never started and one that reached its end.
+enum class Activity : int { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+enum class Event : int {
+    End = 1,      // the last frame of the stream was played
+    SlideEnd = 2, // a volume slide reached its target
+};
+
+struct Notice {
+    StreamId stream = 0;
+    SyncId sync = 0;
+    Event event = Event::End;
+};
+using NoticeCallback = std::function<void(const Notice &)>;
+
+struct DeviceInfo {
+    std::string name;
+    bool enabled = true;
+};
+
+// Peak of the last ~20 ms per side, 0..32768, after the damping and before the volume.
+struct Level {
+    int left = 0;
+    int right = 0;
+};
+
+// The damping effect. The gain starts at `gain`; whenever input peak x gain would exceed `target`
+// the gain drops to target/peak, and while it reaches `target` the `delay` hold (seconds)
+// restarts; after the hold the gain
+// rises by `rate` every 20 ms toward target/peak, never above target/quiet; input whose peak is
+// below `quiet` holds the gain. `channel`: -1 all channels, else a bit mask (1 left, 2 right).
+struct DampParams {
+    float target = 1.0f;
+    float quiet = 0.0f;
+    float rate = 0.0f;
+    float gain = 1.0f;
+    float delay = 0.0f;
+    int channel = -1;
+};
+
+// Called on the audio thread with each mixed period of a device (interleaved stereo float).
+// It must not block or allocate; benchmarks use it to see what reaches the device.
+using OutputTap = std::function<void(const float *frames, int count)>;
+
+struct Config {
+    // Tests: every device is a null output driven only by advance(), decoding runs inline and
+    // notices are delivered on the calling thread.
+    bool manualClock = false;
+    int manualDevices = 4; // devices 0..manualDevices-1 exist in manual-clock mode
+    int periodFrames = 512;
+    int ringMs = 5000;
+};
+
+class Engine;
+
+class System {
+public:
+    explicit System(Config config = {});
+    ~System();
+    System(const System &) = delete;
+    System &operator=(const System &) = delete;
+
+    // Devices: 0 = no sound (a real-time null output), 1 = the system default output,
+    // 2... = the system's output devices in their order. Empty when the device does not exist.
+    std::optional<DeviceInfo> deviceInfo(int device) const;
+    bool init(int device); // 44100 Hz; a second init of the same device fails with Already
+    bool free(int device); // closes the device and frees its streams
+    bool isInitialized(int device) const;
+
+    // A file stream on an initialised device, left stopped at its start; 0 on failure.
+    // prescan reads the whole file for an exact length and a seek index.
+    StreamId open(int device, const std::string &path, bool prescan);
+    bool play(StreamId s);   // starts, or resumes where the stream is
+    bool pause(StreamId s);  // NotPlaying for a stream that was never started
+    bool stop(StreamId s);   // stops where it is
+    bool freeStream(StreamId s);
+    bool exists(StreamId s) const;
+
+    Activity activity(StreamId s) const;
+    std::int64_t length(StreamId s) const;   // bytes; -1 on failure
+    std::int64_t position(StreamId s) const; // bytes; -1 on failure
+    bool setPosition(StreamId s, std::int64_t bytes); // past the end: Position, nothing changes
+    double toSeconds(StreamId s, std::int64_t bytes) const; // negative on failure
+    std::int64_t toBytes(StreamId s, double seconds) const; // -1 on failure
+    Level level(StreamId s) const; // zeros when not playing
+
+    bool setVolume(StreamId s, float volume); // clamped to 0..1; a running slide goes on
+    std::optional<float> volume(StreamId s) const; // the live value, also during a slide
+    // Linear slide from the current volume to target over ms of the device clock, in any state;
+    // replaces a running slide; ends with SlideEnd notices (at once for 0 ms).
+    bool slideVolume(StreamId s, float target, int ms);
+
+    // One-time notices; several per stream; a freed stream sends nothing more.
+    SyncId onEvent(StreamId s, Event event, NoticeCallback callback);
+    bool removeSync(StreamId s, SyncId sync);
+
+    FxId attachDamp(StreamId s); // 0 on failure
+    std::optional<DampParams> damp(FxId fx) const;
+    bool setDamp(FxId fx, const DampParams &params);
+
+    // Error of the calling thread's last call (Ok after a success).
+    static Error lastError();
+
+    // Manual-clock mode only: renders exactly ms of every initialised device, delivering notices
+    // in order. False (NotAvailable) in real-time mode.
+    bool advance(int ms);
+    // Manual-clock mode only: keep the mixed output of a device (interleaved stereo float).
+    bool capture(int device, bool on);
+    std::vector<float> takeCaptured(int device);
+
+    bool setOutputTap(int device, OutputTap tap);
+
+private:
+    std::unique_ptr<Engine> engine_;
+};
+
+} // namespace audio

@@ -1,0 +1,139 @@
+// The engine on real time: SDL's dummy and disk drivers and the null device, with notices
+// reaching the Qt thread through the relay.
+#include "AudioFixtures.h"
+
+#include "audio/NoticeRelay.h"
+#include "audio/System.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+using namespace audio;
+using namespace audiotest;
+
+// Polls every 40 ms, as the channel monitor does, until the end notice arrives on this thread.
+static void playAndPoll(int device)
+{
+    zvtest::TempDir dir;
+    System sys;
+    ASSERT_TRUE(sys.deviceInfo(device).has_value());
+    ASSERT_TRUE(sys.init(device)) << static_cast<int>(System::lastError());
+    const StreamId s = sys.open(device, writeWav(dir.file("a.wav"), 3 * 44100, sine(440, 0.5)).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    NoticeRelay relay(sys);
+    QSignalSpy ended(&relay, &NoticeRelay::notice);
+    ASSERT_NE(sys.onEvent(s, Event::End, relay.callback()), 0u);
+
+    // Counts the device's periods: on a starved machine the device itself may pause, and then
+    // the position rightly waits with it.
+    static std::atomic<int> periods{0};
+    periods = 0;
+    ASSERT_TRUE(sys.setOutputTap(device, [](const float *, int) { periods.fetch_add(1); }));
+    std::vector<std::int64_t> polls;
+    std::vector<Activity> states;
+    std::vector<int> before, after; // device periods counted around each read
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        before.push_back(periods.load());
+        polls.push_back(sys.position(s));
+        states.push_back(sys.activity(s));
+        after.push_back(periods.load());
+    });
+    ASSERT_TRUE(sys.play(s));
+    poll.start(40);
+    ASSERT_TRUE(ended.wait(10000));
+    poll.stop();
+
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toUInt(), s);
+    EXPECT_EQ(ended.at(0).at(2).toInt(), static_cast<int>(Event::End));
+    EXPECT_EQ(sys.position(s), sys.length(s));
+    EXPECT_EQ(sys.activity(s), Activity::Stopped);
+    // 3 s at 40 ms: some polls may be late, never many missing.
+    ASSERT_GT(polls.size(), 50u);
+    std::size_t compared = 0;
+    for (std::size_t i = 1; i < polls.size(); ++i) {
+        EXPECT_LE(polls[i], sys.length(s));
+        EXPECT_GE(polls[i], polls[i - 1]);
+        const bool deviceRan = before[i] > after[i - 1];
+        if (states[i] != Activity::Playing || states[i - 1] != Activity::Playing || !deviceRan)
+            continue;
+        ++compared;
+        EXPECT_GT(polls[i], polls[i - 1]) << "stalled at poll " << i;
+    }
+    EXPECT_GT(compared, polls.size() / 2);
+}
+
+TEST(AudioRealtime, PositionRisesAcrossPollsOnTheDummyDriver)
+{
+    playAndPoll(1);
+}
+
+TEST(AudioRealtime, TheNullDeviceKeepsRealTime)
+{
+    playAndPoll(0);
+}
+
+TEST(AudioRealtime, RelayDropsNoticesOfStreamsFreedOnTheWay)
+{
+    zvtest::TempDir dir;
+    System sys;
+    ASSERT_TRUE(sys.init(0));
+    const StreamId s = sys.open(0, writeWav(dir.file("a.wav"), 441, silence()).toStdString(), false);
+    NoticeRelay relay(sys);
+    QSignalSpy spy(&relay, &NoticeRelay::notice);
+    sys.onEvent(s, Event::SlideEnd, relay.callback());
+    sys.slideVolume(s, 0.0f, 0); // queued to this thread at once
+    sys.freeStream(s);
+    const StreamId t = sys.open(0, dir.file("a.wav").toStdString(), false);
+    sys.onEvent(t, Event::SlideEnd, relay.callback());
+    sys.slideVolume(t, 0.5f, 0);
+    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), t);
+}
+
+TEST(AudioRealtime, DiskDriverWritesTheFilesAudio)
+{
+    zvtest::TempDir dir;
+    const QString out = dir.file("device.raw");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", out.toLocal8Bit());
+    {
+        System sys;
+        ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+        const StreamId s = sys.open(1, writeWav(dir.file("a.wav"), 44100, sine(1000, 0.5)).toStdString(), false);
+        NoticeRelay relay(sys);
+        QSignalSpy ended(&relay, &NoticeRelay::notice);
+        sys.onEvent(s, Event::End, relay.callback());
+        sys.play(s);
+        ASSERT_TRUE(ended.wait(10000));
+        ASSERT_TRUE(sys.free(1));
+    }
+    qputenv("SDL_AUDIODRIVER", "dummy");
+
+    // The device took 32-bit float stereo: the written audio holds the sine at its level.
+    const QByteArray raw = zvtest::readFile(out);
+    const auto *f = reinterpret_cast<const float *>(raw.constData());
+    const std::size_t frames = static_cast<std::size_t>(raw.size()) / 8;
+    ASSERT_GE(frames, 44100u);
+    double peak = 0, energy = 0;
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        peak = std::max<double>(peak, std::fabs(f[2 * i]));
+        energy += double(f[2 * i]) * f[2 * i];
+        loud += std::fabs(f[2 * i]) > 0.1f ? 1 : 0;
+        EXPECT_EQ(f[2 * i], f[2 * i + 1]);
+    }
+    EXPECT_NEAR(peak, 0.5, 0.01);
+    // A sine at 0.5 has an RMS of 0.354 over its second; the rest is the silence around it.
+    EXPECT_NEAR(std::sqrt(energy / 44100.0), 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_GT(loud, 44100u * 8 / 10);
+}

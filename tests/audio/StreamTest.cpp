@@ -1,0 +1,285 @@
+// Transport, positions, seeks, lengths and open errors, on the manual clock.
+#include "AudioFixtures.h"
+
+#include "audio/System.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace audio;
+using namespace audiotest;
+
+namespace {
+
+struct ManualSystem {
+    System sys{Config{.manualClock = true}};
+    ManualSystem() { EXPECT_TRUE(sys.init(1)); }
+};
+
+struct Recorder {
+    std::vector<Notice> notices;
+    NoticeCallback callback()
+    {
+        return [this](const Notice &n) { notices.push_back(n); };
+    }
+};
+
+} // namespace
+
+TEST(AudioStream, EndFiresOnceAfterTheLastFrameWithPositionAtLength)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("one.wav"), 44100, sine(440, 0.5)).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(m.sys.length(s), 176400);
+    Recorder rec;
+    ASSERT_NE(m.sys.onEvent(s, Event::End, rec.callback()), 0u);
+    ASSERT_TRUE(m.sys.play(s));
+
+    m.sys.advance(999);
+    EXPECT_TRUE(rec.notices.empty());
+    EXPECT_EQ(m.sys.activity(s), Activity::Playing);
+    m.sys.advance(1);
+    ASSERT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(rec.notices[0].stream, s);
+    EXPECT_EQ(rec.notices[0].event, Event::End);
+    EXPECT_EQ(m.sys.position(s), m.sys.length(s));
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+    m.sys.advance(500);
+    EXPECT_EQ(rec.notices.size(), 1u);
+
+    // Back to the start: plays again and ends again with a fresh notice.
+    ASSERT_TRUE(m.sys.setPosition(s, 0));
+    ASSERT_NE(m.sys.onEvent(s, Event::End, rec.callback()), 0u);
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(500);
+    EXPECT_EQ(m.sys.position(s), 88200);
+    m.sys.advance(500);
+    EXPECT_EQ(rec.notices.size(), 2u);
+}
+
+TEST(AudioStream, PauseFreezesAndPlayResumes)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("a.wav"), 88200, sine(440, 0.5)).toStdString(), false);
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(300);
+    ASSERT_TRUE(m.sys.pause(s));
+    EXPECT_EQ(m.sys.activity(s), Activity::Paused);
+    const auto frozen = m.sys.position(s);
+    EXPECT_EQ(frozen, 300 * 441 * 4 / 10);
+    m.sys.advance(400);
+    EXPECT_EQ(m.sys.position(s), frozen);
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(100);
+    EXPECT_EQ(m.sys.position(s), frozen + 100 * 441 * 4 / 10);
+}
+
+TEST(AudioStream, FreshStreamReadsStoppedAndAnEndedOneCanBePaused)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("a.wav"), 4410, silence()).toStdString(), false);
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+    // Opening code pauses at once; the stream must stay stopped so that its first start fades in.
+    EXPECT_FALSE(m.sys.pause(s));
+    EXPECT_EQ(System::lastError(), Error::NotPlaying);
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(200);
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+    ASSERT_TRUE(m.sys.setPosition(s, 0));
+    ASSERT_TRUE(m.sys.pause(s));
+    EXPECT_EQ(m.sys.activity(s), Activity::Paused);
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(50);
+    EXPECT_EQ(m.sys.position(s), 50 * 441 * 4 / 10);
+    EXPECT_EQ(m.sys.activity(s), Activity::Playing);
+}
+
+TEST(AudioStream, FreedAndInvalidHandlesAnswerWithTheHandleError)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("a.wav"), 44100, sine(440, 0.5)).toStdString(), false);
+    Recorder rec;
+    m.sys.onEvent(s, Event::End, rec.callback());
+    m.sys.onEvent(s, Event::SlideEnd, rec.callback());
+    m.sys.play(s);
+    m.sys.slideVolume(s, 0.0f, 2000);
+    m.sys.advance(100);
+    ASSERT_TRUE(m.sys.freeStream(s));
+    m.sys.advance(3000);
+    EXPECT_TRUE(rec.notices.empty());
+
+    for (StreamId bad : {s, StreamId{0}, StreamId{12345}}) {
+        EXPECT_EQ(m.sys.position(bad), -1);
+        EXPECT_EQ(System::lastError(), Error::Handle);
+        EXPECT_EQ(m.sys.activity(bad), Activity::Stopped);
+        EXPECT_EQ(m.sys.length(bad), -1);
+        EXPECT_FALSE(m.sys.play(bad));
+        EXPECT_EQ(System::lastError(), Error::Handle);
+        EXPECT_FALSE(m.sys.volume(bad).has_value());
+        EXPECT_EQ(m.sys.onEvent(bad, Event::End, rec.callback()), 0u);
+    }
+    // Handles are never reused.
+    const StreamId again = m.sys.open(1, dir.file("a.wav").toStdString(), false);
+    EXPECT_GT(again, s);
+}
+
+TEST(AudioStream, SeeksAreSampleExactOnWav)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("count.wav"), 3 * 44100, counter()).toStdString(), false);
+    ASSERT_TRUE(m.sys.capture(1, true));
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(100);
+    for (std::int64_t frame : {0LL, 1LL, 12345LL, 44099LL, 99999LL, 3LL * 44100 - 441}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(m.sys.setPosition(s, frame * 4));
+        EXPECT_EQ(m.sys.position(s), frame * 4);
+        m.sys.takeCaptured(1);
+        m.sys.advance(10);
+        const auto out = m.sys.takeCaptured(1);
+        ASSERT_GE(out.size(), 2u * 441);
+        for (int i : {0, 1, 440}) {
+            EXPECT_EQ(std::lround(out[2 * i] * 32768.0f), (frame + i) % 20000);
+            EXPECT_EQ(std::lround(out[2 * i + 1] * 32768.0f), -((frame + i) % 20000));
+        }
+    }
+    // Past the end nothing moves.
+    const auto before = m.sys.position(s);
+    EXPECT_FALSE(m.sys.setPosition(s, m.sys.length(s) + 4));
+    EXPECT_EQ(System::lastError(), Error::Position);
+    EXPECT_EQ(m.sys.position(s), before);
+    EXPECT_FALSE(m.sys.setPosition(s, -4));
+    EXPECT_EQ(System::lastError(), Error::Position);
+}
+
+TEST(AudioStream, PrescannedVbrLengthMatchesTheDecodedLength)
+{
+    zvtest::TempDir dir;
+    const QString mp3 = makeVbrMp3(dir.file("vbr.mp3"), 3.3);
+    const std::int64_t decoded = oracleFrames(mp3);
+    ASSERT_GT(decoded, 44100 * 3);
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, mp3.toStdString(), true);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(m.sys.length(s), decoded * 4);
+
+    // Playing it through ends exactly there, and a seek lands where it says.
+    Recorder rec;
+    m.sys.onEvent(s, Event::End, rec.callback());
+    m.sys.play(s);
+    m.sys.advance(4000);
+    ASSERT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(m.sys.position(s), decoded * 4);
+    ASSERT_TRUE(m.sys.setPosition(s, m.sys.toBytes(s, 2.0)));
+    m.sys.play(s);
+    m.sys.advance(500);
+    EXPECT_EQ(m.sys.position(s), (88200 + 22050) * 4);
+}
+
+TEST(AudioStream, OtherRatesAreMeasuredAt44100)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    zvtest::writeFile(dir.file("48k.wav"), wavBytes(48000, sine(440, 0.5), 48000));
+    const StreamId s = m.sys.open(1, dir.file("48k.wav").toStdString(), true);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(m.sys.length(s), 176400);
+    EXPECT_DOUBLE_EQ(m.sys.toSeconds(s, m.sys.length(s)), 1.0);
+    Recorder rec;
+    m.sys.onEvent(s, Event::End, rec.callback());
+    m.sys.play(s);
+    m.sys.advance(1000);
+    EXPECT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(m.sys.position(s), 176400);
+}
+
+TEST(AudioStream, OpenErrorsGiveTheirCodes)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const QByteArray wav = wavBytes(44100, sine(440, 0.5));
+    zvtest::writeFile(dir.file("text.mp3"), QByteArray("this is a play list, not a sound\n").repeated(200));
+    zvtest::writeFile(dir.file("cut.wav"), wav.left(30));
+    zvtest::writeFile(dir.file("odd.wav"), wavBytes(4410, silence(), 44100, 0x3333));
+    struct Case {
+        QString path;
+        Error error;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("missing.mp3"), Error::FileOpen},
+        {QString(), Error::FileOpen},
+        {dir.path(), Error::FileOpen},
+        {dir.file("text.mp3"), Error::FileFormat},
+        {dir.file("cut.wav"), Error::FileFormat},
+        {dir.file("odd.wav"), Error::Codec},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(m.sys.open(1, c.path.toStdString(), false), 0u);
+        EXPECT_EQ(System::lastError(), c.error);
+    }
+    // A file cut short in its data opens and ends where the data does.
+    zvtest::writeFile(dir.file("short.wav"), wav.left(44 + 88200));
+    const StreamId s = m.sys.open(1, dir.file("short.wav").toStdString(), false);
+    ASSERT_NE(s, 0u);
+    Recorder rec;
+    m.sys.onEvent(s, Event::End, rec.callback());
+    m.sys.play(s);
+    m.sys.advance(1000);
+    EXPECT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(m.sys.position(s), 88200);
+}
+
+TEST(AudioStream, PlaylistsCannotReachOtherFiles)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    writeWav(dir.file("other.wav"), 44100, sine(440, 0.5));
+    // An HLS playlist and a concat script naming a real file beside them.
+    zvtest::writeFile(dir.file("list.mp3"),
+                      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nother.wav\n#EXT-X-ENDLIST\n");
+    zvtest::writeFile(dir.file("concat.mp3"), "ffconcat version 1.0\nfile other.wav\n");
+    for (const char *name : {"list.mp3", "concat.mp3"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(m.sys.open(1, dir.file(name).toStdString(), false), 0u);
+        EXPECT_EQ(System::lastError(), Error::FileFormat);
+    }
+}
+
+TEST(AudioDevices, InitFreeAndDeviceErrors)
+{
+    zvtest::TempDir dir;
+    System sys{Config{.manualClock = true, .manualDevices = 3}};
+    ASSERT_TRUE(sys.deviceInfo(0).has_value());
+    EXPECT_TRUE(sys.deviceInfo(2).has_value());
+    EXPECT_FALSE(sys.deviceInfo(3).has_value());
+
+    const std::string path = writeWav(dir.file("a.wav"), 4410, silence()).toStdString();
+    EXPECT_EQ(sys.open(2, path, false), 0u);
+    EXPECT_EQ(System::lastError(), Error::Init);
+    EXPECT_EQ(sys.open(7, path, false), 0u);
+    EXPECT_EQ(System::lastError(), Error::Device);
+    EXPECT_FALSE(sys.init(3));
+    EXPECT_EQ(System::lastError(), Error::Device);
+
+    ASSERT_TRUE(sys.init(2));
+    EXPECT_FALSE(sys.init(2));
+    EXPECT_EQ(System::lastError(), Error::Already);
+    const StreamId s = sys.open(2, path, false);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(sys.free(2));
+    EXPECT_FALSE(sys.exists(s));
+    EXPECT_FALSE(sys.free(2));
+    EXPECT_EQ(System::lastError(), Error::Init);
+    EXPECT_TRUE(sys.init(2));
+}
