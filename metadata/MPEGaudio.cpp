@@ -2,6 +2,7 @@
 
 #include "TagFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -177,10 +178,12 @@ void TMPEGaudio::LocateVbrHeader(const quint8 *buffer, int frameStart)
 {
     FVBR = VBRData();
     const quint8 *x = buffer + frameStart + VbrOffsetOf(FFrame);
-    if (std::memcmp(x, "Xing", 4) == 0) {
-        // Each field is present only when its flag says so.
-        FVBR.Found = true;
-        std::memcpy(FVBR.ID, "Xing", 4);
+    const bool xing = std::memcmp(x, "Xing", 4) == 0;
+    if (xing || std::memcmp(x, "Info", 4) == 0) {
+        // Each field is present only when its flag says so. "Info" is the same header in a
+        // constant-rate file: its frame count makes the duration exact, but it is no VBR header.
+        FVBR.Found = xing;
+        std::memcpy(FVBR.ID, x, 4);
         const quint32 flags = be32(x + 4);
         const quint8 *q = x + 8;
         if (flags & 1)
@@ -257,16 +260,22 @@ quint16 TMPEGaudio::BitRate() const
         const double bytes = FVBR.Bytes > 0 ? FVBR.Bytes : double(AudioSize());
         const double perFrame = bytes / FVBR.Frames - paddingOf(FFrame);
         const double kbps = perFrame * SampleRate() / CoefficientOf(FFrame) / 1000;
-        return quint16(std::nearbyint(kbps));  // halves to even
+        // Halves to even; a header with absurd counts must not overflow the 16-bit result.
+        return quint16(std::clamp(std::nearbyint(kbps), 0.0, 65535.0));
     }
     return BitRateOf(FFrame);
+}
+
+bool TMPEGaudio::HasFrameCount() const
+{
+    return (FVBR.Found || std::memcmp(FVBR.ID, "Info", 4) == 0) && FVBR.Frames > 0;
 }
 
 qint32 TMPEGaudio::Frames() const
 {
     if (!FFrame.Found)
         return 0;
-    if (FVBR.Found && FVBR.Frames > 0)
+    if (HasFrameCount())
         return FVBR.Frames;
     return FFrame.Size ? qint32(AudioSize() / FFrame.Size) : 0;
 }
@@ -275,7 +284,7 @@ double TMPEGaudio::Duration() const
 {
     if (!FFrame.Found)
         return 0;
-    if (FVBR.Found && FVBR.Frames > 0)
+    if (HasFrameCount())
         return double(FVBR.Frames) * CoefficientOf(FFrame) * 8 / SampleRate();
     return double(AudioSize()) / BitRateOf(FFrame) / 1000 * 8;
 }

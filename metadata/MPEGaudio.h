@@ -30,7 +30,7 @@ struct FrameData {
 
 struct VBRData {
     bool Found = false;
-    char ID[4] = {0, 0, 0, 0};
+    char ID[4] = {0, 0, 0, 0};  // "Xing" or "VBRI"; "Info" (not Found) for a constant-rate file
     qint32 Frames = 0;
     qint32 Bytes = 0;
     quint8 Scale = 0;
@@ -81,6 +81,7 @@ private:
     void ScanForFrame(const quint8 *buffer);
     void LocateVbrHeader(const quint8 *buffer, int frameStart);
     qint64 AudioSize() const;
+    bool HasFrameCount() const;
     quint8 GuessVbrEncoder() const;
     quint8 GuessCbrEncoder() const;
 

@@ -19,12 +19,13 @@ QByteArray frames(const QByteArray &h, int n)
 }
 
 // A first frame carrying a Xing header at the offset for its mode, then plain frames.
-QByteArray xingFile(const QByteArray &h, quint32 flags, quint32 nFrames, quint32 bytes, const QByteArray &vendor, int plain = 8)
+QByteArray xingFile(const QByteArray &h, quint32 flags, quint32 nFrames, quint32 bytes, const QByteArray &vendor,
+                    int plain = 8, const QByteArray &name = "Xing")
 {
     const FrameData f = TMPEGaudio::UnpackHeader(reinterpret_cast<const quint8 *>(h.constData()));
     QByteArray first = frames(h, 1);
     first.replace(4, TMPEGaudio::VbrOffsetOf(f) - 4, QByteArray(TMPEGaudio::VbrOffsetOf(f) - 4, '\0'));
-    QByteArray x = "Xing" + mdtest::be32(flags);
+    QByteArray x = name + mdtest::be32(flags);
     if (flags & 1)
         x += mdtest::be32(nFrames);
     if (flags & 2)
@@ -164,6 +165,17 @@ TEST(MPEGaudio, XingFlagsSayWhichFieldsArePresent)
     EXPECT_EQ(q.m.Encoder(), "LAME 3.10");
 }
 
+TEST(MPEGaudio, InfoHeaderCountsFramesWithoutMakingTheFileVbr)
+{
+    Read r(xingFile(kStereo128, 0x0F, 8, 8 * 417, "LAME3.100", 8, "Info"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.m.VBR().Found);
+    EXPECT_EQ(QByteArray(r.m.VBR().ID, 4), "Info");
+    EXPECT_EQ(r.m.Frames(), 8);
+    EXPECT_DOUBLE_EQ(r.m.Duration(), 8 * 1152.0 / 44100);
+    EXPECT_EQ(r.m.BitRate(), 128);
+}
+
 TEST(MPEGaudio, VbriHeaderSitsThirtyTwoBytesAfterTheFrameHeader)
 {
     // A mono frame, where a Xing header would be 21 bytes in: VBRI is still at 36.
@@ -223,6 +235,12 @@ TEST(MPEGaudio, ValidityBounds)
     Read low(xingFile(kStereo128, 0x03, 1000, 22857, "xxxxxxxx"));
     EXPECT_EQ(low.m.BitRate(), 7);
     EXPECT_FALSE(low.m.Valid());
+    // Counts no encoder writes stay inside the 16-bit bit rate.
+    Read huge(xingFile(kStereo128, 0x03, 1, 0x7FFFFFFF, "xxxxxxxx"));
+    EXPECT_EQ(huge.m.BitRate(), 65535);
+    EXPECT_FALSE(huge.m.Valid());
+    Read negative(xingFile(header(0xFB, 0x92, 0x00), 0x03, 1000, 10, "xxxxxxxx"));
+    EXPECT_EQ(negative.m.BitRate(), 0);
 
     // 1440 bytes at 128 kbit/s last 0.09 s; the file is shorter than the end-of-file look.
     QByteArray shortAudio = frames(kStereo128, 3);
