@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/TVYN_GridPanelGradiente.h"
+#include "components/TVrLedClock.h"
+
 namespace {
 
 template <class W>
@@ -45,6 +48,14 @@ QToolButton *tool(const char *name, const QString &text, const QString &hint, QW
     b->setToolTip(hint);
     b->setAutoRaise(true);
     return b;
+}
+
+components::TVYN_GridPanelGradiente *gradient(const char *name, QWidget *parent, components::TGradientDirection d)
+{
+    auto *p = named(new components::TVYN_GridPanelGradiente(parent), name);
+    p->setColorGradient(true);
+    p->setColorGradientDirection(d);
+    return p;
 }
 
 template <class L>
@@ -99,11 +110,15 @@ void MainFormLayout::build(QWidget *f)
 
 void MainFormLayout::buildTop(QWidget *parent)
 {
-    A_Panel_Top = frame("A_Panel_Top", parent);
+    // Highlight at the top darkening to midnight blue at half height, midnight blue below.
+    A_Panel_Top = gradient("A_Panel_Top", parent, components::TGradientDirection::gdVertical);
+    constexpr platform::TColor clMidnightblue = 0x701919;
+    A_Panel_Top->setColor1_Start(platform::clHighlight);
+    A_Panel_Top->setColor2_Center(clMidnightblue);
+    A_Panel_Top->setColor3_Center(clMidnightblue);
+    A_Panel_Top->setColor4_End(clMidnightblue);
     A_Panel_Top->setFixedHeight(41);
-    A_Panel_Top->setStyleSheet(QStringLiteral(
-        "QFrame#A_Panel_Top { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 palette(highlight), "
-        "stop:1 #191970); } QToolButton { color: white; }"));
+    A_Panel_Top->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
     auto *l = box<QHBoxLayout>(A_Panel_Top, 4, 4);
     bt_exit = tool("bt_exit", QStringLiteral("Exit"), QStringLiteral("Exit"), A_Panel_Top);
     bt_new = tool("bt_new", QStringLiteral("New"), QString(), A_Panel_Top);
@@ -269,13 +284,11 @@ QWidget *MainFormLayout::buildRight(QWidget *parent)
 
 void MainFormLayout::buildCentral(QWidget *parent)
 {
-    Panel_central = frame("Panel_central", parent);
+    // Silver to grey to silver, left to right, as is the faders' panel in it.
+    Panel_central = gradient("Panel_central", parent, components::TGradientDirection::gdHorizontal);
     Panel_central->setFixedWidth(64);
-    Panel_central->setStyleSheet(QStringLiteral(
-        "QFrame#Panel_central { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #191970, "
-        "stop:1 palette(highlight)); } QToolButton { color: white; }"));
     auto *l = box<QVBoxLayout>(Panel_central, 2, 2);
-    VYN_GPG_volumes = standIn("VYN_GPG_volumes", Panel_central);
+    VYN_GPG_volumes = gradient("VYN_GPG_volumes", Panel_central, components::TGradientDirection::gdHorizontal);
     l->addWidget(VYN_GPG_volumes, 1);
     bt_mic = tool("bt_mic", QStringLiteral("TALK"), QString(), Panel_central);
     bt_clock = tool("bt_clock", QStringLiteral("Clock"), QString(), Panel_central);
@@ -308,8 +321,25 @@ void MainFormLayout::buildClock(QWidget *parent)
     lbl_clock->setAlignment(Qt::AlignCenter);
     lbl_clock->setStyleSheet(QStringLiteral("color: red;"));
     lbl_clock->hide();
-    VrLedClock1 = standIn("VrLedClock1", Panel_clock);
-    VrLedClock1->setMinimumHeight(60);
+    VrLedClock1 = named(new components::TVrLedClock(Panel_clock), "VrLedClock1");
+    VrLedClock1->setFixedHeight(156);
+    VrLedClock1->setThreaded(true);
+    VrLedClock1->setHoursColor(platform::clLime);
+    VrLedClock1->setHoursOutline(platform::clLime);
+    VrLedClock1->setSecHandColor(platform::clLime);
+    VrLedClock1->setSecOutline(platform::clLime);
+    VrLedClock1->setTickColor(platform::clAqua);
+    VrLedClock1->setTickOutline(platform::clAqua);
+    VrLedClock1->setLedSize(3);
+    VrLedClock1->setSpacing(8);
+    VrLedClock1->setTextOffsetX(10);
+    VrLedClock1->setHourFormat(components::TVrHourFormat::hfmt24h);
+    // The stored time differs from the real one, so the first UpdateTime (Loaded) raises the
+    // hour, minute and second events once.
+    VrLedClock1->setHours(13);
+    VrLedClock1->setMinutes(6);
+    VrLedClock1->setSeconds(4);
+    VrLedClock1->setActive(true);
     l->addWidget(lbl_clock);
     l->addWidget(VrLedClock1);
     // Placed over the clocks by the resize rules, outside the layout.
@@ -385,7 +415,6 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
 
 QList<QWidget **> MainFormLayout::standIns()
 {
-    return {&ComLed1,  &Panel_display_esquerdo, &Panel_display_direito, &VYN_GPG_volumes,
-            &JvPanel4, &VrLedClock1,            &Panel_sub,             &VrUpDown1,
-            &DirectoryListBox1, &TabSet1,       &vst_filelistbox};
+    return {&ComLed1,  &Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
+            &VrUpDown1, &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
 }

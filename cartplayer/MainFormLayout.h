@@ -17,6 +17,11 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
+namespace components {
+class TVrLedClock;
+class TVYN_GridPanelGradiente;
+}  // namespace components
+
 struct MainFormLayout {
     // Builds every area into `form` (the main window, design client size 1280 x 645).
     void build(QWidget *form);
@@ -28,7 +33,7 @@ struct MainFormLayout {
     QWidget *form = nullptr;
 
     // Top bar.
-    QFrame *A_Panel_Top = nullptr;
+    components::TVYN_GridPanelGradiente *A_Panel_Top = nullptr;
     QToolButton *bt_exit = nullptr;
     QToolButton *bt_new = nullptr;
     QToolButton *bt_open = nullptr;
@@ -73,8 +78,8 @@ struct MainFormLayout {
     QPlainTextEdit *Memo1 = nullptr;
 
     // Right half: gradient column and the clock and browser column.
-    QFrame *Panel_central = nullptr;
-    QWidget *VYN_GPG_volumes = nullptr;  // stand-in
+    components::TVYN_GridPanelGradiente *Panel_central = nullptr;
+    components::TVYN_GridPanelGradiente *VYN_GPG_volumes = nullptr;
     QToolButton *bt_mic = nullptr;
     QToolButton *bt_clock = nullptr;
     QToolButton *bt_eject = nullptr;
@@ -86,7 +91,7 @@ struct MainFormLayout {
     QFrame *Panel_clock = nullptr;  // holds the clocks and the AM/PM labels placed over them
     QLabel *lb_data = nullptr;
     QLabel *lbl_clock = nullptr;
-    QWidget *VrLedClock1 = nullptr;  // stand-in
+    components::TVrLedClock *VrLedClock1 = nullptr;
     QLabel *lb_ampm = nullptr;
     QLabel *lb_ampm2 = nullptr;
     QToolButton *bt_change_clock = nullptr;

@@ -17,6 +17,9 @@
 
 #include "cartplayer/MainFormScaling.h"
 #include "cartplayer/PlayLog.h"
+#include "components/TVYN_GridPanelGradiente.h"
+#include "components/TVrLedClock.h"
+#include "components/TjanLanguage.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -30,6 +33,7 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
     : QWidget(parent), g_(g), messages_(messages), clock_(clock), log_(clock, messages)
 {
     setWindowTitle(QStringLiteral("Zorvant2 "));
+    setObjectName(QStringLiteral("MainForm"));  // language files address the window by this name
     ui_.build(this);
     setLarguraEsquerda(kDesignLeftWidth);
     connect(ui_.bt_exit, &QToolButton::clicked, this, &TMainForm::bt_exitClick);
@@ -39,6 +43,9 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
     connect(ui_.BC_VSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_VSplitterMoved);
     connect(ui_.BC_HSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_HSplitterMoved);
     criaPartes();
+    // The clock's stored properties are set and its handlers connected: its first reading.
+    ui_.VrLedClock1->setClock(clock_);
+    ui_.VrLedClock1->Loaded();
     FormCreate();
 }
 
@@ -541,7 +548,10 @@ void TMainForm::bt_change_clockClick() {}
 void TMainForm::config_letras() {}
 void TMainForm::config_data() {}
 void TMainForm::config_serial() {}
-void TMainForm::LoadLanguage(QWidget *, const QString &) {}
+void TMainForm::LoadLanguage(QWidget *window, const QString &file)
+{
+    components::TjanLanguage().LoadLanguage(window, file);
+}
 void TMainForm::instala_KBHook() {}
 void TMainForm::remove_KBHook() {}
 void TMainForm::fecha_serial() {}

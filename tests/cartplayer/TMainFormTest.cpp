@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "cartplayer/MainFormScaling.h"
 #include "cartplayer/PlayLogWriter.h"
 #include "cartplayer/TMainForm.h"
+#include "components/TVrLedClock.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -91,10 +93,10 @@ TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)
     EXPECT_EQ(std::pair(row, col), std::pair(7, 2));
 
     // A component built elsewhere takes its stand-in's place and name.
-    auto *real = new QLabel(QStringLiteral("clock"));
-    EXPECT_EQ(f->ui().replace(QStringLiteral("VrLedClock1"), real), real);
-    EXPECT_EQ(f->ui().VrLedClock1, real);
-    EXPECT_EQ(f->findChildren<QWidget *>("VrLedClock1").size(), 1);
+    auto *real = new QLabel(QStringLiteral("jingle channel"));
+    EXPECT_EQ(f->ui().replace(QStringLiteral("JvPanel4"), real), real);
+    EXPECT_EQ(f->ui().JvPanel4, real);
+    EXPECT_EQ(f->findChildren<QWidget *>("JvPanel4").size(), 1);
 }
 
 TEST_F(MainFormTest, StartsFromTheSettingsFile)
@@ -310,3 +312,28 @@ TEST(MainFormScaling, WindowOffEveryScreenMovesToThePrimary)
 }
 
 }  // namespace
+
+TEST_F(MainFormTest, ActivationAppliesTheLanguageFileToTheMainWindowAndTheMessageTexts)
+{
+    zvtest::TempDir dir;
+    const QString lng = dir.file(QStringLiteral("test.lng"));
+    zvtest::writeFile(lng, "[TRANSLATIONS]\r\nMainForm.bt_exit.Hint=Leave\r\nfm_msg.msg12.Caption=Quit?\r\n");
+    writeIni("[Language]\r\nLanguage=" + lng.toUtf8() + "\r\n");
+    fm_msg.setObjectName(QStringLiteral("fm_msg"));
+    auto f = make();
+    ASSERT_EQ(msg12->text(), "Deseja sair?");
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.get(), &activate);
+    EXPECT_EQ(f->ui().bt_exit->toolTip(), "Leave");
+    EXPECT_EQ(msg12->text(), "Quit?");
+}
+
+TEST_F(MainFormTest, LedClockRunsOnTheWindowsClock)
+{
+    auto f = make();
+    const components::TVrLedClock *c = f->ui().VrLedClock1;
+    EXPECT_TRUE(c->active());
+    EXPECT_EQ(c->hours(), 9);
+    EXPECT_EQ(c->minutes(), 30);
+    EXPECT_EQ(c->layout().text, "09:30");
+}
