@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/TjanLanguage.h"
+
 Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fm_msg"));
@@ -20,4 +22,6 @@ Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
     msg102 = label("msg102", QStringLiteral(" ainda está tocando. Aguarde-o parar."));
     msg11 = label("msg11", QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?"));
     msg12 = label("msg12", QStringLiteral("Deseja sair?"));
+    janLanguage1 = new components::TjanLanguage(this);
+    janLanguage1->setObjectName(QStringLiteral("janLanguage1"));
 }

@@ -4,6 +4,9 @@
 #include <QWidget>
 
 class QLabel;
+namespace components {
+class TjanLanguage;
+}
 
 class Tfm_msg : public QWidget {
     Q_OBJECT
@@ -16,4 +19,5 @@ public:
     QLabel *msg102 = nullptr;
     QLabel *msg11 = nullptr;   // delete the selected files?
     QLabel *msg12 = nullptr;   // quit?
+    components::TjanLanguage *janLanguage1 = nullptr;
 };

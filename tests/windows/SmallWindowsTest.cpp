@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QLabel>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/RecordingMessages.h"
+#include "support/testsupport.h"
 #include "windows/Tfm_msg.h"
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
@@ -120,6 +123,40 @@ TEST(About, OpensFromTheTopBarLabel)
     QTest::mouseClick(main.ui().bt_sobre, Qt::LeftButton);
     EXPECT_TRUE(seen);
     EXPECT_EQ(about->Label2->text(), "Version : v6.00 - 19apr2024");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
+{
+    zvtest::TempDir dir;
+    const QString lng = dir.file("test.lng");
+    zvtest::writeFile(lng, "[TRANSLATIONS]\r\nMainForm.bt_exit.Hint=Leave\r\nfm_msg.msg12.Caption=Quit?\r\n");
+    zvtest::writeFile(platform::dataFolder() + "zorvant2.ini", "[Language]\r\nLanguage=" + lng.toUtf8() + "\r\n");
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    msgs.answer = platform::MsgResult::No;
+    platform::ManualClock clock;
+    TMainForm main(g, msgs, clock);
+    Tfm_msg fm_msg;
+    TMainForm::Janelas j;
+    j.fm_msg = &fm_msg;
+    main.setJanelas(j);
+
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(msgs.texts(), QStringList{"Deseja sair?"});
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&main, &activate);
+    EXPECT_EQ(main.ui().bt_exit->toolTip(), "Leave");
+    EXPECT_EQ(fm_msg.msg12->text(), "Quit?");
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(msgs.texts().value(1), "Quit?");
+    QFile::remove(platform::dataFolder() + "zorvant2.ini");
 }
 
 }  // namespace
