@@ -7,6 +7,7 @@
 #include "cartplayer/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 using namespace cartplayer;
@@ -15,15 +16,7 @@ namespace {
 
 QDateTime at(int h, int m, int s) { return QDateTime(QDate(2024, 3, 15), QTime(h, m, s)); }
 
-class RecordingMessages : public platform::MessageService {
-public:
-    QStringList shown;
-    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon, platform::MsgButtons) override
-    {
-        shown << text;
-        return platform::MsgResult::Ok;
-    }
-};
+using zvtest::RecordingMessages;
 
 // The log's time texts follow the locale; these tests pin a 24-hour one.
 class PlayLogTest : public ::testing::Test {
@@ -94,7 +87,7 @@ TEST_F(PlayLogTest, DayFileAppendsAndTurnsAtMidnight)
     EXPECT_TRUE(day1.endsWith("(FOLDER)\r\n\r\nfirst\r\n"));
     EXPECT_EQ(zvtest::readFile(dir.file("03162024.txt")),
               "after midnight\r\n\r\n=== END: 16/03/2024 00:00:01 ===\r\n");
-    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(PlayLogTest, KeepsOneEncodingPerFile)
@@ -120,7 +113,7 @@ TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)
     PlayLogWriter log(clock, messages);
     EXPECT_FALSE(log.grava_log(missing, "one"));
     EXPECT_FALSE(log.grava_log(missing, "two"));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0], "Cannot write to log file : " + missing + "/03152024.txt");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0], "Cannot write to log file : " + missing + "/03152024.txt");
     EXPECT_TRUE(log.grava_log(dir.path(), "other folder works"));
 }

@@ -1,0 +1,114 @@
+#include "AddSelected.h"
+
+#include "cartplayer/CartSequence.h"
+#include "cartplayer/PageTable.h"
+#include "cartplayer/Pgglobal.h"
+#include "cartplayer/TimeFormats.h"
+#include "platform/MessageService.h"
+
+namespace cartplayer {
+
+namespace {
+
+// The row of slot n filled with a file.
+void fillRow(PageTable &t, int n, const QString &name, const QString &folder, const QString &title,
+             const QString &artist, const QString &tempo, qint64 ms)
+{
+    t.setCell(n, PageTable::ColArquivo, cellText(name));
+    t.setCell(n, PageTable::ColNumero, QString::number(n));
+    t.setCell(n, PageTable::ColTipo, QStringLiteral("M"));
+    t.setCell(n, PageTable::ColDiretorio, folder);
+    t.setCell(n, PageTable::ColInterprete, cellText(artist));
+    t.setCell(n, PageTable::ColTitulo, cellText(title));
+    t.setCell(n, PageTable::ColTempo, tempo);
+    t.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
+}
+
+}  // namespace
+
+void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
+                 platform::MessageService &messages)
+{
+    bool pageFull = false;
+    const QList<int> ids = list.selectedIds();
+    for (int id : ids) {
+        const TFileListData d = list.entry(id);
+        if (d.imgidx == TFileListData::Folder) {
+            list.deselect(id);
+            continue;
+        }
+        if (pageFull)
+            break;
+        const QString name = d.nome_sempath;
+        const QString folder = d.dir;
+        if (d.ext == QLatin1String(".rot")) {
+            page.openPageFile(folder + name);
+            list.deselect(id);
+            break;
+        }
+        PageTable &t = page.visibleTable();
+        const int n = g.cart_sel;
+        bool added = false;
+        if (d.imgidx == TFileListData::Video || d.imgidx == TFileListData::Picture) {
+            std::optional<qint64> ms = 0;  // a picture has no length
+            if (d.imgidx == TFileListData::Video)
+                ms = probe.videoDuration(folder + name);
+            if (!ms) {
+                messages.message(QStringLiteral("E2060 - invalid format file: ") + folder + name);
+            } else {
+                fillRow(t, n, name, folder, QString(), QString(), LongTimeToStr(*ms), *ms);
+                QString caption = name;
+                caption.replace(QLatin1String("&"), QLatin1String("&&"));
+                page.setCaption(n, caption);
+                added = true;
+            }
+        } else {
+            const CartProbe::Audio a = probe.audio(folder, name);
+            if (!a.ok) {
+                messages.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.error) + folder + name);
+            } else {
+                fillRow(t, n, name, folder, a.title, a.artist, DurtoStr(a.durationMs), a.durationMs);
+                page.setCaption(n, Monta_Caption(g.cfg_use_tag, a.title, a.artist, name));
+                added = true;
+            }
+        }
+        if (added) {
+            page.setDurationLabel(n, t.cell(n, PageTable::ColTempo));
+            page.setPanelColour(n, platform::clBtnFace);
+            int next = 0;
+            for (int i = n + 1; i <= kCartsPerPage && next == 0; ++i) {
+                if (page.caption(i).isEmpty())
+                    next = i;
+            }
+            if (next != 0) {
+                g.cart_sel = next;
+                page.setPanelColour(next, platform::clLime);
+            } else {
+                pageFull = true;
+            }
+        }
+        list.deselect(id);
+        page.processPendingPaint();
+    }
+    page.atualiza_total();
+}
+
+bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
+                  platform::MessageService &messages)
+{
+    if (page.panelColour(g.cart_sel) != platform::clLime) {
+        int first = 0;
+        for (int i = 1; i <= kCartsPerPage && first == 0; ++i) {
+            if (page.caption(i).isEmpty())
+                first = i;
+        }
+        if (first == 0)
+            return list.hasSelection();
+        g.cart_sel = first;
+        page.setPanelColour(first, platform::clLime);
+    }
+    AddSelected(g, page, list, probe, messages);
+    return list.hasSelection();
+}
+
+}  // namespace cartplayer

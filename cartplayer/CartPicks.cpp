@@ -1,0 +1,163 @@
+#include "CartPicks.h"
+
+#include "cartplayer/CartColours.h"
+#include "cartplayer/CartSlotsView.h"
+#include "cartplayer/PageController.h"
+#include "cartplayer/Pgglobal.h"
+#include "platform/MessageService.h"
+
+namespace cartplayer {
+
+using platform::TColor;
+using Mode = PickSurface::Mode;
+
+namespace {
+bool busy(TColor c) { return c == platform::clRed || c == platform::clYellow; }
+}  // namespace
+
+CartPicks::CartPicks(Pgglobal &g, PageController &pages, CartSlotsView &view, PickSurface &surface,
+                     platform::MessageService &messages)
+    : g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
+{
+}
+
+bool CartPicks::select(int n)
+{
+    if (busy(view_.ncartColor(n)))
+        return false;
+    if (!busy(view_.ncartColor(g_.cart_sel)))
+        view_.setNcartColor(g_.cart_sel, platform::clBtnFace);
+    g_.cart_sel = n;
+    view_.setNcartColor(n, platform::clLime);
+    return true;
+}
+
+void CartPicks::ncart_1Click(int n)
+{
+    if (!select(n))
+        return;
+    if (on_[static_cast<int>(Mode::Clear)]) {
+        clearSlot(n, false);
+    } else if (on_[static_cast<int>(Mode::Colour)]) {
+        const std::optional<TColor> c = surface_.chooseColour(view_.cartColor(n));
+        if (!c)
+            return;
+        if (isReservedColour(*c)) {
+            messages_.message(QStringLiteral("Warning: reserved color."));
+            return;
+        }
+        view_.setCartColor(n, *c);
+        pages_.currentTable().setCell(n, PageTable::ColCor, QString::number(*c));
+    } else if (on_[static_cast<int>(Mode::Prelisten)]) {
+        const PageTable &t = pages_.currentTable();
+        surface_.prelisten(t.cell(n, PageTable::ColDiretorio) + t.cell(n, PageTable::ColArquivo));
+    }
+}
+
+void CartPicks::ncart_1MouseUp(int n, bool rightButton)
+{
+    if (!rightButton || !select(n))
+        return;
+    // The colour mode by its state alone: no highlight, no cursor; it stays on afterwards.
+    on_[static_cast<int>(Mode::Colour)] = true;
+    surface_.showMode(Mode::Colour, true);
+    ncart_1Click(n);
+}
+
+void CartPicks::lbl_duracao_1MouseUp(int n, bool rightButton)
+{
+    if (!rightButton || !select(n))
+        return;
+    clearSlot(n, true);
+}
+
+void CartPicks::clearSlot(int n, bool keepTags)
+{
+    view_.setCaption(n, QString());
+    view_.setDuracao(n, QStringLiteral("00:00"));
+    PageTable &t = pages_.currentTable();
+    for (int col : {PageTable::ColNumero, PageTable::ColTipo, PageTable::ColTempo, PageTable::ColArquivo,
+                    PageTable::ColDiretorio})
+        t.setCell(n, col, QString());
+    t.setCell(n, PageTable::ColDuracao, QStringLiteral("0"));
+    if (!keepTags) {
+        t.setCell(n, PageTable::ColTitulo, QString());
+        t.setCell(n, PageTable::ColInterprete, QString());
+    }
+    pages_.atualiza_total();
+}
+
+void CartPicks::marca_carts(bool ativo)
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        const TColor c = view_.ncartColor(n);
+        if (ativo && !busy(c))
+            view_.setNcartColor(n, kPickHighlight);
+        else if (!ativo && !busy(c) && c != platform::clLime)
+            view_.setNcartColor(n, platform::clBtnFace);
+    }
+}
+
+void CartPicks::toggle(Mode m)
+{
+    if (m == Mode::Clear) {
+        surface_.markFileList(false);
+    } else if (m == Mode::Colour) {
+        surface_.markJingles(false);
+        surface_.markFileList(false);
+    }
+    bool &on = on_[static_cast<int>(m)];
+    on = !on;
+    surface_.showMode(m, on);
+    surface_.setPickCursor(on);
+    marca_carts(on);
+    surface_.markJingles(on);
+    if (m == Mode::Prelisten)
+        surface_.markFileList(on);
+}
+
+void CartPicks::bt_ejectClick() { toggle(Mode::Clear); }
+void CartPicks::bt_colorClick() { toggle(Mode::Colour); }
+void CartPicks::bt_cueClick() { toggle(Mode::Prelisten); }
+
+void CartPicks::reapplyModes()
+{
+    for (Mode m : {Mode::Clear, Mode::Colour, Mode::Prelisten}) {
+        if (on_[static_cast<int>(m)]) {
+            marca_carts(true);
+            surface_.markJingles(true);
+            if (m == Mode::Prelisten)
+                surface_.markFileList(true);
+            return;
+        }
+    }
+}
+
+void CartPicks::recolour(bool scheme)
+{
+    PageTable &t = pages_.currentTable();
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        if (busy(view_.cartColor(n)))
+            continue;
+        const TColor v = scheme ? schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
+        view_.setCartColor(n, v);
+        t.setCell(n, PageTable::ColCor, QString::number(v));
+    }
+}
+
+void CartPicks::bt_corpadraoClick()
+{
+    px_color_ = (px_color_ + 1) % kColourSchemes;
+    recolour(true);
+    bt_mudacorfonte();
+}
+
+void CartPicks::bt_mudacorfundo() { recolour(false); }
+
+void CartPicks::bt_mudacorfonte()
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n)
+        surface_.setCartFontColour(n, g_.color_font);
+}
+
+}  // namespace cartplayer

@@ -1,0 +1,72 @@
+#pragma once
+// The state of one main channel. Channels 1 and 2 are one class; what differs between the twins
+// (message codes, video states, the cursor parking of channel 1) is in ChannelTwin.
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "audio/System.h"
+#include "platform/TColor.h"
+
+namespace cartplayer {
+
+class ChannelStrip;
+
+struct ChannelTwin {
+    int k;                     // 1 or 2
+    const char *openFail;      // AudioOpenPlay: "E1555[" code "]- opening file: " path
+    const char *playFail;      // AudioOpenPlay: the start failed
+    const char *loopFail;      // the loop restart failed
+    const char *takeoverFail;  // end of this channel: the other's cued cart cannot start
+    const char *sequenceFail;  // end of this channel: the sequence cannot start the next cart
+    const char *cueFail;       // carrega_nextplay: "E3491[" code "]- opening file: " path
+    const char *videoPlaying;  // estado_video while this channel's video plays
+    const char *videoEnded;    // estado_video once it ended
+    bool parksCursor;          // channel 1 parks the pointer on the next cart without AUTO
+};
+
+const ChannelTwin &twinOf(int k);
+
+// Set from the engine's notice thread, read by the monitor: the flag is raised only for the
+// stream the channel watches, so a late notice of a freed stream is dropped.
+struct EndFlag {
+    std::atomic<bool> fimplay{true};
+    std::atomic<audio::StreamId> watched{0};
+};
+
+class Channel {
+public:
+    Channel(int k, ChannelStrip &strip);
+
+    const ChannelTwin &twin;
+    ChannelStrip *strip;
+
+    // canal[k]
+    int cart = 0;    // 0 = free
+    int pagina = 0;
+    platform::TColor cor = 0;
+
+    QString inicio;  // the play-log line so far
+    QString local;   // " (" folder ")"
+    bool loop = false;
+    bool statusfade = false;
+    bool nextplay = false;
+    bool stopRequested = false;  // an operator's stop or fade: the end must not restart a loop
+    platform::TColor oldcolor = platform::clBtnFace;
+    std::int64_t oldpos = -1;
+    int vol_max = 100;
+    bool calculando = false;  // drives the finish-time column
+    int conta50ms = 0;
+    audio::SyncId sync = 0;
+    // The AUTO pre-load that failed, as (page, cart) of the cart playing here; not retried for it.
+    int preloadFailedPage = 0;
+    int preloadFailedCart = 0;
+
+    std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
+
+    QTimer timer;             // the 50 ms monitor
+    bool timerOn = false;     // the monitor is enabled (also when its QTimer is not run)
+};
+
+}  // namespace cartplayer

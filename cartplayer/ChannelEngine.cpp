@@ -1,0 +1,706 @@
+#include "ChannelEngine.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "cartplayer/CartClickRules.h"
+#include "cartplayer/ChannelMonitor.h"
+#include "cartplayer/FileListEntries.h"
+#include "cartplayer/PlayLog.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "cartplayer/TimeFormats.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+
+namespace cartplayer {
+
+using platform::TColor;
+
+bool InicializaDevices(audio::System &audio, platform::MessageService &messages)
+{
+    audio.init(0);  // no sound: streams routed there advance in real time
+    if (!audio.isInitialized(1) && !audio.init(1)) {
+        messages.message(QStringLiteral("Can't initialize device"));
+        return false;
+    }
+    for (int d = 2; audio.deviceInfo(d).has_value(); ++d) {
+        if (!audio.isInitialized(d))
+            audio.init(d);  // a device that cannot start is left out
+    }
+    return true;
+}
+
+// The click rules over the engine's channels.
+class ChannelEngine::ClickTarget final : public CartClickTarget {
+public:
+    explicit ClickTarget(ChannelEngine &e) : e_(e) {}
+    bool cartEmpty(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).empty(); }
+    bool isTimeCart(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).isTimeCart(); }
+    TColor panelColour(int n) const override { return e_.deck_.panelColour(n); }
+    int pageShown() const override { return e_.deck_.pageShown(); }
+    bool hasTimeFolder() const override { return !e_.g_.pasta_time.isEmpty(); }
+    bool hasStream(int k) const override { return e_.stream(k) != 0; }
+    bool isPlaying(int k) const override { return e_.isPlaying(k); }
+    int channelCart(int k) const override { return e_.ch(k).cart; }
+    int channelPage(int k) const override { return e_.ch(k).pagina; }
+    int cartCanal(int k) const override { return e_.cartCanal(k); }
+    bool isFading(int k) const override { return e_.ch(k).statusfade; }
+    bool videoInHand() const override { return e_.videoInHand(); }
+    bool mixOn() const override { return e_.g_.cfg_mix != QLatin1String("0"); }
+    bool fadeOn() const override { return e_.g_.cfg_fade == QLatin1String("1"); }
+    bool stopAndPlayOn() const override { return e_.g_.cfg_stop_and_play == QLatin1String("1"); }
+    void setCartCanal(int k, int n) override { e_.cartCanal(k) = n; }
+    void startTimeAnnouncement() override
+    {
+        if (e_.hooks.timeAnnouncement)
+            e_.hooks.timeAnnouncement();
+    }
+    void play(int k) override { e_.bt_playClick(k); }
+    void stopPlayingCart(int k) override
+    {
+        const int n = e_.cartCanal(k);
+        e_.deck_.setPanelColour(n, platform::clBtnFace);
+        e_.deck_.setButtonFrame(n, e_.ch(k).oldcolor);
+        e_.btnStopClick(k);
+    }
+    void stop(int k) override { e_.btnStopClick(k); }
+    void openPlay(int k, int n) override { e_.AudioOpenPlay(k, n); }
+    void cue(int k) override { e_.carrega_nextplay(k); }
+    void fadeOut(int k) override
+    {
+        e_.ch(k).stopRequested = true;
+        e_.startFadeOut(k);
+    }
+    void closeVideo() override
+    {
+        if (e_.hooks.closeVideo)
+            e_.hooks.closeVideo();
+    }
+    void showBothBusy(int n) override
+    {
+        e_.messages_.message(e_.hooks.bothBusyText
+                                 ? e_.hooks.bothBusyText(n)
+                                 : QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(n));
+    }
+
+private:
+    ChannelEngine &e_;
+};
+
+ChannelEngine::ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1,
+                             ChannelStrip &strip2, PlayLogWriter &log, const platform::Clock &clock,
+                             platform::MessageService &messages, QObject *parent)
+    : QObject(parent), g_(g), audio_(audio), deck_(deck), log_(log), clock_(clock), messages_(messages),
+      ch1_(std::make_unique<Channel>(1, strip1)), ch2_(std::make_unique<Channel>(2, strip2)),
+      clickTarget_(std::make_unique<ClickTarget>(*this)), guard_(clock)
+{
+    connect(&ch1_->timer, &QTimer::timeout, this, [this] { tick(1); });
+    connect(&ch2_->timer, &QTimer::timeout, this, [this] { tick(2); });
+}
+
+ChannelEngine::~ChannelEngine()
+{
+    // No notice may reach a flag of a channel that is gone: the flags are shared, but the
+    // streams are freed here so nothing keeps playing on a dead channel.
+    for (int k = 1; k <= 2; ++k) {
+        ch(k).timer.stop();
+        if (stream(k) != 0) {
+            audio_.freeStream(stream(k));
+            stream(k) = 0;
+        }
+    }
+}
+
+audio::NoticeCallback ChannelEngine::endNotice(const std::shared_ptr<EndFlag> &flag)
+{
+    return [flag](const audio::Notice &n) {
+        if (n.stream != 0 && n.stream == flag->watched.load())
+            flag->fimplay.store(true);
+    };
+}
+
+void ChannelEngine::setRealTimers(bool on)
+{
+    realTimers_ = on;
+    for (int k = 1; k <= 2; ++k)
+        enableTimer(k, ch(k).timerOn);
+}
+
+void ChannelEngine::enableTimer(int k, bool on)
+{
+    Channel &c = ch(k);
+    c.timerOn = on;
+    if (on && realTimers_)
+        c.timer.start();
+    else
+        c.timer.stop();
+}
+
+bool ChannelEngine::isPlaying(int k) const
+{
+    const audio::Activity a = audio_.activity(stream(k));
+    return stream(k) != 0 && (a == audio::Activity::Playing || a == audio::Activity::Stalled);
+}
+
+bool ChannelEngine::isPaused(int k) const
+{
+    return stream(k) != 0 && audio_.activity(stream(k)) == audio::Activity::Paused;
+}
+
+bool ChannelEngine::videoInHand() const
+{
+    return g_.estado_video == QLatin1String("1") || g_.estado_video == QLatin1String("2");
+}
+
+void ChannelEngine::mostra_erro(const QString &text)
+{
+    messages_.message(text.isEmpty()
+                          ? QStringLiteral("Error code: %1").arg(static_cast<int>(audio::System::lastError()))
+                          : text);
+}
+
+HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan)
+{
+    if (idx_canal >= 1 && idx_canal <= 3) {
+        QString folder = QFileInfo(Arquivo).path();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        const QString opening = playlog::openingPiece(clock_.now(), idx_canal);
+        const QString local = playlog::localPiece(folder);
+        if (idx_canal == 3) {
+            inicio3 = opening;
+            local3 = local;
+        } else {
+            ch(idx_canal).inicio = opening;
+            ch(idx_canal).local = local;
+        }
+    }
+    // Every stream on its slot's device, by name: no current device to get wrong.
+    const audio::StreamId s = audio_.open(device, Arquivo.toStdString(), faz_prescan);
+    if (s == 0) {
+        g_.bass_erro = static_cast<int>(audio::System::lastError());
+        return 0;
+    }
+    if (g_.cfg_agc == QLatin1String("1") && (idx_canal == 1 || idx_canal == 2)) {
+        fxACGhandle_ = audio_.attachDamp(s);
+        if (fxACGhandle_ != 0) {
+            audio::DampParams p = audio_.damp(fxACGhandle_).value_or(audio::DampParams{});
+            p.target = g_.agc_target;
+            p.quiet = g_.agc_quiet;
+            p.rate = g_.agc_rate;
+            p.gain = g_.agc_gain;
+            p.delay = g_.agc_delay;
+            audio_.setDamp(fxACGhandle_, p);
+        }
+    }
+    const double secs = audio_.toSeconds(s, audio_.length(s));
+    const int duration = secs > 0 ? static_cast<int>(secs * 1000.0) : 0;
+    switch (idx_canal) {
+    case 1: g_.stream1 = s; g_.dur1 = duration; break;
+    case 2: g_.stream2 = s; g_.dur2 = duration; break;
+    case 3: g_.stream3 = s; g_.dur3 = duration; break;
+    case 4: g_.stream_cue = s; g_.dur_cue = duration; break;
+    case 5: g_.stream_probe = s; g_.dur_probe = duration; break;
+    default: break;
+    }
+    return s;
+}
+
+void ChannelEngine::freeStream(int k)
+{
+    Channel &c = ch(k);
+    c.end->watched.store(0);
+    if (stream(k) != 0)
+        audio_.freeStream(stream(k));
+    stream(k) = 0;
+    c.sync = 0;
+}
+
+QString ChannelEngine::AudioPlay(int k)
+{
+    Channel &c = ch(k);
+    const HSTREAM s = stream(k);
+    const bool fade = g_.cfg_fade == QLatin1String("1");
+    const bool resume = audio_.activity(s) == audio::Activity::Paused;
+    if (!fade)
+        audio_.setVolume(s, c.vol_max / 100.0f);
+    else if (!resume)
+        audio_.setVolume(s, 0.0f);
+
+    c.end->watched.store(s);
+    if (!audio_.play(s)) {
+        const int code = static_cast<int>(audio::System::lastError());
+        freeStream(k);
+        return QStringLiteral("play%1[%2]-").arg(k).arg(code);
+    }
+    c.sync = audio_.onEvent(s, audio::Event::End, endNotice(c.end));
+    if (c.sync == 0) {
+        const int code = static_cast<int>(audio::System::lastError());
+        freeStream(k);
+        return QStringLiteral("lsync%1[%2]").arg(k).arg(code);
+    }
+    if (fade && !resume)
+        audio_.slideVolume(s, c.vol_max / 100.0f, g_.timefadein);
+    c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
+    c.end->fimplay.store(false);
+    c.oldpos = -1;
+    c.calculando = true;
+    ch(other(k)).calculando = false;
+    enableTimer(k, true);
+    return QStringLiteral("0");
+}
+
+void ChannelEngine::paintCart(int k, TColor colour)
+{
+    Channel &c = ch(k);
+    if (deck_.pageShown() == c.pagina) {
+        deck_.setPanelColour(cartCanal(k), colour);
+        deck_.setButtonColour(cartCanal(k), colour);
+    }
+    c.cor = colour;
+}
+
+void ChannelEngine::cor_play(int k)
+{
+    paintCart(k, platform::clRed);
+    ch(k).strip->showPressed(ChannelStrip::Button::Play);
+}
+
+void ChannelEngine::cor_parado(int k) { paintCart(k, platform::clYellow); }
+
+void ChannelEngine::Limpa_display(int k)
+{
+    Channel &c = ch(k);
+    c.strip->setTitle(QStringLiteral(" "));
+    c.strip->setRemain(QStringLiteral("-00:00"));
+    c.strip->setElapsed(QStringLiteral("00:00"));
+    if (deck_.pageShown() == c.pagina && c.cart != 0) {
+        deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
+        deck_.setButtonColour(cartCanal(k), c.oldcolor);
+    }
+    c.strip->setLevels(0, 0);
+    c.strip->setPositionBar(0);
+    if (g_.cfg_mix == QLatin1String("0") && (k == 2 || ch(2).cart != 0))
+        c.strip->setNextVisible(true);
+    c.cart = 0;
+    c.pagina = 0;
+}
+
+void ChannelEngine::AudioOpenPlay(int k, int indice)
+{
+    Channel &c = ch(k);
+    const int page = deck_.pageShown();
+    const CartRow row = deck_.row(page, indice);
+    cartCanal(k) = indice;
+    c.oldcolor = row.colour;  // the cart's own colour, not the focus colour it shows now
+    const QString path = row.path();
+
+    if (fileentries::inList(fileentries::extensionOf(path), QString::fromLatin1(fileentries::kVideoExtensions))) {
+        if (g_.estado_video != QLatin1String("0"))
+            return;
+        if (!hooks.playVideo) {
+            deck_.setPanelColour(indice, platform::clBtnFace);
+            messages_.message(QStringLiteral("Video playback is not available: ") + path);
+            return;
+        }
+        c.cart = indice;
+        c.pagina = page;
+        cor_play(k);
+        g_.estado_video = QString::fromLatin1(c.twin.videoPlaying);
+        enableTimer(k, true);
+        c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
+        c.local = playlog::localPiece(row.folder);
+        c.strip->setTitle(row.caption);
+        g_.arquivo_video = path;
+        hooks.playVideo(k, path);
+        return;
+    }
+
+    if (AudioOpen(k, path, dev(k), false) == 0) {
+        deck_.setPanelColour(indice, platform::clBtnFace);
+        messages_.message(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) +
+                          QStringLiteral("]- opening file: ") + path);
+        return;
+    }
+    dur(k) = static_cast<int>(std::lround(row.durationMs));
+    c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur(k)));
+    c.strip->setElapsed(QStringLiteral("00:00"));
+    c.loop = c.strip->repeatDown();
+    c.strip->setTitle(row.caption);
+    c.cart = indice;
+    c.pagina = page;
+    c.nextplay = false;
+    c.stopRequested = false;
+    c.preloadFailedPage = c.preloadFailedCart = 0;
+    c.statusfade = false;
+    c.strip->setNextVisible(false);
+    cor_play(k);
+    const QString r = AudioPlay(k);
+    if (r != QLatin1String("0")) {
+        messages_.message(QString::fromLatin1(c.twin.playFail) + r + c.strip->title());
+        Limpa_display(k);
+    }
+}
+
+void ChannelEngine::AudioSetVol(HSTREAM canal, double volume, int /*device*/)
+{
+    if (canal != 0)
+        audio_.setVolume(canal, static_cast<float>(volume / 100.0));
+}
+
+int ChannelEngine::AudioGetVol(HSTREAM canal, int /*device*/) const
+{
+    // Rounded to nearest: a fader that mirrors a truncated volume creeps down when written back.
+    const std::optional<float> v = audio_.volume(canal);
+    return v ? static_cast<int>(std::lround(*v * 100.0f)) : 0;
+}
+
+void ChannelEngine::startFadeOut(int k)
+{
+    Channel &c = ch(k);
+    const HSTREAM s = stream(k);
+    if (c.sync != 0)
+        audio_.removeSync(s, c.sync);
+    c.end->watched.store(s);
+    c.sync = audio_.onEvent(s, audio::Event::SlideEnd, endNotice(c.end));
+    c.statusfade = true;
+    audio_.slideVolume(s, 0.0f, g_.timefadeout);
+}
+
+SlotView ChannelEngine::slotView(int page) const
+{
+    return {[this, page](int n) { return !deck_.row(page, n).empty(); },
+            [this, page](int n) { return deck_.row(page, n).isTimeCart(); }};
+}
+
+void ChannelEngine::preload(int k)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
+    const int next = cartplayer::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
+    cartCanal(o) = next;
+    if (next == cartCanal(k))
+        return;
+    if (!carrega_nextplay(o, c.pagina)) {
+        // Reported once; tried again only for the next cart that plays here.
+        c.preloadFailedPage = c.pagina;
+        c.preloadFailedCart = c.cart;
+    }
+}
+
+void ChannelEngine::tick(int k)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
+    enableTimer(k, false);  // a message box inside the tick cannot run it again
+
+    const HSTREAM s = stream(k);
+    MonitorSnapshot snap;
+    snap.endFlag = c.end->fimplay.load();
+    snap.loop = c.loop;
+    snap.stopRequested = c.stopRequested;
+    if (g_.estado_video == QLatin1String("0"))
+        snap.video = VideoView::None;
+    else if (g_.estado_video == QLatin1String(c.twin.videoPlaying))
+        snap.video = VideoView::OwnPlaying;
+    else if (g_.estado_video == QLatin1String(c.twin.videoEnded))
+        snap.video = VideoView::OwnEnded;
+    else
+        snap.video = VideoView::OtherInHand;
+    const audio::Activity a = audio_.activity(s);
+    snap.paused = a == audio::Activity::Paused;
+    snap.playing = a == audio::Activity::Playing;
+    snap.pos = audio_.position(s);
+    snap.oldPos = c.oldpos;
+    const double secs = audio_.toSeconds(s, snap.pos);
+    snap.ms = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
+    snap.dur = dur(k);
+    snap.autoOn = auto_;
+    snap.mixOn = g_.cfg_mix == QLatin1String("1");
+    snap.fadeOn = g_.cfg_fade == QLatin1String("1");
+    snap.fading = c.statusfade;
+    snap.timeMix = g_.time_mix;
+    snap.timeFadeOut = g_.timefadeout;
+    snap.otherHasCart = ch(o).cart != 0;
+    snap.otherCued = stream(o) != 0 && audio_.activity(stream(o)) != audio::Activity::Playing;
+    snap.preloadBlocked = c.preloadFailedPage == c.pagina && c.preloadFailedCart == c.cart;
+    snap.channelPageShown = deck_.pageShown() == c.pagina;
+    snap.drivesFinishTimes = c.calculando;
+    snap.finishTick = c.conta50ms;
+
+    const MonitorDecision d = decideMonitorTick(snap);
+    switch (d.step) {
+    case MonitorStep::RestartLoop: {
+        audio_.setPosition(s, 0);
+        c.statusfade = false;  // the slide is over: the next pass may fade again
+        const QString r = AudioPlay(k);
+        c.end->fimplay.store(false);
+        if (r != QLatin1String("0"))
+            messages_.message(QString::fromLatin1(c.twin.loopFail) + r + c.strip->title());
+        return;
+    }
+    case MonitorStep::EndOfPlay:
+        if (c.sync != 0)
+            audio_.removeSync(s, c.sync);
+        c.sync = 0;
+        c.statusfade = false;
+        c.end->fimplay.store(false);
+        OnEndPlayChan(k);
+        return;
+    case MonitorStep::VideoEnded:
+        g_.estado_video = QStringLiteral("0");
+        OnEndPlayChan(k);
+        return;
+    case MonitorStep::Idle: enableTimer(k, true); return;
+    case MonitorStep::Monitor: break;
+    }
+
+    c.strip->setFader(AudioGetVol(s, dev(k)));
+    const audio::Level lv = audio_.level(s);
+    c.strip->setLevels(static_cast<int>(100LL * lv.left / 32768), static_cast<int>(100LL * lv.right / 32768));
+    c.strip->setElapsed(DurtoStr(snap.ms));
+    c.strip->setPositionBar(d.positionBar);
+    if (d.showRemain)
+        c.strip->setRemain(QStringLiteral("-") + DurtoStr(d.remainMs));
+    c.conta50ms = d.finishTick;
+    if (d.refreshFinishTimes)
+        deck_.refreshFinishTimes(cartCanal(k), snap.ms);
+    if (d.preloadOther)
+        preload(k);
+    if (d.startFadeOut)
+        startFadeOut(k);
+    if (d.startOther && stream(o) != 0 && !isPlaying(o))
+        inicia_prox_canal(o);
+    if (d.stalled)
+        c.end->fimplay.store(true);
+    c.oldpos = d.oldPos;
+    enableTimer(k, true);
+}
+
+QString ChannelEngine::finishLine(int k, const QString &title) const
+{
+    const Channel &c = ch(k);
+    const int page = c.pagina != 0 ? c.pagina : deck_.pageShown();
+    return playlog::finish(c.inicio, clock_.now(), deck_.row(page, cartCanal(k)).durationText, title, c.local);
+}
+
+void ChannelEngine::writeLog(const QString &line) { log_.grava_log(g_.pasta_logs, line); }
+
+void ChannelEngine::OnEndPlayChan(int k)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
+    Channel &oc = ch(o);
+    enableTimer(k, false);
+    c.calculando = false;
+    if (!oc.end->fimplay.load())
+        oc.calculando = true;
+
+    if (stream(k) != 0)
+        audio_.stop(stream(k));
+    freeStream(k);
+    c.strip->showPressed(ChannelStrip::Button::Eject);
+
+    const int shown = deck_.pageShown();
+    const int page = c.pagina;
+    if (page != 0 && shown != page)
+        deck_.showPage(page);
+    c.strip->setPositionBar(0);
+    // The line is built now (the title still shows the cart) and written after the
+    // continuation, so a slow or failing log never delays the next cart.
+    const bool logOn = g_.rec_log == QLatin1String("1");
+    const QString line = logOn ? finishLine(k, c.strip->title()) : QString();
+    Limpa_display(k);
+    c.stopRequested = false;
+    c.statusfade = false;
+
+    const bool stopAndPlay = g_.cfg_stop_and_play == QLatin1String("1");
+    if (oc.nextplay && (auto_ || stopAndPlay)) {
+        oc.cor = platform::clRed;
+        if (deck_.pageShown() == oc.pagina) {
+            deck_.setPanelColour(cartCanal(o), platform::clRed);
+            deck_.setButtonColour(cartCanal(o), platform::clRed);
+        }
+        oc.strip->setNextVisible(false);
+        AudioSetVol(stream(o), oc.vol_max, dev(o));
+        const QString r = AudioPlay(o);
+        if (r == QLatin1String("0")) {
+            oc.strip->showPressed(ChannelStrip::Button::Play);
+            oc.nextplay = false;
+        } else {
+            messages_.message(QString::fromLatin1(c.twin.takeoverFail) + r + oc.strip->title());
+        }
+    } else if (auto_) {
+        if (oc.cart == 0) {
+            const SequenceStep step = sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
+                                                   g_.cfg_stopblank != QLatin1String("0"), !g_.pasta_time.isEmpty());
+            cartCanal(o) = step.lastVisited;
+            if (step.announceTime && hooks.timeAnnouncement)
+                hooks.timeAnnouncement();
+            if (step.cart != 0) {
+                deck_.focusCart(step.cart);
+                deck_.setPanelColour(step.cart, platform::clRed);
+                AudioOpenPlay(o, step.cart);
+                if (stream(o) == 0 && g_.estado_video == QLatin1String("0"))
+                    messages_.message(QString::fromLatin1(c.twin.sequenceFail) +
+                                      deck_.row(deck_.pageShown(), step.cart).caption);
+            }
+        }
+    } else if (c.twin.parksCursor) {
+        const int ended = cartCanal(k);
+        if (ended < kCartsPerPage && !stop_manual1 && deck_.cursorOnCart(ended)) {
+            const int target = parkingTarget(ended, slotView(deck_.pageShown()));
+            cartCanal(k) = target;
+            deck_.parkCursorOn(target);
+        }
+        stop_manual1 = false;
+    }
+
+    if (page != 0 && shown != page)
+        deck_.showPage(shown);
+    if (logOn)
+        writeLog(line);
+}
+
+void ChannelEngine::btnStopClick(int k)
+{
+    if (k == 1)
+        stop_manual1 = true;
+    ch(k).stopRequested = true;
+    if (g_.cfg_fade == QLatin1String("0"))
+        OnEndPlayChan(k);
+    else
+        fade_canal(k);
+}
+
+void ChannelEngine::finaliza(int k)
+{
+    Channel &c = ch(k);
+    Limpa_display(k);  // the title is blank from here: an eject logs a blank title
+    enableTimer(k, false);
+    c.calculando = false;
+    if (!ch(other(k)).end->fimplay.load())
+        ch(other(k)).calculando = true;
+    if (g_.rec_log == QLatin1String("1"))
+        writeLog(finishLine(k, c.strip->title()));
+    c.cart = 0;
+    c.pagina = 0;
+    c.nextplay = false;
+    c.statusfade = false;
+    c.stopRequested = false;
+    c.strip->showPressed(ChannelStrip::Button::Eject);
+}
+
+int ChannelEngine::proximo_cart(int n) const
+{
+    return cartplayer::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank != QLatin1String("0"));
+}
+
+void ChannelEngine::inicia_prox_canal(int k)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
+    if (c.cart == 0) {
+        const int page = ch(o).pagina != 0 ? ch(o).pagina : deck_.pageShown();
+        const int next = nextFilledAfter(cartCanal(o), slotView(page));
+        if (next == 0)
+            return;
+        cartCanal(k) = next;
+        carrega_nextplay(k, page);
+        if (dur(k) < g_.timefadeout)
+            return;
+    }
+    if (stream(k) != 0 && !isPlaying(k))
+        bt_playClick(k);
+}
+
+bool ChannelEngine::carrega_nextplay(int k) { return carrega_nextplay(k, deck_.pageShown()); }
+
+bool ChannelEngine::carrega_nextplay(int k, int page)
+{
+    Channel &c = ch(k);
+    // Time carts are skipped while no time folder is set, for one round of the page at most.
+    CartRow row = deck_.row(page, cartCanal(k));
+    for (int round = 0; row.isTimeCart(); ++round) {
+        if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
+            return true;
+        cartCanal(k) = cartplayer::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
+        row = deck_.row(page, cartCanal(k));
+    }
+    const QString path = row.path();
+    const QString ext = fileentries::extensionOf(path);
+    if (row.file.isEmpty() ||
+        fileentries::inList(ext, QString::fromLatin1(fileentries::kVideoExtensions)))
+        return true;  // video, pictures and empty slots are never cued
+    const bool prescan = hooks.isVbr ? hooks.isVbr(path) : false;
+    const bool onScreen = deck_.pageShown() == page;
+    if (AudioOpen(k, path, dev(k), prescan) == 0) {
+        messages_.message(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) +
+                          QStringLiteral("]- opening file: ") + path);
+        if (onScreen)
+            deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
+        return false;
+    }
+    c.oldcolor = row.colour;
+    if (onScreen) {
+        deck_.setPanelColour(cartCanal(k), platform::clYellow);
+        deck_.setButtonColour(cartCanal(k), platform::clYellow);
+    }
+    c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur(k)));
+    c.strip->setElapsed(QStringLiteral("00:00"));
+    c.loop = c.strip->repeatDown();
+    c.strip->setTitle(row.caption);
+    AudioSetVol(stream(k), c.strip->fader(), dev(k));
+    c.strip->showPressed(ChannelStrip::Button::Pause);
+    c.inicio = playlog::cued(c.inicio);
+    c.cart = cartCanal(k);
+    c.pagina = page;
+    c.cor = platform::clYellow;
+    c.nextplay = true;
+    c.stopRequested = false;
+    c.statusfade = false;
+    c.preloadFailedPage = c.preloadFailedCart = 0;
+    c.strip->setNextVisible(true);
+    return true;
+}
+
+void ChannelEngine::fade_canal(int k)
+{
+    Channel &c = ch(k);
+    if (videoInHand() || !isPlaying(k) || c.statusfade)
+        return;
+    if (k == 2 && c.cart == 0)
+        return;
+    c.stopRequested = true;
+    startFadeOut(k);
+    if (g_.cfg_mix == QLatin1String("1") && auto_)
+        inicia_prox_canal(other(k));
+}
+
+void ChannelEngine::bt_playClick(int k)
+{
+    if (videoInHand())
+        return;
+    Channel &c = ch(k);
+    if (k == 2 && c.cart == 0)
+        return;
+    if (isPlaying(k))
+        return;
+    c.strip->setNextVisible(false);
+    c.nextplay = false;
+    if (stream(k) == 0)
+        return;
+    if (AudioPlay(k) == QLatin1String("0"))
+        cor_play(k);
+}
+
+void ChannelEngine::bt_cart1Click(int n, bool ctrlHeld)
+{
+    if (ctrlHeld)
+        return;  // neither acts nor arms the guard
+    if (!guard_.accept())
+        return;
+    cartClick(*clickTarget_, n);
+}
+
+}  // namespace cartplayer

@@ -1,0 +1,153 @@
+#pragma once
+// The two main channels of the cart player: opening and starting carts on their devices, the
+// 50 ms monitors, the end of play with its continuation (takeover of a cued cart, the automatic
+// sequence, the pointer parking) and the play-log lines, and the cart click entry. Widget-free:
+// the window is reached through CartDeck and ChannelStrip, sound through audio::System.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "audio/System.h"
+#include "cartplayer/Channel.h"
+#include "cartplayer/CartSequence.h"
+#include "cartplayer/ChannelPorts.h"
+#include "cartplayer/ClickGuard.h"
+#include "cartplayer/Pgglobal.h"
+
+namespace platform {
+class Clock;
+class MessageService;
+}  // namespace platform
+
+namespace cartplayer {
+
+class PlayLogWriter;
+
+
+// Start-up of the sound devices: device 0 (no sound), the default output, then every further
+// output the system lists (one that cannot start is left out). False when the default output
+// cannot start; the message "Can't initialize device" has then been shown.
+bool InicializaDevices(audio::System &audio, platform::MessageService &messages);
+
+class ChannelEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> timeAnnouncement;                    // bt_clockClick
+        std::function<bool(int k, const QString &path)> playVideo; // false: no video player
+        std::function<void()> closeVideo;
+        std::function<bool(const QString &path)> isVbr;            // eh_vbr: pre-scan when cueing
+        std::function<QString(int cart)> bothBusyText;             // msg101 + cart + msg102
+    };
+
+    ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1, ChannelStrip &strip2,
+                  PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
+                  QObject *parent = nullptr);
+    ~ChannelEngine() override;
+
+    Hooks hooks;
+    // Runs the monitors on real 50 ms timers (the program); tests tick them by hand.
+    void setRealTimers(bool on);
+    void setAuto(bool on) { auto_ = on; }
+    bool autoOn() const { return auto_; }
+
+    // Opening and starting.
+    HSTREAM AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan);
+    QString AudioPlay(int k);
+    QString AudioPlay1() { return AudioPlay(1); }
+    QString AudioPlay2() { return AudioPlay(2); }
+    void AudioOpenPlay(int k, int indice);
+    void AudioOpenPlay1(int indice) { AudioOpenPlay(1, indice); }
+    void AudioOpenPlay2(int indice) { AudioOpenPlay(2, indice); }
+    void AudioSetVol(HSTREAM canal, double volume, int device);
+    int AudioGetVol(HSTREAM canal, int device) const;
+    void mostra_erro(const QString &text);
+
+    // Monitors.
+    void tick(int k);
+    void Timer1Timer() { tick(1); }
+    void Timer2Timer() { tick(2); }
+    bool timerOn(int k) const { return ch(k).timerOn; }
+
+    // State colours and display reset.
+    void cor_play(int k);
+    void cor_parado(int k);
+    void Limpa_display(int k);
+
+    // End of play.
+    void OnEndPlayChan(int k);
+    void OnEndPlayChan_1() { OnEndPlayChan(1); }
+    void OnEndPlayChan_2() { OnEndPlayChan(2); }
+    void btnStopClick(int k);
+    void finaliza(int k);
+    int proximo_cart(int n) const;  // over the page on screen
+    void inicia_prox_canal(int k);
+    void inicia_prox_canal1() { inicia_prox_canal(1); }
+    void inicia_prox_canal2() { inicia_prox_canal(2); }
+
+    // Cueing, fading and starting a loaded channel.
+    bool carrega_nextplay(int k);  // cart_canal of the page on screen
+    bool carrega_nextplay(int k, int page);
+    void fade_canal(int k);
+    void bt_playClick(int k);
+
+    // Cart buttons: the one entry of mouse clicks, cart keys and the sequence.
+    void bt_cart1Click(int n, bool ctrlHeld = false);
+
+    // State the transport and the other windows read.
+    Channel &channel(int k) { return k == 2 ? *ch2_ : *ch1_; }
+    const Channel &channel(int k) const { return k == 2 ? *ch2_ : *ch1_; }
+    HSTREAM &stream(int k) { return k == 2 ? g_.stream2 : g_.stream1; }
+    HSTREAM stream(int k) const { return k == 2 ? g_.stream2 : g_.stream1; }
+    int &dur(int k) { return k == 2 ? g_.dur2 : g_.dur1; }
+    int dur(int k) const { return k == 2 ? g_.dur2 : g_.dur1; }
+    int &cartCanal(int k) { return k == 2 ? g_.cart_canal2 : g_.cart_canal1; }
+    int cartCanal(int k) const { return k == 2 ? g_.cart_canal2 : g_.cart_canal1; }
+    int dev(int k) const { return k == 2 ? g_.dev_canal2 : g_.dev_canal1; }
+    bool isPlaying(int k) const;
+    bool isPaused(int k) const;
+    bool videoInHand() const;
+    bool stop_manual1 = false;
+    Pgglobal &globals() { return g_; }
+    audio::System &audio() { return audio_; }
+    const audio::System &audio() const { return audio_; }
+    CartDeck &deck() { return deck_; }
+    const platform::Clock &clock() const { return clock_; }
+    platform::MessageService &messages() { return messages_; }
+    QString inicio3;  // the jingle channel's log pieces, built by AudioOpen
+    QString local3;
+
+    // Raises the end flag of the watched stream (what the engine's notices do).
+    static audio::NoticeCallback endNotice(const std::shared_ptr<EndFlag> &flag);
+
+private:
+    class ClickTarget;
+    Channel &ch(int k) { return channel(k); }
+    const Channel &ch(int k) const { return channel(k); }
+    static int other(int k) { return k == 1 ? 2 : 1; }
+    void enableTimer(int k, bool on);
+    void paintCart(int k, platform::TColor c);
+    void startFadeOut(int k);
+    void freeStream(int k);
+    QString finishLine(int k, const QString &title) const;
+    void writeLog(const QString &line);
+    SlotView slotView(int page) const;
+    void preload(int k);
+
+    Pgglobal &g_;
+    audio::System &audio_;
+    CartDeck &deck_;
+    PlayLogWriter &log_;
+    const platform::Clock &clock_;
+    platform::MessageService &messages_;
+    std::unique_ptr<Channel> ch1_;
+    std::unique_ptr<Channel> ch2_;
+    std::unique_ptr<ClickTarget> clickTarget_;
+    ClickGuard guard_;
+    bool auto_ = false;
+    bool realTimers_ = false;
+    audio::FxId fxACGhandle_ = 0;
+};
+
+}  // namespace cartplayer

@@ -1,0 +1,62 @@
+#pragma once
+// What the channel engine needs of the main window, as two small interfaces: the cart pages
+// (rows of any page, the colours and focus of the carts on screen, the pointer) and the display
+// strip of one channel. The window implements them over its widgets; tests over plain fakes.
+#include <QString>
+
+#include "platform/TColor.h"
+
+namespace cartplayer {
+
+// One cart row of a page table, as the channels read it.
+struct CartRow {
+    QString tipo;          // "M" media, "H" time cart, "" empty
+    QString file;          // file name
+    QString folder;        // folder ending in "/"
+    QString caption;       // what the cart button shows ("" = empty slot)
+    QString durationText;  // the duration label as shown
+    double durationMs = 0; // stored length
+    platform::TColor colour = platform::clBtnFace;  // the cart's own colour
+    bool empty() const { return caption.isEmpty(); }
+    bool isTimeCart() const { return tipo == QLatin1String("H"); }
+    QString path() const { return folder + file; }
+};
+
+class CartDeck {
+public:
+    virtual ~CartDeck() = default;
+    virtual int pageShown() const = 0;
+    virtual CartRow row(int page, int n) const = 0;
+    // Controls of slot n of the page on screen.
+    virtual platform::TColor panelColour(int n) const = 0;
+    virtual void setPanelColour(int n, platform::TColor c) = 0;
+    virtual void setButtonColour(int n, platform::TColor c) = 0;  // Color and frame
+    virtual void setButtonFrame(int n, platform::TColor c) = 0;   // the frame alone
+    virtual void showPage(int page) = 0;                          // muda_pagina
+    virtual void focusCart(int n) = 0;
+    virtual bool cursorOnCart(int n) const = 0;
+    virtual void parkCursorOn(int n) = 0;
+    // calcula_timefinished(cart, elapsed) and the total label; the page total stays as it was.
+    virtual void refreshFinishTimes(int cart, qint64 elapsedMs) = 0;
+};
+
+// The display and the buttons of one channel strip.
+class ChannelStrip {
+public:
+    enum class Button { Play, Pause, Stop, Back, Step, Next, Eject };
+    virtual ~ChannelStrip() = default;
+    virtual void setTitle(const QString &t) = 0;
+    virtual QString title() const = 0;
+    virtual void setElapsed(const QString &t) = 0;
+    virtual void setRemain(const QString &t) = 0;
+    virtual void setLevels(int left, int right) = 0;
+    virtual void setPositionBar(int percent) = 0;
+    // The fader follows the engine's volume; moving it from here must not set the volume again.
+    virtual void setFader(int value) = 0;
+    virtual int fader() const = 0;
+    virtual void setNextVisible(bool visible) = 0;
+    virtual bool repeatDown() const = 0;
+    virtual void showPressed(Button b) = 0;
+};
+
+}  // namespace cartplayer

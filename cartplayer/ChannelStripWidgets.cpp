@@ -1,0 +1,223 @@
+#include "ChannelStripWidgets.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "components/TGlowButton.h"
+
+namespace cartplayer {
+
+namespace {
+
+QBoxLayout *boxOf(QWidget *w, QBoxLayout::Direction d)
+{
+    if (auto *l = qobject_cast<QBoxLayout *>(w->layout()))
+        return l;
+    if (w->layout())
+        return nullptr;
+    auto *l = new QBoxLayout(d, w);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->setSpacing(2);
+    return l;
+}
+
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QProgressBar *meter(const QString &name, QWidget *parent)
+{
+    auto *b = new QProgressBar(parent);
+    b->setObjectName(name);
+    b->setRange(0, 100);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setMaximumHeight(8);
+    b->setStyleSheet(QStringLiteral("QProgressBar{background:#101010;border:0}"
+                                    "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+                                    "stop:0 #00c000, stop:0.75 #e0e000, stop:1 #ff2000)}"));
+    return b;
+}
+
+}  // namespace
+
+ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *controls, QWidget *faders)
+    : QObject(display), k(kk)
+{
+    const bool one = k == 1;
+    const QString n = QString::number(k);
+    // Display: title on top, times and meters, position bar with its hover label, NEXT.
+    display->setStyleSheet(QStringLiteral("background:black;"));
+    QBoxLayout *dl = boxOf(display, QBoxLayout::TopToBottom);
+    lblfile = label(one ? QStringLiteral("lblfile") : QStringLiteral("lblfile2"), QStringLiteral(" "), display);
+    lblfile->setStyleSheet(QStringLiteral("color:yellow;background:black;"));
+    lblfile->setCursor(Qt::PointingHandCursor);
+    lblfile->installEventFilter(this);
+    auto *times = new QHBoxLayout;
+    lblPosition_elapsed = label(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
+                                QStringLiteral("00:00"), display);
+    lblPosition_remain = label(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
+                               QStringLiteral("-00:00"), display);
+    lbl_next = label(QStringLiteral("lbl_next") + n, QStringLiteral("NEXT"), display);
+    lbl_next->setVisible(false);
+    for (QLabel *l : {lblPosition_elapsed, lblPosition_remain})
+        l->setStyleSheet(QStringLiteral("color:#00ff00;background:black;font-size:15pt;"));
+    lbl_next->setStyleSheet(QStringLiteral("color:#ffa000;background:black;font-weight:bold;"));
+    auto *meters = new QVBoxLayout;
+    VrIndicator1 = meter(QStringLiteral("VrIndicator%11").arg(k), display);
+    VrIndicator2 = meter(QStringLiteral("VrIndicator%12").arg(k), display);
+    meters->addWidget(VrIndicator1);
+    meters->addWidget(VrIndicator2);
+    times->addWidget(lblPosition_elapsed);
+    times->addLayout(meters, 1);
+    times->addWidget(lbl_next);
+    times->addWidget(lblPosition_remain);
+    pbPosition = new QProgressBar(display);
+    pbPosition->setObjectName(one ? QStringLiteral("pbPosition") : QStringLiteral("pbPosition2"));
+    pbPosition->setRange(0, 100);
+    pbPosition->setValue(0);
+    pbPosition->setTextVisible(false);
+    pbPosition->setMaximumHeight(10);
+    pbPosition->setStyleSheet(QStringLiteral("QProgressBar{background:white;border:0}"
+                                             "QProgressBar::chunk{background:#3060ff}"));
+    pbPosition->setToolTip(QStringLiteral("click para avançar ou retroceder a reprodução do áudio."));
+    pbPosition->setMouseTracking(true);
+    pbPosition->installEventFilter(this);
+    lb_position = label(QStringLiteral("lb_position") + n, QString(), display);
+    lb_position->setStyleSheet(QStringLiteral("color:white;background:black;"));
+    lb_position->setVisible(false);
+    if (dl) {
+        dl->addWidget(lblfile);
+        dl->addLayout(times);
+        dl->addWidget(pbPosition);
+        dl->addWidget(lb_position);
+    }
+
+    // Transport: one exclusive group (exactly one shows pressed) and the repeat toggle.
+    struct Spec {
+        TGlowButton **button;
+        const char *name;
+        const char *text;
+        const char *hint;
+    } specs[] = {
+        {&bt_play, "bt_play", "\u25B6", "play"},        {&bt_pause, "bt_pause", "\u2016", "pause"},
+        {&bt_stop, "bt_stop", "\u25A0", "stop"},        {&bt_back, "bt_back", "\u25C0\u25C0", "backward"},
+        {&bt_step, "bt_step", "\u25B6\u25B6", "forward"}, {&bt_next, "bt_next", "\u25B6|", "next"},
+        {&bt_eject, "bt_eject", "\u23CF", "eject"},     {&bt_repeat, "bt_repeat", "\u21BB", "repeat"},
+    };
+    QBoxLayout *cl = controls ? boxOf(controls, QBoxLayout::LeftToRight) : nullptr;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(1);
+    for (const Spec &s : specs) {
+        auto *b = new TGlowButton(controls ? controls : display);
+        b->setObjectName(QString::fromLatin1(s.name) + n);
+        b->setText(QString::fromUtf8(s.text));
+        b->setToolTip(QString::fromLatin1(s.hint));
+        b->setCheckable(true);
+        *s.button = b;
+        row->addWidget(b);
+        if (b != bt_repeat)
+            group_.addButton(b);
+    }
+    group_.setExclusive(true);
+    bt_eject->setChecked(true);
+    if (cl)
+        cl->addLayout(row);
+
+    trackVolume = new QSlider(Qt::Vertical, faders ? faders : display);
+    trackVolume->setObjectName(one ? QStringLiteral("trackVolume") : QStringLiteral("trackVolume2"));
+    trackVolume->setRange(0, 100);
+    trackVolume->setValue(100);
+    if (faders) {
+        if (QBoxLayout *fl = boxOf(faders, QBoxLayout::LeftToRight))
+            fl->addWidget(trackVolume);
+    }
+    connect(trackVolume, &QSlider::valueChanged, this, [this](int v) {
+        if (!settingFader_)
+            emit faderMoved(v);
+    });
+    connect(trackVolume, &QSlider::sliderReleased, this, [this] { emit faderReleased(trackVolume->value()); });
+}
+
+bool ChannelStripWidgets::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblfile && event->type() == QEvent::MouseButtonRelease) {
+        emit titleClicked();
+    } else if (watched == pbPosition) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            emit barPressed(static_cast<QMouseEvent *>(event)->position().toPoint().x(), pbPosition->width());
+            break;
+        case QEvent::Enter:
+            lb_position->setText(QString());
+            lb_position->setVisible(true);
+            break;
+        case QEvent::MouseMove:
+            emit barHovered(static_cast<QMouseEvent *>(event)->position().toPoint().x(), pbPosition->width());
+            break;
+        case QEvent::Leave:
+            lb_position->setVisible(false);
+            emit barLeft();
+            break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ChannelStripWidgets::setTitle(const QString &t)
+{
+    title_ = t;
+    // The caption comes from a cart button, where "&&" shows one "&".
+    lblfile->setText(QString(t).replace(QLatin1String("&&"), QLatin1String("&")));
+}
+
+QString ChannelStripWidgets::title() const { return title_; }
+void ChannelStripWidgets::setElapsed(const QString &t) { lblPosition_elapsed->setText(t); }
+void ChannelStripWidgets::setRemain(const QString &t) { lblPosition_remain->setText(t); }
+
+void ChannelStripWidgets::setLevels(int left, int right)
+{
+    VrIndicator1->setValue(qBound(0, left, 100));
+    VrIndicator2->setValue(qBound(0, right, 100));
+}
+
+void ChannelStripWidgets::setPositionBar(int percent) { pbPosition->setValue(qBound(0, percent, 100)); }
+
+void ChannelStripWidgets::setFader(int value)
+{
+    if (trackVolume->isSliderDown())
+        return;  // the operator holds it
+    settingFader_ = true;
+    trackVolume->setValue(value);
+    settingFader_ = false;
+}
+
+int ChannelStripWidgets::fader() const { return trackVolume->value(); }
+void ChannelStripWidgets::setNextVisible(bool visible) { lbl_next->setVisible(visible); }
+bool ChannelStripWidgets::repeatDown() const { return bt_repeat->isChecked(); }
+
+void ChannelStripWidgets::showPressed(Button b)
+{
+    TGlowButton *target = nullptr;
+    switch (b) {
+    case Button::Play: target = bt_play; break;
+    case Button::Pause: target = bt_pause; break;
+    case Button::Stop: target = bt_stop; break;
+    case Button::Back: target = bt_back; break;
+    case Button::Step: target = bt_step; break;
+    case Button::Next: target = bt_next; break;
+    case Button::Eject: target = bt_eject; break;
+    }
+    target->setChecked(true);
+}
+
+}  // namespace cartplayer

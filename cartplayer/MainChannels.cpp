@@ -1,0 +1,176 @@
+#include "MainChannels.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include "cartplayer/PageController.h"
+#include "cartplayer/PageView.h"
+#include "cartplayer/TimeFormats.h"
+#include "components/TGlowButton.h"
+#include "components/TvynParButton.h"
+
+namespace cartplayer {
+
+using platform::TColor;
+
+// The cart pages as the channels see them.
+class MainChannels::Deck final : public CartDeck {
+public:
+    Deck(Pgglobal &g, PageController &pc, PageView &v) : g_(g), pc_(pc), v_(v) {}
+    int pageShown() const override { return pc_.page(); }
+    CartRow row(int page, int n) const override
+    {
+        CartRow r;
+        if (n < 1 || n > PageTable::kCarts)
+            return r;
+        const PageTable &t = pc_.table(page);
+        r.tipo = t.cell(n, PageTable::ColTipo);
+        r.file = t.cell(n, PageTable::ColArquivo);
+        r.folder = t.cell(n, PageTable::ColDiretorio);
+        r.durationText = t.cell(n, PageTable::ColTempo);
+        r.durationMs = parseDuracao(t.cell(n, PageTable::ColDuracao)).value_or(0);
+        r.colour = platform::colorFromText(t.cell(n, PageTable::ColCor)).value_or(platform::clBtnFace);
+        if (page == pc_.page())
+            r.caption = v_.caption(n);
+        else if (!r.tipo.isEmpty())
+            r.caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitulo),
+                                      t.cell(n, PageTable::ColInterprete), r.file);
+        return r;
+    }
+    TColor panelColour(int n) const override { return v_.ncartColor(n); }
+    void setPanelColour(int n, TColor c) override { v_.setNcartColor(n, c); }
+    void setButtonColour(int n, TColor c) override { v_.setCartColor(n, c); }
+    void setButtonFrame(int n, TColor c) override { v_.bt_cart(n)->setFlatBorderColor(c); }
+    void showPage(int page) override { pc_.muda_pagina(page); }
+    void focusCart(int n) override { v_.bt_cart(n)->setFocus(); }
+    bool cursorOnCart(int n) const override
+    {
+        const QWidget *b = v_.bt_cart(n);
+        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        return r.adjusted(0, 0, 1, 1).contains(QCursor::pos());  // edges included
+    }
+    void parkCursorOn(int n) override
+    {
+        QWidget *b = v_.bt_cart(n);
+        QCursor::setPos(b->mapToGlobal(b->rect().center()));
+        b->setFocus();
+    }
+    void refreshFinishTimes(int cart, qint64 elapsedMs) override
+    {
+        pc_.calcula_timefinished(cart, elapsedMs);
+        v_.setTotal(ms_to_hhmmss(pc_.tempo_total()));
+    }
+
+private:
+    Pgglobal &g_;
+    PageController &pc_;
+    PageView &v_;
+};
+
+class MainChannels::Switches final : public SwitchPanel {
+public:
+    explicit Switches(const Widgets &w) : w_(w) {}
+    bool mixChecked() const override { return w_.CHK_MIX && w_.CHK_MIX->isChecked(); }
+    bool autoChecked() const override { return w_.chk_auto && w_.chk_auto->isChecked(); }
+    void setStopAndPlayChecked(bool on) override
+    {
+        if (w_.ck_stop_and_play)
+            w_.ck_stop_and_play->setChecked(on);
+    }
+    void setStopAndPlayEnabled(bool on) override
+    {
+        if (w_.ck_stop_and_play)
+            w_.ck_stop_and_play->setEnabled(on);
+    }
+    void setTalkOn(bool on) override
+    {
+        if (w_.bt_mic) {
+            w_.bt_mic->setCheckable(true);
+            w_.bt_mic->setChecked(on);
+        }
+    }
+
+private:
+    Widgets w_;
+};
+
+MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view,
+                           const Widgets &w, PlayLogWriter &log, const platform::Clock &clock,
+                           platform::MessageService &messages, int &vol_final, QObject *parent)
+    : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)), switches_(std::make_unique<Switches>(w)),
+      strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
+      strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
+      engine_(std::make_unique<ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
+      transport_(std::make_unique<TransportController>(*engine_, *switches_, vol_final))
+{
+    engine_->setRealTimers(true);
+    pages.setCanalQuery([this](int k) {
+        const Channel &c = engine_->channel(k);
+        return CanalHold{c.cart, c.pagina, c.cor};
+    });
+    pages.setAutoQuery([this] { return engine_->autoOn(); });
+    transport_->autoChanged = [&pages, &view](bool on, bool bothFree) {
+        if (on && bothFree) {
+            pages.calcula_timefinished(pages.procura_primeiro_cheio(), 0);
+            view.setTotal(ms_to_hhmmss(pages.tempo_total()));
+        } else if (!on) {
+            view.setTotal(ms_to_hhmmss(pages.tempo_total()));
+            for (int n = 1; n <= PageTable::kCarts; ++n)
+                view.hideFinishTime(n);
+        }
+    };
+
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        TvynParButton *b = view.bt_cart(n);
+        connect(b, &QAbstractButton::clicked, this, [this, n] {
+            engine_->bt_cart1Click(n, QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        });
+    }
+    wireStrip(1);
+    wireStrip(2);
+
+    if (w.CHK_MIX)
+        connect(w.CHK_MIX, &QCheckBox::toggled, this, [this](bool on) { transport_->CHK_MIXClick(on); });
+    if (w.chk_fade)
+        connect(w.chk_fade, &QCheckBox::toggled, this, [this](bool on) { transport_->chk_fadeClick(on); });
+    if (w.ck_stop_and_play)
+        connect(w.ck_stop_and_play, &QCheckBox::toggled, this,
+                [this](bool on) { transport_->ck_stop_and_playClick(on); });
+    if (w.chk_auto)
+        connect(w.chk_auto, &QCheckBox::toggled, this, [this](bool on) { transport_->CHK_AUTOClick(on); });
+    if (w.bt_mic)
+        connect(w.bt_mic, &QAbstractButton::clicked, this, [this] { transport_->bt_micClick(); });
+}
+
+MainChannels::~MainChannels() { para_audio(); }
+
+void MainChannels::wireStrip(int k)
+{
+    ChannelStripWidgets *s = &strip(k);
+    TransportController *t = transport_.get();
+    connect(s->bt_play, &QAbstractButton::clicked, this, [t, k] { t->bt_playClick(k); });
+    connect(s->bt_pause, &QAbstractButton::clicked, this, [t, k] { t->bt_pauseClick(k); });
+    connect(s->bt_stop, &QAbstractButton::clicked, this, [t, k] { t->bt_stopClick(k); });
+    connect(s->bt_back, &QAbstractButton::clicked, this, [t, k] { t->bt_backClick(k); });
+    connect(s->bt_step, &QAbstractButton::clicked, this, [t, k] { t->bt_stepClick(k); });
+    connect(s->bt_next, &QAbstractButton::clicked, this, [t, k] { t->bt_nextClick(k); });
+    connect(s->bt_eject, &QAbstractButton::clicked, this, [t, k] { t->bt_ejectClick(k); });
+    connect(s->bt_repeat, &QAbstractButton::clicked, this, [t, k, s] { t->bt_repeatClick(k, s->bt_repeat->isChecked()); });
+    connect(s, &ChannelStripWidgets::titleClicked, this, [t, k] { t->lblfileClick(k); });
+    connect(s, &ChannelStripWidgets::barPressed, this, [t, k](int x, int width) { t->pbPositionMouseDown(k, x, width); });
+    connect(s, &ChannelStripWidgets::barHovered, this,
+            [t, k, s](int x, int width) { s->lb_position->setText(t->pbPositionHover(k, x, width)); });
+    connect(s, &ChannelStripWidgets::faderMoved, this, [t, k](int v) { t->trackVolumeChange(k, v); });
+    connect(s, &ChannelStripWidgets::faderReleased, this, [t, k](int v) { t->trackVolumeMouseUp(k, v); });
+}
+
+void MainChannels::para_audio()
+{
+    for (int k = 1; k <= 2; ++k)
+        engine_->channel(k).timer.stop();
+}
+
+}  // namespace cartplayer

@@ -1,0 +1,60 @@
+#pragma once
+// The main window's two channel strips put together: the channel engine and the transport
+// controller on the audio engine, the pages seen through CartDeck, the strip widgets, the four
+// mode switches, TALK, and the cart buttons' clicks. The main window builds one and keeps it.
+#include <QObject>
+#include <memory>
+
+#include "cartplayer/ChannelEngine.h"
+#include "cartplayer/ChannelStripWidgets.h"
+#include "cartplayer/TransportController.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QWidget;
+
+namespace cartplayer {
+
+class PageController;
+class PageView;
+
+class MainChannels final : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QWidget *display1 = nullptr;  // Panel_display_esquerdo
+        QWidget *display2 = nullptr;  // Panel_display_direito
+        QWidget *controls = nullptr;  // GridPanel2_controls
+        QWidget *faders = nullptr;    // VYN_GPG_volumes
+        QCheckBox *CHK_MIX = nullptr;
+        QCheckBox *chk_fade = nullptr;
+        QCheckBox *ck_stop_and_play = nullptr;
+        QCheckBox *chk_auto = nullptr;
+        QAbstractButton *bt_mic = nullptr;
+    };
+
+    MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view, const Widgets &w,
+                 PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
+                 int &vol_final, QObject *parent = nullptr);
+    ~MainChannels() override;
+
+    ChannelEngine &engine() { return *engine_; }
+    TransportController &transport() { return *transport_; }
+    ChannelStripWidgets &strip(int k) { return k == 2 ? *strip2_ : *strip1_; }
+    // Shutdown: the monitors stop and both channels' streams are freed.
+    void para_audio();
+
+private:
+    class Deck;
+    class Switches;
+    void wireStrip(int k);
+
+    std::unique_ptr<Deck> deck_;
+    std::unique_ptr<Switches> switches_;
+    ChannelStripWidgets *strip1_;
+    ChannelStripWidgets *strip2_;
+    std::unique_ptr<ChannelEngine> engine_;
+    std::unique_ptr<TransportController> transport_;
+};
+
+}  // namespace cartplayer

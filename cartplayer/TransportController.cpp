@@ -1,0 +1,225 @@
+#include "TransportController.h"
+
+#include <cmath>
+
+#include "cartplayer/ChannelEngine.h"
+#include "cartplayer/TimeFormats.h"
+#include "cartplayer/TransportMath.h"
+
+namespace cartplayer {
+
+TransportController::TransportController(ChannelEngine &engine, SwitchPanel &switches, int &volFinal)
+    : vol_final(volFinal), e_(engine), sw_(switches)
+{
+}
+
+bool TransportController::holdsCart(int k) const { return e_.channel(k).cart != 0; }
+
+void TransportController::bt_playClick(int k) { e_.bt_playClick(k); }
+
+void TransportController::bt_pauseClick(int k)
+{
+    if (e_.videoInHand() || !holdsCart(k))
+        return;
+    Channel &c = e_.channel(k);
+    if (e_.isPlaying(k)) {
+        e_.audio().pause(e_.stream(k));
+        e_.cor_parado(k);
+        c.calculando = false;
+    } else if (e_.isPaused(k)) {
+        if (c.strip->fader() < 30)
+            e_.AudioSetVol(e_.stream(k), c.vol_max, e_.dev(k));
+        const bool started = e_.AudioPlay(k) == QLatin1String("0");
+        c.nextplay = false;
+        if (started)
+            e_.cor_play(k);
+    }
+}
+
+void TransportController::bt_stopClick(int k)
+{
+    if (e_.videoInHand() || !(e_.isPlaying(k) || e_.isPaused(k)))
+        return;
+    Channel &c = e_.channel(k);
+    audio::System &a = e_.audio();
+    a.setPosition(e_.stream(k), 0);
+    a.pause(e_.stream(k));
+    e_.cor_parado(k);
+    c.calculando = false;
+    c.strip->setRemain(QStringLiteral("-") + DurtoStr(e_.dur(k)));
+    c.strip->setElapsed(QStringLiteral("00:00"));
+    c.strip->setLevels(0, 0);
+    c.strip->setPositionBar(0);
+}
+
+void TransportController::seekBy(int k, bool forward)
+{
+    if (e_.videoInHand() || !holdsCart(k))
+        return;
+    audio::System &a = e_.audio();
+    const HSTREAM s = e_.stream(k);
+    const double secs = a.toSeconds(s, a.position(s));
+    const double target = forward ? stepTarget(secs) : backTarget(secs);
+    a.setPosition(s, a.toBytes(s, target));
+    // The monitor is left as it is: a cued channel's stays off until the channel starts.
+    e_.channel(k).strip->showPressed(ChannelStrip::Button::Play);
+}
+
+void TransportController::bt_backClick(int k) { seekBy(k, false); }
+void TransportController::bt_stepClick(int k) { seekBy(k, true); }
+
+void TransportController::bt_nextClick(int k)
+{
+    if (holdsCart(k))
+        lblfileClick(k);
+}
+
+void TransportController::lblfileClick(int k)
+{
+    if (e_.videoInHand() || !e_.isPlaying(k))
+        return;
+    Channel &c = e_.channel(k);
+    if (e_.deck().pageShown() == c.pagina)
+        e_.deck().setPanelColour(e_.cartCanal(k), platform::clBtnFace);
+    e_.btnStopClick(k);
+}
+
+void TransportController::bt_ejectClick(int k)
+{
+    Channel &c = e_.channel(k);
+    if (e_.videoInHand() || !holdsCart(k) || c.strip->title() == QLatin1String(" "))
+        return;
+    const HSTREAM s = e_.stream(k);
+    if (s != 0) {
+        e_.audio().pause(s);
+        c.end->watched.store(0);
+        e_.audio().freeStream(s);
+    }
+    e_.stream(k) = 0;
+    c.sync = 0;
+    e_.finaliza(k);
+}
+
+void TransportController::bt_repeatClick(int k, bool down)
+{
+    if (e_.videoInHand())
+        return;
+    e_.channel(k).loop = down;
+}
+
+void TransportController::trackVolumeChange(int k, int value) { e_.AudioSetVol(e_.stream(k), value, e_.dev(k)); }
+
+void TransportController::trackVolumeMouseUp(int /*k*/, int value)
+{
+    if (talk_)
+        vol_final = value;
+}
+
+void TransportController::pbPositionMouseDown(int k, int x, int width)
+{
+    if (e_.videoInHand() || !holdsCart(k))
+        return;
+    audio::System &a = e_.audio();
+    const HSTREAM s = e_.stream(k);
+    Channel &c = e_.channel(k);
+    const std::optional<std::int64_t> step = barStep(a.length(s), width, a.toBytes(s, 0.02));
+    if (!step)
+        return;  // no length to seek in: never an end
+    const std::int64_t pos = barPosition(x, *step);
+    if (!a.setPosition(s, pos)) {
+        e_.OnEndPlayChan(k);  // the seek failed (at or past the end): the cart is over
+        return;
+    }
+    const std::int64_t ms = static_cast<std::int64_t>(a.toSeconds(s, pos) * 1000.0);
+    const int dur = e_.dur(k);
+    c.strip->setPositionBar(dur > 0 ? static_cast<int>(std::min<double>(100.0, std::round(ms * 100.0 / dur))) : 0);
+    c.strip->setElapsed(DurtoStr(ms));
+    if (ms < dur)
+        c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur - ms));
+    if (e_.autoOn() && e_.deck().pageShown() == c.pagina && !e_.channel(1).calculando &&
+        !e_.channel(2).calculando)
+        e_.deck().refreshFinishTimes(e_.cartCanal(k), ms);
+    c.strip->setLevels(0, 0);
+    if (e_.isPlaying(k)) {
+        c.strip->showPressed(ChannelStrip::Button::Play);
+        c.strip->setNextVisible(false);
+        c.nextplay = false;
+    }
+}
+
+QString TransportController::pbPositionHover(int k, int x, int width) const
+{
+    if (e_.videoInHand() || !holdsCart(k))
+        return {};
+    const audio::System &a = e_.audio();
+    const HSTREAM s = e_.stream(k);
+    const std::optional<std::int64_t> step = barStep(a.length(s), width, a.toBytes(s, 0.02));
+    if (!step)
+        return {};
+    const auto ms = static_cast<std::int64_t>(a.toSeconds(s, barPosition(x, *step)) * 1000.0);
+    return hoverText(ms, e_.dur(k));
+}
+
+void TransportController::refreshStopAndPlay() { sw_.setStopAndPlayEnabled(!sw_.autoChecked() && !sw_.mixChecked()); }
+
+void TransportController::CHK_MIXClick(bool checked)
+{
+    Pgglobal &g = e_.globals();
+    if (checked) {
+        sw_.setStopAndPlayChecked(false);
+        sw_.setStopAndPlayEnabled(false);
+        g.cfg_mix = QStringLiteral("1");
+    } else {
+        g.cfg_mix = QStringLiteral("0");
+    }
+    for (int k = 1; k <= 2; ++k) {
+        if (!holdsCart(k))
+            e_.channel(k).strip->setNextVisible(!checked);
+    }
+    refreshStopAndPlay();
+}
+
+void TransportController::chk_fadeClick(bool checked)
+{
+    e_.globals().cfg_fade = checked ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void TransportController::ck_stop_and_playClick(bool checked)
+{
+    e_.globals().cfg_stop_and_play = checked ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void TransportController::CHK_AUTOClick(bool checked)
+{
+    e_.setAuto(checked);
+    if (checked) {
+        sw_.setStopAndPlayChecked(false);
+        sw_.setStopAndPlayEnabled(false);
+    }
+    if (autoChanged)
+        autoChanged(checked, !holdsCart(1) && !holdsCart(2));
+    refreshStopAndPlay();
+}
+
+void TransportController::bt_micClick()
+{
+    TalkInput in;
+    in.on = talk_;
+    in.playing1 = e_.isPlaying(1);
+    in.playing2 = e_.isPlaying(2);
+    in.fading1 = e_.channel(1).statusfade;
+    in.fading2 = e_.channel(2).statusfade;
+    in.fader1 = e_.channel(1).strip->fader();
+    in.vol_final = vol_final;
+    const TalkPlan plan = talkOver(in);
+    const int fademic = e_.globals().fademic;
+    if (plan.slide1)
+        e_.audio().slideVolume(e_.stream(1), *plan.slide1, fademic);
+    if (plan.slide2)
+        e_.audio().slideVolume(e_.stream(2), *plan.slide2, fademic);
+    vol_final = plan.vol_final;
+    talk_ = plan.on;
+    sw_.setTalkOn(talk_);
+}
+
+}  // namespace cartplayer

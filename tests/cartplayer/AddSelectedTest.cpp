@@ -1,0 +1,156 @@
+#include <QMap>
+#include <gtest/gtest.h>
+
+#include "ChannelFakes.h"
+#include "cartplayer/AddSelected.h"
+#include "cartplayer/PageTable.h"
+
+using namespace cartplayer;
+
+namespace {
+
+class FakePage : public AddTarget {
+public:
+    PageTable table;
+    QString captions[25];
+    QString labels[25];
+    platform::TColor panels[25];
+    QStringList opened;
+    int paints = 0, totals = 0;
+    FakePage()
+    {
+        for (auto &p : panels)
+            p = platform::clBtnFace;
+    }
+    PageTable &visibleTable() override { return table; }
+    QString caption(int n) const override { return captions[n]; }
+    void setCaption(int n, const QString &c) override { captions[n] = c; }
+    void setDurationLabel(int n, const QString &t) override { labels[n] = t; }
+    platform::TColor panelColour(int n) const override { return panels[n]; }
+    void setPanelColour(int n, platform::TColor c) override { panels[n] = c; }
+    void openPageFile(const QString &path) override { opened << path; }
+    void atualiza_total() override { ++totals; }
+    void processPendingPaint() override { ++paints; }
+};
+
+class FakeList : public FileSelection {
+public:
+    QList<TFileListData> entries;
+    QList<int> selected;
+    QList<int> selectedIds() const override { return selected; }
+    TFileListData entry(int id) const override { return entries[id]; }
+    void deselect(int id) override { selected.removeAll(id); }
+    bool hasSelection() const override { return !selected.isEmpty(); }
+    void add(const QString &name, qint32 imgidx = TFileListData::Audio)
+    {
+        TFileListData d;
+        d.nome_sempath = name;
+        d.ext = name.mid(name.lastIndexOf('.')).toLower();
+        d.dir = "/music/";
+        d.imgidx = imgidx;
+        d.tipo = imgidx == TFileListData::Folder ? TFileListData::TipoFolder : TFileListData::TipoFile;
+        selected << entries.size();
+        entries << d;
+    }
+};
+
+class FakeProbe : public CartProbe {
+public:
+    QStringList broken;
+    std::optional<qint64> videoDuration(const QString &path) override
+    {
+        if (broken.contains(path))
+            return std::nullopt;
+        return 125000;
+    }
+    Audio audio(const QString &folder, const QString &name) override
+    {
+        Audio a;
+        if (broken.contains(folder + name)) {
+            a.error = 41;
+            return a;
+        }
+        a.ok = true;
+        a.durationMs = 61501;
+        a.title = "T " + name;
+        a.artist = "A";
+        return a;
+    }
+};
+
+}  // namespace
+
+TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
+{
+    Pgglobal g;
+    FakePage page;
+    FakeList list;
+    FakeProbe probe;
+    chtest::RecordingMessages messages;
+    page.captions[3] = "taken";
+    g.cart_sel = 2;
+    page.panels[2] = platform::clLime;
+    list.add("Rock & Roll.avi", TFileListData::Video);
+    list.add("a folder", TFileListData::Folder);
+    list.add("broken.mp3");
+    list.add("song.mp3");
+    probe.broken << "/music/broken.mp3";
+    EXPECT_FALSE(bt_copyClick(g, page, list, probe, messages));
+
+    EXPECT_EQ(page.captions[2], "Rock && Roll.avi");  // shows one "&"
+    EXPECT_EQ(page.table.cell(2, PageTable::ColTempo), "02:05");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColDuracao), "125000.0");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColTipo), "M");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColDiretorio), "/music/");
+    // the broken file is reported and skipped; the next file takes the slot it would have had
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0], "E2079[41]- invalid file: /music/broken.mp3");
+    EXPECT_EQ(page.captions[3], "taken");
+    EXPECT_EQ(page.captions[4], "song.mp3");
+    EXPECT_EQ(page.table.cell(4, PageTable::ColTitulo), "T song.mp3");
+    EXPECT_EQ(page.labels[4], "01:02");
+    EXPECT_EQ(g.cart_sel, 5);
+    EXPECT_EQ(page.panels[5], platform::clLime);
+    EXPECT_EQ(page.panels[2], platform::clBtnFace);
+    EXPECT_EQ(page.totals, 1);
+}
+
+TEST(AddSelected, StopsWhenThePageIsFullOrAtAPageFile)
+{
+    Pgglobal g;
+    FakePage page;
+    FakeList list;
+    FakeProbe probe;
+    chtest::RecordingMessages messages;
+    page.captions[23] = page.captions[24] = "taken";
+    g.cart_sel = 22;
+    page.panels[22] = platform::clLime;
+    list.add("one.mp3");
+    list.add("two.mp3");
+    list.add("three.mp3");
+    EXPECT_TRUE(bt_copyClick(g, page, list, probe, messages));
+    EXPECT_EQ(page.captions[22], "one.mp3");
+    EXPECT_EQ(list.selected, (QList<int>{1, 2}));
+    EXPECT_EQ(g.cart_sel, 22);
+
+    FakePage page2;
+    FakeList list2;
+    g.cart_sel = 1;
+    page2.panels[1] = platform::clLime;
+    list2.add("first.mp3");
+    list2.add("page.rot");
+    list2.add("after.mp3");
+    EXPECT_TRUE(bt_copyClick(g, page2, list2, probe, messages));
+    EXPECT_EQ(page2.captions[1], "first.mp3");
+    EXPECT_EQ(page2.opened, QStringList{"/music/page.rot"});
+    EXPECT_EQ(list2.selected, QList<int>{2});
+
+    // no selected slot and every slot filled: nothing at all
+    FakePage full;
+    for (int i = 1; i <= 24; ++i)
+        full.captions[i] = "x";
+    FakeList list3;
+    list3.add("x.mp3");
+    EXPECT_TRUE(bt_copyClick(g, full, list3, probe, messages));
+    EXPECT_EQ(full.totals, 0);
+}

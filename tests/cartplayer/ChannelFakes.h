@@ -1,0 +1,200 @@
+#pragma once
+// Fakes of the window side of the channel engine, a manual-clock rig around the real audio
+// engine, and generated WAV fixtures.
+#include <QDataStream>
+#include <QFile>
+#include <QStringList>
+#include <cmath>
+#include <memory>
+
+#include "audio/System.h"
+#include "cartplayer/ChannelEngine.h"
+#include "cartplayer/ChannelPorts.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "cartplayer/Pgglobal.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+namespace chtest {
+
+using namespace cartplayer;
+using platform::TColor;
+
+class FakeStrip : public ChannelStrip {
+public:
+    QString title_ = " ", elapsed = "00:00", remain = "-00:00";
+    int left = 0, right = 0, bar = 0, fader_ = 100;
+    bool next = false, repeat = false;
+    Button pressed = Button::Eject;
+    void setTitle(const QString &t) override { title_ = t; }
+    QString title() const override { return title_; }
+    void setElapsed(const QString &t) override { elapsed = t; }
+    void setRemain(const QString &t) override { remain = t; }
+    void setLevels(int l, int r) override
+    {
+        left = l;
+        right = r;
+    }
+    void setPositionBar(int p) override { bar = p; }
+    void setFader(int v) override { fader_ = v; }
+    int fader() const override { return fader_; }
+    void setNextVisible(bool v) override { next = v; }
+    bool repeatDown() const override { return repeat; }
+    void showPressed(Button b) override { pressed = b; }
+};
+
+class FakeDeck : public CartDeck {
+public:
+    int page = 1;
+    CartRow rows[7][25];
+    TColor panel[25];
+    TColor button[25];
+    TColor frame[25];
+    int cursorOn = 0;  // cart under the pointer
+    QStringList calls;
+    FakeDeck()
+    {
+        for (int i = 0; i < 25; ++i)
+            panel[i] = button[i] = frame[i] = platform::clBtnFace;
+    }
+    // Cart n of page p plays file path with the given stored length.
+    void put(int p, int n, const QString &path, double ms, const QString &caption = {})
+    {
+        CartRow &r = rows[p][n];
+        const int slash = path.lastIndexOf('/');
+        r.folder = path.left(slash + 1);
+        r.file = path.mid(slash + 1);
+        r.tipo = "M";
+        r.caption = caption.isEmpty() ? r.file : caption;
+        r.durationMs = ms;
+        r.durationText = "00:0" + QString::number(int(ms / 1000));
+        r.colour = 0x112233 + n;
+    }
+    void putTimeCart(int p, int n)
+    {
+        rows[p][n] = CartRow{};
+        rows[p][n].tipo = "H";
+        rows[p][n].caption = "=== TIME ===";
+    }
+    int pageShown() const override { return page; }
+    CartRow row(int p, int n) const override { return (p >= 1 && p <= 6 && n >= 1 && n <= 24) ? rows[p][n] : CartRow{}; }
+    TColor panelColour(int n) const override { return panel[n]; }
+    void setPanelColour(int n, TColor c) override { panel[n] = c; }
+    void setButtonColour(int n, TColor c) override { button[n] = frame[n] = c; }
+    void setButtonFrame(int n, TColor c) override { frame[n] = c; }
+    void showPage(int p) override
+    {
+        calls << QStringLiteral("page%1").arg(p);
+        page = p;
+    }
+    void focusCart(int n) override { calls << QStringLiteral("focus%1").arg(n); }
+    bool cursorOnCart(int n) const override { return cursorOn == n; }
+    void parkCursorOn(int n) override
+    {
+        calls << QStringLiteral("park%1").arg(n);
+        cursorOn = n;
+    }
+    void refreshFinishTimes(int cart, qint64) override { calls << QStringLiteral("finish%1").arg(cart); }
+};
+
+using zvtest::RecordingMessages;
+
+// Stereo 16-bit 44100 Hz sine of the given length and amplitude (0..1).
+inline void writeSine(const QString &path, int ms, double amplitude = 0.5, double freq = 440.0)
+{
+    const int frames = static_cast<int>(44100LL * ms / 1000);
+    QByteArray data;
+    data.reserve(frames * 4);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
+        for (int c = 0; c < 2; ++c) {
+            data.append(static_cast<char>(v & 0xFF));
+            data.append(static_cast<char>((v >> 8) & 0xFF));
+        }
+    }
+    QByteArray wav;
+    QDataStream s(&wav, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data.size());
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4) << quint16(16);
+    s.writeRawData("data", 4);
+    s << quint32(data.size());
+    s.writeRawData(data.constData(), data.size());
+    zvtest::writeFile(path, wav);
+}
+
+// Peak of a stretch of captured interleaved stereo.
+inline float peak(const std::vector<float> &v, size_t from = 0, size_t to = SIZE_MAX)
+{
+    float p = 0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i)
+        p = std::max(p, std::fabs(v[i]));
+    return p;
+}
+
+// The engine in manual-clock mode with channel 1 on device 1 and channel 2 on device 2,
+// the log on, and the two monitors ticked every 50 ms as the program's timers would.
+struct Rig {
+    zvtest::TempDir dir;
+    std::unique_ptr<audio::System> audio;
+    Pgglobal g;
+    platform::ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
+    RecordingMessages messages;
+    PlayLogWriter log{clock, messages};
+    FakeStrip s1, s2;
+    FakeDeck deck;
+    std::unique_ptr<ChannelEngine> e;
+
+    Rig()
+    {
+        audio::Config cfg;
+        cfg.manualClock = true;
+        audio = std::make_unique<audio::System>(cfg);
+        g.dev_canal1 = 1;
+        g.dev_canal2 = 2;
+        g.dev_cue = 3;
+        g.pasta_logs = dir.path();
+        g.rec_log = "1";
+        g.cfg_fade = "0";
+        g.cfg_mix = "0";
+        g.cfg_stop_and_play = "0";
+        InicializaDevices(*audio, messages);
+        audio->capture(1, true);
+        audio->capture(2, true);
+        e = std::make_unique<ChannelEngine>(g, *audio, deck, s1, s2, log, clock, messages);
+    }
+    QString file(const QString &name) const { return dir.file(name); }
+    // Cart n of page 1: a sine of ms milliseconds, stored with that length.
+    void cart(int n, int ms, double amplitude = 0.5)
+    {
+        const QString path = file(QStringLiteral("cart%1.wav").arg(n));
+        writeSine(path, ms, amplitude);
+        deck.put(1, n, path, ms);
+    }
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 50) {
+            audio->advance(50);
+            clock.advance(50);
+            for (int k = 1; k <= 2; ++k) {
+                if (e->timerOn(k))
+                    e->tick(k);
+            }
+        }
+    }
+    // Lines of today's play log.
+    QStringList logLines() const
+    {
+        QFile f(PlayLogWriter::dayFile(dir.path(), clock.now()));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return out;
+    }
+};
+
+}  // namespace chtest

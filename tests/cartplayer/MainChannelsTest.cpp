@@ -1,0 +1,152 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "ChannelFakes.h"
+#include "cartplayer/MainChannels.h"
+#include "cartplayer/PageController.h"
+#include "cartplayer/PageView.h"
+#include "cartplayer/TimeFormats.h"
+#include "components/TGlowButton.h"
+#include "components/TvynParButton.h"
+#include "platform/FileChooser.h"
+
+using namespace chtest;
+
+namespace {
+
+class NoFiles : public platform::FileChooser {
+public:
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+};
+
+// The channel strips on real widgets over a real page view, sound in manual-clock mode.
+struct WidgetRig {
+    zvtest::TempDir dir;
+    audio::System audio{[] {
+        audio::Config c;
+        c.manualClock = true;
+        return c;
+    }()};
+    Pgglobal g;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log{clock, messages};
+    NoFiles files;
+    QWidget form;
+    std::array<QWidget *, 24> cells{};
+    std::array<QAbstractButton *, 6> pageButtons{};
+    QLabel *total = new QLabel(&form);
+    std::unique_ptr<PageView> view;
+    std::unique_ptr<PageController> pages;
+    MainChannels::Widgets w;
+    int volFinal = 30;
+    std::unique_ptr<MainChannels> mc;
+
+    WidgetRig()
+    {
+        for (auto &c : cells)
+            c = new QWidget(&form);
+        for (auto &b : pageButtons)
+            b = new QPushButton(&form);
+        view = std::make_unique<PageView>(cells, pageButtons, total);
+        pages = std::make_unique<PageController>(g, *view, messages, files, clock);
+        w.display1 = new QWidget(&form);
+        w.display2 = new QWidget(&form);
+        w.controls = new QWidget(&form);
+        w.faders = new QWidget(&form);
+        w.CHK_MIX = new QCheckBox(&form);
+        w.chk_fade = new QCheckBox(&form);
+        w.ck_stop_and_play = new QCheckBox(&form);
+        w.chk_auto = new QCheckBox(&form);
+        w.bt_mic = new QToolButton(&form);
+        g.dev_canal1 = 1;
+        g.dev_canal2 = 2;
+        g.cfg_stop_and_play = "1";
+        InicializaDevices(audio, messages);
+        mc = std::make_unique<MainChannels>(g, audio, *pages, *view, w, log, clock, messages, volFinal);
+        w.ck_stop_and_play->setChecked(true);
+        form.resize(1000, 600);
+    }
+    void cart(int n, int ms)
+    {
+        const QString path = dir.file(QStringLiteral("c%1.wav").arg(n));
+        writeSine(path, ms);
+        PageTable &t = pages->table(1);
+        t.setCell(n, PageTable::ColTipo, "M");
+        t.setCell(n, PageTable::ColArquivo, QStringLiteral("c%1.wav").arg(n));
+        t.setCell(n, PageTable::ColDiretorio, dir.slashed());
+        t.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
+        t.setCell(n, PageTable::ColTempo, DurtoStr(ms));
+        view->setCaption(n, QStringLiteral("c%1.wav").arg(n));
+    }
+};
+
+}  // namespace
+
+TEST(MainChannels, SwitchInterlockAndNextLabels)
+{
+    WidgetRig r;
+    ChannelStripWidgets &s1 = r.mc->strip(1);
+    ChannelStripWidgets &s2 = r.mc->strip(2);
+    EXPECT_EQ(s1.lblfile->objectName(), "lblfile");
+    EXPECT_EQ(s2.pbPosition->objectName(), "pbPosition2");
+    EXPECT_EQ(s2.lblPosition_elapsed->objectName(), "lblposition2_elapsed");
+    EXPECT_EQ(s1.bt_play->objectName(), "bt_play1");
+
+    r.w.CHK_MIX->setChecked(true);
+    EXPECT_EQ(r.g.cfg_mix, "1");
+    EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
+    EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled());
+    EXPECT_EQ(r.g.cfg_stop_and_play, "0");  // its own handler ran
+    EXPECT_TRUE(s1.lbl_next->isHidden() && s2.lbl_next->isHidden());
+    r.w.chk_auto->setChecked(true);
+    r.w.CHK_MIX->setChecked(false);
+    EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled());  // AUTO still on
+    EXPECT_FALSE(s1.lbl_next->isHidden());
+    r.w.chk_auto->setChecked(false);
+    EXPECT_TRUE(r.w.ck_stop_and_play->isEnabled());
+    EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
+    r.w.chk_fade->setChecked(true);
+    EXPECT_EQ(r.g.cfg_fade, "1");
+}
+
+TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
+{
+    WidgetRig r;
+    r.cart(1, 5000);
+    r.form.show();
+    QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
+    ASSERT_TRUE(r.mc->engine().isPlaying(1)) << r.messages.texts().join('\n').toStdString();
+    EXPECT_EQ(r.view->ncartColor(1), platform::clRed);
+    EXPECT_TRUE(r.mc->strip(1).bt_play->isChecked());
+    EXPECT_EQ(r.mc->strip(1).lblfile->text(), "c1.wav");
+
+    r.g.estado_video = "1";
+    QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
+    QTest::mouseClick(r.mc->strip(1).bt_eject, Qt::LeftButton);
+    EXPECT_TRUE(r.mc->engine().isPlaying(1));
+    r.mc->strip(1).trackVolume->setValue(40);  // faders still act
+    EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);
+    QTest::mouseClick(r.w.bt_mic, Qt::LeftButton);  // and TALK
+    EXPECT_TRUE(r.mc->transport().talkOn());
+    EXPECT_TRUE(r.w.bt_mic->isChecked());
+
+    r.g.estado_video = "0";
+    QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
+    EXPECT_TRUE(r.mc->engine().isPaused(1));
+    EXPECT_EQ(r.view->ncartColor(1), platform::clYellow);
+    // the engine moving the fader does not set the volume again
+    r.audio.setVolume(r.g.stream1, 0.555f);
+    r.mc->strip(1).setFader(30);
+    EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
+}

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "ChannelFakes.h"
+#include "cartplayer/TransportController.h"
+#include "cartplayer/TransportMath.h"
+
+using namespace chtest;
+
+namespace {
+
+class FakeSwitches : public SwitchPanel {
+public:
+    bool mix = false, autoOn = false, stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
+    bool mixChecked() const override { return mix; }
+    bool autoChecked() const override { return autoOn; }
+    void setStopAndPlayChecked(bool on) override { stopAndPlay = on; }
+    void setStopAndPlayEnabled(bool on) override { stopAndPlayEnabled = on; }
+    void setTalkOn(bool on) override { talk = on; }
+};
+
+struct TransportRig : Rig {
+    FakeSwitches sw;
+    int volFinal = 30;
+    TransportController t{*e, sw, volFinal};
+};
+
+}  // namespace
+
+TEST(TransportMath, TalkOverTable)
+{
+    struct Case {
+        const char *name;
+        bool p1, p2, fading1;
+        int fader1, volFinal;
+        float slide1, slide2;  // -1 = none
+        int newVolFinal;
+        bool on;
+    } cases[] = {
+        {"ch1 at its ducked level", true, false, false, 40, 40, 0.30f, -1, 30, true},
+        {"ch1 above it", true, false, false, 40, 20, 0.20f, -1, 20, true},
+        {"ch1, settings default", true, false, false, 100, -2000, 0.30f, -1, 30, true},
+        {"ch2 at full", false, true, false, 100, 100, -1, 0.30f, 30, true},
+        {"ch2 at 40", false, true, false, 100, 40, -1, 0.40f, 40, true},
+        {"both at full", true, true, false, 100, 100, 0.30f, 0.30f, 30, true},
+        {"nothing plays", false, false, false, 100, 40, -1, -1, 40, false},
+        {"a fading channel is left alone", true, false, true, 100, 40, -1, -1, 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TalkInput in;
+        in.playing1 = c.p1;
+        in.playing2 = c.p2;
+        in.fading1 = c.fading1;
+        in.fader1 = c.fader1;
+        in.vol_final = c.volFinal;
+        const TalkPlan p = talkOver(in);
+        EXPECT_EQ(p.slide1.value_or(-1), c.slide1);
+        EXPECT_EQ(p.slide2.value_or(-1), c.slide2);
+        EXPECT_EQ(p.vol_final, c.newVolFinal);
+        EXPECT_EQ(p.on, c.on);
+    }
+    TalkInput off;
+    off.on = true;
+    off.playing1 = off.playing2 = true;
+    off.fading2 = true;
+    const TalkPlan back = talkOver(off);
+    EXPECT_EQ(back.slide1.value_or(-1), 1.0f);  // full volume, not the old fader level
+    EXPECT_FALSE(back.slide2.has_value());
+    EXPECT_FALSE(back.on);
+}
+
+TEST(TransportMath, SeekArithmetic)
+{
+    EXPECT_EQ(backTarget(4.0), 0.0);
+    EXPECT_EQ(backTarget(5.0), 0.0);
+    EXPECT_NEAR(backTarget(5.1), 0.1, 1e-9);
+    EXPECT_EQ(stepTarget(300.0), 305.0);
+    // a stream shorter than the bar: one pixel is at least 0.02 s (3528 bytes)
+    EXPECT_EQ(barStep(10000, 300, 3528), 3528);
+    // more than 2 GiB of bytes: no 32-bit overflow
+    const std::int64_t big = 3'000'000'000LL;
+    EXPECT_EQ(barStep(big, 300, 3528), 10'000'000);
+    EXPECT_EQ(barPosition(299, *barStep(big, 300, 3528)), 2'990'000'000LL);
+    EXPECT_FALSE(barStep(0, 300, 3528).has_value());
+    EXPECT_FALSE(barStep(big, 0, 3528).has_value());
+    EXPECT_EQ(hoverText(61000, 185000), "[01:01 -02:04]");
+    EXPECT_EQ(hoverText(185000, 185000), "[03:05 -]");
+}
+
+TEST(Transport, CueingACartAsNext)
+{
+    TransportRig r;
+    r.cart(1, 3000);
+    r.cart(2, 2000);
+    r.deck.rows[1][2].durationMs = 9999;  // cueing keeps the measured length, not the stored one
+    r.deck.putTimeCart(1, 3);
+    r.deck.put(1, 4, r.file("clip.mp4"), 1000);
+    r.deck.put(1, 5, r.file("missing.wav"), 1000);
+    r.s2.repeat = true;
+
+    // time cart: with a time folder nothing is cued; without one the next cart is
+    r.g.pasta_time = "/time/";
+    r.g.cart_canal2 = 3;
+    r.e->carrega_nextplay(2);
+    EXPECT_EQ(r.e->channel(2).cart, 0);
+    r.g.pasta_time.clear();
+    r.deck.putTimeCart(1, 3);
+    r.g.cart_canal2 = 3;  // the next after 3 is the video: left free
+    r.e->carrega_nextplay(2);
+    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.g.cart_canal2, 4);
+    r.g.cart_canal2 = 7;  // empty slot
+    r.e->carrega_nextplay(2);
+    EXPECT_EQ(r.e->channel(2).cart, 0);
+
+    r.g.cart_canal2 = 5;
+    EXPECT_FALSE(r.e->carrega_nextplay(2));
+    ASSERT_EQ(r.messages.texts().size(), 1);
+    EXPECT_EQ(r.messages.texts()[0], "E3540[2]- opening file: " + r.file("missing.wav"));
+    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
+
+    r.g.cart_canal2 = 2;
+    EXPECT_TRUE(r.e->carrega_nextplay(2));
+    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.deck.panel[2], platform::clYellow);
+    EXPECT_EQ(r.deck.button[2], platform::clYellow);
+    EXPECT_TRUE(r.s2.next);
+    EXPECT_TRUE(r.e->channel(2).nextplay);
+    EXPECT_TRUE(r.e->channel(2).loop);
+    EXPECT_EQ(r.g.dur2, 2000);
+    EXPECT_EQ(r.s2.remain, "-00:02");
+    EXPECT_FALSE(r.e->isPlaying(2));
+    EXPECT_FALSE(r.e->timerOn(2));
+}
+
+TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
+{
+    TransportRig r;
+    r.g.cfg_fade = "1";
+    r.g.timefadein = 500;
+    r.g.timefadeout = 100;
+    r.cart(1, 3000);
+    r.e->bt_cart1Click(1);
+    r.run(1000);
+    r.t.bt_stopClick(1);
+    EXPECT_EQ(r.deck.panel[1], platform::clYellow);
+    EXPECT_EQ(r.audio->position(r.g.stream1), 0);
+    EXPECT_EQ(r.s1.remain, "-00:03");
+    EXPECT_EQ(r.s1.bar, 0);
+    r.run(500);
+    EXPECT_EQ(r.audio->position(r.g.stream1), 0);
+    r.t.bt_playClick(1);
+    EXPECT_EQ(r.deck.panel[1], platform::clRed);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);  // no new fade-in
+    r.run(3500);
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);  // one play, one line
+}
+
+TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
+{
+    TransportRig r;
+    r.g.cfg_fade = "1";
+    r.g.timefadein = 0;
+    r.g.timefadeout = 1000;
+    r.cart(1, 5000);
+    r.e->bt_cart1Click(1);
+    r.run(200);
+    r.e->fade_canal(1);
+    r.run(300);
+    const float during = r.audio->volume(r.g.stream1).value_or(-1);
+    EXPECT_LT(during, 0.8f);
+    r.e->fade_canal(1);  // already fading: ignored, the slide goes on
+    r.run(100);
+    EXPECT_LT(r.audio->volume(r.g.stream1).value_or(-1), during);
+    r.t.bt_ejectClick(1);
+    EXPECT_EQ(r.g.stream1, 0u);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_FALSE(r.e->timerOn(1));
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("[00:05]  ")) << lines[0].toStdString();  // an eject logs a blank title
+    r.run(1500);
+    EXPECT_EQ(r.logLines().size(), 1);
+}
+
+TEST(Transport, MixAndAutoStartChannel2AtTheMixTime)
+{
+    TransportRig r;
+    r.g.cfg_mix = "1";
+    r.g.time_mix = 1000;
+    r.cart(1, 3000);
+    r.cart(2, 3000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(1100);  // pre-loaded once the mix time has passed
+    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_FALSE(r.e->isPlaying(2));
+    r.run(800);
+    EXPECT_FALSE(r.e->isPlaying(2));
+    r.run(200);  // 1000 ms left on channel 1
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_EQ(r.deck.panel[2], platform::clRed);
+}
+
+TEST(Transport, PauseResumeBackAndForward)
+{
+    TransportRig r;
+    r.cart(1, 20000);
+    r.e->bt_cart1Click(1);
+    r.run(6000);
+    r.t.bt_pauseClick(1);
+    EXPECT_TRUE(r.e->isPaused(1));
+    EXPECT_EQ(r.deck.panel[1], platform::clYellow);
+    r.t.bt_backClick(1);
+    EXPECT_NEAR(r.audio->toSeconds(r.g.stream1, r.audio->position(r.g.stream1)), 1.0, 0.06);
+    r.t.bt_stepClick(1);
+    EXPECT_NEAR(r.audio->toSeconds(r.g.stream1, r.audio->position(r.g.stream1)), 6.0, 0.06);
+    EXPECT_TRUE(r.e->isPaused(1));
+    r.s1.fader_ = 10;  // a fader left low: resuming brings it to full
+    r.t.bt_pauseClick(1);
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_EQ(r.deck.panel[1], platform::clRed);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);
+    // a click on the bar; one at the very end ends the cart
+    r.t.pbPositionMouseDown(1, 50, 100);
+    EXPECT_NEAR(r.audio->toSeconds(r.g.stream1, r.audio->position(r.g.stream1)), 10.0, 0.06);
+    EXPECT_EQ(r.s1.bar, 50);
+    EXPECT_EQ(r.t.pbPositionHover(1, 25, 100), "[00:05 -00:15]");
+    r.t.pbPositionMouseDown(1, 100, 100);
+    r.run(100);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+}
+
+TEST(Transport, TalkOverDucksAndRestores)
+{
+    TransportRig r;
+    r.g.fademic = 200;
+    r.cart(1, 5000);
+    r.e->bt_cart1Click(1);
+    r.t.vol_final = -2000;
+    r.t.bt_micClick();
+    EXPECT_TRUE(r.sw.talk);
+    r.run(300);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.30f, 0.001f);
+    EXPECT_EQ(r.s1.fader_, 30);  // the fader follows
+    r.t.trackVolumeMouseUp(1, 25);
+    EXPECT_EQ(r.t.vol_final, 25);
+    r.t.bt_micClick();
+    EXPECT_FALSE(r.sw.talk);
+    r.run(300);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);
+}
+
+TEST(Transport, SwitchesAndTheVideoGuard)
+{
+    TransportRig r;
+    r.sw.mix = true;  // the box is checked when its handler runs
+    r.t.CHK_MIXClick(true);
+    EXPECT_EQ(r.g.cfg_mix, "1");
+    EXPECT_FALSE(r.sw.stopAndPlay);
+    EXPECT_FALSE(r.sw.stopAndPlayEnabled);
+    EXPECT_FALSE(r.s1.next);
+    r.sw.mix = false;
+    r.t.CHK_MIXClick(false);
+    EXPECT_EQ(r.g.cfg_mix, "0");
+    EXPECT_TRUE(r.sw.stopAndPlayEnabled);
+    EXPECT_FALSE(r.sw.stopAndPlay);  // enabled again, still unchecked
+    EXPECT_TRUE(r.s1.next && r.s2.next);
+    r.t.chk_fadeClick(true);
+    EXPECT_EQ(r.g.cfg_fade, "1");
+    r.t.ck_stop_and_playClick(true);
+    EXPECT_EQ(r.g.cfg_stop_and_play, "1");
+
+    // a video in hand: transport refused, faders and TALK not
+    r.cart(1, 5000);
+    r.e->bt_cart1Click(1);
+    r.g.estado_video = "2";
+    r.t.bt_pauseClick(1);
+    r.t.bt_stopClick(1);
+    r.t.bt_ejectClick(1);
+    r.t.lblfileClick(1);
+    EXPECT_TRUE(r.e->isPlaying(1));
+    r.t.trackVolumeChange(1, 40);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);
+    r.t.bt_micClick();
+    EXPECT_TRUE(r.sw.talk);
+}
