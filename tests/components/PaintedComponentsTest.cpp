@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "components/TVYN_ColorButton.h"
@@ -141,6 +142,35 @@ TEST(TVYN_ColorButton, RaisedButtonHasAFrameAndDisabledCaptionIsEmbossed)
     // Centred like the enabled caption.
     EXPECT_NEAR(dark.center().x(), enabledCaption.center().x(), 2);
     EXPECT_NEAR(dark.center().y(), enabledCaption.center().y(), 2);
+}
+
+TEST(TVYN_ColorButton, ActiveRaisedButtonGetsADarkRectangleAndFocusDots)
+{
+    TVYN_ColorButton b;
+    makeOk(b);
+    b.setFlat(false);
+    const QRgb frame = rgb(toQColor(static_cast<TColor>(0xFF000006u))); // window frame
+    EXPECT_NE(rgb(shot(b).pixel(0, 20)), frame);
+    b.setDefault(true); // the active button of its window
+    EXPECT_EQ(rgb(shot(b).pixel(0, 20)), frame);
+    EXPECT_EQ(rgb(shot(b).pixel(144, 20)), frame);
+
+    // Keyboard focus adds the dotted rectangle 4 pixels inside the edge.
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+    b.setFocus();
+    QTRY_VERIFY(b.hasFocus());
+    const QImage img = shot(b);
+    const QRgb face = rgb(toQColor(b.Color())); // the window may have come up under the pointer
+    int dots = 0;
+    for (int x = 4; x < 141; ++x)
+        dots += rgb(img.pixel(x, 4)) != face;
+    EXPECT_GT(dots, 30); // dotted: about every other pixel
+    EXPECT_LT(dots, 110);
+    b.setFlat(true);
+    const QImage flat = shot(b);
+    EXPECT_EQ(rgb(flat.pixel(0, 20)), face); // flat: neither frame nor dots
+    EXPECT_EQ(rgb(flat.pixel(6, 4)), face);
 }
 
 TEST(TVYN_GridPanelGradiente, HalvesGradeFromTheirStartToTheirEndColour)
