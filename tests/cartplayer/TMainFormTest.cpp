@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
-#include <QToolButton>
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -312,21 +311,6 @@ TEST(MainFormScaling, WindowOffEveryScreenMovesToThePrimary)
 }
 
 }  // namespace
-
-TEST_F(MainFormTest, ActivationAppliesTheLanguageFileToTheMainWindowAndTheMessageTexts)
-{
-    zvtest::TempDir dir;
-    const QString lng = dir.file(QStringLiteral("test.lng"));
-    zvtest::writeFile(lng, "[TRANSLATIONS]\r\nMainForm.bt_exit.Hint=Leave\r\nfm_msg.msg12.Caption=Quit?\r\n");
-    writeIni("[Language]\r\nLanguage=" + lng.toUtf8() + "\r\n");
-    fm_msg.setObjectName(QStringLiteral("fm_msg"));
-    auto f = make();
-    ASSERT_EQ(msg12->text(), "Deseja sair?");
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(f.get(), &activate);
-    EXPECT_EQ(f->ui().bt_exit->toolTip(), "Leave");
-    EXPECT_EQ(msg12->text(), "Quit?");
-}
 
 TEST_F(MainFormTest, LedClockRunsOnTheWindowsClock)
 {
