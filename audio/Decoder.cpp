@@ -183,12 +183,28 @@ bool Decoder::prescanPackets()
 {
     AVStream *stream = fmt_->streams[streamIndex_];
     std::int64_t samples = 0;
-    bool durationsKnown = true;
-    while (av_read_frame(fmt_, packet_) >= 0) {
-        if (packet_->stream_index == streamIndex_) {
-            if (packet_->duration <= 0) {
-                durationsKnown = false;
-            } else {
+    // Codecs whose every packet decodes to exactly its duration, trimmed by the skip side data;
+    // for the others (Vorbis, Opus, AAC in MP4, WMA...) only decoding tells the true length.
+    bool trusted = av_get_exact_bits_per_sample(codec_->codec_id) > 0; // PCM
+    switch (codec_->codec_id) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_FLAC:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_WAVPACK:
+        trusted = true;
+        break;
+    default:
+        break;
+    }
+    bool counted = trusted;
+    if (trusted) {
+        // Reading every packet also builds the seek index that exact seeks go through.
+        while (av_read_frame(fmt_, packet_) >= 0) {
+            if (packet_->stream_index == streamIndex_) {
+                if (packet_->duration <= 0)
+                    counted = false;
                 std::int64_t n = av_rescale_q(packet_->duration, stream->time_base, AVRational{1, srcRate_});
                 size_t size = 0;
                 const std::uint8_t *skip = av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &size);
@@ -196,15 +212,14 @@ bool Decoder::prescanPackets()
                     n -= static_cast<std::int64_t>(AV_RL32(skip)) + AV_RL32(skip + 4);
                 samples += std::max<std::int64_t>(0, n);
             }
+            av_packet_unref(packet_);
         }
-        av_packet_unref(packet_);
+        if (!seek(0))
+            return false;
     }
-    if (!seek(0))
-        return false;
-    if (durationsKnown) {
+    if (counted) {
         lengthFrames_ = srcRate_ == kRate ? samples : av_rescale(samples, kRate, srcRate_);
     } else {
-        // The container does not say how long its packets are: count what the decoder gives.
         std::vector<float> scratch(2 * 4096);
         std::int64_t total = 0;
         for (int n; (n = read(scratch.data(), 4096)) > 0;)
@@ -221,8 +236,9 @@ bool Decoder::seek(std::int64_t frame)
 {
     AVStream *stream = fmt_->streams[streamIndex_];
     const std::int64_t target = av_rescale(frame, srcRate_, kRate);
-    // Start a little early so that decoders with a bit reservoir (MP3) are warmed up at the target.
-    const std::int64_t preroll = target > 0 ? srcRate_ / 10 : 0;
+    // Start half a second early: the MP3 decoder needs a few hundred ms after a flush before its
+    // output matches a straight decode (bit reservoir, overlap).
+    const std::int64_t preroll = target > 0 ? srcRate_ / 2 : 0;
     std::int64_t ts = av_rescale_q(std::max<std::int64_t>(0, target - preroll), AVRational{1, srcRate_},
                                    stream->time_base) +
                       startPts_;

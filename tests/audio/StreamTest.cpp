@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace audio;
@@ -173,17 +174,25 @@ TEST(AudioStream, PrescannedVbrLengthMatchesTheDecodedLength)
     ASSERT_NE(s, 0u);
     EXPECT_EQ(m.sys.length(s), decoded * 4);
 
-    // Playing it through ends exactly there, and a seek lands where it says.
+    // Playing it through ends exactly there, and a seek lands on the very samples heard at 2 s.
     Recorder rec;
     m.sys.onEvent(s, Event::End, rec.callback());
+    ASSERT_TRUE(m.sys.capture(1, true));
     m.sys.play(s);
     m.sys.advance(4000);
     ASSERT_EQ(rec.notices.size(), 1u);
     EXPECT_EQ(m.sys.position(s), decoded * 4);
+    const auto straight = m.sys.takeCaptured(1);
     ASSERT_TRUE(m.sys.setPosition(s, m.sys.toBytes(s, 2.0)));
     m.sys.play(s);
     m.sys.advance(500);
     EXPECT_EQ(m.sys.position(s), (88200 + 22050) * 4);
+    const auto seeked = m.sys.takeCaptured(1);
+    ASSERT_EQ(seeked.size(), 2u * 22050);
+    double worst = 0;
+    for (std::size_t i = 0; i < seeked.size(); ++i)
+        worst = std::max(worst, double(std::fabs(seeked[i] - straight[2 * 88200 + i])));
+    EXPECT_LT(worst, 1e-4);
 }
 
 TEST(AudioStream, OtherRatesAreMeasuredAt44100)
