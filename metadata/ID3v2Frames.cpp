@@ -1,6 +1,9 @@
 #include "ID3v2Frames.h"
 
 #include "TagFile.h"
+#include "TagText.h"
+
+#include <QStringList>
 
 #include <cstring>
 
@@ -226,11 +229,6 @@ const IdPair kV22Ids[] = {
     {"WXX", "WXXX"},
 };
 
-void appendBe32(QByteArray &out, quint32 v)
-{
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
 // A version 2.2 picture names its image format in three letters; version 2.3 uses a MIME type.
 QByteArray pictureAsApic(const QByteArray &pic)
 {
@@ -243,6 +241,60 @@ QByteArray pictureAsApic(const QByteArray &pic)
     out.append('\0');
     out += pic.mid(4);
     return out;
+}
+
+}  // namespace
+
+void appendBe32(QByteArray &out, quint32 v)
+{
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+namespace {
+
+// Version 2.3 knows only encodings 0 and 1: text carried over from UTF-8 or UTF-16BE frames is
+// written again as UTF-16 with a BOM, the same strings in the same places. Frames of other
+// layouts keep their bytes.
+QByteArray withV23Encoding(const QByteArray &id, const QByteArray &content)
+{
+    if (content.isEmpty() || (content.at(0) != 2 && content.at(0) != 3))
+        return content;
+    const char enc = content.at(0);
+    qsizetype pos = 1;
+    QByteArray head;  // bytes before the first string, kept as they are
+    int terminated = 0;  // strings that end in a terminator; -1: all of them up to the end
+    if (id.startsWith('T')) {
+        terminated = -1;
+    } else if (id == "COMM" || id == "USLT") {
+        head = content.mid(1, 3);  // language
+        pos = 4;
+        terminated = -1;
+    } else if (id == "WXXX") {
+        terminated = 1;
+    } else if (id == "APIC") {
+        const qsizetype mimeEnd = content.indexOf('\0', 1);
+        if (mimeEnd < 0 || mimeEnd + 1 >= content.size())
+            return content;
+        head = content.mid(1, mimeEnd + 1);  // MIME type, its terminator and the picture type
+        pos = mimeEnd + 2;
+        terminated = 1;
+    } else {
+        return content;
+    }
+    QStringList strings;
+    while (pos < content.size() && (terminated < 0 || strings.size() < terminated)) {
+        qsizetype end = findTerminator(content, pos, enc);
+        if (end < 0)
+            end = content.size();
+        strings.append(decodeString(enc, content.constData() + pos, end - pos));
+        pos = qMin<qsizetype>(content.size(), end + terminatorSize(enc));
+    }
+    if (terminated > 0 && strings.size() < terminated)
+        return content;  // cut short: leave it as it was
+    QByteArray out = encodeFrameStrings({}, strings, true);
+    if (terminated > 0)
+        out.append("\0\0", 2);
+    return out.left(1) + head + out.mid(1) + content.mid(pos);
 }
 
 }  // namespace
@@ -272,6 +324,8 @@ QByteArray frameAsV23(const ID3v2Frame &frame, int fromVersion)
     }
     if (id.size() != 4 || (frame.compressed && !frame.hasDataLength))
         return {};
+    if (!frame.compressed && !frame.encrypted)
+        content = withV23Encoding(id, content);
     QByteArray extras;
     quint8 format = 0;
     if (frame.compressed) {

@@ -53,6 +53,9 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
 // version 2.3 form.
 QByteArray frameAsV23(const ID3v2Frame &frame, int fromVersion);
 
+// Appends a 32-bit big-endian number.
+void appendBe32(QByteArray &out, quint32 v);
+
 // The version 2.3 identifier of a version 2.2 one, empty when there is none.
 QByteArray v23IdOf(const QByteArray &v22Id);
 

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kWrittenSlots = 12;  // slots 13-16 are read but never written
 
-void appendBe32(QByteArray &out, quint32 v)
-{
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
 // The file a save writes: symbolic links resolved, so the link itself stays a link.
 QByteArray targetPath(const QString &FileName)
 {

@@ -53,15 +53,10 @@ QString decodeUtf16(const char *p, qsizetype n, bool bigEndian)
 
 }  // namespace
 
-QString decodeFrameText(const QByteArray &data)
+QString decodeString(char encoding, const char *p, qsizetype n)
 {
-    if (data.isEmpty())
-        return {};
-    const char enc = data.at(0);
-    const char *p = data.constData() + 1;
-    qsizetype n = data.size() - 1;
     QString text;
-    switch (enc) {
+    switch (encoding) {
     case 1: {
         bool bigEndian = false;
         if (n >= 2 && uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) {
@@ -70,27 +65,34 @@ QString decodeFrameText(const QByteArray &data)
             p += 2, n -= 2;
             bigEndian = true;
         }
-        text = decodeUtf16(p, n, bigEndian);
-        break;
+        return decodeUtf16(p, n, bigEndian);
     }
     case 2:
         text = decodeUtf16(p, n, true);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
         break;
     case 3: {
         const qsizetype end = QByteArrayView(p, n).indexOf('\0');
         text = QString::fromUtf8(p, end < 0 ? n : end);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
         break;
     }
     default:
-        // Zero bytes inside Windows-1252 text stay; the encoding byte and padding are trimmed.
-        text = platform::fromWindows1252(data);
-        break;
+        // Zero bytes inside Windows-1252 text stay, as they always have.
+        return platform::fromWindows1252(QByteArray(p, n));
     }
-    return trimBoth(text);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QString decodeFrameText(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    const char enc = data.at(0);
+    if (enc >= 1 && enc <= 3)
+        return trimBoth(decodeString(enc, data.constData() + 1, data.size() - 1));
+    // The encoding byte and the zero padding go with the trimming.
+    return trimBoth(platform::fromWindows1252(data));
 }
 
 namespace {
@@ -119,9 +121,9 @@ QByteArray utf16le(const QString &text)
 
 QByteArray encodeFrameText(const QString &text) { return encodeFrameStrings({}, {text}); }
 
-QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts)
+QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts, bool utf16Only)
 {
-    bool legacy = true;
+    bool legacy = !utf16Only;
     for (const QString &t : texts)
         legacy = legacy && fits1252(t);
     QByteArray out(1, legacy ? '\0' : '\1');

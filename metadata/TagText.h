@@ -11,6 +11,9 @@ QString trimRight(const QString &text);
 // The same at both ends.
 QString trimBoth(const QString &text);
 
+// One string in the given encoding, up to its terminator or the end, untrimmed.
+QString decodeString(char encoding, const char *p, qsizetype n);
+
 // Text of a frame whose first byte is the text encoding; the text ends at its terminator
 // (UTF-16 terminators only at even offsets) and is trimmed at both ends.
 QString decodeFrameText(const QByteArray &data);
@@ -20,7 +23,8 @@ QString decodeFrameText(const QByteArray &data);
 QByteArray encodeFrameText(const QString &text);
 // The same for a sequence of strings that share one encoding byte (description and value).
 // Every string but the last gets its terminator.
-QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts);
+// utf16Only: always encoding 1, for text whose readers may not share our Windows-1252.
+QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts, bool utf16Only = false);
 
 // Length in bytes of a terminator for the encoding byte.
 inline int terminatorSize(char encoding) { return (encoding == 1 || encoding == 2) ? 2 : 1; }

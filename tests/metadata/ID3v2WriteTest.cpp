@@ -270,7 +270,15 @@ TEST(ID3v2Write, CarriesOverFramesItDoesNotWrite)
     EXPECT_EQ(sha(after.mid(size)), sha(kAudio));
     const QByteArray newTag = after.left(size);
     EXPECT_TRUE(newTag.contains(frame(3, "APIC", picture)));
-    EXPECT_TRUE(newTag.contains(frame(3, "TXXX", txxx)));
+    // Version 2.3 has no UTF-8: the text goes over as UTF-16, string by string.
+    auto utf16 = [](const char *s) {
+        QByteArray out("\xFF\xFE", 2);
+        for (const char *p = s; *p; ++p)
+            out.append(*p).append('\0');
+        return out;
+    };
+    const QByteArray txxx16 = "\x01" + utf16("REPLAYGAIN_TRACK_GAIN") + QByteArray(2, '\0') + utf16("-6.5 dB");
+    EXPECT_TRUE(newTag.contains(frame(3, "TXXX", txxx16)));
     EXPECT_TRUE(newTag.contains(frame(3, "COMM", QByteArray("\0engiTunNORM\0 0000", 18))));
     EXPECT_TRUE(newTag.contains(frame(3, "COMM", QByteArray("\0deu\0Deutsch", 12))));
     EXPECT_TRUE(newTag.contains(frame(3, "TPE2", QByteArray("\0Album artist", 13))));
