@@ -189,6 +189,7 @@ void TMainForm::LoadSettings()
     tabs->setCurrentIndex(m_.active_page);
 
     const bool h24 = g_.cfg_clock_fmt == QLatin1String("1");
+    ui_.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h : components::TVrHourFormat::hfmt12h);
     ui_.lb_ampm2->hide();
     ui_.lb_ampm->setVisible(!h24);
     if (!h24)

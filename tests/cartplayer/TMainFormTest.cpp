@@ -114,6 +114,7 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_TRUE(f->ui().chk_fade->isChecked());
     EXPECT_FALSE(f->ui().ck_stop_and_play->isChecked());
     EXPECT_TRUE(f->ui().img_infinito->isHidden());
+    EXPECT_EQ(f->ui().VrLedClock1->hourFormat(), components::TVrHourFormat::hfmt12h);
     EXPECT_FALSE(f->ui().lb_ampm->isHidden());  // 12-hour clock
     EXPECT_EQ(f->ui().lb_ampm->text(), "AM");
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
@@ -125,6 +126,17 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(g.pasta_dados, platform::dataFolder());
     EXPECT_TRUE(QDir(g.pasta_dados).exists());
+}
+
+TEST_F(MainFormTest, MissingDataFolderIsCreatedSoTheSettingsCanBeSaved)
+{
+    ASSERT_TRUE(QDir(platform::dataFolder()).removeRecursively());
+    auto f = make();
+    EXPECT_TRUE(QDir(platform::dataFolder()).exists());
+    EXPECT_TRUE(f->close());
+    f.reset();
+    EXPECT_TRUE(msgs.texts().filter("Unable").isEmpty()) << msgs.texts().join('\n').toStdString();
+    EXPECT_TRUE(platform::IniFile(iniPath()).valueExists("Size", "height"));
 }
 
 TEST_F(MainFormTest, ValueThatDoesNotConvertIsReportedAndTheRestStillLoads)
