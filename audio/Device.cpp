@@ -59,6 +59,12 @@ void Device::stop()
 void Device::sdlCallback(void *self, Uint8 *data, int len)
 {
     auto *d = static_cast<Device *>(self);
+    // SDL goes on calling a device that was unplugged; its streams must then stand still (still
+    // playing, position frozen) so that the channel monitor sees the stall and ends the cart.
+    if (SDL_GetAudioDeviceStatus(d->sdl_) == SDL_AUDIO_STOPPED) {
+        std::memset(data, 0, static_cast<std::size_t>(len));
+        return;
+    }
     const int frames = len / static_cast<int>(2 * sizeof(float));
     d->render(reinterpret_cast<float *>(data), frames, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Hands the engine's notices to the thread of a QObject (the GUI thread): the callback given to
 // System::onEvent posts a queued call, and the signal fires there unless the stream was freed
-// meanwhile.
+// meanwhile. The relay must not outlive the System it checks streams with.
 #include "audio/System.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 // decode_null [--ffmpeg] FILE...: decodes and mixes all files at once to a null device as fast
 // as it can, and prints the CPU time as a fraction of one core over the files' playing time.
-// With --ffmpeg, `ffmpeg -i FILE -f null -` decodes each file as well, for the ratio.
+// With --ffmpeg, `ffmpeg -i FILE... -f null -` decodes the same files in one run, for the ratio.
 #include "audio/System.h"
 
 #include <sys/resource.h>
@@ -64,13 +64,16 @@ int main(int argc, char **argv)
                 ours / playing);
 
     if (withFfmpeg) {
+        // One ffmpeg process for all files, so that its start-up is paid once as ours is.
+        std::string cmd = "ffmpeg -nostdin -v error -threads 1";
+        for (const auto &f : files)
+            cmd += " -i '" + f + "'";
+        for (std::size_t i = 0; i < files.size(); ++i)
+            cmd += " -map " + std::to_string(i) + ":a -f null -";
         const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
-        for (const auto &f : files) {
-            const std::string cmd = "ffmpeg -nostdin -v error -threads 1 -i '" + f + "' -f null - ";
-            if (std::system(cmd.c_str()) != 0) {
-                std::fprintf(stderr, "ffmpeg failed on %s\n", f.c_str());
-                return 1;
-            }
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return 1;
         }
         const double theirs = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
         std::printf("ffmpeg -f null: CPU %.3f s = %.4f of one core; engine / ffmpeg = %.2f\n", theirs,

@@ -36,8 +36,13 @@ TEST(AudioStream, EndFiresOnceAfterTheLastFrameWithPositionAtLength)
     const StreamId s = m.sys.open(1, writeWav(dir.file("one.wav"), 44100, sine(440, 0.5)).toStdString(), false);
     ASSERT_NE(s, 0u);
     EXPECT_EQ(m.sys.length(s), 176400);
-    Recorder rec;
-    ASSERT_NE(m.sys.onEvent(s, Event::End, rec.callback()), 0u);
+    Recorder rec, removed;
+    const SyncId kept = m.sys.onEvent(s, Event::End, rec.callback());
+    ASSERT_NE(kept, 0u);
+    const SyncId dropped = m.sys.onEvent(s, Event::End, removed.callback());
+    ASSERT_TRUE(m.sys.removeSync(s, dropped));
+    EXPECT_FALSE(m.sys.removeSync(s, dropped));
+    EXPECT_EQ(System::lastError(), Error::Handle);
     ASSERT_TRUE(m.sys.play(s));
 
     m.sys.advance(999);
@@ -46,7 +51,11 @@ TEST(AudioStream, EndFiresOnceAfterTheLastFrameWithPositionAtLength)
     m.sys.advance(1);
     ASSERT_EQ(rec.notices.size(), 1u);
     EXPECT_EQ(rec.notices[0].stream, s);
+    EXPECT_EQ(rec.notices[0].sync, kept);
     EXPECT_EQ(rec.notices[0].event, Event::End);
+    EXPECT_TRUE(removed.notices.empty());
+    // One-time: gone once it fired.
+    EXPECT_FALSE(m.sys.removeSync(s, kept));
     EXPECT_EQ(m.sys.position(s), m.sys.length(s));
     EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
     m.sys.advance(500);
