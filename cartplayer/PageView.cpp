@@ -15,12 +15,10 @@ namespace cartplayer {
 
 namespace {
 
+// Through the widget's own style sheet, which wins over any sheet of the window around it.
 void setBackground(QWidget *w, TColor c)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(c));
-    pal.setColor(QPalette::Base, toQColor(c));
-    w->setPalette(pal);
+    w->setStyleSheet(QStringLiteral("background-color: %1; color: black;").arg(toQColor(c).name()));
 }
 
 constexpr TColor kOtherPageColor = 0xFF8409;
@@ -54,6 +52,7 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
         QFont small = s.duracao->font();
         small.setPixelSize(10);
         s.duracao->setFont(small);
+        s.duracao->setStyleSheet(QStringLiteral("color: white;"));
 
         s.button = new TvynParButton(cell);
         s.button->setObjectName(QStringLiteral("bt_cart%1").arg(n));

@@ -34,9 +34,10 @@ void TvynParButton::setFlat(bool flat)
 
 void TvynParButton::setFontColor(TColor c)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, toQColor(c));
-    setPalette(pal);
+    if (c == fontColor_)
+        return;
+    fontColor_ = c;
+    update();
 }
 
 TvynParButton::Look TvynParButton::currentLook() const
@@ -114,7 +115,7 @@ void TvynParButton::paintEvent(QPaintEvent *)
 
         const Rect tr = textRect(w, h, look);
         p.setFont(font());
-        p.setPen(pal.color(QPalette::Active, QPalette::ButtonText));  // disabled looks the same
+        p.setPen(toQColor(fontColor_, pal));  // a disabled button looks the same
         // Wraps at word boundaries from the top left; "&&" shows one ampersand.
         p.drawText(QRect(tr.left, tr.top, tr.right - tr.left, tr.bottom - tr.top),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, text());

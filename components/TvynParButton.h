@@ -28,6 +28,8 @@ public:
         setColor(c);
         setFlatBorderColor(c);
     }
+    // Its own font colour, so a style sheet of the window cannot change it.
+    platform::TColor fontColor() const { return fontColor_; }
     void setFontColor(platform::TColor c);
 
     bool isHot() const { return isHot_; }
@@ -64,4 +66,5 @@ private:
     platform::TColor hotColor_ = platform::clYellow;
     bool flat_ = false;
     platform::TColor flatBorderColor_ = platform::clWhite;
+    platform::TColor fontColor_ = platform::clWindowText;
 };
