@@ -79,7 +79,11 @@ QByteArray writePageFile(const PageTable &table)
                 out += QString::number(c) + QLatin1Char(',') + QString::number(r) + QLatin1Char(',') +
                        encodeCell(text) + crlf;
         }
-    return platform::encodeLegacyOrUtf8Bom(out);
+    QByteArray bytes = platform::encodeLegacyOrUtf8Bom(out);
+    // Windows-1252 text whose bytes happen to form UTF-8 would be read back as UTF-8: mark it.
+    if (platform::decodeText(bytes).text != out)
+        bytes = platform::encodeText(out, platform::TextEncoding::Utf8Bom);
+    return bytes;
 }
 
 PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)

@@ -75,6 +75,12 @@ TEST(PageFile, Windows1252WhenLosslessElseUtf8WithBom)
     EXPECT_TRUE(bytes.contains("2,2,Can\xE7\xE3o.mp3\r\n"));
     EXPECT_EQ(readBack(bytes), page);
 
+    // Windows-1252 bytes that would read back as UTF-8 go out with a BOM.
+    page.setCell(2, PageTable::ColArquivo, QStringLiteral("Ã©t.mp3"));
+    bytes = writePageFile(page);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(readBack(bytes), page);
+
     page.setCell(2, PageTable::ColArquivo, QStringLiteral("Łódź – 東京.mp3"));
     bytes = writePageFile(page);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "9,26\r\n"));
