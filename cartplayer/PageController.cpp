@@ -159,7 +159,11 @@ bool PageController::refuseWhilePlaying()
         busy = c2.cart;
     if (busy == 0)
         return false;
-    auto text = [&](const QString &name) { return msgText_ ? msgText_(name) : builtInText(name); };
+    // The message window's captions; its design texts while it has none.
+    auto text = [&](const QString &name) {
+        const QString t = msgText_ ? msgText_(name) : QString();
+        return t.isEmpty() ? builtInText(name) : t;
+    };
     messages_.message(text(QStringLiteral("msg101")) + QString::number(busy) + text(QStringLiteral("msg102")));
     return true;
 }

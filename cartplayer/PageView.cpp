@@ -77,7 +77,7 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
 
         for (QObject *o : {static_cast<QObject *>(s.panel), static_cast<QObject *>(s.duracao),
                            static_cast<QObject *>(s.button), static_cast<QObject *>(s.finish)})
-            o->setProperty("tag", n);
+            o->setProperty("Tag", n);
 
         grid->addWidget(s.panel, 0, 0);
         grid->addWidget(s.duracao, 1, 0);
@@ -90,8 +90,9 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
         setCartColor(n, designGrey(n));
     }
     for (int p = 1; p <= 6; ++p)
-        pages_[p - 1]->setProperty("tag", p);
+        pages_[p - 1]->setProperty("Tag", p);
     setNcartColor(1, clLime);
+    setTotal(QStringLiteral("00:00:00"));
 }
 
 QString PageView::caption(int n) const { return bt_cart(n)->text(); }

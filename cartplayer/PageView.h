@@ -1,7 +1,7 @@
 #pragma once
 // The visible cart page: fills each of the 24 cells of the cart grid with its cart button, number
 // panel, duration label and finish-time box (objectNames bt_cart1, ncart_1, lbl_duracao_1,
-// lb_timefinished_1 ..., Tag = slot in the "tag" property), and drives the six page buttons and
+// lb_timefinished_1 ..., Tag = slot in the "Tag" property), and drives the six page buttons and
 // the total label it is given.
 #include <QPointer>
 #include <array>

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -96,7 +97,6 @@ void TMainForm::FormCreate()
     if (!platform::ensureDataFolder())
         messages_.error(QStringLiteral("Unable to create the data folder %1").arg(g_.pasta_dados));
 
-    page = 1;
     g_.cart_canal1 = 1;
     g_.cart_canal2 = 1;
     g_.jingle_ativo = 0;
@@ -540,10 +540,27 @@ void TMainForm::BC_HSplitterMoved()
 
 // ---- parts of the window wired in by their own code ----
 
-void TMainForm::cria_grids() {}
+void TMainForm::cria_grids()
+{
+    std::array<QWidget *, 24> cells{};
+    for (int n = 1; n <= 24; ++n)
+        cells[n - 1] = ui_.Panel[n];
+    std::array<QAbstractButton *, 6> pageButtons{};
+    for (int p = 1; p <= 6; ++p)
+        pageButtons[p - 1] = ui_.bt_page[p];
+    pageView_ = std::make_unique<cartplayer::PageView>(cells, pageButtons, ui_.lbl_total);
+    pages_ = std::make_unique<cartplayer::PageController>(g_, *pageView_, messages_, files_, clock_);
+    pages_->setMessageTexts([this](const QString &label) { return msgText(label); });
+    for (int p = 1; p <= 6; ++p)
+        connect(ui_.bt_page[p], &QAbstractButton::clicked, this, [this, p] { pages_->bt_page1Click(p); });
+    connect(ui_.bt_new, &QToolButton::clicked, this, [this] { pages_->bt_newClick(); });
+    connect(ui_.bt_open, &QToolButton::clicked, this, [this] { pages_->bt_openClick(); });
+    connect(ui_.bt_save, &QToolButton::clicked, this, [this] { pages_->bt_saveClick(); });
+    connect(ui_.bt_saveas, &QToolButton::clicked, this, [this] { pages_->bt_saveasClick(); });
+}
 void TMainForm::InicializaDevices() {}
 void TMainForm::aceita_dropfiles(bool) {}
-void TMainForm::LoadDadosPages() {}
+void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
 void TMainForm::changedir(const QString &) {}
 void TMainForm::bt_change_clockClick() {}
 void TMainForm::config_letras() {}

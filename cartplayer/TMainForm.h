@@ -5,14 +5,18 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
 #include "cartplayer/MainFormLayout.h"
+#include "cartplayer/PageController.h"
+#include "cartplayer/PageView.h"
 #include "cartplayer/PlayLogWriter.h"
 #include "cartplayer/Pgglobal.h"
 #include "cartplayer/SettingsFile.h"
+#include "platform/FileChooser.h"
 
 namespace platform {
 class Clock;
@@ -100,7 +104,11 @@ public:
     QString audio;
     QString video;
 
-    int page = 1;  // page shown
+    int page() const { return pages_ ? pages_->page() : 1; }  // page shown
+
+    // The cart pages: tables, page files, page switch, totals (made by cria_grids).
+    cartplayer::PageController &pages() { return *pages_; }
+    cartplayer::PageView &pageView() { return *pageView_; }
 
     // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
     QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
@@ -146,6 +154,9 @@ private:
     MainFormLayout ui_;
     MainSettings m_;
     Janelas janelas_;
+    platform::QtFileChooser files_{this};
+    std::unique_ptr<cartplayer::PageView> pageView_;
+    std::unique_ptr<cartplayer::PageController> pages_;
     int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;

@@ -14,22 +14,13 @@
 #include "platform/FileChooser.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
+#include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 using namespace cartplayer;
 using namespace platform;
 
 namespace {
-
-class RecordingMessages : public MessageService {
-public:
-    QStringList shown;
-    MsgResult show(const QString &text, const QString &, MsgIcon, MsgButtons) override
-    {
-        shown << text;
-        return MsgResult::Ok;
-    }
-};
 
 class FakeFiles : public FileChooser {
 public:
@@ -120,7 +111,7 @@ protected:
     QLabel *total_ = nullptr;
     std::unique_ptr<PageView> view;
     Pgglobal g;
-    RecordingMessages msgs;
+    zvtest::RecordingMessages msgs;
     FakeFiles files;
     ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0))};
     std::unique_ptr<PageController> pages;
@@ -153,7 +144,7 @@ TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
     pages->LoadDadosPages();
 
     ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_TRUE(msgs.shown[0].contains("missing.rot"));
+    EXPECT_TRUE(msgs.texts()[0].contains("missing.rot"));
     EXPECT_EQ(pages->page(), 1);
     EXPECT_EQ(jingleFile, dir.file("jingles.rot"));
     EXPECT_EQ(view->pageCaption(1), "Morning");
@@ -352,7 +343,7 @@ TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
     files.openAnswer = writeRot("x.rot", {});
     pages->bt_openClick();
     ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_EQ(msgs.shown[0], QStringLiteral("O cartucho nº  7 ainda está tocando. Aguarde-o parar."));
+    EXPECT_EQ(msgs.texts()[0], QStringLiteral("O cartucho nº  7 ainda está tocando. Aguarde-o parar."));
     EXPECT_EQ(files.opens, 0);
 
     pages->OpenPlaylist2(files.openAnswer);

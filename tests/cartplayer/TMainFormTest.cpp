@@ -223,8 +223,8 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
 {
     auto f = make();
     for (int n = 1; n <= 24; ++n) {
-        auto *b = new QPushButton(f->ui().Panel[n]);
-        b->setObjectName(QStringLiteral("bt_cart%1").arg(n));
+        QWidget *b = f->bt_cart[n];
+        ASSERT_NE(b, nullptr);
         QFont font = b->font();
         font.setPointSize(n == 1 ? 10 : 12);
         b->setFont(font);

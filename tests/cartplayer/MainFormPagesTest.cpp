@@ -1,0 +1,73 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "cartplayer/PageFile.h"
+#include "cartplayer/TMainForm.h"
+#include "components/TvynParButton.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+using namespace cartplayer;
+
+// The main window shows the page files named in the settings, switches pages by its page buttons
+// and saves a page back as it was read.
+TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
+{
+    zvtest::TempDir dir;
+    zvtest::writeFile(dir.file("a.mp3"), "x");
+    PageTable t;
+    for (int n = 1; n <= 24; ++n) {
+        t.setCell(n, PageTable::ColCor, QString::number(0x101010 * n));
+        t.setCell(n, PageTable::ColDuracao, "0");
+    }
+    for (int n = 1; n <= 12; ++n) {
+        const QStringList cells = {QString::number(n), "M", "a.mp3", "00:02", "", QString::number(0x0000AA + n), "",
+                                   "2000.0", dir.slashed()};
+        for (int c = 0; c < 9; ++c)
+            t.setCell(n, c, cells[c]);
+    }
+    t.writeFooter();
+    const QByteArray original = writePageFile(t);
+    zvtest::writeFile(dir.file("Dozen.rot"), original);
+
+    ASSERT_TRUE(platform::ensureDataFolder());
+    const QString ini = platform::dataFolder() + "zorvant2.ini";
+    QFile::remove(ini);
+    platform::IniFile settings(ini);
+    ASSERT_TRUE(settings.writeString("Config", "pri_vez", "0"));
+    ASSERT_TRUE(settings.writeString("Config", "page1", dir.file("Dozen.rot")));
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock;
+    TMainForm f(g, msgs, clock);
+    f.show();
+
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(f.page(), 1);
+    EXPECT_EQ(f.ui().bt_page[1]->text(), "Dozen");
+    auto *cart12 = f.findChild<TvynParButton *>("bt_cart12");
+    ASSERT_NE(cart12, nullptr);
+    EXPECT_EQ(cart12->text(), "a.mp3");
+    EXPECT_EQ(cart12->FlatBorderColor(), 0x0000AA + 12);
+    EXPECT_EQ(f.findChild<QLabel *>("lbl_duracao_12")->text(), "00:02");
+    EXPECT_EQ(f.ui().lbl_total->text(), "00:00:24");
+
+    QTest::mouseClick(f.ui().bt_page[2], Qt::LeftButton);
+    EXPECT_EQ(f.page(), 2);
+    EXPECT_EQ(cart12->text(), "");
+    QTest::mouseClick(f.ui().bt_page[1], Qt::LeftButton);
+    EXPECT_EQ(cart12->text(), "a.mp3");
+
+    zvtest::writeFile(dir.file("Dozen.rot"), "overwritten");
+    f.ui().bt_save->click();
+    EXPECT_EQ(zvtest::readFile(dir.file("Dozen.rot")), original);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
