@@ -557,6 +557,10 @@ void TMainForm::cria_grids()
     connect(ui_.bt_open, &QToolButton::clicked, this, [this] { pages_->bt_openClick(); });
     connect(ui_.bt_save, &QToolButton::clicked, this, [this] { pages_->bt_saveClick(); });
     connect(ui_.bt_saveas, &QToolButton::clicked, this, [this] { pages_->bt_saveasClick(); });
+    for (QWidget *w : std::initializer_list<QWidget *>{ui_.bt_new, ui_.bt_open, ui_.bt_save, ui_.bt_saveas})
+        w->setEnabled(true);
+    for (int p = 1; p <= 6; ++p)
+        ui_.bt_page[p]->setEnabled(true);
 }
 void TMainForm::InicializaDevices() {}
 void TMainForm::aceita_dropfiles(bool) {}
