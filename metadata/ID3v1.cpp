@@ -38,7 +38,7 @@ QString fieldText(const char *p, int n) { return trimRight(platform::fromWindows
 
 QString fitted(const QString &value, int width) { return trimRight(value.left(width)); }
 
-bool readTagBlock(const QString &FileName, char *block)
+bool ReadTagBlock(const QString &FileName, char *block)
 {
     TagFile f;
     if (!f.open(FileName) || f.size() < TID3v1::kTagSize)
@@ -46,7 +46,15 @@ bool readTagBlock(const QString &FileName, char *block)
     return f.readAt(f.size() - TID3v1::kTagSize, block, TID3v1::kTagSize) == TID3v1::kTagSize;
 }
 
-quint8 tagVersionOf(const char *block)
+bool TruncateTag(TagFileSystem &fs, const QString &FileName)
+{
+    WritableFile f(fs, QFile::encodeName(FileName));
+    if (f.fd() < 0 || f.size() < TID3v1::kTagSize)
+        return false;
+    return fs.truncate(f.fd(), f.size() - TID3v1::kTagSize);
+}
+
+quint8 TagVersionOf(const char *block)
 {
     const char b125 = block[125], b126 = block[126];
     if ((b125 == 0 && b126 != 0) || (b125 == ' ' && b126 != ' '))
@@ -77,12 +85,12 @@ bool TID3v1::ReadFromFile(const QString &FileName)
 {
     ResetData();
     char block[kTagSize];
-    if (!readTagBlock(FileName, block))
+    if (!ReadTagBlock(FileName, block))
         return false;
     if (std::memcmp(block, "TAG", 3) != 0)
         return true;
     FExists = true;
-    FVersionID = tagVersionOf(block);
+    FVersionID = TagVersionOf(block);
     FTitle = fieldText(block + 3, 30);
     FArtist = fieldText(block + 33, 30);
     FAlbum = fieldText(block + 63, 30);
@@ -100,14 +108,11 @@ bool TID3v1::ReadFromFile(const QString &FileName)
 bool TID3v1::RemoveFromFile(const QString &FileName)
 {
     char block[kTagSize];
-    if (!readTagBlock(FileName, block))
+    if (!ReadTagBlock(FileName, block))
         return false;
     if (std::memcmp(block, "TAG", 3) != 0)
         return true;
-    WritableFile f(fs(), QFile::encodeName(FileName));
-    if (f.fd() < 0 || f.size() < kTagSize)
-        return false;
-    return fs().truncate(f.fd(), f.size() - kTagSize);
+    return TruncateTag(fs(), FileName);
 }
 
 QByteArray TID3v1::BuildTagBlock() const
@@ -135,7 +140,7 @@ bool TID3v1::SaveToFile(const QString &FileName)
 {
     const QByteArray block = BuildTagBlock();
     char old[kTagSize];
-    if (!readTagBlock(FileName, old))
+    if (!ReadTagBlock(FileName, old))
         return false;
     // The old tag's 128 bytes are overwritten in place; a file without one gets the tag appended,
     // and a failed append is cut back so the file keeps its old length.

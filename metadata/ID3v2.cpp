@@ -43,7 +43,7 @@ QString StripDescription(const QByteArray &data, bool withLanguage)
     const qsizetype t = findTerminator(rest, 0, enc);
     if (t >= 0)
         rest.remove(0, t + terminatorSize(enc));
-    return decodeFrameText(QByteArray(1, enc) + rest);
+    return DecodeFrameText(QByteArray(1, enc) + rest);
 }
 
 quint16 ParseTrack(const QString &text)
@@ -52,6 +52,12 @@ quint16 ParseTrack(const QString &text)
     bool ok = false;
     const int n = (slash >= 0 ? text.left(slash) : text).toInt(&ok, 10);
     return ok ? quint16(n) : 0;
+}
+
+QString ParseYear(const TagInfo &info)
+{
+    const QString year = DecodeFrameText(info.Frame[4]);
+    return year.isEmpty() ? DecodeFrameText(info.Frame[12]).left(4) : year;
 }
 
 QString ParseGenre(const QString &text)
@@ -96,7 +102,7 @@ bool TID3v2::ReadFromFile(const QString &FileName)
     walkFrames(file, info, FSize, kSlotData,
                [&info](const ID3v2Frame &f) { StoreFrame(info, f, info.Version); });
 
-    auto text = [&info](int slot) { return decodeFrameText(info.Frame[slot - 1]); };
+    auto text = [&info](int slot) { return DecodeFrameText(info.Frame[slot - 1]); };
     FTitle = text(1);
     if (FTitle.isEmpty())
         FTitle = text(15);
@@ -108,9 +114,7 @@ bool TID3v2::ReadFromFile(const QString &FileName)
         FAlbum = text(16);
     FTrackString = text(4);
     FTrack = ParseTrack(FTrackString);
-    FYear = text(5);
-    if (FYear.isEmpty())
-        FYear = text(13).left(4);
+    FYear = ParseYear(info);
     FGenre = ParseGenre(text(6));
     FComment = StripDescription(info.Frame[6], true);
     FLink = StripDescription(info.Frame[11], false);
@@ -149,10 +153,10 @@ bool TID3v2::SaveToFile(const QString &FileName)
 {
     TagInfo info;
     fillSlots(info);
-    return ID3v2Writer(fs()).SaveTag(FileName, info, kIdV23);
+    return ID3v2Writer(fs()).WriteTag(FileName, info, kIdV23);
 }
 
-bool TID3v2::RemoveFromFile(const QString &FileName) { return ID3v2Writer(fs()).RemoveTag(FileName); }
+bool TID3v2::RemoveFromFile(const QString &FileName) { return ID3v2Writer(fs()).RewriteWithoutTag(FileName); }
 
 void TID3v2::setTitle(const QString &value) { FTitle = trimBoth(value); }
 void TID3v2::setArtist(const QString &value) { FArtist = trimBoth(value); }

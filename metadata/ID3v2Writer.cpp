@@ -51,7 +51,7 @@ QString descriptionOf(const QByteArray &data, bool withLanguage, QByteArray *lan
     if (language)
         *language = data.mid(1, 3);
     const qsizetype t = findTerminator(data, skip, enc);
-    return decodeFrameText(QByteArray(1, enc) + data.mid(skip, t < 0 ? -1 : t - skip));
+    return DecodeFrameText(QByteArray(1, enc) + data.mid(skip, t < 0 ? -1 : t - skip));
 }
 
 bool readable(const ID3v2Frame &f)
@@ -101,9 +101,28 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *
     return true;
 }
 
+// Decides where the new tag goes and how much padding it gets, and returns its 10-byte header;
+// empty when the tag would be too large for the size field. a: header and frames in bytes.
+QByteArray BuildTagHeader(TagInfo &info, qint64 a, bool oldSizeTrusted)
+{
+    const qint64 oldSize = info.hasID3() ? TagSizeOf(info) : 0;
+    // The program's own frames aim at 4096 bytes; carried-over frames that need more get room
+    // to spare so that the next save fits in place again.
+    const qint64 target = a <= TID3v2::kTagBudget ? TID3v2::kTagBudget : (a + 2048 + 4095) / 4096 * 4096;
+    info.NeedRewrite = !info.hasID3() || oldSize < a || oldSize > target || !oldSizeTrusted;
+    info.PaddingSize = info.NeedRewrite ? target - a : oldSize - a;
+    const qint64 total = a + qMax<qint64>(0, info.PaddingSize);
+    if (total - 10 >= (qint64(1) << 28))
+        return {};
+    const quint32 s = quint32(total - 10);
+    QByteArray header("ID3\x03\x00\x00", 6);
+    header.append(char((s >> 21) & 0x7F)).append(char((s >> 14) & 0x7F)).append(char((s >> 7) & 0x7F)).append(char(s & 0x7F));
+    return header;
+}
+
 }  // namespace
 
-bool ID3v2Writer::SaveTag(const QString &FileName, TagInfo &info, const char *const *slotIds)
+bool ID3v2Writer::WriteTag(const QString &FileName, TagInfo &info, const char *const *slotIds)
 {
     const QByteArray path = targetPath(FileName);
     TagFile file;
@@ -130,31 +149,22 @@ bool ID3v2Writer::SaveTag(const QString &FileName, TagInfo &info, const char *co
         frames += slot;
     }
 
-    // The program's own frames aim at 4096 bytes; carried-over frames that need more get room
-    // to spare so that the next save fits in place again.
-    const qint64 a = 10 + kept.size() + frames.size();
-    const qint64 target = a <= TID3v2::kTagBudget ? TID3v2::kTagBudget : (a + 2048 + 4095) / 4096 * 4096;
-    const bool clean = hasTag && oldSize > 0 && followsCleanly(file, oldSize);
-    info.NeedRewrite = !hasTag || oldSize < a || oldSize > target || !clean;
-    info.PaddingSize = info.NeedRewrite ? target - a : oldSize - a;
-    const qint64 total = a + qMax<qint64>(0, info.PaddingSize);
-    if (total - 10 >= (qint64(1) << 28))
+    const bool trusted = hasTag && oldSize > 0 && followsCleanly(file, oldSize);
+    const QByteArray header = BuildTagHeader(info, 10 + kept.size() + frames.size(), trusted);
+    if (header.isEmpty())
         return false;
-
-    QByteArray tag("ID3\x03\x00\x00", 6);
-    const quint32 s = quint32(total - 10);
-    tag.append(char((s >> 21) & 0x7F)).append(char((s >> 14) & 0x7F)).append(char((s >> 7) & 0x7F)).append(char(s & 0x7F));
+    QByteArray tag = header;
     tag += kept;
     tag += frames;
-    tag.append(QByteArray(total - tag.size(), '\0'));
+    tag.append(QByteArray(qMax<qint64>(0, info.PaddingSize), '\0'));
 
     if (!info.NeedRewrite)
         return OverwriteTag(path, tag);
-    // A size that can't be trusted keeps the whole old content after the new tag.
-    return RewriteWithTag(path, tag, clean ? oldSize : 0);
+    // Without a trusted old size the whole old content follows the new tag.
+    return RewriteWithTag(path, tag, trusted ? oldSize : 0);
 }
 
-bool ID3v2Writer::RemoveTag(const QString &FileName)
+bool ID3v2Writer::RewriteWithoutTag(const QString &FileName)
 {
     const QByteArray path = targetPath(FileName);
     TagFile file;

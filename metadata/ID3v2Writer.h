@@ -15,9 +15,9 @@ public:
     explicit ID3v2Writer(TagFileSystem &fs) : fs_(fs) {}
 
     // info.Frame holds the slots to write (encoding byte and text); slotIds their identifiers.
-    bool SaveTag(const QString &FileName, TagInfo &info, const char *const *slotIds);
+    bool WriteTag(const QString &FileName, TagInfo &info, const char *const *slotIds);
     // Rewrites the file without its tag; false when it has none or its size can't be trusted.
-    bool RemoveTag(const QString &FileName);
+    bool RewriteWithoutTag(const QString &FileName);
 
 private:
     bool OverwriteTag(const QByteArray &path, const QByteArray &tag);

@@ -178,33 +178,38 @@ void TMPEGaudio::LocateVbrHeader(const quint8 *buffer, int frameStart)
 {
     FVBR = VBRData();
     const quint8 *x = buffer + frameStart + VbrOffsetOf(FFrame);
-    const bool xing = std::memcmp(x, "Xing", 4) == 0;
-    if (xing || std::memcmp(x, "Info", 4) == 0) {
-        // Each field is present only when its flag says so. "Info" is the same header in a
-        // constant-rate file: its frame count makes the duration exact, but it is no VBR header.
-        FVBR.Found = xing;
-        std::memcpy(FVBR.ID, x, 4);
-        const quint32 flags = be32(x + 4);
-        const quint8 *q = x + 8;
-        if (flags & 1)
-            FVBR.Frames = qint32(be32(q)), q += 4;
-        if (flags & 2)
-            FVBR.Bytes = qint32(be32(q)), q += 4;
-        if (flags & 4)
-            q += 100;
-        if (flags & 8)
-            FVBR.Scale = q[3], q += 4;
-        FVBR.VendorID = QByteArray(reinterpret_cast<const char *>(q), 8);
-        return;
-    }
-    const quint8 *v = buffer + frameStart + kVbriOffset;
-    if (std::memcmp(v, "VBRI", 4) == 0) {
-        FVBR.Found = true;
-        std::memcpy(FVBR.ID, "VBRI", 4);
-        FVBR.Scale = v[9];
-        FVBR.Bytes = qint32(be32(v + 10));
-        FVBR.Frames = qint32(be32(v + 14));
-    }
+    if (std::memcmp(x, "Xing", 4) == 0 || std::memcmp(x, "Info", 4) == 0)
+        ParseXingHeader(x);
+    else if (std::memcmp(buffer + frameStart + kVbriOffset, "VBRI", 4) == 0)
+        ParseVbriHeader(buffer + frameStart + kVbriOffset);
+}
+
+void TMPEGaudio::ParseXingHeader(const quint8 *x)
+{
+    // Each field is present only when its flag says so. "Info" is the same header in a
+    // constant-rate file: its frame count makes the duration exact, but it is no VBR header.
+    FVBR.Found = std::memcmp(x, "Xing", 4) == 0;
+    std::memcpy(FVBR.ID, x, 4);
+    const quint32 flags = be32(x + 4);
+    const quint8 *q = x + 8;
+    if (flags & 1)
+        FVBR.Frames = qint32(be32(q)), q += 4;
+    if (flags & 2)
+        FVBR.Bytes = qint32(be32(q)), q += 4;
+    if (flags & 4)
+        q += 100;
+    if (flags & 8)
+        FVBR.Scale = q[3], q += 4;
+    FVBR.VendorID = QByteArray(reinterpret_cast<const char *>(q), 8);
+}
+
+void TMPEGaudio::ParseVbriHeader(const quint8 *v)
+{
+    FVBR.Found = true;
+    std::memcpy(FVBR.ID, "VBRI", 4);
+    FVBR.Scale = v[9];
+    FVBR.Bytes = qint32(be32(v + 10));
+    FVBR.Frames = qint32(be32(v + 14));
 }
 
 bool TMPEGaudio::ReadFromFile(const QString &FileName)

@@ -80,6 +80,8 @@ private:
     void ResetState();
     void ScanForFrame(const quint8 *buffer);
     void LocateVbrHeader(const quint8 *buffer, int frameStart);
+    void ParseXingHeader(const quint8 *x);
+    void ParseVbriHeader(const quint8 *v);
     qint64 AudioSize() const;
     bool HasFrameCount() const;
     quint8 GuessVbrEncoder() const;

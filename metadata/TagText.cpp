@@ -84,7 +84,7 @@ QString decodeString(char encoding, const char *p, qsizetype n)
     return text;
 }
 
-QString decodeFrameText(const QByteArray &data)
+QString DecodeFrameText(const QByteArray &data)
 {
     if (data.isEmpty())
         return {};

@@ -16,7 +16,7 @@ QString decodeString(char encoding, const char *p, qsizetype n);
 
 // Text of a frame whose first byte is the text encoding; the text ends at its terminator
 // (UTF-16 terminators only at even offsets) and is trimmed at both ends.
-QString decodeFrameText(const QByteArray &data);
+QString DecodeFrameText(const QByteArray &data);
 
 // Encoding byte and bytes of a text: Windows-1252 (0) when that loses nothing, else UTF-16
 // with the BOM FF FE (1).
