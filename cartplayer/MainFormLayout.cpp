@@ -118,7 +118,7 @@ void MainFormLayout::buildTop(QWidget *parent)
     A_Panel_Top->setColor3_Center(clMidnightblue);
     A_Panel_Top->setColor4_End(clMidnightblue);
     A_Panel_Top->setFixedHeight(41);
-    A_Panel_Top->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    A_Panel_Top->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #7f8fa6; }"));
     auto *l = box<QHBoxLayout>(A_Panel_Top, 4, 4);
     bt_exit = tool("bt_exit", QStringLiteral("Exit"), QStringLiteral("Exit"), A_Panel_Top);
     bt_new = tool("bt_new", QStringLiteral("New"), QString(), A_Panel_Top);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -137,6 +138,33 @@ TEST_F(MainFormTest, MissingDataFolderIsCreatedSoTheSettingsCanBeSaved)
     f.reset();
     EXPECT_TRUE(msgs.texts().filter("Unable").isEmpty()) << msgs.texts().join('\n').toStdString();
     EXPECT_TRUE(platform::IniFile(iniPath()).valueExists("Size", "height"));
+}
+
+// The settings cannot be written (their file's place is taken by a folder): the error box opens
+// during shutdown, and by then no timer of the window may still run.
+TEST_F(MainFormTest, ShutdownStopsEveryTimerBeforeAnyMessageBox)
+{
+    struct TimerWatch : zvtest::RecordingMessages {
+        QTimer *timer = nullptr;
+        QList<bool> activeAtBox;
+        platform::MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon,
+                                 platform::MsgButtons buttons) override
+        {
+            activeAtBox.append(timer && timer->isActive());
+            return RecordingMessages::show(text, title, icon, buttons);
+        }
+    } watch;
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    auto f = std::make_unique<TMainForm>(g, watch, clock);
+    watch.timer = new QTimer(f.get());
+    watch.timer->start(50);
+    watch.shown.clear();
+    watch.activeAtBox.clear();
+    f.reset();
+    ASSERT_EQ(watch.shown.size(), 1);
+    EXPECT_EQ(watch.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(watch.activeAtBox, QList<bool>{false});
+    QDir(iniPath()).removeRecursively();
 }
 
 TEST_F(MainFormTest, ValueThatDoesNotConvertIsReportedAndTheRestStillLoads)
