@@ -246,6 +246,10 @@ TEST(AudioStream, OpenErrorsGiveTheirCodes)
         EXPECT_EQ(m.sys.open(1, c.path.toStdString(), false), 0u);
         EXPECT_EQ(System::lastError(), c.error);
     }
+    // Names are whatever the file system holds, accents and symbols included.
+    const QString named = writeWav(dir.file(QStringLiteral("Canção ♪ #1.wav")), 4410, silence());
+    EXPECT_NE(m.sys.open(1, named.toStdString(), false), 0u);
+
     // A file cut short in its data opens and ends where the data does.
     zvtest::writeFile(dir.file("short.wav"), wav.left(44 + 88200));
     const StreamId s = m.sys.open(1, dir.file("short.wav").toStdString(), false);
