@@ -144,9 +144,10 @@ void PageView::setCurrentPageButton(int p)
             pb->setFlat(current);
         const QColor back = toQColor(current ? clBlack : kOtherPageColor);
         const QColor text = toQColor(current ? clLime : clWhite);
-        b->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: %3;")
+        // Both looks keep a 2-pixel border, so the row does not jump when the page changes.
+        b->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: 2px %3 %1;")
                              .arg(back.name(), text.name(),
-                                  current ? QStringLiteral("none") : QStringLiteral("2px outset %1").arg(back.name())));
+                                  current ? QStringLiteral("solid") : QStringLiteral("outset")));
     }
 }
 

@@ -360,6 +360,13 @@ TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
     EXPECT_EQ(pages->nome_selecao(1), files.openAnswer);
     EXPECT_EQ(g.cart_canal1, 9);
     EXPECT_EQ(key(1), files.openAnswer);
+
+    // A page opened from the file list or a drop is not remembered for the next start.
+    const QString dropped = writeRot("dropped.rot", {});
+    pages->OpenPlaylist2(dropped);
+    EXPECT_EQ(pages->nome_selecao(1), dropped);
+    EXPECT_EQ(view->pageCaption(1), "dropped");
+    EXPECT_EQ(key(1), files.openAnswer);
 }
 
 TEST_F(Pages, OpenStartsInThePagesFolderAndAFailedOpenChangesNothing)
