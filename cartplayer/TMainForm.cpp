@@ -12,17 +12,22 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
+#include <QFileDialog>
+#include <QTableView>
 #include <QHeaderView>
 #include <exception>
 
+#include "cartplayer/FileBrowser.h"
+#include "cartplayer/FileBrowserPanel.h"
 #include "cartplayer/MainFormScaling.h"
+#include "cartplayer/MpegDurationReader.h"
 #include "cartplayer/PlayLog.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -52,9 +57,28 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
 
 // Each part of the window creates its controller and connects its controls here, before
 // FormCreate loads the settings: the boxes set from the file run their handlers then.
-void TMainForm::criaPartes() {}
+void TMainForm::criaPartes() { cria_browser(); }
 
 TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::cria_browser()
+{
+    probe_ = std::make_unique<platform::MediaProbe>();
+    installMpegDurationReader(*probe_);
+    FileBrowser::Services services;
+    services.now = [this] { return clock_.now(); };
+    services.chooseFolder = [this](const QString &start) {
+        return QFileDialog::getExistingDirectory(this, QString(), start);
+    };
+    browser_ = std::make_unique<FileBrowser>(g_, *probe_, services);
+    browserPanel_ = std::make_unique<FileBrowserPanel>(*browser_, ui_.Filtro);
+    browserPanel_->installInto(ui_);
+    connect(browser_.get(), &FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
+    filtroTick_ = new QTimer(this);
+    filtroTick_->setInterval(1000);
+    connect(filtroTick_, &QTimer::timeout, browser_.get(), &FileBrowser::clockTick);
+    filtroTick_->start();
+}
 
 // One step of the start-up: a failure is reported and the following steps still run, so the
 // program never ends up half built and silent.
@@ -163,13 +187,11 @@ void TMainForm::LoadSettings()
     FormResize();
     setLarguraEsquerda(m_.width_P1L);
 
-    if (auto *list = qobject_cast<QTreeView *>(ui_.vst_filelistbox)) {
+    if (auto *list = qobject_cast<QTableView *>(ui_.vst_filelistbox)) {
         const auto w = fileListColumnWidths(m_.flb_widths, list->width());
         for (int c = 0; c < 4; ++c)
-            list->header()->resizeSection(c, w[static_cast<size_t>(c)]);
-        QFont f = list->font();
-        f.setPointSize(m_.flb_font_size);
-        list->setFont(f);
+            list->horizontalHeader()->resizeSection(c, w[static_cast<size_t>(c)]);
+        browser_->setFontSize(m_.flb_font_size);
     }
     if (m_.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -216,9 +238,9 @@ void TMainForm::SaveSettings()
     m_.maximized = isMaximized();
     if (shown_)
         m_.width_P1L = larguraEsquerda();
-    if (auto *list = qobject_cast<QTreeView *>(ui_.vst_filelistbox)) {
+    if (auto *list = qobject_cast<QTableView *>(ui_.vst_filelistbox)) {
         for (int c = 0; c < 4; ++c)
-            m_.flb_widths[static_cast<size_t>(c)] = list->header()->sectionSize(c);
+            m_.flb_widths[static_cast<size_t>(c)] = list->horizontalHeader()->sectionSize(c);
         m_.flb_font_size = list->font().pointSize();
     }
     m_.favorites_fontsize = ui_.AdvPageControl1->font().pointSize();
@@ -269,6 +291,7 @@ void TMainForm::FormShow()
     if (!g_.libera_inicio)
         return;
     g_.pasta_atual = platform::addslash(g_.pasta_atual);
+    browser_->dir_old = g_.pasta_atual;
     runStep("changedir", [this] { changedir(g_.pasta_atual); });
 
     g_.pri_vez = platform::IniFile(settingsPath(g_)).readString(QStringLiteral("Config"), QStringLiteral("pri_vez"),
@@ -490,7 +513,8 @@ void TMainForm::FormResize()
             w->setFont(f);
         }
     };
-    atLeast(ui_.vst_filelistbox, 10);
+    if (browser_->fontSize() < 10)
+        browser_->setFontSize(10);
     if (m_.jinglesize != 0)
         for (int n = 1; n <= 18; ++n)
             if (bt_jingle[n]) {
@@ -565,7 +589,7 @@ void TMainForm::cria_grids()
 void TMainForm::InicializaDevices() {}
 void TMainForm::aceita_dropfiles(bool) {}
 void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
-void TMainForm::changedir(const QString &) {}
+void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
 void TMainForm::bt_change_clockClick() {}
 void TMainForm::config_letras() {}
 void TMainForm::config_data() {}

@@ -20,8 +20,12 @@
 
 namespace platform {
 class Clock;
+class MediaProbe;
 class MessageService;
 }  // namespace platform
+class FileBrowser;
+class FileBrowserPanel;
+class QTimer;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -49,6 +53,10 @@ public:
     MainSettings &settings() { return m_; }
     platform::MessageService &messages() { return messages_; }
     const platform::Clock &clock() const { return clock_; }
+    // The file browser: its behaviour, its controls, and the media probe it reads lengths with.
+    FileBrowser &browser() { return *browser_; }
+    FileBrowserPanel &browserPanel() { return *browserPanel_; }
+    platform::MediaProbe &mediaProbe() { return *probe_; }
 
     // Settings file.
     void LoadSettings();
@@ -139,6 +147,7 @@ protected:
 private:
     void criaPartes();
     void FormCreate();
+    void cria_browser();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
@@ -157,6 +166,10 @@ private:
     platform::QtFileChooser files_{this};
     std::unique_ptr<cartplayer::PageView> pageView_;
     std::unique_ptr<cartplayer::PageController> pages_;
+    std::unique_ptr<platform::MediaProbe> probe_;
+    std::unique_ptr<FileBrowser> browser_;
+    std::unique_ptr<FileBrowserPanel> browserPanel_;
+    QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
     int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;

@@ -1,10 +1,13 @@
 #include "platform/MediaProbe.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -16,8 +19,36 @@ namespace {
 
 struct FormatContext {
     AVFormatContext *ctx = nullptr;
+    FormatContext() = default;
+    FormatContext(const FormatContext &) = delete;
+    FormatContext &operator=(FormatContext &&o) noexcept
+    {
+        std::swap(ctx, o.ctx);
+        return *this;
+    }
     ~FormatContext() { avformat_close_input(&ctx); }
 };
+
+// Demuxers by extension, only for containers whose header check refuses other content (the
+// lenient MPEG audio and stream demuxers are left to content probing).
+const AVInputFormat *demuxerFor(const QString &ext)
+{
+    // Looked up once: finding a demuxer by name walks the whole list.
+    static const QHash<QString, const AVInputFormat *> demuxers = [] {
+        const QList<QPair<const char *, const char *>> names{
+            {"flac", "flac"}, {"ogg", "ogg"},   {"opus", "ogg"}, {"ogm", "ogg"},       {"wav", "wav"},
+            {"m4a", "mov"},   {"mp4", "mov"},   {"mov", "mov"},  {"3gp", "mov"},       {"aif", "aiff"},
+            {"aiff", "aiff"}, {"wma", "asf"},   {"asf", "asf"},  {"wmv", "asf"},       {"mkv", "matroska"},
+            {"avi", "avi"},   {"wv", "wv"},
+        };
+        QHash<QString, const AVInputFormat *> h;
+        for (const auto &[ext, name] : names)
+            if (const AVInputFormat *f = av_find_input_format(name))
+                h.insert(QString::fromLatin1(ext), f);
+        return h;
+    }();
+    return demuxers.value(ext);
+}
 
 qint64 streamsDurationUs(const AVFormatContext *ctx)
 {
@@ -141,14 +172,23 @@ ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path)
     // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
     // forbids nested ones (playlists). pattern_type "none" keeps a "%d" in a name literal.
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(info.absoluteFilePath());
-    AVDictionary *opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    av_dict_set(&opts, "pattern_type", "none", 0);
+    const auto open = [&url](FormatContext &fc, const AVInputFormat *fmt) {
+        AVDictionary *opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        av_dict_set(&opts, "pattern_type", "none", 0);
+        const int rc = avformat_open_input(&fc.ctx, url.constData(), fmt, &opts);
+        av_dict_free(&opts);
+        return rc >= 0 && fc.ctx;
+    };
+    // The demuxer the extension names skips content probing, which costs more than reading the
+    // headers; a file whose content does not match its name is probed after all.
     FormatContext fc;
-    const int rc = avformat_open_input(&fc.ctx, url.constData(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (rc < 0 || !fc.ctx)
-        return r;
+    const AVInputFormat *guess = demuxerFor(info.suffix().toLower());
+    if (!(guess && open(fc, guess))) {
+        fc = FormatContext();
+        if (!open(fc, nullptr))
+            return r;
+    }
     if (fc.ctx->iformat && QByteArray(fc.ctx->iformat->name).startsWith("image2"))
         return r; // picture demuxers are not ours to use
 
