@@ -86,7 +86,7 @@ void FileBrowserPanel::build()
 
     if (!Filtro)
         Filtro = named(new QLineEdit, "Filtro");
-    Filtro->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: #C0DCC0; }"));
+    Filtro->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: #C0DCC0; border: 1px solid #808080; }"));
     bt_refresh = toolButton("bt_refresh", QString(), QStringLiteral("refresh"), nullptr);
     bt_refresh->setIcon(vst_filelistbox->style()->standardIcon(QStyle::SP_BrowserReload));
     bt_showall = toolButton("bt_showall", QStringLiteral("Tudo"), QStringLiteral("Mostra todos os arquivos"), nullptr);
