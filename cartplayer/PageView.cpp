@@ -144,10 +144,13 @@ void PageView::setCurrentPageButton(int p)
             pb->setFlat(current);
         const QColor back = toQColor(current ? clBlack : kOtherPageColor);
         const QColor text = toQColor(current ? clLime : clWhite);
-        // Both looks keep a 2-pixel border, so the row does not jump when the page changes.
+        // Both looks keep a 2-pixel border, so the row does not jump when the page changes. A new
+        // style sheet resets the font to the parent's; the button keeps the size it was given.
+        const QFont font = b->font();
         b->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: 2px %3 %1;")
                              .arg(back.name(), text.name(),
                                   current ? QStringLiteral("solid") : QStringLiteral("outset")));
+        b->setFont(font);
     }
 }
 
