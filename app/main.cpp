@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     if (!guard.claim())
         return 0;
 
-    Pgglobal g;  // shared by every window for the whole run
+    Pgglobal g; // shared by every window for the whole run
     g.libera_inicio = false;
     {
         Tfm_splash fm_splash(g);
@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     TMainForm MainForm(g, messages, clock);
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
-    auto *fm_sobre = new Tfm_sobre(&MainForm);  // a dialog of the main window, freed with it
+    auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
     // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
     // join here, in that order, as they are built.
     TMainForm::Janelas janelas;

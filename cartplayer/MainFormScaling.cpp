@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mainscale {
+namespace mainscale
+{
 
-namespace {
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-}  // namespace
+namespace
+{
+int roundEven(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+} // namespace
 
 std::optional<double> escala(int screenHeight, int workAreaHeight)
 {
@@ -26,9 +31,15 @@ int fonteTitulo(double width, double height, double largorig, double altorig, in
     return std::max(8, std::min(byWidth, byHeight));
 }
 
-int fonteCart(int titulo) { return titulo < 14 ? 12 : titulo - 2; }
+int fonteCart(int titulo)
+{
+    return titulo < 14 ? 12 : titulo - 2;
+}
 
-int fonteJingle(int titulo) { return titulo >= 10 ? 10 : 8; }
+int fonteJingle(int titulo)
+{
+    return titulo >= 10 ? 10 : 8;
+}
 
 // Growths of 10 px or less are too small to trade fonts: only a real growth or a shrink counts.
 int cartAposSplitter(int h, int r, int font)
@@ -67,7 +78,7 @@ void escalaWidgets(QWidget *root, double ratio)
         const QSize max = w->maximumSize();
         w->setMinimumSize(scaled(min.width()), scaled(min.height()));
         if (w == root)
-            continue;  // the window's own limit is the screen
+            continue; // the window's own limit is the screen
         w->setMaximumSize(max.width() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scaled(max.width()),
                           max.height() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scaled(max.height()));
     }
@@ -75,9 +86,10 @@ void escalaWidgets(QWidget *root, double ratio)
         root->resize(scaled(root->width()), scaled(root->height()));
 }
 
-}  // namespace mainscale
+} // namespace mainscale
 
-namespace mainscale {
+namespace mainscale
+{
 
 QPoint posicaoNaTela(const QRect &janela, const QList<QRect> &telas, const QRect &primaria)
 {
@@ -87,4 +99,4 @@ QPoint posicaoNaTela(const QRect &janela, const QList<QRect> &telas, const QRect
     return primaria.topLeft();
 }
 
-}  // namespace mainscale
+} // namespace mainscale

@@ -6,9 +6,10 @@
 
 class QWidget;
 
-namespace mainscale {
+namespace mainscale
+{
 
-inline constexpr int kDesignWorkHeight = 668;  // the work area the window was designed on
+inline constexpr int kDesignWorkHeight = 668; // the work area the window was designed on
 
 // Ratio by which ajusta_escala scales the window, or nothing when it keeps its design size:
 // screens 720 px high and work areas 668 px high are left alone. The work area height stands
@@ -28,14 +29,15 @@ int jingleAposSplitter(int h, int r, int font);
 // Scales the fonts and the size limits of w and every widget in it by ratio.
 void escalaWidgets(QWidget *w, double ratio);
 
-}  // namespace mainscale
+} // namespace mainscale
 
 #include <QList>
 #include <QPoint>
 #include <QRect>
 
-namespace mainscale {
+namespace mainscale
+{
 // Top-left for a window rectangle restored from the settings: kept while any part of it lies on
 // a screen, else moved onto the primary screen's work area (a monitor that is gone).
 QPoint posicaoNaTela(const QRect &janela, const QList<QRect> &telas, const QRect &primaria);
-}  // namespace mainscale
+} // namespace mainscale

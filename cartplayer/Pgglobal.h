@@ -9,7 +9,7 @@
 
 #include "platform/TColor.h"
 
-using HSTREAM = std::uint32_t;  // stream handle of the audio engine, 0 none
+using HSTREAM = std::uint32_t; // stream handle of the audio engine, 0 none
 
 struct Pgglobal {
     // Tags last read from an MP3 file.
@@ -22,20 +22,20 @@ struct Pgglobal {
     int jingle_ativo = 0; // jingle (1..18) playing on channel 3; 0 none
     int bass_erro = 0;    // audio error code of the last failed stream opening
 
-    QString pri_vez = QStringLiteral("1");  // "1" until the settings were confirmed once
+    QString pri_vez = QStringLiteral("1"); // "1" until the settings were confirmed once
 
     // Folders end with "/".
-    QString pasta_dados;  // data folder (settings file)
-    QString pasta_exe;    // folder of the program's own files
-    QString pasta_atual = QStringLiteral("/");    // current folder of the file browser
-    QString pasta_logs = QStringLiteral("/");     // play-log folder
-    QString pasta_scripts = QStringLiteral("/");  // default folder of page and jingle files
-    QString pasta_time;                           // time-announcement files; "" when none
-    QString ultima_pasta_rot = QStringLiteral("/");  // folder of the last page file loaded or saved
+    QString pasta_dados;                            // data folder (settings file)
+    QString pasta_exe;                              // folder of the program's own files
+    QString pasta_atual = QStringLiteral("/");      // current folder of the file browser
+    QString pasta_logs = QStringLiteral("/");       // play-log folder
+    QString pasta_scripts = QStringLiteral("/");    // default folder of page and jingle files
+    QString pasta_time;                             // time-announcement files; "" when none
+    QString ultima_pasta_rot = QStringLiteral("/"); // folder of the last page file loaded or saved
 
-    QString arquivo_cue;     // file handed to the cue window
-    QString arquivo_canal3;  // jingle playing on channel 3
-    QString arquivo_video;   // video or picture handed to the video window
+    QString arquivo_cue;    // file handed to the cue window
+    QString arquivo_canal3; // jingle playing on channel 3
+    QString arquivo_video;  // video or picture handed to the video window
     QString ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
     // "0" none, "1"/"2" a video plays for channel 1/2, "3"/"4" that video ended for channel 1/2.
     QString estado_video = QStringLiteral("0");
@@ -51,7 +51,7 @@ struct Pgglobal {
     HSTREAM stream3 = 0;
     HSTREAM stream_cue = 0;
     HSTREAM stream_probe = 0;
-    HSTREAM stream_hc = 0;  // time announcement
+    HSTREAM stream_hc = 0; // time announcement
 
     // Lengths in ms.
     int dur1 = 0;
@@ -65,27 +65,27 @@ struct Pgglobal {
     QString cfg_fade = QStringLiteral("0");
     QString cfg_stop_and_play = QStringLiteral("1");
     QString cfg_agc = QStringLiteral("0");
-    QString cfg_letras = QStringLiteral("0");  // cart key mode "0"/"1"/"2"
-    QString cfg_clock = QStringLiteral("1");   // "1" LED clock, "0" text clock
-    QString cfg_clock_fmt = QStringLiteral("1");  // "1" 24-hour, "0" 12-hour
-    QString cfg_language;                      // language file; pasta_exe + "english.lng" when loaded
+    QString cfg_letras = QStringLiteral("0");    // cart key mode "0"/"1"/"2"
+    QString cfg_clock = QStringLiteral("1");     // "1" LED clock, "0" text clock
+    QString cfg_clock_fmt = QStringLiteral("1"); // "1" 24-hour, "0" 12-hour
+    QString cfg_language;                        // language file; pasta_exe + "english.lng" when loaded
     QString cfg_serial = QStringLiteral("0");
-    QString cfg_stopblank = QStringLiteral("0");  // automatic sequence stops at an empty cart
-    QString cfg_use_tag = QStringLiteral("0");    // captions from the tags
-    QString rec_log = QStringLiteral("0");        // play log on
+    QString cfg_stopblank = QStringLiteral("0"); // automatic sequence stops at an empty cart
+    QString cfg_use_tag = QStringLiteral("0");   // captions from the tags
+    QString rec_log = QStringLiteral("0");       // play log on
 
     // Times in ms.
     int time_mix = 4000;
     int timefadein = 4000;
     int timefadeout = 4000;
-    int fademic = 2000;  // TALK slide time
+    int fademic = 2000; // TALK slide time
 
-    int monitor_out = 1;  // monitor of the output screen, from 1
+    int monitor_out = 1; // monitor of the output screen, from 1
 
     platform::TColor color_cart = platform::clBtnFace;
     platform::TColor color_font = platform::clBtnFace;
 
-    bool libera_inicio = false;  // start gate
+    bool libera_inicio = false; // start gate
 
     // Output screen.
     bool tela_cheia = false;

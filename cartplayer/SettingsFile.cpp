@@ -5,7 +5,8 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
-namespace {
+namespace
+{
 
 const QString kConfig = QStringLiteral("Config");
 const QString kSize = QStringLiteral("Size");
@@ -13,7 +14,8 @@ const QString kFavorites = QStringLiteral("FAVORITES");
 // The root a fresh install browses and logs into when nothing is set yet.
 const QString kRoot = QStringLiteral("/");
 
-class Reader {
+class Reader
+{
 public:
     Reader(const platform::IniFile &ini, QStringList &errors) : ini_(ini), errors_(errors) {}
 
@@ -78,7 +80,8 @@ void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, Q
     // they stand.
     bool allOk = true;
     for (const Key &k : keys) {
-        const auto v = toFloat(converte(ini.readString(s, QLatin1String(k.name), QLatin1String(k.def)), locale), locale);
+        const auto v =
+            toFloat(converte(ini.readString(s, QLatin1String(k.name), QLatin1String(k.def)), locale), locale);
         if (!v) {
             allOk = false;
             break;
@@ -99,9 +102,12 @@ void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, Q
     }
 }
 
-}  // namespace
+} // namespace
 
-QString settingsPath(const Pgglobal &g) { return g.pasta_dados + QStringLiteral("zorvant2.ini"); }
+QString settingsPath(const Pgglobal &g)
+{
+    return g.pasta_dados + QStringLiteral("zorvant2.ini");
+}
 
 QString converte(const QString &s, const QLocale &locale)
 {
@@ -139,7 +145,8 @@ std::array<int, 4> fileListColumnWidths(const std::array<int, 4> &stored, int W)
     return w;
 }
 
-QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m, const QLocale &locale)
+QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
+                             const QLocale &locale)
 {
     QStringList errors;
     Reader r(ini, errors);
@@ -169,7 +176,8 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.cfg_stopblank = r.text(kConfig, QStringLiteral("stopblank"), QStringLiteral("0"));
     g.cfg_use_tag = r.text(kConfig, QStringLiteral("use_tag"), QStringLiteral("0"));
 
-    g.cfg_language = r.text(QStringLiteral("Language"), QStringLiteral("Language"), g.pasta_exe + QStringLiteral("english.lng"));
+    g.cfg_language = r.text(QStringLiteral("Language"), QStringLiteral("Language"),
+                            g.pasta_exe + QStringLiteral("english.lng"));
 
     const QString files = QStringLiteral("Files");
     g.pasta_logs = r.folder(files, QStringLiteral("logs"), kRoot);
@@ -188,7 +196,8 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
                     r.integer(kSize, QStringLiteral("flb_date_width"), 75),
                     r.integer(kSize, QStringLiteral("flb_dir_width"), 150)};
     m.flb_font_size = std::min(14, r.integer(kSize, QStringLiteral("flb_font_size"), 10));
-    m.maximized = r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
+    m.maximized =
+        r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
 
     readAgc(ini, g, locale, errors);
 
@@ -238,7 +247,8 @@ platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g
         {kSize, QStringLiteral("left"), num(m.left)},
         {kSize, QStringLiteral("top"), num(m.top)},
         {kSize, QStringLiteral("jinglesize"), num(m.jinglesize)},
-        {kSize, QStringLiteral("state"), m.maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal")},
+        {kSize, QStringLiteral("state"),
+         m.maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal")},
         {kSize, QStringLiteral("width_P1L"), num(m.width_P1L)},
         {kSize, QStringLiteral("flb_name_width"), num(m.flb_widths[0])},
         {kSize, QStringLiteral("flb_size_width"), num(m.flb_widths[1])},

@@ -10,7 +10,8 @@
 #include "cartplayer/Pgglobal.h"
 #include "platform/AtomicFile.h"
 
-namespace platform {
+namespace platform
+{
 class IniFile;
 }
 
@@ -20,18 +21,18 @@ struct MainSettings {
     int width = 800;
     int left = 0;
     int top = 0;
-    bool maximized = false;  // `state` "wsmaximized"
-    int jinglesize = 8;      // font size of the jingle buttons
-    int width_P1L = 736;     // width of the left half
+    bool maximized = false; // `state` "wsmaximized"
+    int jinglesize = 8;     // font size of the jingle buttons
+    int width_P1L = 736;    // width of the left half
     // Stored widths of the file list's columns 0 to 3, by position.
     std::array<int, 4> flb_widths{225, 75, 75, 150};
-    int flb_font_size = 10;  // at most 14
+    int flb_font_size = 10; // at most 14
     int favorites_fontsize = 8;
-    int qtde = 10;                // number of favourite tabs
-    QStringList favorites;        // favorite_1 .. favorite_qtde
-    int active_page = 0;          // active favourite tab
-    int vol_final = 30;           // ducked TALK level on the fader scale 0..100
-    QString dir_jingles = QStringLiteral("/");  // folder offered by the jingle file dialogs
+    int qtde = 10;                             // number of favourite tabs
+    QStringList favorites;                     // favorite_1 .. favorite_qtde
+    int active_page = 0;                       // active favourite tab
+    int vol_final = 30;                        // ducked TALK level on the fader scale 0..100
+    QString dir_jingles = QStringLiteral("/"); // folder offered by the jingle file dialogs
 };
 
 // The settings file's path inside the data folder.

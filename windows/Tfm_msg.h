@@ -4,20 +4,22 @@
 #include <QWidget>
 
 class QLabel;
-namespace components {
+namespace components
+{
 class TjanLanguage;
 }
 
-class Tfm_msg : public QWidget {
+class Tfm_msg : public QWidget
+{
     Q_OBJECT
 public:
     explicit Tfm_msg(QWidget *parent = nullptr);
 
-    QLabel *msg07 = nullptr;   // a playing cart got a drop
-    QLabel *msg08 = nullptr;   // a drop from a source not accepted
-    QLabel *msg101 = nullptr;  // msg101 + cart number + msg102: that cart still plays
+    QLabel *msg07 = nullptr;  // a playing cart got a drop
+    QLabel *msg08 = nullptr;  // a drop from a source not accepted
+    QLabel *msg101 = nullptr; // msg101 + cart number + msg102: that cart still plays
     QLabel *msg102 = nullptr;
-    QLabel *msg11 = nullptr;   // delete the selected files?
-    QLabel *msg12 = nullptr;   // quit?
+    QLabel *msg11 = nullptr; // delete the selected files?
+    QLabel *msg12 = nullptr; // quit?
     components::TjanLanguage *janLanguage1 = nullptr;
 };

@@ -47,7 +47,8 @@ Tfm_sobre::Tfm_sobre(QWidget *parent)
         QString(),
         QStringLiteral("COPY FILES: key ENTER"),
         QStringLiteral("RENAME/DELETE FILE: right click over file name;"),
-    }.join(QLatin1Char('\n')));
+    }
+                            .join(QLatin1Char('\n')));
     lbl_dealer = label("lbl_dealer", kSite, QRect(16, 416, 300, 20));
     lbl_dealer->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     lbl_dealer->setToolTip(QStringLiteral("Click aqui para entrar no site"));
@@ -66,7 +67,10 @@ void Tfm_sobre::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void Tfm_sobre::lbl_dealerClick() { openUrl_(QUrl(kSite)); }
+void Tfm_sobre::lbl_dealerClick()
+{
+    openUrl_(QUrl(kSite));
+}
 
 bool Tfm_sobre::eventFilter(QObject *watched, QEvent *e)
 {

@@ -8,7 +8,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QUrl;
 
-class Tfm_sobre : public QDialog {
+class Tfm_sobre : public QDialog
+{
     Q_OBJECT
 public:
     static inline const QString kSite = QStringLiteral("https://dravonel.example/");

@@ -6,7 +6,8 @@ class QLabel;
 class QTimer;
 struct Pgglobal;
 
-class Tfm_splash : public QDialog {
+class Tfm_splash : public QDialog
+{
     Q_OBJECT
 public:
     explicit Tfm_splash(Pgglobal &g, QWidget *parent = nullptr);

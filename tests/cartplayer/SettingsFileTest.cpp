@@ -4,7 +4,8 @@
 #include "platform/IniFile.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace
+{
 
 struct Fixture {
     zvtest::TempDir dir;
@@ -79,10 +80,10 @@ TEST(SettingsFile, ClampsAndCaptionRules)
     EXPECT_EQ(f.m.flb_font_size, 14);
     EXPECT_TRUE(f.m.maximized);
     EXPECT_EQ(f.m.vol_final, 45);
-    EXPECT_EQ(f.g.cfg_agc, "1");  // the writer's AGC is the reader's Agc
+    EXPECT_EQ(f.g.cfg_agc, "1"); // the writer's AGC is the reader's Agc
     EXPECT_EQ(f.g.dev_canal2, 3);
     EXPECT_EQ(f.g.pasta_atual, "C:/Audio/");
-    EXPECT_EQ(f.g.cfg_clock_fmt, "0");  // espanol.lng forces 12 hours
+    EXPECT_EQ(f.g.cfg_clock_fmt, "0"); // espanol.lng forces 12 hours
     ASSERT_EQ(f.m.favorites.size(), 12);
     EXPECT_EQ(f.m.favorites[10], "/music/A&B");
 
@@ -144,7 +145,7 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
 {
     Fixture f;
     f.write("[Config]\r\npri_vez=0\r\nCanal 1=2\r\n; kept\r\n");
-    f.g.pasta_atual.clear();  // an empty browse folder is written as the root
+    f.g.pasta_atual.clear(); // an empty browse folder is written as the root
     f.g.cfg_mix = "1";
     f.g.cfg_fade = "1";
     f.g.cfg_agc = "1";
@@ -169,7 +170,7 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
 
     EXPECT_EQ(ini.readString("Config", "diretorio"), "/");
     EXPECT_EQ(ini.readString("Size", "state"), "wsmaximized");
-    EXPECT_EQ(ini.readString("Config", "Canal 1"), "2");  // keys of other writers stay
+    EXPECT_EQ(ini.readString("Config", "Canal 1"), "2"); // keys of other writers stay
     EXPECT_TRUE(zvtest::readFile(settingsPath(f.g)).contains("; kept"));
 
     Pgglobal g2;
@@ -216,12 +217,9 @@ TEST(SettingsFile, FavoriteCaptions)
         const char *folder;
         const char *caption;
     } cases[] = {
-        {1, "", "1"},
-        {2, "C:\\", "2-C:\\ "},
-        {3, "/", "3-/ "},
-        {4, "/music/Rock & Roll", "4-Rock && Roll "},
-        {5, "abcd", "5--- "},
-        {6, "/music/jingles/", "6- "},
+        {1, "", "1"},         {2, "C:\\", "2-C:\\ "},
+        {3, "/", "3-/ "},     {4, "/music/Rock & Roll", "4-Rock && Roll "},
+        {5, "abcd", "5--- "}, {6, "/music/jingles/", "6- "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(favoriteCaption(c.n, c.folder), c.caption) << c.folder;
@@ -236,4 +234,4 @@ TEST(SettingsFile, FileListColumnsClampedToTheListWidth)
     EXPECT_EQ(fileListColumnWidths({225, 75, 75, 300}, 299), (std::array<int, 4>{225, 75, 75, 150}));
 }
 
-}  // namespace
+} // namespace

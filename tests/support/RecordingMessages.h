@@ -5,9 +5,11 @@
 
 #include "platform/MessageService.h"
 
-namespace zvtest {
+namespace zvtest
+{
 
-class RecordingMessages : public platform::MessageService {
+class RecordingMessages : public platform::MessageService
+{
 public:
     struct Shown {
         QString text;
@@ -15,7 +17,7 @@ public:
         platform::MsgIcon icon;
         platform::MsgButtons buttons;
     };
-    platform::MsgResult answer = platform::MsgResult::Yes;  // to every question
+    platform::MsgResult answer = platform::MsgResult::Yes; // to every question
     QList<Shown> shown;
 
     platform::MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon,
@@ -33,4 +35,4 @@ public:
     }
 };
 
-}  // namespace zvtest
+} // namespace zvtest

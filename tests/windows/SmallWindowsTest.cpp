@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QLabel>
-#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
 
-namespace {
+namespace
+{
 
 TEST(MessageTexts, DesignTextsAndTheCartStillPlayingMessage)
 {
@@ -125,16 +126,18 @@ TEST(About, OpensFromTheTopBarLabel)
     EXPECT_EQ(about->Label2->text(), "Version : v6.00 - 19apr2024");
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
 {
     zvtest::TempDir dir;
     const QString lng = dir.file("test.lng");
     zvtest::writeFile(lng, "[TRANSLATIONS]\r\nMainForm.bt_exit.Hint=Leave\r\nfm_msg.msg12.Caption=Quit?\r\n");
-    zvtest::writeFile(platform::dataFolder() + "zorvant2.ini", "[Language]\r\nLanguage=" + lng.toUtf8() + "\r\n");
+    zvtest::writeFile(platform::dataFolder() + "zorvant2.ini",
+                      "[Language]\r\nLanguage=" + lng.toUtf8() + "\r\n");
 
     Pgglobal g;
     g.libera_inicio = true;
@@ -159,4 +162,4 @@ TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
     QFile::remove(platform::dataFolder() + "zorvant2.ini");
 }
 
-}  // namespace
+} // namespace
