@@ -1,0 +1,87 @@
+// The Copy action's walk (bt_copyClick, AddSelected) over the browser list's real selection.
+#include "cartplayer/FileListSelection.h"
+
+#include "cartplayer/FileBrowser.h"
+#include "cartplayer/FileListView.h"
+#include "cartplayer/PageTable.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Page : public cartplayer::AddTarget {
+public:
+    cartplayer::PageTable table;
+    QString captions[25];
+    platform::TColor panels[25];
+    Page()
+    {
+        for (auto &p : panels)
+            p = platform::clBtnFace;
+    }
+    cartplayer::PageTable &visibleTable() override { return table; }
+    QString caption(int n) const override { return captions[n]; }
+    void setCaption(int n, const QString &c) override { captions[n] = c; }
+    void setDurationLabel(int, const QString &) override {}
+    platform::TColor panelColour(int n) const override { return panels[n]; }
+    void setPanelColour(int n, platform::TColor c) override { panels[n] = c; }
+    void openPageFile(const QString &) override {}
+    void atualiza_total() override {}
+    void processPendingPaint() override {}
+};
+
+// Lengths as the channel engine's probe would give them.
+class Probe : public cartplayer::CartProbe {
+public:
+    std::optional<qint64> videoDuration(const QString &) override { return 1000; }
+    Audio audio(const QString &, const QString &name) override
+    {
+        Audio a;
+        a.ok = true;
+        a.durationMs = 2000 + name.size();
+        return a;
+    }
+};
+
+} // namespace
+
+TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
+{
+    zvtest::TempDir dir;
+    for (const char *n : {"a.mp3", "b.wav", "c.flac", "folder/x.mp3"})
+        zvtest::writeFile(dir.file(QString::fromLatin1(n)), "x");
+    Pgglobal g;
+    platform::MediaProbe probe(1);
+    FileBrowser fb(g, probe, {});
+    FileListView view(fb);
+    QSignalSpy done(&fb, &FileBrowser::refreshFinished);
+    fb.changedir(dir.path());
+    ASSERT_TRUE(done.wait(10000)); // .., folder, a.mp3, b.wav, c.flac
+
+    // Slots 1 to 22 are taken: two files fit, the third stays selected.
+    Page page;
+    for (int n = 1; n <= 22; ++n)
+        page.captions[n] = QStringLiteral("taken");
+    g.cart_sel = 1;
+    for (int row : {4, 1, 2, 3}) // c.flac, folder, a.mp3, b.wav, selected in another order
+        view.selectionModel()->select(fb.model().index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    FileListSelection selection(view);
+    zvtest::RecordingMessages messages;
+    Probe cartProbe;
+    const bool stillSelected = cartplayer::bt_copyClick(g, page, selection, cartProbe, messages);
+
+    EXPECT_EQ(page.captions[23], "a.mp3");
+    EXPECT_EQ(page.captions[24], "b.wav");
+    EXPECT_EQ(page.table.cell(23, cartplayer::PageTable::ColDiretorio), dir.slashed());
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // The folder and the two files added were deselected; c.flac waits for a free slot.
+    EXPECT_TRUE(stillSelected);
+    const QList<TFileListData> left = view.selectedEntries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().nome_sempath, "c.flac");
+}
