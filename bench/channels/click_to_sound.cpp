@@ -1,0 +1,181 @@
+// click_to_sound [FILE] [CLICKS]: milliseconds from the cart click handler to the first
+// non-silent frame handed to the output device, over repeated clicks of one cart on channel 1
+// (real-time engine; run with SDL_AUDIODRIVER=dummy headless). Without FILE a 2 s sine is made.
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "audio/System.h"
+#include "cartplayer/ChannelEngine.h"
+#include "cartplayer/PlayLogWriter.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+
+using namespace cartplayer;
+
+namespace {
+
+class Strip : public ChannelStrip {
+public:
+    QString t = QStringLiteral(" ");
+    void setTitle(const QString &s) override { t = s; }
+    QString title() const override { return t; }
+    void setElapsed(const QString &) override {}
+    void setRemain(const QString &) override {}
+    void setLevels(int, int) override {}
+    void setPositionBar(int) override {}
+    void setFader(int) override {}
+    int fader() const override { return 100; }
+    void setNextVisible(bool) override {}
+    bool repeatDown() const override { return false; }
+    void showPressed(Button) override {}
+};
+
+class Deck : public CartDeck {
+public:
+    CartRow cart;
+    platform::TColor panel[25] = {};
+    int pageShown() const override { return 1; }
+    CartRow row(int, int n) const override { return n == 1 ? cart : CartRow{}; }
+    platform::TColor panelColour(int n) const override { return panel[n]; }
+    void setPanelColour(int n, platform::TColor c) override { panel[n] = c; }
+    void setButtonColour(int, platform::TColor) override {}
+    void setButtonFrame(int, platform::TColor) override {}
+    void showPage(int) override {}
+    void focusCart(int) override {}
+    bool cursorOnCart(int) const override { return false; }
+    void parkCursorOn(int) override {}
+    void refreshFinishTimes(int, qint64) override {}
+};
+
+class Messages : public platform::MessageService {
+public:
+    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon, platform::MsgButtons) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return platform::MsgResult::Ok;
+    }
+};
+
+void writeSine(const QString &path, int ms)
+{
+    const int frames = 44100 * ms / 1000;
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<qint16>(std::lround(16000.0 * std::sin(2 * M_PI * 440.0 * i / 44100.0)));
+        for (int c = 0; c < 2; ++c) {
+            data.append(static_cast<char>(v & 0xFF));
+            data.append(static_cast<char>((v >> 8) & 0xFF));
+        }
+    }
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QDataStream s(&f);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data.size());
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4) << quint16(16);
+    s.writeRawData("data", 4);
+    s << quint32(data.size());
+    s.writeRawData(data.constData(), data.size());
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("short.wav"));
+    const int clicks = argc > 2 ? std::atoi(argv[2]) : 200;
+    if (argc <= 1)
+        writeSine(file, 2000);
+
+    audio::System audio;
+    Messages messages;
+    if (!InicializaDevices(audio, messages))
+        return 1;
+    std::atomic<qint64> heard{-1};
+    QElapsedTimer clock;
+    clock.start();
+    audio.setOutputTap(1, [&](const float *frames, int count) {
+        if (heard.load(std::memory_order_relaxed) >= 0)
+            return;
+        for (int i = 0; i < count * 2; ++i) {
+            if (std::fabs(frames[i]) > 1e-4f) {
+                heard.store(clock.nsecsElapsed(), std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+
+    Pgglobal g;
+    g.dev_canal1 = 1;
+    g.cfg_fade = QStringLiteral("0");
+    g.rec_log = QStringLiteral("0");
+    platform::ManualClock guardClock;
+    PlayLogWriter log(guardClock, messages);
+    Strip s1, s2;
+    Deck deck;
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    deck.cart.tipo = QStringLiteral("M");
+    deck.cart.folder = file.left(slash + 1);
+    deck.cart.file = file.mid(slash + 1);
+    deck.cart.caption = deck.cart.file;
+    deck.cart.durationMs = 2000;
+    ChannelEngine engine(g, audio, deck, s1, s2, log, guardClock, messages);
+
+    // The same file opened and started on the engine directly: what the engine itself costs.
+    std::vector<double> openMs, playMs;
+    for (int i = 0; i < 50; ++i) {
+        heard.store(-1);
+        const qint64 t0 = clock.nsecsElapsed();
+        const audio::StreamId s = audio.open(1, file.toStdString(), false);
+        const qint64 t1 = clock.nsecsElapsed();
+        audio.play(s);
+        while (heard.load() < 0 && clock.nsecsElapsed() - t1 < 2'000'000'000LL)
+            QThread::usleep(100);
+        openMs.push_back((t1 - t0) / 1e6);
+        playMs.push_back((heard.load() - t1) / 1e6);
+        audio.freeStream(s);
+        QThread::msleep(5);
+    }
+    std::sort(openMs.begin(), openMs.end());
+    std::sort(playMs.begin(), playMs.end());
+    std::printf("engine alone over 50 starts: open median %.2f ms, play to sound median %.2f ms (p98 %.2f)\n",
+                openMs[25], playMs[25], playMs[49]);
+
+    std::vector<double> ms;
+    for (int i = 0; i < clicks; ++i) {
+        guardClock.advance(300);  // past the click guard
+        heard.store(-1);
+        const qint64 t0 = clock.nsecsElapsed();
+        engine.bt_cart1Click(1);
+        if (g.stream1 == 0)
+            return 1;
+        while (heard.load() < 0 && clock.nsecsElapsed() - t0 < 2'000'000'000LL)
+            QThread::usleep(100);
+        if (heard.load() < 0) {
+            std::fprintf(stderr, "click %d: no sound within 2 s\n", i);
+            return 1;
+        }
+        ms.push_back((heard.load() - t0) / 1e6);
+        engine.btnStopClick(1);  // FADE off: ends at once and frees the channel
+        QThread::msleep(5);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5))]; };
+    std::printf("click to sound over %zu clicks: median %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n", ms.size(),
+                pct(0.5), pct(0.99), ms.front(), ms.back());
+    return 0;
+}
