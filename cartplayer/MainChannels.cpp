@@ -4,8 +4,12 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QColorDialog>
 #include <QLabel>
+#include <QMouseEvent>
 
+#include "cartplayer/CartColours.h"
 #include "cartplayer/PageController.h"
 #include "cartplayer/PageView.h"
 #include "cartplayer/TimeFormats.h"
@@ -97,6 +101,52 @@ private:
     Widgets w_;
 };
 
+// What the pick modes need of the window.
+class MainChannels::Surface final : public PickSurface {
+public:
+    Surface(const Widgets &w, PageView &v) : w_(w), v_(v) {}
+    ~Surface() override { setPickCursor(false); }
+    std::optional<TColor> chooseColour(TColor current) override
+    {
+        const QColor c = QColorDialog::getColor(platform::toQColor(current), v_.bt_cart(1)->window());
+        if (!c.isValid())
+            return std::nullopt;
+        return platform::fromQColor(c);
+    }
+    void markJingles(bool) override {}  // the jingle pad marks itself once it exists
+    void markFileList(bool on) override
+    {
+        if (w_.fileList) {
+            QPalette p = w_.fileList->palette();
+            p.setColor(QPalette::Text, on ? platform::toQColor(kPickHighlight) : QColor(0xC0, 0xDC, 0xC0));
+            w_.fileList->setPalette(p);
+        }
+    }
+    void setPickCursor(bool on) override
+    {
+        if (on && !cursorSet_)
+            QApplication::setOverrideCursor(Qt::PointingHandCursor);
+        else if (!on && cursorSet_)
+            QApplication::restoreOverrideCursor();
+        cursorSet_ = on;
+    }
+    void showMode(Mode m, bool on) override
+    {
+        QAbstractButton *b = m == Mode::Clear ? w_.bt_eject : m == Mode::Colour ? w_.bt_color : nullptr;
+        if (b) {
+            b->setCheckable(true);
+            b->setChecked(on);
+        }
+    }
+    void setCartFontColour(int n, TColor c) override { v_.bt_cart(n)->setFontColor(c); }
+    void prelisten(const QString &) override {}  // the cue window is not part of the program yet
+
+private:
+    Widgets w_;
+    PageView &v_;
+    bool cursorSet_ = false;
+};
+
 MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view,
                            const Widgets &w, PlayLogWriter &log, const platform::Clock &clock,
                            platform::MessageService &messages, int &vol_final, QObject *parent)
@@ -104,7 +154,9 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
       engine_(std::make_unique<ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
-      transport_(std::make_unique<TransportController>(*engine_, *switches_, vol_final))
+      transport_(std::make_unique<TransportController>(*engine_, *switches_, vol_final)),
+      surface_(std::make_unique<Surface>(w, view)),
+      picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)
 {
     engine_->setRealTimers(true);
     pages.setCanalQuery([this](int k) {
@@ -131,6 +183,26 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
     }
     wireStrip(1);
     wireStrip(2);
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        view.ncart(n)->installEventFilter(this);
+        view.lbl_duracao(n)->installEventFilter(this);
+        view.bt_cart(n)->setMouseTracking(true);
+        view.bt_cart(n)->installEventFilter(this);
+    }
+    const auto button = [this](QAbstractButton *b, void (CartPicks::*handler)()) {
+        if (!b)
+            return;
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (picks_.get()->*handler)(); });
+        b->setEnabled(true);
+    };
+    button(w.bt_eject, &CartPicks::bt_ejectClick);
+    button(w.bt_color, &CartPicks::bt_colorClick);
+    button(w.bt_corpadrao, &CartPicks::bt_corpadraoClick);
+    for (QWidget *b : {static_cast<QWidget *>(w.CHK_MIX), static_cast<QWidget *>(w.chk_fade),
+                       static_cast<QWidget *>(w.ck_stop_and_play), static_cast<QWidget *>(w.chk_auto),
+                       static_cast<QWidget *>(w.bt_mic)})
+        if (b)
+            b->setEnabled(true);
 
     if (w.CHK_MIX)
         connect(w.CHK_MIX, &QCheckBox::toggled, this, [this](bool on) { transport_->CHK_MIXClick(on); });
@@ -146,6 +218,31 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
 }
 
 MainChannels::~MainChannels() { para_audio(); }
+
+bool MainChannels::eventFilter(QObject *watched, QEvent *event)
+{
+    const int n = watched->property("tag").toInt();
+    if (n >= 1 && n <= PageTable::kCarts) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const bool right = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+            if (watched == view_.ncart(n)) {
+                if (right)
+                    picks_->ncart_1MouseUp(n, true);
+                else if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                    picks_->ncart_1Click(n);
+            } else if (watched == view_.lbl_duracao(n)) {
+                picks_->lbl_duracao_1MouseUp(n, right);
+            }
+        } else if (event->type() == QEvent::MouseMove && watched == view_.bt_cart(n)) {
+            // The cart under the mouse takes the focus (and the cart keys); its hint is its folder.
+            TvynParButton *b = view_.bt_cart(n);
+            b->setFocus();
+            b->setToolTip(b->text().isEmpty() ? QString()
+                                              : pages_.currentTable().cell(n, PageTable::ColDiretorio));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void MainChannels::wireStrip(int k)
 {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <memory>
 
+#include "cartplayer/CartPicks.h"
 #include "cartplayer/ChannelEngine.h"
 #include "cartplayer/ChannelStripWidgets.h"
 #include "cartplayer/TransportController.h"
@@ -31,6 +32,10 @@ public:
         QCheckBox *ck_stop_and_play = nullptr;
         QCheckBox *chk_auto = nullptr;
         QAbstractButton *bt_mic = nullptr;
+        QAbstractButton *bt_eject = nullptr;      // clear mode
+        QAbstractButton *bt_color = nullptr;      // colour mode
+        QAbstractButton *bt_corpadrao = nullptr;  // colour schemes
+        QWidget *fileList = nullptr;              // vst_filelistbox: marked in the pre-listen mode
     };
 
     MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view, const Widgets &w,
@@ -40,13 +45,18 @@ public:
 
     ChannelEngine &engine() { return *engine_; }
     TransportController &transport() { return *transport_; }
+    CartPicks &picks() { return *picks_; }
     ChannelStripWidgets &strip(int k) { return k == 2 ? *strip2_ : *strip1_; }
     // Shutdown: the monitors stop and both channels' streams are freed.
     void para_audio();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class Deck;
     class Switches;
+    class Surface;
     void wireStrip(int k);
 
     std::unique_ptr<Deck> deck_;
@@ -55,6 +65,10 @@ private:
     ChannelStripWidgets *strip2_;
     std::unique_ptr<ChannelEngine> engine_;
     std::unique_ptr<TransportController> transport_;
+    std::unique_ptr<Surface> surface_;
+    std::unique_ptr<CartPicks> picks_;
+    PageView &view_;
+    PageController &pages_;
 };
 
 }  // namespace cartplayer

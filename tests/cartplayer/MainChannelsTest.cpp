@@ -118,6 +118,14 @@ TEST(MainChannels, SwitchInterlockAndNextLabels)
     EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
     r.w.chk_fade->setChecked(true);
     EXPECT_EQ(r.g.cfg_fade, "1");
+
+    // a number panel selects its slot; a right click on a duration label clears the slot
+    r.cart(3, 1000);
+    QTest::mouseClick(r.view->ncart(3), Qt::LeftButton);
+    EXPECT_EQ(r.g.cart_sel, 3);
+    EXPECT_EQ(r.view->ncartColor(3), platform::clLime);
+    QTest::mouseClick(r.view->lbl_duracao(3), Qt::RightButton);
+    EXPECT_EQ(r.view->caption(3), "");
 }
 
 TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
