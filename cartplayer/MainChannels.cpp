@@ -221,8 +221,12 @@ MainChannels::~MainChannels() { para_audio(); }
 
 bool MainChannels::eventFilter(QObject *watched, QEvent *event)
 {
-    const int n = watched->property("tag").toInt();
-    if (n >= 1 && n <= PageTable::kCarts) {
+    int n = 0;
+    for (int i = 1; i <= PageTable::kCarts && n == 0; ++i) {
+        if (watched == view_.ncart(i) || watched == view_.lbl_duracao(i) || watched == view_.bt_cart(i))
+            n = i;
+    }
+    if (n != 0) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const bool right = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
             if (watched == view_.ncart(n)) {
