@@ -23,11 +23,15 @@ bool InicializaDevices(audio::System &audio, platform::MessageService &messages)
         messages.message(QStringLiteral("Can't initialize device"));
         return false;
     }
-    for (int d = 2; audio.deviceInfo(d).has_value(); ++d) {
-        if (!audio.isInitialized(d))
-            audio.init(d);  // a device that cannot start is left out
-    }
     return true;
+}
+
+// The further outputs start when a channel first uses one, so no output is held open that no
+// channel plays on; one that cannot start fails the opening with its code, as at start-up.
+static void ensureDevice(audio::System &audio, int device)
+{
+    if (device >= 2 && !audio.isInitialized(device) && audio.deviceInfo(device).has_value())
+        audio.init(device);
 }
 
 // The click rules over the engine's channels.
@@ -176,6 +180,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         }
     }
     // Every stream on its slot's device, by name: no current device to get wrong.
+    ensureDevice(audio_, device);
     const audio::StreamId s = audio_.open(device, Arquivo.toStdString(), faz_prescan);
     if (s == 0) {
         g_.bass_erro = static_cast<int>(audio::System::lastError());

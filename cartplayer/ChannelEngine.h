@@ -25,9 +25,9 @@ namespace cartplayer {
 class PlayLogWriter;
 
 
-// Start-up of the sound devices: device 0 (no sound), the default output, then every further
-// output the system lists (one that cannot start is left out). False when the default output
-// cannot start; the message "Can't initialize device" has then been shown.
+// Start-up of the sound devices: device 0 (no sound) and the default output; the further outputs
+// start when a channel first opens a stream on one. False when the default output cannot start;
+// the message "Can't initialize device" has then been shown.
 bool InicializaDevices(audio::System &audio, platform::MessageService &messages);
 
 class ChannelEngine : public QObject {

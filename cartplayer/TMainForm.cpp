@@ -111,6 +111,7 @@ void TMainForm::FormCreate()
         setMaximumSize(s->geometry().width(), s->geometry().height() - altura_taskbar());
 
     runStep("cria_grids", [this] { cria_grids(); });
+    runStep("criaCanais", [this] { criaCanais(); });
     preenche_arrays();
     runStep("ajusta_escala", [this] { ajusta_escala(); });
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
@@ -586,7 +587,33 @@ void TMainForm::cria_grids()
     for (int p = 1; p <= 6; ++p)
         ui_.bt_page[p]->setEnabled(true);
 }
-void TMainForm::InicializaDevices() {}
+void TMainForm::criaCanais()
+{
+    som_ = std::make_unique<audio::System>();
+    cartplayer::MainChannels::Widgets w;
+    w.display1 = ui_.Panel_display_esquerdo;
+    w.display2 = ui_.Panel_display_direito;
+    w.controls = ui_.GridPanel2_controls;
+    w.faders = ui_.VYN_GPG_volumes;
+    w.CHK_MIX = ui_.CHK_MIX;
+    w.chk_fade = ui_.chk_fade;
+    w.ck_stop_and_play = ui_.ck_stop_and_play;
+    w.chk_auto = ui_.chk_auto;
+    w.bt_mic = ui_.bt_mic;
+    w.bt_eject = ui_.bt_eject;
+    w.bt_color = ui_.bt_color;
+    w.bt_corpadrao = ui_.bt_corpadrao;
+    w.fileList = ui_.vst_filelistbox;
+    canais_ = std::make_unique<cartplayer::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
+                                                         m_.vol_final);
+}
+
+// Without the default output the program cannot play: it ends once the start-up is over.
+void TMainForm::InicializaDevices()
+{
+    if (som_ && !cartplayer::InicializaDevices(*som_, messages_))
+        g_.libera_inicio = false;
+}
 void TMainForm::aceita_dropfiles(bool) {}
 void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
 void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
@@ -601,5 +628,13 @@ void TMainForm::LoadLanguage(QWidget *window, const QString &file)
 void TMainForm::instala_KBHook() {}
 void TMainForm::remove_KBHook() {}
 void TMainForm::fecha_serial() {}
-void TMainForm::para_audio() {}
-void TMainForm::libera_devices() {}
+void TMainForm::para_audio()
+{
+    if (canais_)
+        canais_->para_audio();
+}
+void TMainForm::libera_devices()
+{
+    canais_.reset();
+    som_.reset();
+}

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include "cartplayer/MainChannels.h"
 #include "cartplayer/MainFormLayout.h"
 #include "cartplayer/PageController.h"
 #include "cartplayer/PageView.h"
@@ -118,6 +119,11 @@ public:
     cartplayer::PageController &pages() { return *pages_; }
     cartplayer::PageView &pageView() { return *pageView_; }
 
+    // The two main channels and their strips (made by criaCanais), on the sound engine.
+    cartplayer::MainChannels &canais() { return *canais_; }
+    audio::System &som() { return *som_; }
+    void criaCanais();
+
     // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
     QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
     QVector<QWidget *> ncart = QVector<QWidget *>(25, nullptr);
@@ -170,6 +176,8 @@ private:
     std::unique_ptr<FileBrowser> browser_;
     std::unique_ptr<FileBrowserPanel> browserPanel_;
     QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
+    std::unique_ptr<audio::System> som_;
+    std::unique_ptr<cartplayer::MainChannels> canais_;
     int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;
