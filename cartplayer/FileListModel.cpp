@@ -3,6 +3,7 @@
 #include "cartplayer/FileListEntries.h"
 
 #include <algorithm>
+#include <vector>
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent), textColor_(0xC0, 0xDC, 0xC0)
 {
@@ -197,10 +198,26 @@ void FileListModel::sortBy(int column, bool ascendente)
     QList<int> order(rows_.size());
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const int c = compareEntries(rows_.at(x).d, rows_.at(y).d, column, ascendente, collator_);
-        return ascendente ? c < 0 : c > 0;
-    });
+    if (column == ColName) {
+        // Every refresh ends with this sort: collation keys made once per row keep it short.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(rows_.size()));
+        for (const Row &r : rows_)
+            keys.push_back(collator_.sortKey(r.d.nome_sempath));
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const TFileListData &a = rows_.at(x).d;
+            const TFileListData &b = rows_.at(y).d;
+            const int c = a.isFolder() != b.isFolder()
+                              ? compareEntries(a, b, column, ascendente, collator_)
+                              : keys[size_t(x)].compare(keys[size_t(y)]);
+            return ascendente ? c < 0 : c > 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int c = compareEntries(rows_.at(x).d, rows_.at(y).d, column, ascendente, collator_);
+            return ascendente ? c < 0 : c > 0;
+        });
+    }
     QList<Row> sorted;
     sorted.reserve(rows_.size());
     QList<int> newRowOf(rows_.size());

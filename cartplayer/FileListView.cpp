@@ -204,18 +204,27 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent *e)
         browser_.vst_filelistboxDblClick(focusedRow());
 }
 
+void FileListView::setHotRow(int row)
+{
+    const int old = delegate_->hotRow();
+    if (old == row)
+        return;
+    delegate_->setHotRow(row);
+    // Only the two rows change.
+    for (int r : {old, row})
+        if (r >= 0)
+            viewport()->update(QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r)));
+}
+
 void FileListView::mouseMoveEvent(QMouseEvent *e)
 {
-    const int row = rowAt(int(e->position().y()));
-    delegate_->setHotRow(row);
-    viewport()->update();
+    setHotRow(rowAt(int(e->position().y())));
     QTableView::mouseMoveEvent(e);
 }
 
 void FileListView::leaveEvent(QEvent *e)
 {
-    delegate_->setHotRow(-1);
-    viewport()->update();
+    setHotRow(-1);
     QTableView::leaveEvent(e);
 }
 

@@ -14,6 +14,7 @@ class FileListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void setHotRow(int row) { hotRow_ = row; }
+    int hotRow() const { return hotRow_; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
@@ -48,6 +49,7 @@ protected:
 
 private:
     void applyFont(int points);
+    void setHotRow(int row);
     void clampSection(int section, int newSize);
 
     FileBrowser &browser_;
