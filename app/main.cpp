@@ -16,7 +16,6 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvant2"));
-    QApplication::setApplicationDisplayName(title);
     // The main window decides when the program ends (after its close question), not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -278,8 +278,11 @@ void TMainForm::setJanelas(const Janelas &j)
 void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!shown_)
+    if (!shown_) {
         setLarguraEsquerda(larguraEsquerda_);
+        // The jingle area has its real height once the splitter has laid it out.
+        QTimer::singleShot(0, this, [this] { altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height(); });
+    }
     // Once: restoring a minimised window shows it again without starting anything.
     if (!shown_ && !e->spontaneous()) {
         shown_ = true;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -250,28 +251,37 @@ TEST_F(MainFormTest, ClosedStartGateShowsNothingAndClosesWithoutAsking)
 TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
 {
     auto f = make();
-    for (int n = 1; n <= 24; ++n) {
-        QWidget *b = f->bt_cart[n];
-        ASSERT_NE(b, nullptr);
-        QFont font = b->font();
-        font.setPointSize(n == 1 ? 10 : 12);
-        b->setFont(font);
-    }
+    // Shown, the rule starts from the jingle area's laid-out height.
+    f->show();
+    QTRY_COMPARE(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
+
     auto *j = new QPushButton(f->ui().tab_Jingle);
     j->setObjectName(QStringLiteral("bt_jingle1"));
     QFont jf = j->font();
     jf.setPointSize(15);
     j->setFont(jf);
     f->preenche_arrays();
+    ASSERT_TRUE(f->bt_cart[24]);
     EXPECT_EQ(f->bt_cart[5]->property("tag").toInt(), 5);
+    EXPECT_EQ(f->bt_jingle[1]->property("tag").toInt(), 1);
+    for (int n = 1; n <= 24; ++n) {
+        QFont font = f->bt_cart[n]->font();
+        font.setPointSize(n == 1 ? 10 : 12);
+        f->bt_cart[n]->setFont(font);
+    }
 
     const int h = f->ui().C_Panel_Rodape->height();
-    f->altura_C_Panel_Rodape = h - 30;  // the jingle area grew by 30 px
+    f->altura_C_Panel_Rodape = h - 30; // the jingle area grew by 30 px
     f->BC_HSplitterMoved();
     EXPECT_EQ(f->bt_cart[2]->font().pointSize(), 11);
-    EXPECT_EQ(f->bt_cart[1]->font().pointSize(), 10);  // not below 10
-    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 15);  // not above 15
+    EXPECT_EQ(f->bt_cart[1]->font().pointSize(), 10);   // not below 10
+    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 15); // not above 15
     EXPECT_EQ(f->altura_C_Panel_Rodape, h);
+
+    f->altura_C_Panel_Rodape = h + 20; // and shrank by 20 px
+    f->BC_HSplitterMoved();
+    EXPECT_EQ(f->bt_cart[2]->font().pointSize(), 12);
+    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 14);
 }
 
 TEST(MainFormScaling, ScaleToTheScreen)
