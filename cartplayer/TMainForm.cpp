@@ -19,6 +19,7 @@
 
 #include "cartplayer/FileBrowser.h"
 #include "cartplayer/FileBrowserPanel.h"
+#include "cartplayer/FileListSelection.h"
 #include "cartplayer/MainFormScaling.h"
 #include "cartplayer/MpegDurationReader.h"
 #include "cartplayer/PlayLog.h"
@@ -609,6 +610,17 @@ void TMainForm::criaCanais()
     w.fileList = ui_.vst_filelistbox;
     canais_ = std::make_unique<cartplayer::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
                                                          m_.vol_final);
+
+    // Copy: the entries selected in the browser go onto the visible page from the selected slot.
+    copia_ = std::make_unique<cartplayer::CopyToCarts>(canais_->engine(), *pages_, *pageView_, messages_);
+    const auto copy = [this] {
+        if (!browserPanel_ || !browserPanel_->vst_filelistbox)
+            return;
+        FileListSelection selection(*browserPanel_->vst_filelistbox);
+        ui_.bt_copy->setEnabled(copia_->bt_copyClick(selection));
+    };
+    connect(ui_.bt_copy, &QToolButton::clicked, this, copy);
+    connect(browser_.get(), &FileBrowser::copyRequested, this, copy);
 }
 
 // Without the default output the program cannot play: it ends once the start-up is over.
@@ -638,6 +650,7 @@ void TMainForm::para_audio()
 }
 void TMainForm::libera_devices()
 {
+    copia_.reset();
     canais_.reset();
     som_.reset();
 }

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include "cartplayer/CopyToCarts.h"
 #include "cartplayer/MainChannels.h"
 #include "cartplayer/MainFormLayout.h"
 #include "cartplayer/PageController.h"
@@ -178,6 +179,7 @@ private:
     QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
     std::unique_ptr<audio::System> som_;
     std::unique_ptr<cartplayer::MainChannels> canais_;
+    std::unique_ptr<cartplayer::CopyToCarts> copia_;
     int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ChannelFakes.h"
+#include "cartplayer/CopyToCarts.h"
 #include "cartplayer/MainChannels.h"
 #include "cartplayer/PageController.h"
 #include "cartplayer/PageView.h"
@@ -157,4 +158,38 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     r.audio.setVolume(r.g.stream1, 0.555f);
     r.mc->strip(1).setFader(30);
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
+}
+
+namespace {
+class OneFile : public FileSelection {
+public:
+    QList<TFileListData> entries;
+    QList<int> selected;
+    QList<int> selectedIds() const override { return selected; }
+    TFileListData entry(int id) const override { return entries[id]; }
+    void deselect(int id) override { selected.removeAll(id); }
+    bool hasSelection() const override { return !selected.isEmpty(); }
+};
+}  // namespace
+
+TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
+{
+    WidgetRig r;
+    r.g.dev_cue = 3;
+    writeSine(r.dir.file("new.wav"), 2600);
+    OneFile list;
+    TFileListData d;
+    d.imgidx = TFileListData::Audio;
+    d.nome_sempath = "new.wav";
+    d.ext = ".wav";
+    d.dir = r.dir.slashed();
+    list.entries << d;
+    list.selected << 0;
+    CopyToCarts copy(r.mc->engine(), *r.pages, *r.view, r.messages);
+    EXPECT_FALSE(copy.bt_copyClick(list));
+    EXPECT_EQ(r.view->caption(1), "new.wav");
+    EXPECT_EQ(r.view->duracao(1), "00:03");
+    EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColDuracao), "2600.0");
+    EXPECT_EQ(r.g.stream_probe, 0u);  // the probe is freed
+    EXPECT_EQ(r.g.cart_sel, 2);
 }

@@ -1,4 +1,4 @@
-// The real program under Xvfb with the SDL disk driver: a cart clicked with xdotool is heard in
+// The real program under Xvfb with the SDL disk driver: carts clicked with xdotool are heard in
 // the disk output and written to the day's play log.
 #include <QDate>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "ChannelFakes.h"
 #include "cartplayer/PageFile.h"
@@ -19,120 +20,142 @@ using namespace chtest;
 
 namespace {
 
-// Where cart 1's button sits on a 1280 x 720 screen, the window at 0,0 in its design size.
+// Where controls sit on a 1280 x 720 screen, the window at 0,0 in its design size.
 constexpr int kCart1X = 130;
 constexpr int kCart1Y = 180;
+constexpr int kAutoX = 323;  // the AUTO box
+constexpr int kAutoY = 106;
 
-QString tool(const char *name)
+QString tool(const char *name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// A prepared settings folder and page 1, the program started under Xvfb, clicks made with xdotool
+// once its window is up; the program runs until finish().
+class ProgramRun {
+public:
+    ProgramRun()
+    {
+        QDir().mkpath(audioDir());
+        QDir().mkpath(logs());
+        QDir().mkpath(dir.file("runtime"));
+        QFile::setPermissions(dir.file("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString audioDir() const { return dir.file("audio/"); }
+    QString logs() const { return dir.file("logs"); }
+    // Cart n of page 1: a 440 Hz sine at half scale of ms milliseconds.
+    void cart(int n, const QString &name, int ms)
+    {
+        writeSine(audioDir() + name, ms, 0.5, 440.0);
+        page.setCell(n, PageTable::ColNumero, QString::number(n));
+        page.setCell(n, PageTable::ColTipo, "M");
+        page.setCell(n, PageTable::ColArquivo, name);
+        page.setCell(n, PageTable::ColTempo, DurtoStr(ms));
+        page.setCell(n, PageTable::ColCor, QString::number(0xEBEBEB));
+        page.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
+        page.setCell(n, PageTable::ColDiretorio, audioDir());
+    }
+    void start(const QList<QPoint> &clicks)
+    {
+        zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
+        const QString ini =
+            QStringLiteral("[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
+                           "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
+                           "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
+                .arg(dir.file("page.rot"), logs());
+        zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
+        QString clickLines;
+        for (const QPoint &p : clicks)
+            clickLines += QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y());
+        const QString script = dir.file("run.sh");
+        zvtest::writeFile(script, QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
+                                                 "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
+                                                 "%2echo clicked\nread answer\nkill -KILL $pid\nwait $pid\n")
+                                      .arg(zvtest::programDir() + "/zorvant2", clickLines)
+                                      .toUtf8());
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.file("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+        env.insert("SDL_AUDIODRIVER", "disk");
+        env.insert("SDL_DISKAUDIOFILE", dir.file("out.raw"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        run.setProcessEnvironment(env);
+        run.start(tool("xvfb-run"), {"-a", "-s", "-screen 0 1280x720x24", script});
+    }
+    // Waits until the day's log holds `plays` play lines of the main channels.
+    QStringList waitForPlays(int plays, int timeoutMs)
+    {
+        QStringList found;
+        (void)QTest::qWaitFor(  // the caller checks what was found
+            [&] {
+                found.clear();
+                QFile f(logs() + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt");
+                if (f.open(QIODevice::ReadOnly)) {
+                    for (const QString &l : QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                        if (l.contains("[CH1]") || l.contains("[CH2]"))
+                            found << l;
+                }
+                return found.size() >= plays || run.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found;
+    }
+    void finish()
+    {
+        run.write("done\n");
+        run.closeWriteChannel();
+        if (!run.waitForFinished(20000))
+            run.kill();
+    }
+    QString log() const
+    {
+        QFile f(logs() + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    std::vector<float> output() const
+    {
+        QFile raw(dir.file("out.raw"));
+        if (!raw.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = raw.readAll();
+        std::vector<float> v(bytes.size() / 4);
+        std::memcpy(v.data(), bytes.constData(), v.size() * 4);
+        return v;
+    }
+
+    zvtest::TempDir dir;
+    PageTable page;
+    QProcess run;
+};
+
+void requireTools()
 {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+    ASSERT_FALSE(tool("xvfb-run").isEmpty()) << "xvfb-run missing (scripts/setup installs it)";
+    ASSERT_FALSE(tool("xdotool").isEmpty()) << "xdotool missing (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::exists(zvtest::programDir() + "/zorvant2"));
 }
 
 }  // namespace
 
 TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
 {
-    // Oracle tools: the test fails without them.
-    ASSERT_FALSE(tool("xvfb-run").isEmpty()) << "xvfb-run missing (scripts/setup installs it)";
-    ASSERT_FALSE(tool("xdotool").isEmpty()) << "xdotool missing (scripts/setup installs it)";
-    const QString program = zvtest::programDir() + "/zorvant2";
-    ASSERT_TRUE(QFile::exists(program));
-
-    zvtest::TempDir dir;
-    const QString audioDir = dir.file("audio/");
-    const QString logs = dir.file("logs");
-    const QString config = dir.file("config");
-    const QString runtime = dir.file("runtime");
-    QDir().mkpath(audioDir);
-    QDir().mkpath(logs);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    writeSine(audioDir + "tone.wav", 1500, 0.5, 440.0);
-
-    PageTable page;
-    page.setCell(1, PageTable::ColNumero, "1");
-    page.setCell(1, PageTable::ColTipo, "M");
-    page.setCell(1, PageTable::ColArquivo, "tone.wav");
-    page.setCell(1, PageTable::ColTempo, DurtoStr(1500));
-    page.setCell(1, PageTable::ColCor, QString::number(0xEBEBEB));
-    page.setCell(1, PageTable::ColDuracao, formatDuracao(1500));
-    page.setCell(1, PageTable::ColDiretorio, audioDir);
-    zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
-
-    const QString ini = QStringLiteral(
-                            "[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                            "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
-                            "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
-                            .arg(dir.file("page.rot"), logs);
-    zvtest::writeFile(config + "/Dravonel/Zorvant2/zorvant2.ini", ini.toUtf8());
-
-    // The script starts the program, waits for its window, clicks cart 1 and keeps the program
-    // running until the test writes a line to it.
-    const QString script = dir.file("run.sh");
-    zvtest::writeFile(script, QStringLiteral("#!/bin/sh\n"
-                                             "\"%1\" &\n"
-                                             "pid=$!\n"
-                                             "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
-                                             "xdotool mousemove %2 %3 click 1\n"
-                                             "echo clicked\n"
-                                             "read answer\n"
-                                             "kill -KILL $pid\n"
-                                             "wait $pid\n"
-                                             "echo ended\n")
-                                  .arg(program)
-                                  .arg(kCart1X)
-                                  .arg(kCart1Y)
-                                  .toUtf8());
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("SDL_AUDIODRIVER", "disk");
-    env.insert("SDL_DISKAUDIOFILE", dir.file("out.raw"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    run.setProcessEnvironment(env);
-    run.start(tool("xvfb-run"), {"-a", "-s", "-screen 0 1280x720x24", script});
-    ASSERT_TRUE(run.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.readAllStandardOutput().contains("clicked") || run.state() == QProcess::NotRunning; }, 60000));
-
-    const QString logFile = logs + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt";
-    const bool logged = QTest::qWaitFor(
-        [&] {
-            QFile f(logFile);
-            return f.open(QIODevice::ReadOnly) && f.readAll().contains("tone.wav");
-        },
-        20000);
-    run.write("done\n");
-    run.closeWriteChannel();
-    if (!run.waitForFinished(20000))
-        run.kill();
-    ASSERT_TRUE(logged) << run.readAllStandardError().toStdString();
-
-    QFile f(logFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
-    QStringList plays;
-    for (const QString &l : lines)
-        if (l.contains("[CH1]"))
-            plays << l;
-    ASSERT_EQ(plays.size(), 1) << lines.join('\n').toStdString();
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "tone.wav", 1500);
+    p.start({QPoint(kCart1X, kCart1Y)});
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
     EXPECT_TRUE(plays[0].contains(" - [00:01] tone.wav")) << plays[0].toStdString();
-    EXPECT_TRUE(lines.join('\n').contains("=== START: "));
+    EXPECT_TRUE(p.log().contains("=== START: "));
 
     // The disk output: float stereo at 44100 Hz; the cart's 440 Hz at half scale is in it.
-    QFile raw(dir.file("out.raw"));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    const QByteArray bytes = raw.readAll();
-    const auto *s = reinterpret_cast<const float *>(bytes.constData());
-    const qsizetype n = bytes.size() / 4;
-    float p = 0;
+    const std::vector<float> s = p.output();
+    float peakValue = 0;
     qsizetype first = -1, last = -1, crossings = 0;
-    for (qsizetype i = 0; i + 1 < n; i += 2) {
-        p = std::max(p, std::fabs(s[i]));
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        peakValue = std::max(peakValue, std::fabs(s[i]));
         if (std::fabs(s[i]) > 0.05f) {
             if (first < 0)
                 first = i;
@@ -141,9 +164,25 @@ TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
     }
     for (qsizetype i = first; first >= 0 && i + 2 < last; i += 2)
         crossings += (s[i] < 0) != (s[i + 2] < 0);
-    EXPECT_NEAR(p, 0.5f, 0.02f);
+    EXPECT_NEAR(peakValue, 0.5f, 0.02f);
     ASSERT_GE(first, 0);
     const double secs = (last - first) / 2.0 / 44100.0;
     EXPECT_NEAR(secs, 1.5, 0.1);
     EXPECT_NEAR(crossings / 2.0 / secs, 440.0, 10.0);
+}
+
+TEST(Program, AutoPlaysThePageInOrderOnAlternatingChannels)
+{
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "one.wav", 700);
+    p.cart(2, "two.wav", 700);
+    p.cart(4, "four.wav", 700);
+    p.start({QPoint(kAutoX, kAutoY), QPoint(kCart1X, kCart1Y)});
+    const QStringList plays = p.waitForPlays(3, 30000);
+    p.finish();
+    ASSERT_GE(plays.size(), 3) << p.log().toStdString();
+    EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("one.wav")) << plays[0].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH2]") && plays[1].contains("two.wav")) << plays[1].toStdString();
+    EXPECT_TRUE(plays[2].contains("[CH1]") && plays[2].contains("four.wav")) << plays[2].toStdString();
 }

@@ -1,0 +1,105 @@
+#include "CopyToCarts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "cartplayer/ChannelEngine.h"
+#include "cartplayer/FileListEntries.h"
+#include "cartplayer/PageController.h"
+#include "cartplayer/PageView.h"
+#include "metadata/ID3v1.h"
+#include "metadata/ID3v2.h"
+#include "metadata/MPEGaudio.h"
+#include "platform/MediaProbe.h"
+
+namespace cartplayer {
+
+namespace {
+
+class Target final : public AddTarget {
+public:
+    Target(PageController &pc, PageView &v) : pc_(pc), v_(v) {}
+    PageTable &visibleTable() override { return pc_.currentTable(); }
+    QString caption(int n) const override { return v_.caption(n); }
+    void setCaption(int n, const QString &c) override { v_.setCaption(n, c); }
+    void setDurationLabel(int n, const QString &t) override { v_.setDuracao(n, t); }
+    platform::TColor panelColour(int n) const override { return v_.ncartColor(n); }
+    void setPanelColour(int n, platform::TColor c) override { v_.setNcartColor(n, c); }
+    void openPageFile(const QString &path) override { pc_.OpenPlaylist2(path); }
+    void atualiza_total() override { pc_.atualiza_total(); }
+    // Paint and timers run between entries; clicks and keys wait until the walk is over, so no
+    // page switch can move the rows mid-walk.
+    void processPendingPaint() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+private:
+    PageController &pc_;
+    PageView &v_;
+};
+
+class Probe final : public CartProbe {
+public:
+    explicit Probe(ChannelEngine &e) : e_(e) {}
+    std::optional<qint64> videoDuration(const QString &path) override
+    {
+        const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
+        if (r.status == platform::ProbeResult::Failed)
+            return std::nullopt;
+        return r.durationUs / 1000;
+    }
+    Audio audio(const QString &folder, const QString &name) override
+    {
+        Audio a;
+        const QString path = folder + name;
+        // The tags and the VBR verdict of an MP3 (what le_tags leaves behind); other files keep
+        // the verdict of the last MP3 read.
+        if (fileentries::extensionOf(name) == QLatin1String(".mp3")) {
+            metadata::TID3v2 v2;
+            metadata::TID3v1 v1;
+            if (v2.ReadFromFile(path) && v2.Exists()) {
+                a.title = v2.Title();
+                a.artist = v2.Artist();
+            } else if (v1.ReadFromFile(path) && v1.Exists()) {
+                a.title = v1.Title();
+                a.artist = v1.Artist();
+            }
+            metadata::TMPEGaudio mpeg;
+            vbr_ = mpeg.ReadFromFile(path) && mpeg.VBR().Found;
+        }
+        Pgglobal &g = e_.globals();
+        if (e_.AudioOpen(5, path, g.dev_cue, vbr_) == 0) {
+            a.error = g.bass_erro;
+            return a;
+        }
+        a.ok = true;
+        a.durationMs = g.dur_probe;
+        e_.audio().freeStream(g.stream_probe);
+        g.stream_probe = 0;
+        return a;
+    }
+
+private:
+    ChannelEngine &e_;
+    bool vbr_ = false;
+};
+
+}  // namespace
+
+CopyToCarts::CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view,
+                         platform::MessageService &messages)
+    : engine_(engine), pages_(pages), view_(view), messages_(messages)
+{
+}
+
+bool CopyToCarts::bt_copyClick(FileSelection &selection)
+{
+    if (walking_)
+        return selection.hasSelection();  // the walk in progress goes on; a second one waits for it
+    walking_ = true;
+    Target target(pages_, view_);
+    Probe probe(engine_);
+    const bool left = cartplayer::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
+    walking_ = false;
+    return left;
+}
+
+}  // namespace cartplayer
