@@ -322,7 +322,7 @@ void FileBrowser::vst_filelistboxKeyUp(int key, int focusedRow)
 void FileBrowser::setCueMode(bool on)
 {
     cueMode_ = on;
-    model_.setTextColor(on ? QColor(0xFA, 0x7E, 0x32) : QColor(0xC0, 0xDC, 0xC0));
+    emit cueModeChanged(on);
 }
 
 // ---- sorting -------------------------------------------------------------------------------

@@ -100,6 +100,7 @@ signals:
     void copyRequested();
     void renameRequested();
     void cueRequested(); // arquivo_cue holds the entry to pre-listen
+    void cueModeChanged(bool on);
     // A folder opened from the list: no favourite tab stays active.
     void favouritesReleased();
     void refreshFinished();

@@ -2,10 +2,12 @@
 
 #include "cartplayer/FileListEntries.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <vector>
 
-FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent), textColor_(0xC0, 0xDC, 0xC0)
+FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setNumericMode(false);
@@ -51,8 +53,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         if (index.column() == ColSize)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        return textColor_;
     case EntryRole:
         return QVariant::fromValue(d);
     }
@@ -145,13 +145,6 @@ void FileListModel::setShowPictureSizes(bool on)
     showPictureSizes_ = on;
     if (!rows_.isEmpty())
         emit dataChanged(index(0, ColSize), index(int(rows_.size()) - 1, ColSize));
-}
-
-void FileListModel::setTextColor(const QColor &c)
-{
-    textColor_ = c;
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1), {Qt::ForegroundRole});
 }
 
 void FileListModel::setHighlightedColumn(int column)

@@ -4,7 +4,6 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
-#include <QColor>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -38,7 +37,6 @@ public:
     void setShowDir(bool on);
     // Picture sizes replace the size in kB only while durations are read.
     void setShowPictureSizes(bool on);
-    void setTextColor(const QColor &c);
     void setIcons(const QList<QIcon> &byImgidx) { icons_ = byImgidx; }
     // Header column painted lime while it is being sorted.
     void setHighlightedColumn(int column);
@@ -60,7 +58,6 @@ private:
     QList<Row> rows_;
     QHash<QString, int> byPath_;
     QList<QIcon> icons_;
-    QColor textColor_;
     bool showDir_ = false;
     bool showPictureSizes_ = false;
     int highlighted_ = -1;

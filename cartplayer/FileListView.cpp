@@ -114,6 +114,12 @@ FileListView::FileListView(FileBrowser &browser, QWidget *parent)
             h->setSortIndicator(column, order);
     });
     connect(&browser_, &FileBrowser::fontSizeChanged, this, &FileListView::applyFont);
+    connect(&browser_, &FileBrowser::cueModeChanged, this, [this](bool on) {
+        // The list's text turns orange while a click hands entries to the cue window.
+        QPalette p = palette();
+        p.setColor(QPalette::Text, on ? QColor(0xFA, 0x7E, 0x32) : QColor(0xC0, 0xDC, 0xC0));
+        setPalette(p);
+    });
     connect(&browser_, &FileBrowser::focusListRequested, this, [this] { setFocus(); });
     connect(&browser_, &FileBrowser::durationsToggled, this, [this] { viewport()->update(); });
     connect(&browser_, &FileBrowser::busyChanged, this, [](bool busy) {
