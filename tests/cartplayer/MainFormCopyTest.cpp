@@ -1,0 +1,58 @@
+// Enter in the browser list puts the selected files onto the carts of the visible page.
+#include "BrowserFixtures.h"
+#include "cartplayer/FileBrowser.h"
+#include "cartplayer/FileBrowserPanel.h"
+#include "cartplayer/FileListView.h"
+#include "cartplayer/PageView.h"
+#include "cartplayer/TMainForm.h"
+#include "components/TvynParButton.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
+{
+    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+    zvtest::TempDir dir;
+    zvtest::writeFile(dir.file("one.wav"), wav(1500));
+    zvtest::writeFile(dir.file("two.wav"), wav(2500));
+    zvtest::writeFile(dir.file("bad.mp3"), QByteArray(5000, '\x07'));
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    TMainForm f(g, msgs, clock);
+
+    QSignalSpy done(&f.browser(), &FileBrowser::refreshFinished);
+    f.changedir(dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    FileListView *list = f.browserPanel().vst_filelistbox;
+    // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(1, 0), list->model()->index(3, FileListModel::ColumnCount - 1)),
+        QItemSelectionModel::Select);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+
+    // The walk starts at slot 1 (the selected slot); the unreadable file is reported and skipped.
+    EXPECT_EQ(f.pageView().caption(1), "one.wav");
+    EXPECT_EQ(f.pageView().caption(2), "two.wav");
+    EXPECT_EQ(f.pageView().duracao(1), "00:01"); // half a second does not round up
+    EXPECT_EQ(f.pageView().duracao(2), "00:02");
+    EXPECT_EQ(f.pageView().caption(3), "");
+    EXPECT_EQ(g.cart_sel, 3);
+    ASSERT_EQ(msgs.texts().size(), 1) << msgs.texts().join(" / ").toStdString();
+    EXPECT_TRUE(msgs.texts().first().startsWith("E2079[")) << msgs.texts().first().toStdString();
+    EXPECT_TRUE(msgs.texts().first().endsWith(dir.file("bad.mp3")));
+    EXPECT_TRUE(list->selectedEntries().isEmpty());
+    EXPECT_FALSE(f.findChild<QToolButton *>("bt_copy")->isEnabled());
+}
