@@ -82,9 +82,10 @@ public:
     }
     void showBothBusy(int n) override
     {
-        e_.messages_.message(e_.hooks.bothBusyText
-                                 ? e_.hooks.bothBusyText(n)
-                                 : QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(n));
+        QString text = e_.hooks.bothBusyText ? e_.hooks.bothBusyText(n) : QString();
+        if (text.isEmpty())
+            text = QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(n);
+        e_.messages_.message(text);
     }
 
 private:

@@ -38,7 +38,7 @@ public:
         std::function<bool(int k, const QString &path)> playVideo; // false: no video player
         std::function<void()> closeVideo;
         std::function<bool(const QString &path)> isVbr;            // eh_vbr: pre-scan when cueing
-        std::function<QString(int cart)> bothBusyText;             // msg101 + cart + msg102
+        std::function<QString(int cart)> bothBusyText;             // msg101 + cart + msg102; "": built in
     };
 
     ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1, ChannelStrip &strip2,

@@ -611,6 +611,12 @@ void TMainForm::criaCanais()
     canais_ = std::make_unique<cartplayer::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
                                                          m_.vol_final);
 
+    canais_->engine().hooks.bothBusyText = [this](int cart) {
+        if (!janelas_.fm_msg)
+            return QString();  // the built-in text
+        return msgText(QStringLiteral("msg101")) + QString::number(cart) + msgText(QStringLiteral("msg102"));
+    };
+
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
     copia_ = std::make_unique<cartplayer::CopyToCarts>(canais_->engine(), *pages_, *pageView_, messages_);
     const auto copy = [this] {

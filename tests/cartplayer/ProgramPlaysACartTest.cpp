@@ -21,12 +21,17 @@ using namespace chtest;
 namespace {
 
 // Where controls sit on a 1280 x 720 screen, the window at 0,0 in its design size.
-constexpr int kCart1X = 130;
-constexpr int kCart1Y = 180;
-constexpr int kAutoX = 323;  // the AUTO box
-constexpr int kAutoY = 106;
+
+constexpr QPoint kCart1(130, 180);
+constexpr QPoint kAuto(323, 106);  // the AUTO box
+constexpr QPoint kPause1(282, 131);
+constexpr QPoint kTalk(773, 455);
 
 QString tool(const char *name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// Steps of the operator's script.
+QString click(QPoint p) { return QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y()); }
+QString wait(double seconds) { return QStringLiteral("sleep %1\n").arg(seconds); }
 
 // A prepared settings folder and page 1, the program started under Xvfb, clicks made with xdotool
 // once its window is up; the program runs until finish().
@@ -54,18 +59,16 @@ public:
         page.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
         page.setCell(n, PageTable::ColDiretorio, audioDir());
     }
-    void start(const QList<QPoint> &clicks)
+    void start(const QStringList &steps, const QString &extraConfig = {})
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
             QStringLiteral("[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                           "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
+                           "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n%3[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
                            "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
-                .arg(dir.file("page.rot"), logs());
+                .arg(dir.file("page.rot"), logs(), extraConfig);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
-        QString clickLines;
-        for (const QPoint &p : clicks)
-            clickLines += QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y());
+        const QString clickLines = steps.join(QString());
         const QString script = dir.file("run.sh");
         zvtest::writeFile(script, QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
                                                  "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
@@ -143,7 +146,7 @@ TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
     requireTools();
     ProgramRun p;
     p.cart(1, "tone.wav", 1500);
-    p.start({QPoint(kCart1X, kCart1Y)});
+    p.start({click(kCart1)});
     const QStringList plays = p.waitForPlays(1, 30000);
     p.finish();
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
@@ -178,11 +181,69 @@ TEST(Program, AutoPlaysThePageInOrderOnAlternatingChannels)
     p.cart(1, "one.wav", 700);
     p.cart(2, "two.wav", 700);
     p.cart(4, "four.wav", 700);
-    p.start({QPoint(kAutoX, kAutoY), QPoint(kCart1X, kCart1Y)});
+    p.start({click(kAuto), click(kCart1)});
     const QStringList plays = p.waitForPlays(3, 30000);
     p.finish();
     ASSERT_GE(plays.size(), 3) << p.log().toStdString();
     EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("one.wav")) << plays[0].toStdString();
     EXPECT_TRUE(plays[1].contains("[CH2]") && plays[1].contains("two.wav")) << plays[1].toStdString();
     EXPECT_TRUE(plays[2].contains("[CH1]") && plays[2].contains("four.wav")) << plays[2].toStdString();
+}
+
+// Peaks of the left side over 50 ms windows.
+std::vector<float> envelope(const std::vector<float> &s)
+{
+    std::vector<float> env;
+    const size_t window = 2 * 2205;
+    for (size_t i = 0; i + window <= s.size(); i += window) {
+        float p = 0;
+        for (size_t j = i; j < i + window; j += 2)
+            p = std::max(p, std::fabs(s[j]));
+        env.push_back(p);
+    }
+    return env;
+}
+
+TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
+{
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "long.wav", 8000);
+    p.start({click(kCart1), wait(1), click(kTalk), wait(1.5), click(kTalk), wait(1), click(kPause1), wait(1),
+             click(kPause1)},
+            "timefademic=200\r\n");
+    const QStringList plays = p.waitForPlays(1, 40000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+
+    const std::vector<float> env = envelope(p.output());
+    size_t first = env.size(), last = 0;
+    for (size_t i = 0; i < env.size(); ++i) {
+        if (env[i] > 0.05f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, last);
+    int full = 0, ducked = 0, silent = 0, longestDuck = 0, run = 0, longestSilence = 0, quiet = 0;
+    bool fullAfterDuck = false;
+    for (size_t i = first; i <= last; ++i) {
+        const float e = env[i];
+        if (std::fabs(e - 0.5f) < 0.03f) {
+            ++full;
+            fullAfterDuck = fullAfterDuck || longestDuck > 0;
+        }
+        run = std::fabs(e - 0.15f) < 0.03f ? run + 1 : 0;
+        ducked += run > 0;
+        longestDuck = std::max(longestDuck, run);
+        quiet = e < 0.01f ? quiet + 1 : 0;
+        silent += quiet > 0;
+        longestSilence = std::max(longestSilence, quiet);
+    }
+    // Full level, then about 1.5 s ducked to 30 %, full again, a pause of about a second, and
+    // the whole 8 s heard.
+    EXPECT_GE(longestDuck, 20) << "ducked windows " << ducked;
+    EXPECT_TRUE(fullAfterDuck);
+    EXPECT_GE(longestSilence, 12);
+    EXPECT_NEAR((last - first + 1 - silent) * 0.05, 8.0, 0.4);
 }
