@@ -70,6 +70,16 @@ QString finish(const QString &inicio, const QDateTime &end, const QString &durat
     return s + local;
 }
 
+QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime &end, const QString &caption,
+                   const QString &folder)
+{
+    QString s = openingPiece(open, 3) + TimeToStr(play) + QStringLiteral(" - ") + TimeToStr(end) +
+                QStringLiteral(" - ") + caption;
+    if (s.size() < kPadTo)
+        s = s.leftJustified(kPadTo, QLatin1Char(' '));
+    return s + localPiece(folder);
+}
+
 QString startLine(const QDateTime &now)
 {
     return QStringLiteral("\r\n=== START: ") + DateTimeToStr(now) + QStringLiteral(" ===");

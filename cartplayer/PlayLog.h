@@ -30,6 +30,11 @@ QString cued(const QString &inicio);
 QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel, const QString &title,
                const QString &local);
 
+// The jingle channel's line: open, play and end times, the jingle's caption, blanks up to 110
+// characters, then the folder piece.
+QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime &end, const QString &caption,
+                   const QString &folder);
+
 // "\r\n=== START: <date time> ===" and the column header that follows it, "=== END" likewise.
 QString startLine(const QDateTime &now);
 QString headerLine();

@@ -247,3 +247,21 @@ TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
     EXPECT_EQ(r.e->channel(2).pagina, 2);
     EXPECT_TRUE(r.logLines().value(0).contains("p2.wav"));
 }
+
+TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
+{
+    Rig r;
+    r.g.pasta_logs = r.file("no/such/folder");
+    r.cart(1, 400);
+    r.cart(2, 400);
+    r.cart(3, 400);
+    r.e->setAuto(true);
+    r.g.time_mix = 100000;
+    r.e->bt_cart1Click(1);
+    r.run(500);
+    EXPECT_EQ(r.e->channel(2).cart, 2);  // the next cart started before the failing write
+    r.run(500);
+    EXPECT_EQ(r.e->channel(1).cart, 3);
+    ASSERT_EQ(r.messages.texts().size(), 1);
+    EXPECT_TRUE(r.messages.texts()[0].startsWith("Cannot write to log file : "));
+}

@@ -62,6 +62,8 @@ TEST_F(PlayLogTest, LineShapes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(playlog::finish(c.inicio, at(10, 3, 17), "03:15", c.title, local), c.expected);
     }
+    EXPECT_EQ(playlog::jingleLine(at(10, 0, 0), at(10, 0, 1), at(10, 0, 9), "Jingle", "/jingles/"),
+              pad("10:00:00 [CH3] - 10:00:01 - 10:00:09 - Jingle") + " (/jingles/)");
     // a loop restart or a resume adds nothing more
     const QString once = playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), true);
     EXPECT_EQ(playlog::withPlayTime(once, at(10, 5, 0), true), once);

@@ -23,6 +23,7 @@ namespace {
 // Where controls sit on a 1280 x 720 screen, the window at 0,0 in its design size.
 
 constexpr QPoint kCart1(130, 180);
+constexpr QPoint kCart2(130, 215);
 constexpr QPoint kAuto(323, 106);  // the AUTO box
 constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
@@ -59,12 +60,13 @@ public:
         page.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
         page.setCell(n, PageTable::ColDiretorio, audioDir());
     }
+    // extraConfig: "key=value\r\n" lines of [Config]; they come first, so they win.
     void start(const QStringList &steps, const QString &extraConfig = {})
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
             QStringLiteral("[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                           "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n%3[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
+                           "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
                            "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
                 .arg(dir.file("page.rot"), logs(), extraConfig);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
@@ -246,4 +248,40 @@ TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
     EXPECT_TRUE(fullAfterDuck);
     EXPECT_GE(longestSilence, 12);
     EXPECT_NEAR((last - first + 1 - silent) * 0.05, 8.0, 0.4);
+}
+
+TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
+{
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "first.wav", 6000);
+    p.cart(2, "second.wav", 4000);
+    // NEXT regime with Play2=Stop1 and FADE: the click on cart 2 fades channel 1 out and cues
+    // cart 2 on channel 2, which starts (fading in) when the fade ends.
+    p.start({click(kCart1), wait(2.5), click(kCart2)}, "Fade=1\r\ntimefadein=500\r\ntimefadeout=1000\r\n");
+    const QStringList plays = p.waitForPlays(2, 40000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 2) << p.log().toStdString();
+    EXPECT_TRUE(plays[0].contains("[CH1] - ") && plays[0].contains("first.wav")) << plays[0].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH2] P  - ") && plays[1].contains("second.wav")) << plays[1].toStdString();
+
+    const std::vector<float> env = envelope(p.output());
+    size_t first = env.size(), last = 0;
+    for (size_t i = 0; i < env.size(); ++i) {
+        if (env[i] > 0.05f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, last);
+    // Full level, a dip where one cart fades out and the next fades in, full level again.
+    size_t dip = 0;
+    for (size_t i = first + 20; i + 20 < last && dip == 0; ++i)
+        if (env[i] < 0.12f)
+            dip = i;
+    ASSERT_NE(dip, 0u);
+    EXPECT_NEAR(*std::max_element(env.begin() + first, env.begin() + dip), 0.5f, 0.03f);
+    EXPECT_NEAR(*std::max_element(env.begin() + dip, env.begin() + last), 0.5f, 0.03f);
+    // the fade-out takes about a second: the level was still above half 0.6 s before the dip
+    EXPECT_GT(env[dip - 12], 0.2f);
 }
