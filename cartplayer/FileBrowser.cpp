@@ -21,7 +21,7 @@ FileBrowser::FileBrowser(Pgglobal &g, MediaProbe &probe, Services services, QObj
     connect(&scanThread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &FolderScanWorker::batch, this, &FileBrowser::onBatch, Qt::QueuedConnection);
     connect(worker_, &FolderScanWorker::finished, this, &FileBrowser::onScanFinished, Qt::QueuedConnection);
-    connect(&probe_, &MediaProbe::probed, this, &FileBrowser::onProbed, Qt::QueuedConnection);
+    connect(&probe_, &MediaProbe::probed, this, &FileBrowser::onProbed);
     scanThread_.start();
 }
 

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -82,8 +84,11 @@ MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
 
 MediaProbe::~MediaProbe()
 {
-    closing_ = true;
-    pool_.clear();
+    {
+        QMutexLocker lock(&mutex_);
+        closing_ = true;
+        queue_.clear();
+    }
     pool_.waitForDone();
 }
 
@@ -98,50 +103,87 @@ void MediaProbe::request(const QString &path, Kind kind)
     {
         QMutexLocker lock(&mutex_);
         const Key key(path, kind);
-        if (inFlight_.contains(key))
+        if (closing_ || inFlight_.contains(key))
             return;
         inFlight_.insert(key);
+        queue_.enqueue(key);
+        // Workers drain the queue; a new one starts only while fewer than the pool's size run.
+        if (workers_ >= pool_.maxThreadCount())
+            return;
+        ++workers_;
     }
-    pool_.start([this, path, kind] { run(path, kind); });
+    pool_.start([this] { work(); });
 }
 
 void MediaProbe::cancelPending()
 {
-    pool_.clear();
     // Probes that never started must not block later requests for the same files; the ones
-    // running remove themselves when they finish.
+    // running answer when they finish.
     QMutexLocker lock(&mutex_);
-    inFlight_.clear();
+    for (const Key &key : std::as_const(queue_))
+        inFlight_.remove(key);
+    queue_.clear();
 }
 
-void MediaProbe::run(const QString &path, Kind kind)
+void MediaProbe::work()
 {
-    if (closing_)
-        return;
-    const Key key(path, kind);
-    const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : -1;
-    const qint64 mtime = info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+    for (;;) {
+        Key key;
+        {
+            QMutexLocker lock(&mutex_);
+            if (closing_ || queue_.isEmpty()) {
+                --workers_;
+                return;
+            }
+            key = queue_.dequeue();
+        }
+        const ProbeResult result = answer(key.first, Kind(key.second));
+        bool post = false;
+        {
+            QMutexLocker lock(&mutex_);
+            inFlight_.remove(key);
+            outbox_.append(Answer{key.first, Kind(key.second), result});
+            post = !deliveryPosted_;
+            deliveryPosted_ = true;
+        }
+        // One queued call carries every answer ready by the time it runs.
+        if (post)
+            QMetaObject::invokeMethod(this, &MediaProbe::deliver, Qt::QueuedConnection);
+    }
+}
 
-    std::optional<ProbeResult> result;
+void MediaProbe::deliver()
+{
+    QList<Answer> ready;
+    {
+        QMutexLocker lock(&mutex_);
+        ready.swap(outbox_);
+        deliveryPosted_ = false;
+    }
+    for (const Answer &a : std::as_const(ready))
+        emit probed(a.path, a.kind, a.result);
+}
+
+ProbeResult MediaProbe::answer(const QString &path, Kind kind)
+{
+    const Key key(path, kind);
+    // A plain stat: QDateTime's local-time conversion would serialise the workers.
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const qint64 size = exists ? qint64(st.st_size) : -1;
+    const qint64 mtime = exists ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
     {
         QMutexLocker lock(&mutex_);
         const auto it = cache_.constFind(key);
-        if (it != cache_.cend() && it->size == size && it->mtimeMs == mtime)
-            result = it->result;
+        if (it != cache_.cend() && it->size == size && it->mtimeNs == mtime)
+            return it->result;
     }
-    if (!result) {
-        result = probe(path, kind);
+    const ProbeResult result = probe(path, kind);
+    if (size >= 0) {
         QMutexLocker lock(&mutex_);
-        if (size >= 0)
-            cache_.insert(key, Cached{size, mtime, *result});
+        cache_.insert(key, Cached{size, mtime, result});
     }
-    {
-        QMutexLocker lock(&mutex_);
-        inFlight_.remove(key);
-    }
-    if (!closing_)
-        emit probed(path, kind, *result); // queued to the owner's thread
+    return result;
 }
 
 ProbeResult MediaProbe::probe(const QString &path, Kind kind) const

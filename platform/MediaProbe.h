@@ -6,11 +6,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -39,7 +39,8 @@ public:
     explicit MediaProbe(int threads = 0, QObject *parent = nullptr);
     ~MediaProbe() override;
 
-    // Any thread. Queues a probe unless one for the same file and kind is under way.
+    // Any thread. Queues a probe unless one for the same file and kind is under way. Answers
+    // are emitted on the thread that owns this object.
     void request(const QString &path, Kind kind);
     // GUI thread, before the first request. Used for files whose lower-case extension
     // (".mp3") is given.
@@ -62,20 +63,31 @@ private:
     // One answer per file and kind, valid while the file keeps its size and modification time.
     struct Cached {
         qint64 size;
-        qint64 mtimeMs;
+        qint64 mtimeNs;
         ProbeResult result;
     };
     using Key = QPair<QString, int>;
 
-    void run(const QString &path, Kind kind);
+    struct Answer {
+        QString path;
+        Kind kind;
+        ProbeResult result;
+    };
+    void work();    // a pool thread: drains the queue
+    void deliver(); // the owner's thread: emits the answers ready
+    ProbeResult answer(const QString &path, Kind kind);
     ProbeResult probe(const QString &path, Kind kind) const;
 
     QThreadPool pool_;
     QMutex mutex_;
     QHash<Key, Cached> cache_;
     QSet<Key> inFlight_;
+    QQueue<Key> queue_;
+    QList<Answer> outbox_;
+    int workers_ = 0;
+    bool deliveryPosted_ = false;
+    bool closing_ = false;
     QHash<QString, DurationReader> readers_; // written before requests start
-    std::atomic<bool> closing_{false};
 };
 
 } // namespace platform

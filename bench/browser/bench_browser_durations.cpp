@@ -1,4 +1,4 @@
-// bench_browser_durations [COUNT] [ROOT]: lengths of a generated tree of COUNT mixed audio files
+// bench_browser_durations [COUNT] [ROOT] [--no-ffprobe]: lengths of a generated tree of COUNT mixed audio files
 // (MP3 CBR/VBR, FLAC, Ogg, Opus, WAV, M4A), with the operating system's file cache warm:
 //   - the browser's probe service (its pool; MP3s through our MPEG reader, the rest through FFmpeg),
 //     once with an empty result cache and once asked again;
@@ -201,7 +201,12 @@ int main(int argc, char **argv)
         again.push_back(probeAll(probe, tree.files));
         tag.push_back(tagLibAll(tree.files));
     }
-    const Run ff = ffprobeAll(tree.files);
+    const bool withFfprobe = !(argc > 3 && QByteArray(argv[3]) == "--no-ffprobe");
+    Run ff;
+    if (withFfprobe)
+        ff = ffprobeAll(tree.files);
+    else
+        ff.ms = 0;
     const auto median = [](std::vector<Run> runs) {
         std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
         return std::make_pair(runs[runs.size() / 2], runs.front().ms);
@@ -214,7 +219,8 @@ int main(int argc, char **argv)
     report("probe service (empty result cache)", ours, accuracy(ours, tree, decoded), count, oursMin);
     report("probe service (asked again)", oursCached, accuracy(oursCached, tree, decoded), count, cachedMin);
     report("TagLib, one file after the other", tagRun, accuracy(tagRun, tree, decoded), count, tagMin);
-    report("ffprobe loop (one round)", ff, accuracy(ff, tree, decoded), count, ff.ms);
+    if (withFfprobe)
+        report("ffprobe loop (one round)", ff, accuracy(ff, tree, decoded), count, ff.ms);
     std::printf("\nprobe service vs ffprobe loop: %.0fx faster; probe service / TagLib time: %.2f (fastest rounds %.2f)\n",
                 ff.ms / ours.ms, ours.ms / tagRun.ms, oursMin / tagMin);
 
