@@ -6,9 +6,11 @@
 #include "cartplayer/TimeFormats.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 
 // The row of slot n filled with a file.
 void fillRow(PageTable &t, int n, const QString &name, const QString &folder, const QString &title,
@@ -24,7 +26,7 @@ void fillRow(PageTable &t, int n, const QString &name, const QString &folder, co
     t.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
 }
 
-}  // namespace
+} // namespace
 
 void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
                  platform::MessageService &messages)
@@ -50,7 +52,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
         const int n = g.cart_sel;
         bool added = false;
         if (d.imgidx == TFileListData::Video || d.imgidx == TFileListData::Picture) {
-            std::optional<qint64> ms = 0;  // a picture has no length
+            std::optional<qint64> ms = 0; // a picture has no length
             if (d.imgidx == TFileListData::Video)
                 ms = probe.videoDuration(folder + name);
             if (!ms) {
@@ -111,4 +113,4 @@ bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &
     return list.hasSelection();
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -11,16 +11,19 @@
 
 struct Pgglobal;
 
-namespace platform {
+namespace platform
+{
 class MessageService;
 }
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class PageTable;
 
 // The visible cart page as the walk writes it.
-class AddTarget {
+class AddTarget
+{
 public:
     virtual ~AddTarget() = default;
     virtual PageTable &visibleTable() = 0;
@@ -29,14 +32,15 @@ public:
     virtual void setDurationLabel(int n, const QString &text) = 0;
     virtual platform::TColor panelColour(int n) const = 0;
     virtual void setPanelColour(int n, platform::TColor c) = 0;
-    virtual void openPageFile(const QString &path) = 0;  // OpenPlaylist2 into the visible page
+    virtual void openPageFile(const QString &path) = 0; // OpenPlaylist2 into the visible page
     virtual void atualiza_total() = 0;
     // Lets paint and timers run between entries; user input waits until the walk is over.
     virtual void processPendingPaint() = 0;
 };
 
 // The file list's selection, in the list's order.
-class FileSelection {
+class FileSelection
+{
 public:
     virtual ~FileSelection() = default;
     virtual QList<int> selectedIds() const = 0;
@@ -46,13 +50,14 @@ public:
 };
 
 // The probes a file goes through before it becomes a cart.
-class CartProbe {
+class CartProbe
+{
 public:
     struct Audio {
         bool ok = false;
-        int error = 0;        // the engine's code when !ok
+        int error = 0; // the engine's code when !ok
         qint64 durationMs = 0;
-        QString title, artist;  // tags (le_tags)
+        QString title, artist; // tags (le_tags)
     };
     virtual ~CartProbe() = default;
     // Length of a video in ms; nullopt when it cannot be opened.
@@ -69,4 +74,4 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
 bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
                   platform::MessageService &messages);
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -1,8 +1,10 @@
 #include "CartClickRules.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 
 // A channel resumes a yellow cart only when it holds that cart of the page on screen.
 bool holdsLoaded(const CartClickTarget &t, int k, int n)
@@ -30,7 +32,7 @@ void toFreeChannel(CartClickTarget &t, int busy, int n)
         t.stop(busy);
         t.setCartCanal(free, n);
         if (t.fadeOn())
-            t.cue(free);  // starts when the fade of the other channel ends
+            t.cue(free); // starts when the fade of the other channel ends
         else
             t.openPlay(free, n);
         return;
@@ -39,7 +41,7 @@ void toFreeChannel(CartClickTarget &t, int busy, int n)
     t.cue(free);
 }
 
-}  // namespace
+} // namespace
 
 void cartClick(CartClickTarget &t, int n)
 {
@@ -49,7 +51,7 @@ void cartClick(CartClickTarget &t, int n)
         if (!t.hasTimeFolder())
             return;
         if (!t.hasStream(2))
-            t.setCartCanal(2, n);  // the sequence goes on after this cart once the time is told
+            t.setCartCanal(2, n); // the sequence goes on after this cart once the time is told
         t.startTimeAnnouncement();
         return;
     }
@@ -89,4 +91,4 @@ void cartClick(CartClickTarget &t, int n)
     }
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -5,9 +5,11 @@
 
 #include "platform/TColor.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-class CartClickTarget {
+class CartClickTarget
+{
 public:
     virtual ~CartClickTarget() = default;
 
@@ -27,23 +29,23 @@ public:
     virtual bool isFading(int k) const = 0;   // statusfade
     virtual bool videoInHand() const = 0;     // estado_video "1" or "2"
 
-    virtual bool mixOn() const = 0;          // cfg_mix
-    virtual bool fadeOn() const = 0;         // cfg_fade
-    virtual bool stopAndPlayOn() const = 0;  // cfg_stop_and_play
+    virtual bool mixOn() const = 0;         // cfg_mix
+    virtual bool fadeOn() const = 0;        // cfg_fade
+    virtual bool stopAndPlayOn() const = 0; // cfg_stop_and_play
 
     virtual void setCartCanal(int k, int n) = 0;
-    virtual void startTimeAnnouncement() = 0;  // bt_clockClick
-    virtual void play(int k) = 0;              // bt_play1Click / bt_play2Click
-    virtual void stopPlayingCart(int k) = 0;   // panel idle, frame back to the cart's colour, btnStopClick
-    virtual void stop(int k) = 0;              // btnStopClick / btnStop2Click
-    virtual void openPlay(int k, int n) = 0;   // AudioOpenPlay1 / AudioOpenPlay2
-    virtual void cue(int k) = 0;               // carrega_nextplay1 / carrega_nextplay2
-    virtual void fadeOut(int k) = 0;           // the fade-out slide of the MIX regime
+    virtual void startTimeAnnouncement() = 0; // bt_clockClick
+    virtual void play(int k) = 0;             // bt_play1Click / bt_play2Click
+    virtual void stopPlayingCart(int k) = 0;  // panel idle, frame back to the cart's colour, btnStopClick
+    virtual void stop(int k) = 0;             // btnStopClick / btnStop2Click
+    virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay1 / AudioOpenPlay2
+    virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
+    virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime
     virtual void closeVideo() = 0;
-    virtual void showBothBusy(int cartOfChannel2) = 0;  // msg101 + n + msg102
+    virtual void showBothBusy(int cartOfChannel2) = 0; // msg101 + n + msg102
 };
 
 // Runs the click rules for cart n of the page on screen (the guard has already let it through).
 void cartClick(CartClickTarget &t, int n);
 
-}  // namespace cartplayer
+} // namespace cartplayer

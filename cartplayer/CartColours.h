@@ -3,13 +3,17 @@
 // colours of the number panels and the reserved colours no cart may take.
 #include "platform/TColor.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-inline constexpr platform::TColor kPickHighlight = 0x327EFA;  // idle panels while a pick mode is on
+inline constexpr platform::TColor kPickHighlight = 0x327EFA; // idle panels while a pick mode is on
 inline constexpr int kColourSchemes = 5;
 
 // Red (playing) and yellow (loaded) belong to the channels.
-inline constexpr bool isReservedColour(platform::TColor c) { return c == platform::clRed || c == platform::clYellow; }
+inline constexpr bool isReservedColour(platform::TColor c)
+{
+    return c == platform::clRed || c == platform::clYellow;
+}
 
 // The design grey of slot 1..24: 0xEBEBEB in the top row, 0x101010 darker per row.
 platform::TColor designGrey(int slot);
@@ -18,4 +22,4 @@ platform::TColor designGrey(int slot);
 // 4 the configured cart colour).
 platform::TColor schemeColour(int px, int slot, platform::TColor designColour, platform::TColor colorCart);
 
-}  // namespace cartplayer
+} // namespace cartplayer

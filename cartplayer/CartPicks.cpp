@@ -6,14 +6,19 @@
 #include "cartplayer/Pgglobal.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 using platform::TColor;
 using Mode = PickSurface::Mode;
 
-namespace {
-bool busy(TColor c) { return c == platform::clRed || c == platform::clYellow; }
-}  // namespace
+namespace
+{
+bool busy(TColor c)
+{
+    return c == platform::clRed || c == platform::clYellow;
+}
+} // namespace
 
 CartPicks::CartPicks(Pgglobal &g, PageController &pages, CartSlotsView &view, PickSurface &surface,
                      platform::MessageService &messages)
@@ -116,9 +121,18 @@ void CartPicks::toggle(Mode m)
         surface_.markFileList(on);
 }
 
-void CartPicks::bt_ejectClick() { toggle(Mode::Clear); }
-void CartPicks::bt_colorClick() { toggle(Mode::Colour); }
-void CartPicks::bt_cueClick() { toggle(Mode::Prelisten); }
+void CartPicks::bt_ejectClick()
+{
+    toggle(Mode::Clear);
+}
+void CartPicks::bt_colorClick()
+{
+    toggle(Mode::Colour);
+}
+void CartPicks::bt_cueClick()
+{
+    toggle(Mode::Prelisten);
+}
 
 void CartPicks::reapplyModes()
 {
@@ -139,7 +153,8 @@ void CartPicks::recolour(bool scheme)
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (busy(view_.cartColor(n)))
             continue;
-        const TColor v = scheme ? schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
+        const TColor v =
+            scheme ? schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
         view_.setCartColor(n, v);
         t.setCell(n, PageTable::ColCor, QString::number(v));
     }
@@ -152,7 +167,10 @@ void CartPicks::bt_corpadraoClick()
     bt_mudacorfonte();
 }
 
-void CartPicks::bt_mudacorfundo() { recolour(false); }
+void CartPicks::bt_mudacorfundo()
+{
+    recolour(false);
+}
 
 void CartPicks::bt_mudacorfonte()
 {
@@ -160,4 +178,4 @@ void CartPicks::bt_mudacorfonte()
         surface_.setCartFontColour(n, g_.color_font);
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -9,22 +9,25 @@
 
 struct Pgglobal;
 
-namespace platform {
+namespace platform
+{
 class MessageService;
 }
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class CartSlotsView;
 class PageController;
 
-class PickSurface {
+class PickSurface
+{
 public:
     enum class Mode { Clear, Colour, Prelisten };
     virtual ~PickSurface() = default;
-    virtual std::optional<platform::TColor> chooseColour(platform::TColor current) = 0;  // ColorDialog1
-    virtual void markJingles(bool on) = 0;   // marca_jingles
-    virtual void markFileList(bool on) = 0;  // marca_filelist
+    virtual std::optional<platform::TColor> chooseColour(platform::TColor current) = 0; // ColorDialog1
+    virtual void markJingles(bool on) = 0;                                              // marca_jingles
+    virtual void markFileList(bool on) = 0;                                             // marca_filelist
     virtual void setPickCursor(bool on) = 0; // the hand cursor over the application
     virtual void showMode(Mode m, bool on) = 0;
     virtual void setCartFontColour(int n, platform::TColor c) = 0;
@@ -32,7 +35,8 @@ public:
     virtual void prelisten(const QString &path) = 0;
 };
 
-class CartPicks {
+class CartPicks
+{
 public:
     CartPicks(Pgglobal &g, PageController &pages, CartSlotsView &view, PickSurface &surface,
               platform::MessageService &messages);
@@ -40,9 +44,9 @@ public:
     void ncart_1Click(int n);
     void ncart_1MouseUp(int n, bool rightButton);
     void lbl_duracao_1MouseUp(int n, bool rightButton);
-    void bt_ejectClick();  // clear mode
-    void bt_colorClick();  // colour mode
-    void bt_cueClick();    // pre-listen mode
+    void bt_ejectClick(); // clear mode
+    void bt_colorClick(); // colour mode
+    void bt_cueClick();   // pre-listen mode
     // The page switch re-applies the first mode that is on.
     void reapplyModes();
     bool modeOn(PickSurface::Mode m) const { return on_[static_cast<int>(m)]; }
@@ -55,7 +59,7 @@ public:
     void marca_carts(bool ativo);
 
 private:
-    bool select(int n);  // steps 1..3 of a panel click; false when the slot is red or yellow
+    bool select(int n); // steps 1..3 of a panel click; false when the slot is red or yellow
     void toggle(PickSurface::Mode m);
     void clearSlot(int n, bool keepTags);
     void recolour(bool scheme);
@@ -69,4 +73,4 @@ private:
     int px_color_ = 0;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -1,10 +1,15 @@
 #include "CartSequence.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
-int following(int i) { return i >= kCartsPerPage ? 1 : i + 1; }
-}  // namespace
+namespace
+{
+int following(int i)
+{
+    return i >= kCartsPerPage ? 1 : i + 1;
+}
+} // namespace
 
 int proximo_cart(int n, const SlotView &page, bool stopblank)
 {
@@ -63,4 +68,4 @@ int nextFilledAfter(int after, const SlotView &page)
     return 0;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -3,14 +3,15 @@
 // parking, over a view of one page's 24 slots.
 #include <functional>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 inline constexpr int kCartsPerPage = 24;
 
 // What the rules need to know of one slot of one page (slots 1..24).
 struct SlotView {
-    std::function<bool(int)> filled;    // the cart has a caption
-    std::function<bool(int)> timeCart;  // type column "H"
+    std::function<bool(int)> filled;   // the cart has a caption
+    std::function<bool(int)> timeCart; // type column "H"
 };
 
 // proximo_cart: the cart after n, skipping empty ones unless stopblank is on; n itself when
@@ -33,4 +34,4 @@ int parkingTarget(int ended, const SlotView &page);
 // The next filled cart after `after`, cyclically over the 23 others; 0 when none.
 int nextFilledAfter(int after, const SlotView &page);
 
-}  // namespace cartplayer
+} // namespace cartplayer

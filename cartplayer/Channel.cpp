@@ -1,19 +1,24 @@
 #include "Channel.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 const ChannelTwin kTwins[2] = {
     {1, "E1555[", "E1583- ", "E2912- ", "E2705 - ", "E2724- ", "E3491[", "1", "3", true},
     {2, "E1851[", "E1880- ", "E2988- ", "E2822- ", "E2842- ", "E3540[", "2", "4", false},
 };
-}  // namespace
+} // namespace
 
-const ChannelTwin &twinOf(int k) { return kTwins[k == 2 ? 1 : 0]; }
+const ChannelTwin &twinOf(int k)
+{
+    return kTwins[k == 2 ? 1 : 0];
+}
 
 Channel::Channel(int k, ChannelStrip &s) : twin(twinOf(k)), strip(&s)
 {
     timer.setInterval(50);
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

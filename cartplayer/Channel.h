@@ -9,21 +9,22 @@
 #include "audio/System.h"
 #include "platform/TColor.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class ChannelStrip;
 
 struct ChannelTwin {
-    int k;                     // 1 or 2
-    const char *openFail;      // AudioOpenPlay: "E1555[" code "]- opening file: " path
-    const char *playFail;      // AudioOpenPlay: the start failed
-    const char *loopFail;      // the loop restart failed
-    const char *takeoverFail;  // end of this channel: the other's cued cart cannot start
-    const char *sequenceFail;  // end of this channel: the sequence cannot start the next cart
-    const char *cueFail;       // carrega_nextplay: "E3491[" code "]- opening file: " path
-    const char *videoPlaying;  // estado_video while this channel's video plays
-    const char *videoEnded;    // estado_video once it ended
-    bool parksCursor;          // channel 1 parks the pointer on the next cart without AUTO
+    int k;                    // 1 or 2
+    const char *openFail;     // AudioOpenPlay: "E1555[" code "]- opening file: " path
+    const char *playFail;     // AudioOpenPlay: the start failed
+    const char *loopFail;     // the loop restart failed
+    const char *takeoverFail; // end of this channel: the other's cued cart cannot start
+    const char *sequenceFail; // end of this channel: the sequence cannot start the next cart
+    const char *cueFail;      // carrega_nextplay: "E3491[" code "]- opening file: " path
+    const char *videoPlaying; // estado_video while this channel's video plays
+    const char *videoEnded;   // estado_video once it ended
+    bool parksCursor;         // channel 1 parks the pointer on the next cart without AUTO
 };
 
 const ChannelTwin &twinOf(int k);
@@ -35,7 +36,8 @@ struct EndFlag {
     std::atomic<audio::StreamId> watched{0};
 };
 
-class Channel {
+class Channel
+{
 public:
     Channel(int k, ChannelStrip &strip);
 
@@ -43,20 +45,20 @@ public:
     ChannelStrip *strip;
 
     // canal[k]
-    int cart = 0;    // 0 = free
+    int cart = 0; // 0 = free
     int pagina = 0;
     platform::TColor cor = 0;
 
-    QString inicio;  // the play-log line so far
-    QString local;   // " (" folder ")"
+    QString inicio; // the play-log line so far
+    QString local;  // " (" folder ")"
     bool loop = false;
     bool statusfade = false;
     bool nextplay = false;
-    bool stopRequested = false;  // an operator's stop or fade: the end must not restart a loop
+    bool stopRequested = false; // an operator's stop or fade: the end must not restart a loop
     platform::TColor oldcolor = platform::clBtnFace;
     std::int64_t oldpos = -1;
     int vol_max = 100;
-    bool calculando = false;  // drives the finish-time column
+    bool calculando = false; // drives the finish-time column
     int conta50ms = 0;
     audio::SyncId sync = 0;
     // The AUTO pre-load that failed, as (page, cart) of the cart playing here; not retried for it.
@@ -65,8 +67,8 @@ public:
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 
-    QTimer timer;             // the 50 ms monitor
-    bool timerOn = false;     // the monitor is enabled (also when its QTimer is not run)
+    QTimer timer;         // the 50 ms monitor
+    bool timerOn = false; // the monitor is enabled (also when its QTimer is not run)
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -12,13 +12,14 @@
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 using platform::TColor;
 
 bool InicializaDevices(audio::System &audio, platform::MessageService &messages)
 {
-    audio.init(0);  // no sound: streams routed there advance in real time
+    audio.init(0); // no sound: streams routed there advance in real time
     if (!audio.isInitialized(1) && !audio.init(1)) {
         messages.message(QStringLiteral("Can't initialize device"));
         return false;
@@ -35,7 +36,8 @@ static void ensureDevice(audio::System &audio, int device)
 }
 
 // The click rules over the engine's channels.
-class ChannelEngine::ClickTarget final : public CartClickTarget {
+class ChannelEngine::ClickTarget final : public CartClickTarget
+{
 public:
     explicit ClickTarget(ChannelEngine &e) : e_(e) {}
     bool cartEmpty(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).empty(); }
@@ -202,12 +204,28 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     const double secs = audio_.toSeconds(s, audio_.length(s));
     const int duration = secs > 0 ? static_cast<int>(secs * 1000.0) : 0;
     switch (idx_canal) {
-    case 1: g_.stream1 = s; g_.dur1 = duration; break;
-    case 2: g_.stream2 = s; g_.dur2 = duration; break;
-    case 3: g_.stream3 = s; g_.dur3 = duration; break;
-    case 4: g_.stream_cue = s; g_.dur_cue = duration; break;
-    case 5: g_.stream_probe = s; g_.dur_probe = duration; break;
-    default: break;
+    case 1:
+        g_.stream1 = s;
+        g_.dur1 = duration;
+        break;
+    case 2:
+        g_.stream2 = s;
+        g_.dur2 = duration;
+        break;
+    case 3:
+        g_.stream3 = s;
+        g_.dur3 = duration;
+        break;
+    case 4:
+        g_.stream_cue = s;
+        g_.dur_cue = duration;
+        break;
+    case 5:
+        g_.stream_probe = s;
+        g_.dur_probe = duration;
+        break;
+    default:
+        break;
     }
     return s;
 }
@@ -272,7 +290,10 @@ void ChannelEngine::cor_play(int k)
     ch(k).strip->showPressed(ChannelStrip::Button::Play);
 }
 
-void ChannelEngine::cor_parado(int k) { paintCart(k, platform::clYellow); }
+void ChannelEngine::cor_parado(int k)
+{
+    paintCart(k, platform::clYellow);
+}
 
 void ChannelEngine::Limpa_display(int k)
 {
@@ -298,10 +319,11 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     const int page = deck_.pageShown();
     const CartRow row = deck_.row(page, indice);
     cartCanal(k) = indice;
-    c.oldcolor = row.colour;  // the cart's own colour, not the focus colour it shows now
+    c.oldcolor = row.colour; // the cart's own colour, not the focus colour it shows now
     const QString path = row.path();
 
-    if (fileentries::inList(fileentries::extensionOf(path), QString::fromLatin1(fileentries::kVideoExtensions))) {
+    if (fileentries::inList(fileentries::extensionOf(path),
+                            QString::fromLatin1(fileentries::kVideoExtensions))) {
         if (g_.estado_video != QLatin1String("0"))
             return;
         if (!hooks.playVideo) {
@@ -383,7 +405,8 @@ void ChannelEngine::preload(int k)
 {
     Channel &c = ch(k);
     const int o = other(k);
-    const int next = cartplayer::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
+    const int next =
+        cartplayer::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
     cartCanal(o) = next;
     if (next == cartCanal(k))
         return;
@@ -398,7 +421,7 @@ void ChannelEngine::tick(int k)
 {
     Channel &c = ch(k);
     const int o = other(k);
-    enableTimer(k, false);  // a message box inside the tick cannot run it again
+    enableTimer(k, false); // a message box inside the tick cannot run it again
 
     const HSTREAM s = stream(k);
     MonitorSnapshot snap;
@@ -438,7 +461,7 @@ void ChannelEngine::tick(int k)
     switch (d.step) {
     case MonitorStep::RestartLoop: {
         audio_.setPosition(s, 0);
-        c.statusfade = false;  // the slide is over: the next pass may fade again
+        c.statusfade = false; // the slide is over: the next pass may fade again
         const QString r = AudioPlay(k);
         c.end->fimplay.store(false);
         if (r != QLatin1String("0"))
@@ -457,8 +480,11 @@ void ChannelEngine::tick(int k)
         g_.estado_video = QStringLiteral("0");
         OnEndPlayChan(k);
         return;
-    case MonitorStep::Idle: enableTimer(k, true); return;
-    case MonitorStep::Monitor: break;
+    case MonitorStep::Idle:
+        enableTimer(k, true);
+        return;
+    case MonitorStep::Monitor:
+        break;
     }
 
     c.strip->setFader(AudioGetVol(s, dev(k)));
@@ -487,10 +513,14 @@ QString ChannelEngine::finishLine(int k, const QString &title) const
 {
     const Channel &c = ch(k);
     const int page = c.pagina != 0 ? c.pagina : deck_.pageShown();
-    return playlog::finish(c.inicio, clock_.now(), deck_.row(page, cartCanal(k)).durationText, title, c.local);
+    return playlog::finish(c.inicio, clock_.now(), deck_.row(page, cartCanal(k)).durationText, title,
+                           c.local);
 }
 
-void ChannelEngine::writeLog(const QString &line) { log_.grava_log(g_.pasta_logs, line); }
+void ChannelEngine::writeLog(const QString &line)
+{
+    log_.grava_log(g_.pasta_logs, line);
+}
 
 void ChannelEngine::OnEndPlayChan(int k)
 {
@@ -538,8 +568,9 @@ void ChannelEngine::OnEndPlayChan(int k)
         }
     } else if (auto_) {
         if (oc.cart == 0) {
-            const SequenceStep step = sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
-                                                   g_.cfg_stopblank != QLatin1String("0"), !g_.pasta_time.isEmpty());
+            const SequenceStep step =
+                sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
+                             g_.cfg_stopblank != QLatin1String("0"), !g_.pasta_time.isEmpty());
             cartCanal(o) = step.lastVisited;
             if (step.announceTime && hooks.timeAnnouncement)
                 hooks.timeAnnouncement();
@@ -582,7 +613,7 @@ void ChannelEngine::btnStopClick(int k)
 void ChannelEngine::finaliza(int k)
 {
     Channel &c = ch(k);
-    Limpa_display(k);  // the title is blank from here: an eject logs a blank title
+    Limpa_display(k); // the title is blank from here: an eject logs a blank title
     enableTimer(k, false);
     c.calculando = false;
     if (!ch(other(k)).end->fimplay.load())
@@ -620,7 +651,10 @@ void ChannelEngine::inicia_prox_canal(int k)
         bt_playClick(k);
 }
 
-bool ChannelEngine::carrega_nextplay(int k) { return carrega_nextplay(k, deck_.pageShown()); }
+bool ChannelEngine::carrega_nextplay(int k)
+{
+    return carrega_nextplay(k, deck_.pageShown());
+}
 
 bool ChannelEngine::carrega_nextplay(int k, int page)
 {
@@ -630,14 +664,14 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     for (int round = 0; row.isTimeCart(); ++round) {
         if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
             return true;
-        cartCanal(k) = cartplayer::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
+        cartCanal(k) =
+            cartplayer::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();
     const QString ext = fileentries::extensionOf(path);
-    if (row.file.isEmpty() ||
-        fileentries::inList(ext, QString::fromLatin1(fileentries::kVideoExtensions)))
-        return true;  // video, pictures and empty slots are never cued
+    if (row.file.isEmpty() || fileentries::inList(ext, QString::fromLatin1(fileentries::kVideoExtensions)))
+        return true; // video, pictures and empty slots are never cued
     const bool prescan = hooks.isVbr ? hooks.isVbr(path) : false;
     const bool onScreen = deck_.pageShown() == page;
     if (AudioOpen(k, path, dev(k), prescan) == 0) {
@@ -703,10 +737,10 @@ void ChannelEngine::bt_playClick(int k)
 void ChannelEngine::bt_cart1Click(int n, bool ctrlHeld)
 {
     if (ctrlHeld)
-        return;  // neither acts nor arms the guard
+        return; // neither acts nor arms the guard
     if (!guard_.accept())
         return;
     cartClick(*clickTarget_, n);
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -9,41 +9,43 @@
 #include <memory>
 
 #include "audio/System.h"
-#include "cartplayer/Channel.h"
 #include "cartplayer/CartSequence.h"
+#include "cartplayer/Channel.h"
 #include "cartplayer/ChannelPorts.h"
 #include "cartplayer/ClickGuard.h"
 #include "cartplayer/Pgglobal.h"
 
-namespace platform {
+namespace platform
+{
 class Clock;
 class MessageService;
-}  // namespace platform
+} // namespace platform
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class PlayLogWriter;
-
 
 // Start-up of the sound devices: device 0 (no sound) and the default output; the further outputs
 // start when a channel first opens a stream on one. False when the default output cannot start;
 // the message "Can't initialize device" has then been shown.
 bool InicializaDevices(audio::System &audio, platform::MessageService &messages);
 
-class ChannelEngine : public QObject {
+class ChannelEngine : public QObject
+{
     Q_OBJECT
 public:
     struct Hooks {
         std::function<void()> timeAnnouncement;                    // bt_clockClick
         std::function<bool(int k, const QString &path)> playVideo; // false: no video player
         std::function<void()> closeVideo;
-        std::function<bool(const QString &path)> isVbr;            // eh_vbr: pre-scan when cueing
-        std::function<QString(int cart)> bothBusyText;             // msg101 + cart + msg102; "": built in
+        std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
+        std::function<QString(int cart)> bothBusyText;  // msg101 + cart + msg102; "": built in
     };
 
-    ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1, ChannelStrip &strip2,
-                  PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
-                  QObject *parent = nullptr);
+    ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1,
+                  ChannelStrip &strip2, PlayLogWriter &log, const platform::Clock &clock,
+                  platform::MessageService &messages, QObject *parent = nullptr);
     ~ChannelEngine() override;
 
     Hooks hooks;
@@ -81,13 +83,13 @@ public:
     void OnEndPlayChan_2() { OnEndPlayChan(2); }
     void btnStopClick(int k);
     void finaliza(int k);
-    int proximo_cart(int n) const;  // over the page on screen
+    int proximo_cart(int n) const; // over the page on screen
     void inicia_prox_canal(int k);
     void inicia_prox_canal1() { inicia_prox_canal(1); }
     void inicia_prox_canal2() { inicia_prox_canal(2); }
 
     // Cueing, fading and starting a loaded channel.
-    bool carrega_nextplay(int k);  // cart_canal of the page on screen
+    bool carrega_nextplay(int k); // cart_canal of the page on screen
     bool carrega_nextplay(int k, int page);
     void fade_canal(int k);
     void bt_playClick(int k);
@@ -115,7 +117,7 @@ public:
     CartDeck &deck() { return deck_; }
     const platform::Clock &clock() const { return clock_; }
     platform::MessageService &messages() { return messages_; }
-    QString inicio3;  // the jingle channel's log pieces, built by AudioOpen
+    QString inicio3; // the jingle channel's log pieces, built by AudioOpen
     QString local3;
 
     // Raises the end flag of the watched stream (what the engine's notices do).
@@ -150,4 +152,4 @@ private:
     audio::FxId fxACGhandle_ = 0;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

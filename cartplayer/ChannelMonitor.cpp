@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
 {
@@ -66,4 +67,4 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     return d;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

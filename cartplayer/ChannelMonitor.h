@@ -4,7 +4,8 @@
 // the snapshot, asks here, and carries the decision out.
 #include <cstdint>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 // The video hand-over as one channel sees it ("0" none, "1"/"2" playing, "3"/"4" ended).
 enum class VideoView { None, OwnPlaying, OwnEnded, OtherInHand };
@@ -16,49 +17,49 @@ struct MonitorSnapshot {
     // the operator stopped or faded the channel: its end must not restart a loop
     bool stopRequested = false;
     VideoView video = VideoView::None;
-    bool paused = false;   // activity is paused
-    bool playing = false;  // activity is playing (not stalled, not stopped)
-    std::int64_t pos = 0;  // byte position now
+    bool paused = false;  // activity is paused
+    bool playing = false; // activity is playing (not stalled, not stopped)
+    std::int64_t pos = 0; // byte position now
     std::int64_t oldPos = -1;
-    std::int64_t ms = 0;   // elapsed milliseconds at pos
-    std::int64_t dur = 0;  // the cart's length in ms (stored or measured)
+    std::int64_t ms = 0;  // elapsed milliseconds at pos
+    std::int64_t dur = 0; // the cart's length in ms (stored or measured)
     bool autoOn = false;
     bool mixOn = false;
     bool fadeOn = false;
-    bool fading = false;  // statusfade
+    bool fading = false; // statusfade
     std::int64_t timeMix = 0;
     std::int64_t timeFadeOut = 0;
-    bool otherHasCart = false;  // canal[other].cart != 0
-    bool otherCued = false;     // the other stream is open and not playing
-    bool preloadBlocked = false;  // the pre-load failed for the cart now playing
+    bool otherHasCart = false;      // canal[other].cart != 0
+    bool otherCued = false;         // the other stream is open and not playing
+    bool preloadBlocked = false;    // the pre-load failed for the cart now playing
     bool channelPageShown = false;  // the page on screen is the one this cart came from
     bool drivesFinishTimes = false; // calculando_timefinished[k]
     int finishTick = 0;             // T1_conta_50ms
 };
 
 enum class MonitorStep {
-    RestartLoop,  // end with repeat on: position 0 and play again
-    EndOfPlay,    // end with no repeat: free and continue the sequence
-    VideoEnded,   // this channel's video ended: end of play
-    Idle,         // own video playing or the stream is paused: nothing but re-arming
-    Monitor,      // the stream runs: display and the rules below
+    RestartLoop, // end with repeat on: position 0 and play again
+    EndOfPlay,   // end with no repeat: free and continue the sequence
+    VideoEnded,  // this channel's video ended: end of play
+    Idle,        // own video playing or the stream is paused: nothing but re-arming
+    Monitor,     // the stream runs: display and the rules below
 };
 
 struct MonitorDecision {
     MonitorStep step = MonitorStep::Idle;
     // Monitor only:
-    int positionBar = 0;        // 0..100
-    bool showRemain = false;    // remaining label is refreshed only while ms < dur
+    int positionBar = 0;     // 0..100
+    bool showRemain = false; // remaining label is refreshed only while ms < dur
     std::int64_t remainMs = 0;
     bool refreshFinishTimes = false;
-    int finishTick = 0;         // counter after this tick
-    bool preloadOther = false;  // cue the next cart on the other channel
+    int finishTick = 0;        // counter after this tick
+    bool preloadOther = false; // cue the next cart on the other channel
     bool startFadeOut = false;
-    bool startOther = false;    // inicia_prox on the other channel
-    bool stalled = false;       // raise the end flag for the next tick
-    std::int64_t oldPos = -1;   // oldpos after this tick
+    bool startOther = false;  // inicia_prox on the other channel
+    bool stalled = false;     // raise the end flag for the next tick
+    std::int64_t oldPos = -1; // oldpos after this tick
 };
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s);
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -6,23 +6,25 @@
 
 #include "platform/TColor.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 // One cart row of a page table, as the channels read it.
 struct CartRow {
-    QString tipo;          // "M" media, "H" time cart, "" empty
-    QString file;          // file name
-    QString folder;        // folder ending in "/"
-    QString caption;       // what the cart button shows ("" = empty slot)
-    QString durationText;  // the duration label as shown
-    double durationMs = 0; // stored length
-    platform::TColor colour = platform::clBtnFace;  // the cart's own colour
+    QString tipo;                                  // "M" media, "H" time cart, "" empty
+    QString file;                                  // file name
+    QString folder;                                // folder ending in "/"
+    QString caption;                               // what the cart button shows ("" = empty slot)
+    QString durationText;                          // the duration label as shown
+    double durationMs = 0;                         // stored length
+    platform::TColor colour = platform::clBtnFace; // the cart's own colour
     bool empty() const { return caption.isEmpty(); }
     bool isTimeCart() const { return tipo == QLatin1String("H"); }
     QString path() const { return folder + file; }
 };
 
-class CartDeck {
+class CartDeck
+{
 public:
     virtual ~CartDeck() = default;
     virtual int pageShown() const = 0;
@@ -30,9 +32,9 @@ public:
     // Controls of slot n of the page on screen.
     virtual platform::TColor panelColour(int n) const = 0;
     virtual void setPanelColour(int n, platform::TColor c) = 0;
-    virtual void setButtonColour(int n, platform::TColor c) = 0;  // Color and frame
-    virtual void setButtonFrame(int n, platform::TColor c) = 0;   // the frame alone
-    virtual void showPage(int page) = 0;                          // muda_pagina
+    virtual void setButtonColour(int n, platform::TColor c) = 0; // Color and frame
+    virtual void setButtonFrame(int n, platform::TColor c) = 0;  // the frame alone
+    virtual void showPage(int page) = 0;                         // muda_pagina
     virtual void focusCart(int n) = 0;
     virtual bool cursorOnCart(int n) const = 0;
     virtual void parkCursorOn(int n) = 0;
@@ -41,7 +43,8 @@ public:
 };
 
 // The display and the buttons of one channel strip.
-class ChannelStrip {
+class ChannelStrip
+{
 public:
     enum class Button { Play, Pause, Stop, Back, Step, Next, Eject };
     virtual ~ChannelStrip() = default;
@@ -59,4 +62,4 @@ public:
     virtual void showPressed(Button b) = 0;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

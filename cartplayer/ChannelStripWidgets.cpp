@@ -10,9 +10,11 @@
 
 #include "components/TGlowButton.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 
 QBoxLayout *boxOf(QWidget *w, QBoxLayout::Direction d)
 {
@@ -47,7 +49,7 @@ QProgressBar *meter(const QString &name, QWidget *parent)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *controls, QWidget *faders)
     : QObject(display), k(kk)
@@ -57,15 +59,18 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     // Display: title on top, times and meters, position bar with its hover label, NEXT.
     display->setStyleSheet(QStringLiteral("background:black;"));
     QBoxLayout *dl = boxOf(display, QBoxLayout::TopToBottom);
-    lblfile = label(one ? QStringLiteral("lblfile") : QStringLiteral("lblfile2"), QStringLiteral(" "), display);
+    lblfile =
+        label(one ? QStringLiteral("lblfile") : QStringLiteral("lblfile2"), QStringLiteral(" "), display);
     lblfile->setStyleSheet(QStringLiteral("color:yellow;background:black;"));
     lblfile->setCursor(Qt::PointingHandCursor);
     lblfile->installEventFilter(this);
     auto *times = new QHBoxLayout;
-    lblPosition_elapsed = label(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
-                                QStringLiteral("00:00"), display);
-    lblPosition_remain = label(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
-                               QStringLiteral("-00:00"), display);
+    lblPosition_elapsed =
+        label(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
+              QStringLiteral("00:00"), display);
+    lblPosition_remain =
+        label(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
+              QStringLiteral("-00:00"), display);
     lbl_next = label(QStringLiteral("lbl_next") + n, QStringLiteral("NEXT"), display);
     lbl_next->setVisible(false);
     for (QLabel *l : {lblPosition_elapsed, lblPosition_remain})
@@ -108,10 +113,10 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
         const char *text;
         const char *hint;
     } specs[] = {
-        {&bt_play, "bt_play", "\u25B6", "play"},        {&bt_pause, "bt_pause", "\u2016", "pause"},
-        {&bt_stop, "bt_stop", "\u25A0", "stop"},        {&bt_back, "bt_back", "\u25C0\u25C0", "backward"},
+        {&bt_play, "bt_play", "\u25B6", "play"},          {&bt_pause, "bt_pause", "\u2016", "pause"},
+        {&bt_stop, "bt_stop", "\u25A0", "stop"},          {&bt_back, "bt_back", "\u25C0\u25C0", "backward"},
         {&bt_step, "bt_step", "\u25B6\u25B6", "forward"}, {&bt_next, "bt_next", "\u25B6|", "next"},
-        {&bt_eject, "bt_eject", "\u23CF", "eject"},     {&bt_repeat, "bt_repeat", "\u21BB", "repeat"},
+        {&bt_eject, "bt_eject", "\u23CF", "eject"},       {&bt_repeat, "bt_repeat", "\u21BB", "repeat"},
     };
     QBoxLayout *cl = controls ? boxOf(controls, QBoxLayout::LeftToRight) : nullptr;
     auto *row = new QHBoxLayout;
@@ -144,7 +149,8 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
         if (!settingFader_)
             emit faderMoved(v);
     });
-    connect(trackVolume, &QSlider::sliderReleased, this, [this] { emit faderReleased(trackVolume->value()); });
+    connect(trackVolume, &QSlider::sliderReleased, this,
+            [this] { emit faderReleased(trackVolume->value()); });
 }
 
 bool ChannelStripWidgets::eventFilter(QObject *watched, QEvent *event)
@@ -167,7 +173,8 @@ bool ChannelStripWidgets::eventFilter(QObject *watched, QEvent *event)
             lb_position->setVisible(false);
             emit barLeft();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -180,9 +187,18 @@ void ChannelStripWidgets::setTitle(const QString &t)
     lblfile->setText(QString(t).replace(QLatin1String("&&"), QLatin1String("&")));
 }
 
-QString ChannelStripWidgets::title() const { return title_; }
-void ChannelStripWidgets::setElapsed(const QString &t) { lblPosition_elapsed->setText(t); }
-void ChannelStripWidgets::setRemain(const QString &t) { lblPosition_remain->setText(t); }
+QString ChannelStripWidgets::title() const
+{
+    return title_;
+}
+void ChannelStripWidgets::setElapsed(const QString &t)
+{
+    lblPosition_elapsed->setText(t);
+}
+void ChannelStripWidgets::setRemain(const QString &t)
+{
+    lblPosition_remain->setText(t);
+}
 
 void ChannelStripWidgets::setLevels(int left, int right)
 {
@@ -190,34 +206,60 @@ void ChannelStripWidgets::setLevels(int left, int right)
     VrIndicator2->setValue(qBound(0, right, 100));
 }
 
-void ChannelStripWidgets::setPositionBar(int percent) { pbPosition->setValue(qBound(0, percent, 100)); }
+void ChannelStripWidgets::setPositionBar(int percent)
+{
+    pbPosition->setValue(qBound(0, percent, 100));
+}
 
 void ChannelStripWidgets::setFader(int value)
 {
     if (trackVolume->isSliderDown())
-        return;  // the operator holds it
+        return; // the operator holds it
     settingFader_ = true;
     trackVolume->setValue(value);
     settingFader_ = false;
 }
 
-int ChannelStripWidgets::fader() const { return trackVolume->value(); }
-void ChannelStripWidgets::setNextVisible(bool visible) { lbl_next->setVisible(visible); }
-bool ChannelStripWidgets::repeatDown() const { return bt_repeat->isChecked(); }
+int ChannelStripWidgets::fader() const
+{
+    return trackVolume->value();
+}
+void ChannelStripWidgets::setNextVisible(bool visible)
+{
+    lbl_next->setVisible(visible);
+}
+bool ChannelStripWidgets::repeatDown() const
+{
+    return bt_repeat->isChecked();
+}
 
 void ChannelStripWidgets::showPressed(Button b)
 {
     TGlowButton *target = nullptr;
     switch (b) {
-    case Button::Play: target = bt_play; break;
-    case Button::Pause: target = bt_pause; break;
-    case Button::Stop: target = bt_stop; break;
-    case Button::Back: target = bt_back; break;
-    case Button::Step: target = bt_step; break;
-    case Button::Next: target = bt_next; break;
-    case Button::Eject: target = bt_eject; break;
+    case Button::Play:
+        target = bt_play;
+        break;
+    case Button::Pause:
+        target = bt_pause;
+        break;
+    case Button::Stop:
+        target = bt_stop;
+        break;
+    case Button::Back:
+        target = bt_back;
+        break;
+    case Button::Step:
+        target = bt_step;
+        break;
+    case Button::Next:
+        target = bt_next;
+        break;
+    case Button::Eject:
+        target = bt_eject;
+        break;
     }
     target->setChecked(true);
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -14,9 +14,11 @@ class QSlider;
 class QWidget;
 class TGlowButton;
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-class ChannelStripWidgets final : public QObject, public ChannelStrip {
+class ChannelStripWidgets final : public QObject, public ChannelStrip
+{
     Q_OBJECT
 public:
     // Fills `display` with the display, adds the transport buttons to `controls` and the fader to
@@ -41,8 +43,8 @@ public:
     QLabel *lblPosition_remain = nullptr;
     QLabel *lbl_next = nullptr;
     QLabel *lb_position = nullptr;
-    QProgressBar *VrIndicator1 = nullptr;  // left
-    QProgressBar *VrIndicator2 = nullptr;  // right
+    QProgressBar *VrIndicator1 = nullptr; // left
+    QProgressBar *VrIndicator2 = nullptr; // right
     QProgressBar *pbPosition = nullptr;
     QSlider *trackVolume = nullptr;
     TGlowButton *bt_play = nullptr;
@@ -59,7 +61,7 @@ signals:
     void barPressed(int x, int width);
     void barHovered(int x, int width);
     void barLeft();
-    void faderMoved(int value);     // by the operator only
+    void faderMoved(int value); // by the operator only
     void faderReleased(int value);
 
 protected:
@@ -71,4 +73,4 @@ private:
     bool settingFader_ = false;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -2,7 +2,8 @@
 
 #include "platform/Clock.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 bool ClickGuard::accept()
 {
@@ -14,4 +15,4 @@ bool ClickGuard::accept()
     return true;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

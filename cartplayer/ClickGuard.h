@@ -3,13 +3,16 @@
 // last accepted one (a click on an empty cart counts as accepted).
 #include <QtGlobal>
 
-namespace platform {
+namespace platform
+{
 class Clock;
 }
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-class ClickGuard {
+class ClickGuard
+{
 public:
     static constexpr qint64 kWindowMs = 200;
     explicit ClickGuard(const platform::Clock &clock) : clock_(clock) {}
@@ -23,4 +26,4 @@ private:
     qint64 last_ = 0;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -12,11 +12,14 @@
 #include "metadata/MPEGaudio.h"
 #include "platform/MediaProbe.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 
-class Target final : public AddTarget {
+class Target final : public AddTarget
+{
 public:
     Target(PageController &pc, PageView &v) : pc_(pc), v_(v) {}
     PageTable &visibleTable() override { return pc_.currentTable(); }
@@ -29,14 +32,18 @@ public:
     void atualiza_total() override { pc_.atualiza_total(); }
     // Paint and timers run between entries; clicks and keys wait until the walk is over, so no
     // page switch can move the rows mid-walk.
-    void processPendingPaint() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    void processPendingPaint() override
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 
 private:
     PageController &pc_;
     PageView &v_;
 };
 
-class Probe final : public CartProbe {
+class Probe final : public CartProbe
+{
 public:
     explicit Probe(ChannelEngine &e) : e_(e) {}
     std::optional<qint64> videoDuration(const QString &path) override
@@ -82,7 +89,7 @@ private:
     bool vbr_ = false;
 };
 
-}  // namespace
+} // namespace
 
 CopyToCarts::CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view,
                          platform::MessageService &messages)
@@ -93,7 +100,7 @@ CopyToCarts::CopyToCarts(ChannelEngine &engine, PageController &pages, PageView 
 bool CopyToCarts::bt_copyClick(FileSelection &selection)
 {
     if (walking_)
-        return selection.hasSelection();  // the walk in progress goes on; a second one waits for it
+        return selection.hasSelection(); // the walk in progress goes on; a second one waits for it
     walking_ = true;
     Target target(pages_, view_);
     Probe probe(engine_);
@@ -102,4 +109,4 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
     return left;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -5,20 +5,24 @@
 
 #include "cartplayer/AddSelected.h"
 
-namespace platform {
+namespace platform
+{
 class MessageService;
 }
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class ChannelEngine;
 class FileSelection;
 class PageController;
 class PageView;
 
-class CopyToCarts {
+class CopyToCarts
+{
 public:
-    CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view, platform::MessageService &messages);
+    CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view,
+                platform::MessageService &messages);
 
     // bt_copyClick over the given selection; true when the Copy button stays enabled.
     bool bt_copyClick(FileSelection &selection);
@@ -32,4 +36,4 @@ private:
     bool walking_ = false;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

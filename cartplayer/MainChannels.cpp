@@ -1,11 +1,11 @@
 #include "MainChannels.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QApplication>
-#include <QColorDialog>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -16,12 +16,14 @@
 #include "components/TGlowButton.h"
 #include "components/TvynParButton.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 using platform::TColor;
 
 // The cart pages as the channels see them.
-class MainChannels::Deck final : public CartDeck {
+class MainChannels::Deck final : public CartDeck
+{
 public:
     Deck(Pgglobal &g, PageController &pc, PageView &v) : g_(g), pc_(pc), v_(v) {}
     int pageShown() const override { return pc_.page(); }
@@ -54,7 +56,7 @@ public:
     {
         const QWidget *b = v_.bt_cart(n);
         const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
-        return r.adjusted(0, 0, 1, 1).contains(QCursor::pos());  // edges included
+        return r.adjusted(0, 0, 1, 1).contains(QCursor::pos()); // edges included
     }
     void parkCursorOn(int n) override
     {
@@ -74,7 +76,8 @@ private:
     PageView &v_;
 };
 
-class MainChannels::Switches final : public SwitchPanel {
+class MainChannels::Switches final : public SwitchPanel
+{
 public:
     explicit Switches(const Widgets &w) : w_(w) {}
     bool mixChecked() const override { return w_.CHK_MIX && w_.CHK_MIX->isChecked(); }
@@ -102,7 +105,8 @@ private:
 };
 
 // What the pick modes need of the window.
-class MainChannels::Surface final : public PickSurface {
+class MainChannels::Surface final : public PickSurface
+{
 public:
     Surface(const Widgets &w, PageView &v) : w_(w), v_(v) {}
     ~Surface() override { setPickCursor(false); }
@@ -113,7 +117,7 @@ public:
             return std::nullopt;
         return platform::fromQColor(c);
     }
-    void markJingles(bool) override {}  // the jingle pad marks itself once it exists
+    void markJingles(bool) override {} // the jingle pad marks itself once it exists
     void markFileList(bool on) override
     {
         if (w_.fileList) {
@@ -139,7 +143,7 @@ public:
         }
     }
     void setCartFontColour(int n, TColor c) override { v_.bt_cart(n)->setFontColor(c); }
-    void prelisten(const QString &) override {}  // the cue window is not part of the program yet
+    void prelisten(const QString &) override {} // the cue window is not part of the program yet
 
 private:
     Widgets w_;
@@ -150,7 +154,8 @@ private:
 MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view,
                            const Widgets &w, PlayLogWriter &log, const platform::Clock &clock,
                            platform::MessageService &messages, int &vol_final, QObject *parent)
-    : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)), switches_(std::make_unique<Switches>(w)),
+    : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)),
+      switches_(std::make_unique<Switches>(w)),
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
       engine_(std::make_unique<ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
@@ -217,7 +222,10 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
         connect(w.bt_mic, &QAbstractButton::clicked, this, [this] { transport_->bt_micClick(); });
 }
 
-MainChannels::~MainChannels() { para_audio(); }
+MainChannels::~MainChannels()
+{
+    para_audio();
+}
 
 bool MainChannels::eventFilter(QObject *watched, QEvent *event)
 {
@@ -259,9 +267,11 @@ void MainChannels::wireStrip(int k)
     connect(s->bt_step, &QAbstractButton::clicked, this, [t, k] { t->bt_stepClick(k); });
     connect(s->bt_next, &QAbstractButton::clicked, this, [t, k] { t->bt_nextClick(k); });
     connect(s->bt_eject, &QAbstractButton::clicked, this, [t, k] { t->bt_ejectClick(k); });
-    connect(s->bt_repeat, &QAbstractButton::clicked, this, [t, k, s] { t->bt_repeatClick(k, s->bt_repeat->isChecked()); });
+    connect(s->bt_repeat, &QAbstractButton::clicked, this,
+            [t, k, s] { t->bt_repeatClick(k, s->bt_repeat->isChecked()); });
     connect(s, &ChannelStripWidgets::titleClicked, this, [t, k] { t->lblfileClick(k); });
-    connect(s, &ChannelStripWidgets::barPressed, this, [t, k](int x, int width) { t->pbPositionMouseDown(k, x, width); });
+    connect(s, &ChannelStripWidgets::barPressed, this,
+            [t, k](int x, int width) { t->pbPositionMouseDown(k, x, width); });
     connect(s, &ChannelStripWidgets::barHovered, this,
             [t, k, s](int x, int width) { s->lb_position->setText(t->pbPositionHover(k, x, width)); });
     connect(s, &ChannelStripWidgets::faderMoved, this, [t, k](int v) { t->trackVolumeChange(k, v); });
@@ -274,4 +284,4 @@ void MainChannels::para_audio()
         engine_->channel(k).timer.stop();
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

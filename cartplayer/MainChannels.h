@@ -14,28 +14,30 @@ class QAbstractButton;
 class QCheckBox;
 class QWidget;
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class PageController;
 class PageView;
 
-class MainChannels final : public QObject {
+class MainChannels final : public QObject
+{
     Q_OBJECT
 public:
     struct Widgets {
-        QWidget *display1 = nullptr;  // Panel_display_esquerdo
-        QWidget *display2 = nullptr;  // Panel_display_direito
-        QWidget *controls = nullptr;  // GridPanel2_controls
-        QWidget *faders = nullptr;    // VYN_GPG_volumes
+        QWidget *display1 = nullptr; // Panel_display_esquerdo
+        QWidget *display2 = nullptr; // Panel_display_direito
+        QWidget *controls = nullptr; // GridPanel2_controls
+        QWidget *faders = nullptr;   // VYN_GPG_volumes
         QCheckBox *CHK_MIX = nullptr;
         QCheckBox *chk_fade = nullptr;
         QCheckBox *ck_stop_and_play = nullptr;
         QCheckBox *chk_auto = nullptr;
         QAbstractButton *bt_mic = nullptr;
-        QAbstractButton *bt_eject = nullptr;      // clear mode
-        QAbstractButton *bt_color = nullptr;      // colour mode
-        QAbstractButton *bt_corpadrao = nullptr;  // colour schemes
-        QWidget *fileList = nullptr;              // vst_filelistbox: marked in the pre-listen mode
+        QAbstractButton *bt_eject = nullptr;     // clear mode
+        QAbstractButton *bt_color = nullptr;     // colour mode
+        QAbstractButton *bt_corpadrao = nullptr; // colour schemes
+        QWidget *fileList = nullptr;             // vst_filelistbox: marked in the pre-listen mode
     };
 
     MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view, const Widgets &w,
@@ -71,4 +73,4 @@ private:
     PageController &pages_;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

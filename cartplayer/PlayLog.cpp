@@ -2,16 +2,18 @@
 
 #include <QLocale>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-namespace {
+namespace
+{
 // The locale's long time form carries a zone on Linux; the log never had one.
 QString withoutZone(QString format)
 {
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
-}  // namespace
+} // namespace
 
 QString TimeToStr(const QDateTime &t)
 {
@@ -25,7 +27,8 @@ QString DateTimeToStr(const QDateTime &t)
     return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
 }
 
-namespace playlog {
+namespace playlog
+{
 
 QString openingPiece(const QDateTime &open, int channel)
 {
@@ -37,7 +40,10 @@ QString videoOpeningPiece(const QDateTime &start, int channel)
     return QStringLiteral("CH%1v - ").arg(channel) + TimeToStr(start);
 }
 
-QString localPiece(const QString &folder) { return QStringLiteral(" (") + folder + QLatin1Char(')'); }
+QString localPiece(const QString &folder)
+{
+    return QStringLiteral(" (") + folder + QLatin1Char(')');
+}
 
 QString withPlayTime(const QString &inicio, const QDateTime &play, bool loop)
 {
@@ -56,8 +62,8 @@ QString cued(const QString &inicio)
     return s;
 }
 
-QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel, const QString &title,
-               const QString &local)
+QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel,
+               const QString &title, const QString &local)
 {
     QString s = inicio;
     if (!s.endsWith(QLatin1String(" L ")))
@@ -87,8 +93,8 @@ QString startLine(const QDateTime &now)
 
 QString headerLine()
 {
-    return QStringLiteral("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME") + QString(60, QLatin1Char(' ')) +
-           QStringLiteral("(FOLDER)\r\n");
+    return QStringLiteral("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME") +
+           QString(60, QLatin1Char(' ')) + QStringLiteral("(FOLDER)\r\n");
 }
 
 QString endLine(const QDateTime &now)
@@ -96,5 +102,5 @@ QString endLine(const QDateTime &now)
     return QStringLiteral("\r\n=== END: ") + DateTimeToStr(now) + QStringLiteral(" ===");
 }
 
-}  // namespace playlog
-}  // namespace cartplayer
+} // namespace playlog
+} // namespace cartplayer

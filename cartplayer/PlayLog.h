@@ -5,13 +5,15 @@
 #include <QDateTime>
 #include <QString>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 // Time as the play log writes it (the locale's long time form, without a zone).
 QString TimeToStr(const QDateTime &t);
 QString DateTimeToStr(const QDateTime &t);
 
-namespace playlog {
+namespace playlog
+{
 
 inline constexpr int kPadTo = 110;
 
@@ -27,8 +29,8 @@ QString withPlayTime(const QString &inicio, const QDateTime &play, bool loop);
 QString cued(const QString &inicio);
 // The whole line: end time, "[duration] ", the title with "&&" as "&", blanks up to 110
 // characters, then the folder piece.
-QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel, const QString &title,
-               const QString &local);
+QString finish(const QString &inicio, const QDateTime &end, const QString &durationLabel,
+               const QString &title, const QString &local);
 
 // The jingle channel's line: open, play and end times, the jingle's caption, blanks up to 110
 // characters, then the folder piece.
@@ -40,5 +42,5 @@ QString startLine(const QDateTime &now);
 QString headerLine();
 QString endLine(const QDateTime &now);
 
-}  // namespace playlog
-}  // namespace cartplayer
+} // namespace playlog
+} // namespace cartplayer

@@ -8,7 +8,8 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages)
     : clock_(clock), messages_(messages)
@@ -17,8 +18,8 @@ PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageServ
 
 QString PlayLogWriter::dayFile(const QString &folder, const QDateTime &now)
 {
-    return platform::addslash(platform::toNativeSeparators(folder)) + now.toString(QStringLiteral("MMddyyyy")) +
-           QStringLiteral(".txt");
+    return platform::addslash(platform::toNativeSeparators(folder)) +
+           now.toString(QStringLiteral("MMddyyyy")) + QStringLiteral(".txt");
 }
 
 bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
@@ -37,7 +38,7 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     }
     const bool utf8File = head.startsWith("\xEF\xBB\xBF");
     if (utf8File || platform::isWindows1252Lossless(line) || head.isEmpty()) {
-        const QByteArray bytes = utf8File ? line.toUtf8()
+        const QByteArray bytes = utf8File         ? line.toUtf8()
                                  : head.isEmpty() ? platform::encodeLegacyOrUtf8Bom(line)
                                                   : platform::toWindows1252(line);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -47,7 +48,9 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     } else if (f.open(QIODevice::ReadOnly)) {
         const QString old = platform::decodeText(f.readAll()).text;
         f.close();
-        ok = platform::writeFileAtomic(path, platform::encodeText(old + line, platform::TextEncoding::Utf8Bom)).ok;
+        ok =
+            platform::writeFileAtomic(path, platform::encodeText(old + line, platform::TextEncoding::Utf8Bom))
+                .ok;
     }
     if (!ok) {
         const QString key = platform::addslash(platform::toNativeSeparators(folder));
@@ -60,4 +63,4 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     return true;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -5,14 +5,17 @@
 #include <QSet>
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 class Clock;
 class MessageService;
-}  // namespace platform
+} // namespace platform
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-class PlayLogWriter {
+class PlayLogWriter
+{
 public:
     PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages);
 
@@ -28,4 +31,4 @@ private:
     QSet<QString> reported_;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

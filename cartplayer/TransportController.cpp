@@ -6,16 +6,23 @@
 #include "cartplayer/TimeFormats.h"
 #include "cartplayer/TransportMath.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 TransportController::TransportController(ChannelEngine &engine, SwitchPanel &switches, int &volFinal)
     : vol_final(volFinal), e_(engine), sw_(switches)
 {
 }
 
-bool TransportController::holdsCart(int k) const { return e_.channel(k).cart != 0; }
+bool TransportController::holdsCart(int k) const
+{
+    return e_.channel(k).cart != 0;
+}
 
-void TransportController::bt_playClick(int k) { e_.bt_playClick(k); }
+void TransportController::bt_playClick(int k)
+{
+    e_.bt_playClick(k);
+}
 
 void TransportController::bt_pauseClick(int k)
 {
@@ -65,8 +72,14 @@ void TransportController::seekBy(int k, bool forward)
     e_.channel(k).strip->showPressed(ChannelStrip::Button::Play);
 }
 
-void TransportController::bt_backClick(int k) { seekBy(k, false); }
-void TransportController::bt_stepClick(int k) { seekBy(k, true); }
+void TransportController::bt_backClick(int k)
+{
+    seekBy(k, false);
+}
+void TransportController::bt_stepClick(int k)
+{
+    seekBy(k, true);
+}
 
 void TransportController::bt_nextClick(int k)
 {
@@ -107,7 +120,10 @@ void TransportController::bt_repeatClick(int k, bool down)
     e_.channel(k).loop = down;
 }
 
-void TransportController::trackVolumeChange(int k, int value) { e_.AudioSetVol(e_.stream(k), value, e_.dev(k)); }
+void TransportController::trackVolumeChange(int k, int value)
+{
+    e_.AudioSetVol(e_.stream(k), value, e_.dev(k));
+}
 
 void TransportController::trackVolumeMouseUp(int /*k*/, int value)
 {
@@ -124,15 +140,16 @@ void TransportController::pbPositionMouseDown(int k, int x, int width)
     Channel &c = e_.channel(k);
     const std::optional<std::int64_t> step = barStep(a.length(s), width, a.toBytes(s, 0.02));
     if (!step)
-        return;  // no length to seek in: never an end
+        return; // no length to seek in: never an end
     const std::int64_t pos = barPosition(x, *step);
     if (!a.setPosition(s, pos)) {
-        e_.OnEndPlayChan(k);  // the seek failed (at or past the end): the cart is over
+        e_.OnEndPlayChan(k); // the seek failed (at or past the end): the cart is over
         return;
     }
     const std::int64_t ms = static_cast<std::int64_t>(a.toSeconds(s, pos) * 1000.0);
     const int dur = e_.dur(k);
-    c.strip->setPositionBar(dur > 0 ? static_cast<int>(std::min<double>(100.0, std::round(ms * 100.0 / dur))) : 0);
+    c.strip->setPositionBar(dur > 0 ? static_cast<int>(std::min<double>(100.0, std::round(ms * 100.0 / dur)))
+                                    : 0);
     c.strip->setElapsed(DurtoStr(ms));
     if (ms < dur)
         c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur - ms));
@@ -160,7 +177,10 @@ QString TransportController::pbPositionHover(int k, int x, int width) const
     return hoverText(ms, e_.dur(k));
 }
 
-void TransportController::refreshStopAndPlay() { sw_.setStopAndPlayEnabled(!sw_.autoChecked() && !sw_.mixChecked()); }
+void TransportController::refreshStopAndPlay()
+{
+    sw_.setStopAndPlayEnabled(!sw_.autoChecked() && !sw_.mixChecked());
+}
 
 void TransportController::CHK_MIXClick(bool checked)
 {
@@ -222,4 +242,4 @@ void TransportController::bt_micClick()
     sw_.setTalkOn(talk_);
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

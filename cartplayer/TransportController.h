@@ -5,22 +5,25 @@
 #include <QString>
 #include <functional>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 class ChannelEngine;
 
 // The four switches and TALK as the controller sees them.
-class SwitchPanel {
+class SwitchPanel
+{
 public:
     virtual ~SwitchPanel() = default;
     virtual bool mixChecked() const = 0;
     virtual bool autoChecked() const = 0;
-    virtual void setStopAndPlayChecked(bool on) = 0;  // its handler runs (toggled)
+    virtual void setStopAndPlayChecked(bool on) = 0; // its handler runs (toggled)
     virtual void setStopAndPlayEnabled(bool on) = 0;
-    virtual void setTalkOn(bool on) = 0;              // the TALK button's look
+    virtual void setTalkOn(bool on) = 0; // the TALK button's look
 };
 
-class TransportController {
+class TransportController
+{
 public:
     // vol_final: the ducked TALK level, kept with the settings (MainSettings).
     TransportController(ChannelEngine &engine, SwitchPanel &switches, int &vol_final);
@@ -63,4 +66,4 @@ private:
     bool talk_ = false;
 };
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -2,10 +2,17 @@
 
 #include "cartplayer/TimeFormats.h"
 
-namespace cartplayer {
+namespace cartplayer
+{
 
-double backTarget(double seconds) { return seconds > 5.0 ? seconds - 5.0 : 0.0; }
-double stepTarget(double seconds) { return seconds + 5.0; }
+double backTarget(double seconds)
+{
+    return seconds > 5.0 ? seconds - 5.0 : 0.0;
+}
+double stepTarget(double seconds)
+{
+    return seconds + 5.0;
+}
 
 std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std::int64_t bytesOf20ms)
 {
@@ -17,8 +24,8 @@ std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std:
 
 QString hoverText(std::int64_t ms, std::int64_t dur)
 {
-    return QStringLiteral("[") + DurtoStr(ms) + QStringLiteral(" -") + (ms < dur ? DurtoStr(dur - ms) : QString()) +
-           QStringLiteral("]");
+    return QStringLiteral("[") + DurtoStr(ms) + QStringLiteral(" -") +
+           (ms < dur ? DurtoStr(dur - ms) : QString()) + QStringLiteral("]");
 }
 
 TalkPlan talkOver(const TalkInput &in)
@@ -52,4 +59,4 @@ TalkPlan talkOver(const TalkInput &in)
     return p;
 }
 
-}  // namespace cartplayer
+} // namespace cartplayer

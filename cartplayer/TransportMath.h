@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace cartplayer {
+namespace cartplayer
+{
 
 // Back 5 s: to 0 at 5 s or less. Forward 5 s: no upper bound (the engine refuses past the end).
 double backTarget(double seconds);
@@ -14,24 +15,27 @@ double stepTarget(double seconds);
 // Bytes per pixel of the position bar, at least the bytes of 0.02 s; nullopt when the stream
 // or the bar has no length (such a click does nothing).
 std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std::int64_t bytesOf20ms);
-inline std::int64_t barPosition(int x, std::int64_t step) { return static_cast<std::int64_t>(x) * step; }
+inline std::int64_t barPosition(int x, std::int64_t step)
+{
+    return static_cast<std::int64_t>(x) * step;
+}
 
 // "[elapsed -remaining]", the remaining part empty at or after the end.
 QString hoverText(std::int64_t ms, std::int64_t dur);
 
 // What pressing TALK does.
 struct TalkInput {
-    bool on = false;  // talk-over is on now
+    bool on = false; // talk-over is on now
     bool playing1 = false, playing2 = false;
     bool fading1 = false, fading2 = false;
     int fader1 = 100;
     int vol_final = 30;
 };
 struct TalkPlan {
-    std::optional<float> slide1, slide2;  // volume targets 0..1
+    std::optional<float> slide1, slide2; // volume targets 0..1
     int vol_final = 30;
-    bool on = false;  // talk-over state afterwards
+    bool on = false; // talk-over state afterwards
 };
 TalkPlan talkOver(const TalkInput &in);
 
-}  // namespace cartplayer
+} // namespace cartplayer

@@ -8,7 +8,7 @@
 
 TGlowButton::TGlowButton(QWidget *parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);  // the cart buttons keep the keyboard
+    setFocusPolicy(Qt::NoFocus); // the cart buttons keep the keyboard
     setAttribute(Qt::WA_Hover);
 }
 
@@ -41,9 +41,12 @@ TGlowButton::Look TGlowButton::look() const
 std::pair<QColor, QColor> TGlowButton::gradientStops(const QColor &face, Look look)
 {
     switch (look) {
-    case Look::Hot: return {face.lighter(190), face.lighter(125)};
-    case Look::Down: return {face.darker(160), face.lighter(115)};
-    case Look::Normal: break;
+    case Look::Hot:
+        return {face.lighter(190), face.lighter(125)};
+    case Look::Down:
+        return {face.darker(160), face.lighter(115)};
+    case Look::Normal:
+        break;
     }
     return {face.lighter(150), face.darker(115)};
 }

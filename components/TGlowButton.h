@@ -7,7 +7,8 @@
 #include <QColor>
 #include <utility>
 
-class TGlowButton : public QAbstractButton {
+class TGlowButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     explicit TGlowButton(QWidget *parent = nullptr);

@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
-namespace platform {
+namespace platform
+{
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     // Wall-clock time, for texts and dated files.
@@ -15,7 +17,8 @@ public:
     virtual qint64 elapsedMs() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     SystemClock() { timer_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
@@ -26,7 +29,8 @@ private:
 };
 
 // A clock that moves only when told to.
-class ManualClock final : public Clock {
+class ManualClock final : public Clock
+{
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 15), QTime(10, 0)))
         : now_(std::move(start))
@@ -46,4 +50,4 @@ private:
     qint64 elapsed_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -22,9 +22,11 @@
 
 using namespace cartplayer;
 
-namespace {
+namespace
+{
 
-class Strip : public ChannelStrip {
+class Strip : public ChannelStrip
+{
 public:
     QString t = QStringLiteral(" ");
     void setTitle(const QString &s) override { t = s; }
@@ -40,7 +42,8 @@ public:
     void showPressed(Button) override {}
 };
 
-class Deck : public CartDeck {
+class Deck : public CartDeck
+{
 public:
     CartRow cart;
     platform::TColor panel[25] = {};
@@ -57,9 +60,11 @@ public:
     void refreshFinishTimes(int, qint64) override {}
 };
 
-class Messages : public platform::MessageService {
+class Messages : public platform::MessageService
+{
 public:
-    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon, platform::MsgButtons) override
+    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon,
+                             platform::MsgButtons) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return platform::MsgResult::Ok;
@@ -84,13 +89,14 @@ void writeSine(const QString &path, int ms)
     s.writeRawData("RIFF", 4);
     s << quint32(36 + data.size());
     s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4) << quint16(16);
+    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4)
+      << quint16(16);
     s.writeRawData("data", 4);
     s << quint32(data.size());
     s.writeRawData(data.constData(), data.size());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -157,7 +163,7 @@ int main(int argc, char **argv)
 
     std::vector<double> ms;
     for (int i = 0; i < clicks; ++i) {
-        guardClock.advance(300);  // past the click guard
+        guardClock.advance(300); // past the click guard
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
         engine.bt_cart1Click(1);
@@ -170,12 +176,14 @@ int main(int argc, char **argv)
             return 1;
         }
         ms.push_back((heard.load() - t0) / 1e6);
-        engine.btnStopClick(1);  // FADE off: ends at once and frees the channel
+        engine.btnStopClick(1); // FADE off: ends at once and frees the channel
         QThread::msleep(5);
     }
     std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5))]; };
-    std::printf("click to sound over %zu clicks: median %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n", ms.size(),
-                pct(0.5), pct(0.99), ms.front(), ms.back());
+    const auto pct = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5))];
+    };
+    std::printf("click to sound over %zu clicks: median %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n",
+                ms.size(), pct(0.5), pct(0.99), ms.front(), ms.back());
     return 0;
 }

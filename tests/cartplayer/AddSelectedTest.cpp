@@ -7,9 +7,11 @@
 
 using namespace cartplayer;
 
-namespace {
+namespace
+{
 
-class FakePage : public AddTarget {
+class FakePage : public AddTarget
+{
 public:
     PageTable table;
     QString captions[25];
@@ -33,7 +35,8 @@ public:
     void processPendingPaint() override { ++paints; }
 };
 
-class FakeList : public FileSelection {
+class FakeList : public FileSelection
+{
 public:
     QList<TFileListData> entries;
     QList<int> selected;
@@ -54,7 +57,8 @@ public:
     }
 };
 
-class FakeProbe : public CartProbe {
+class FakeProbe : public CartProbe
+{
 public:
     QStringList broken;
     std::optional<qint64> videoDuration(const QString &path) override
@@ -78,7 +82,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
 {
@@ -97,7 +101,7 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     probe.broken << "/music/broken.mp3";
     EXPECT_FALSE(bt_copyClick(g, page, list, probe, messages));
 
-    EXPECT_EQ(page.captions[2], "Rock && Roll.avi");  // shows one "&"
+    EXPECT_EQ(page.captions[2], "Rock && Roll.avi"); // shows one "&"
     EXPECT_EQ(page.table.cell(2, PageTable::ColTempo), "02:05");
     EXPECT_EQ(page.table.cell(2, PageTable::ColDuracao), "125000.0");
     EXPECT_EQ(page.table.cell(2, PageTable::ColTipo), "M");

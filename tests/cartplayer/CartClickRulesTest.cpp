@@ -8,19 +8,21 @@
 using namespace cartplayer;
 using platform::TColor;
 
-namespace {
+namespace
+{
 
 enum class Ch { Free, Cued, Playing, Paused };
 
 // Page 1 on screen; channel 1 holds cart 1, channel 2 cart 2 when busy. Records every call.
-class FakeTarget : public CartClickTarget {
+class FakeTarget : public CartClickTarget
+{
 public:
     Ch state[3] = {Ch::Free, Ch::Free, Ch::Free};
     int page[3] = {0, 1, 1};
     bool fading[3] = {false, false, false};
     bool mix = false, fade = false, stopAndPlay = false, timeFolder = true, video = false;
     int emptyCart = 0, timeCart = 0;
-    TColor redPanelOverride = 0;  // a panel colour for cart 1 other than its state colour
+    TColor redPanelOverride = 0; // a panel colour for cart 1 other than its state colour
     QStringList calls;
 
     bool cartEmpty(int n) const override { return n == emptyCart; }
@@ -60,7 +62,7 @@ public:
     void showBothBusy(int n) override { calls << QStringLiteral("busy(%1)").arg(n); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CartClickRules, ThirdCartGoesToAChannelTable)
 {
@@ -150,7 +152,7 @@ TEST(CartClickRules, EmptyAndTimeCarts)
     EXPECT_EQ(t.calls.join(' '), "cart2=6 clock");
 
     t.calls.clear();
-    t.state[2] = Ch::Playing;  // channel 2's cart stays where the sequence will go on
+    t.state[2] = Ch::Playing; // channel 2's cart stays where the sequence will go on
     cartClick(t, 6);
     EXPECT_EQ(t.calls.join(' '), "clock");
 
@@ -167,7 +169,7 @@ TEST(ClickGuard, SecondClickWithin200msIsIgnored)
     EXPECT_TRUE(guard.accept());
     clock.advance(199);
     EXPECT_FALSE(guard.accept());
-    clock.advance(1);  // 200 ms after the accepted click, not after the refused one
+    clock.advance(1); // 200 ms after the accepted click, not after the refused one
     EXPECT_TRUE(guard.accept());
     clock.advance(250);
     EXPECT_TRUE(guard.accept());

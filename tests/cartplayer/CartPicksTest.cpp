@@ -14,18 +14,22 @@
 using namespace cartplayer;
 using platform::TColor;
 
-namespace {
+namespace
+{
 
-class NoFiles : public platform::FileChooser {
+class NoFiles : public platform::FileChooser
+{
 public:
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    QString saveFile(const QString &, const QString &, const QString &, const QString &,
+                     const QString &) override
     {
         return {};
     }
 };
 
-class FakeSurface : public PickSurface {
+class FakeSurface : public PickSurface
+{
 public:
     std::optional<TColor> answer;
     QStringList calls;
@@ -72,20 +76,20 @@ struct PickRig {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CartPicks, SelectionAndTheThreeModes)
 {
     PickRig r;
     r.view->setNcartColor(4, platform::clRed);
-    r.picks->ncart_1Click(4);  // a playing cart cannot be selected
+    r.picks->ncart_1Click(4); // a playing cart cannot be selected
     EXPECT_EQ(r.g.cart_sel, 1);
     r.picks->ncart_1Click(2);
     EXPECT_EQ(r.g.cart_sel, 2);
     EXPECT_EQ(r.view->ncartColor(2), platform::clLime);
     EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
 
-    r.picks->bt_ejectClick();  // clear mode on: idle panels highlighted, red one kept
+    r.picks->bt_ejectClick(); // clear mode on: idle panels highlighted, red one kept
     EXPECT_EQ(r.view->ncartColor(5), kPickHighlight);
     EXPECT_EQ(r.view->ncartColor(4), platform::clRed);
     r.picks->ncart_1Click(2);
@@ -96,12 +100,12 @@ TEST(CartPicks, SelectionAndTheThreeModes)
     EXPECT_EQ(r.view->ncartColor(5), platform::clBtnFace);
     EXPECT_EQ(r.view->ncartColor(2), platform::clLime);
 
-    r.picks->lbl_duracao_1MouseUp(3, true);  // right click on the length: cleared, tags kept
+    r.picks->lbl_duracao_1MouseUp(3, true); // right click on the length: cleared, tags kept
     EXPECT_EQ(r.view->caption(3), "");
     EXPECT_EQ(r.pc->table(1).cell(3, PageTable::ColTitulo), "Title");
 
     r.surface.answer = platform::clYellow;
-    r.picks->ncart_1MouseUp(6, true);  // right button: the colour dialog
+    r.picks->ncart_1MouseUp(6, true); // right button: the colour dialog
     EXPECT_EQ(r.messages.texts(), QStringList{"Warning: reserved color."});
     EXPECT_TRUE(r.picks->modeOn(PickSurface::Mode::Colour));
     r.surface.answer = platform::clLime;
@@ -109,7 +113,7 @@ TEST(CartPicks, SelectionAndTheThreeModes)
     EXPECT_EQ(r.view->cartColor(6), platform::clLime);
     EXPECT_EQ(r.pc->table(1).cell(6, PageTable::ColCor), QString::number(platform::clLime));
 
-    r.picks->bt_colorClick();  // colour off
+    r.picks->bt_colorClick(); // colour off
     r.picks->bt_cueClick();
     r.picks->ncart_1Click(8);
     EXPECT_TRUE(r.surface.calls.contains("cue /music/song.mp3"));
@@ -125,7 +129,7 @@ TEST(CartPicks, ColourSchemesCycleAndSkipChannelColours)
     EXPECT_EQ(r.view->cartColor(1), schemeColour(1, 1, 0, 0));
     EXPECT_EQ(r.pc->table(1).cell(1, PageTable::ColCor), QString::number(schemeColour(1, 1, 0, 0)));
     EXPECT_EQ(r.view->cartColor(7), platform::clRed);
-    EXPECT_EQ(r.surface.font[7], 0x123456);  // the font colour reaches red carts too
+    EXPECT_EQ(r.surface.font[7], 0x123456); // the font colour reaches red carts too
     for (int i = 0; i < 4; ++i)
         r.picks->bt_corpadraoClick();
     EXPECT_EQ(r.picks->px_color(), 0);

@@ -6,14 +6,16 @@
 
 using namespace cartplayer;
 
-namespace {
+namespace
+{
 SlotView page(std::set<int> filled, std::set<int> timeCarts = {})
 {
     for (int t : timeCarts)
         filled.insert(t);
-    return {[filled](int n) { return filled.count(n) > 0; }, [timeCarts](int n) { return timeCarts.count(n) > 0; }};
+    return {[filled](int n) { return filled.count(n) > 0; },
+            [timeCarts](int n) { return timeCarts.count(n) > 0; }};
 }
-}  // namespace
+} // namespace
 
 TEST(CartSequence, ProximoCart)
 {

@@ -17,7 +17,7 @@ TEST(ChannelEngine, ClickPlaysTheCartRedAndItsNaturalEndFreesTheChannelOnce)
     EXPECT_EQ(r.s1.remain, "-00:01");
     r.run(500);
     EXPECT_EQ(r.s1.elapsed, "00:00");
-    EXPECT_GT(r.s1.left, 40);  // a sine at half scale
+    EXPECT_GT(r.s1.left, 40); // a sine at half scale
     EXPECT_EQ(r.s1.fader_, 100);
     EXPECT_EQ(r.s1.bar, 50);
     EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f);
@@ -26,11 +26,12 @@ TEST(ChannelEngine, ClickPlaysTheCartRedAndItsNaturalEndFreesTheChannelOnce)
     EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_FALSE(r.e->timerOn(1));
     EXPECT_EQ(r.deck.panel[1], platform::clBtnFace);
-    EXPECT_EQ(r.deck.button[1], r.deck.rows[1][1].colour);  // its own colour back
+    EXPECT_EQ(r.deck.button[1], r.deck.rows[1][1].colour); // its own colour back
     EXPECT_EQ(r.s1.title_, " ");
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith("10:00:00 [CH1] - 10:00:00 - 10:00:01 - [00:01] cart1.wav")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("10:00:00 [CH1] - 10:00:00 - 10:00:01 - [00:01] cart1.wav"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" (" + r.dir.slashed() + ")"));
     EXPECT_TRUE(r.messages.texts().isEmpty());
     r.run(1000);
@@ -48,15 +49,15 @@ TEST(ChannelEngine, FadeInFromSilenceOnAFreshStartNoneOnResume)
     EXPECT_EQ(r.audio->volume(r.g.stream1).value_or(-1), 0.0f);
     r.run(500);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.5f, 0.06f);
-    EXPECT_NEAR(r.s1.fader_, 50, 6);  // the fader follows the real volume
+    EXPECT_NEAR(r.s1.fader_, 50, 6); // the fader follows the real volume
     const std::vector<float> out = r.audio->takeCaptured(1);
     // the ramp: quiet at first, louder at the end of the stretch
     EXPECT_LT(peak(out, 0, 2 * 4410), 0.06f);
     EXPECT_GT(peak(out, out.size() - 2 * 2205), 0.15f);
-    r.run(600);  // the fade-in is over
+    r.run(600); // the fade-in is over
     r.audio->pause(r.g.stream1);
     r.audio->setVolume(r.g.stream1, 0.7f);
-    r.e->bt_playClick(1);  // a resume keeps the volume
+    r.e->bt_playClick(1); // a resume keeps the volume
     r.run(100);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.7f, 0.001f);
 }
@@ -84,7 +85,7 @@ TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
     EXPECT_NE(r.g.stream1, 0u);
     EXPECT_TRUE(r.logLines().isEmpty());
 
-    r.e->btnStopClick(1);  // with FADE on: fades, and the end of the fade ends the loop
+    r.e->btnStopClick(1); // with FADE on: fades, and the end of the fade ends the loop
     EXPECT_TRUE(r.e->channel(1).statusfade);
     r.run(500);
     EXPECT_EQ(r.g.stream1, 0u);
@@ -99,11 +100,12 @@ TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
     Rig r;
     r.cart(1, 30000);
     r.e->bt_cart1Click(1);
-    for (int t = 0; t < 20000; t += 50) {  // a long healthy play: never taken for a stall
+    for (int t = 0; t < 20000; t += 50) { // a long healthy play: never taken for a stall
         r.run(50);
-        ASSERT_EQ(r.e->channel(1).cart, 1) << t << " pos " << r.audio->position(r.g.stream1) << " " << r.messages.texts().join(";").toStdString();
+        ASSERT_EQ(r.e->channel(1).cart, 1) << t << " pos " << r.audio->position(r.g.stream1) << " "
+                                           << r.messages.texts().join(";").toStdString();
     }
-    r.e->tick(1);  // the device did not move since the last tick: the source is frozen
+    r.e->tick(1); // the device did not move since the last tick: the source is frozen
     EXPECT_EQ(r.e->channel(1).cart, 1);
     r.e->tick(1);
     EXPECT_EQ(r.e->channel(1).cart, 0);
@@ -139,7 +141,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.run(300);
     r.e->bt_cart1Click(1);
     r.run(300);
-    r.e->bt_cart1Click(3);  // NEXT regime, Play2=Stop1 off: cued on channel 2, which fails
+    r.e->bt_cart1Click(3); // NEXT regime, Play2=Stop1 off: cued on channel 2, which fails
     ASSERT_EQ(r.messages.texts().size(), 2);
     EXPECT_EQ(r.messages.texts()[1], "E3540[2]- opening file: " + r.file("missing.mp3"));
     EXPECT_EQ(r.e->channel(2).cart, 0);
@@ -150,12 +152,12 @@ TEST(ChannelEngine, ClickGuardAndCtrl)
     Rig r;
     r.cart(1, 5000);
     r.cart(2, 5000);
-    r.e->bt_cart1Click(5);  // empty: accepted by the guard, does nothing
+    r.e->bt_cart1Click(5); // empty: accepted by the guard, does nothing
     r.run(100);
     r.e->bt_cart1Click(1);
-    EXPECT_EQ(r.e->channel(1).cart, 0);  // within 200 ms of the empty click
+    EXPECT_EQ(r.e->channel(1).cart, 0); // within 200 ms of the empty click
     r.run(100);
-    r.e->bt_cart1Click(1, true);  // Ctrl: ignored and does not arm
+    r.e->bt_cart1Click(1, true); // Ctrl: ignored and does not arm
     EXPECT_EQ(r.e->channel(1).cart, 0);
     r.e->bt_cart1Click(1);
     EXPECT_EQ(r.e->channel(1).cart, 1);
@@ -168,7 +170,7 @@ TEST(ChannelEngine, AutoRunPlaysTheFilledCartsAlternatingChannels)
     r.cart(2, 600);
     r.cart(4, 600);
     r.e->setAuto(true);
-    r.g.time_mix = 100000;  // no pre-load: each cart starts when the other ends
+    r.g.time_mix = 100000; // no pre-load: each cart starts when the other ends
     r.e->bt_cart1Click(1);
     r.run(2400);
     const QStringList lines = r.logLines();
@@ -190,7 +192,7 @@ TEST(ChannelEngine, CuedCartTakesOverWithPlay2Stop1AndLogsP)
     r.cart(2, 5000);
     r.e->bt_cart1Click(1);
     r.run(300);
-    r.e->bt_cart1Click(2);  // channel 1 fades, cart 2 waits cued on channel 2
+    r.e->bt_cart1Click(2); // channel 1 fades, cart 2 waits cued on channel 2
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
     EXPECT_TRUE(r.e->channel(2).nextplay);
     EXPECT_TRUE(r.s2.next);
@@ -199,7 +201,7 @@ TEST(ChannelEngine, CuedCartTakesOverWithPlay2Stop1AndLogsP)
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_EQ(r.deck.panel[2], platform::clRed);
     EXPECT_FALSE(r.e->channel(2).nextplay);
-    r.e->bt_cart1Click(2);  // stop it: FADE on
+    r.e->bt_cart1Click(2); // stop it: FADE on
     r.run(400);
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 2);
@@ -239,7 +241,7 @@ TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
     r.e->setAuto(true);
     r.g.time_mix = 100000;
     r.e->bt_cart1Click(1);
-    r.deck.page = 5;  // the operator looks at page 5
+    r.deck.page = 5; // the operator looks at page 5
     r.run(400);
     EXPECT_EQ(r.deck.calls.mid(0, 2), (QStringList{"page2", "focus2"}));
     EXPECT_EQ(r.deck.calls.last(), "page5");
@@ -259,7 +261,7 @@ TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
     r.g.time_mix = 100000;
     r.e->bt_cart1Click(1);
     r.run(500);
-    EXPECT_EQ(r.e->channel(2).cart, 2);  // the next cart started before the failing write
+    EXPECT_EQ(r.e->channel(2).cart, 2); // the next cart started before the failing write
     r.run(500);
     EXPECT_EQ(r.e->channel(1).cart, 3);
     ASSERT_EQ(r.messages.texts().size(), 1);

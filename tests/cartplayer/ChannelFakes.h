@@ -10,19 +10,21 @@
 #include "audio/System.h"
 #include "cartplayer/ChannelEngine.h"
 #include "cartplayer/ChannelPorts.h"
-#include "cartplayer/PlayLogWriter.h"
 #include "cartplayer/Pgglobal.h"
+#include "cartplayer/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-namespace chtest {
+namespace chtest
+{
 
 using namespace cartplayer;
 using platform::TColor;
 
-class FakeStrip : public ChannelStrip {
+class FakeStrip : public ChannelStrip
+{
 public:
     QString title_ = " ", elapsed = "00:00", remain = "-00:00";
     int left = 0, right = 0, bar = 0, fader_ = 100;
@@ -45,14 +47,15 @@ public:
     void showPressed(Button b) override { pressed = b; }
 };
 
-class FakeDeck : public CartDeck {
+class FakeDeck : public CartDeck
+{
 public:
     int page = 1;
     CartRow rows[7][25];
     TColor panel[25];
     TColor button[25];
     TColor frame[25];
-    int cursorOn = 0;  // cart under the pointer
+    int cursorOn = 0; // cart under the pointer
     QStringList calls;
     FakeDeck()
     {
@@ -79,7 +82,10 @@ public:
         rows[p][n].caption = "=== TIME ===";
     }
     int pageShown() const override { return page; }
-    CartRow row(int p, int n) const override { return (p >= 1 && p <= 6 && n >= 1 && n <= 24) ? rows[p][n] : CartRow{}; }
+    CartRow row(int p, int n) const override
+    {
+        return (p >= 1 && p <= 6 && n >= 1 && n <= 24) ? rows[p][n] : CartRow{};
+    }
     TColor panelColour(int n) const override { return panel[n]; }
     void setPanelColour(int n, TColor c) override { panel[n] = c; }
     void setButtonColour(int n, TColor c) override { button[n] = frame[n] = c; }
@@ -108,7 +114,8 @@ inline void writeSine(const QString &path, int ms, double amplitude = 0.5, doubl
     QByteArray data;
     data.reserve(frames * 4);
     for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
+        const auto v =
+            static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
         for (int c = 0; c < 2; ++c) {
             data.append(static_cast<char>(v & 0xFF));
             data.append(static_cast<char>((v >> 8) & 0xFF));
@@ -120,7 +127,8 @@ inline void writeSine(const QString &path, int ms, double amplitude = 0.5, doubl
     s.writeRawData("RIFF", 4);
     s << quint32(36 + data.size());
     s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4) << quint16(16);
+    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4)
+      << quint16(16);
     s.writeRawData("data", 4);
     s << quint32(data.size());
     s.writeRawData(data.constData(), data.size());
@@ -197,4 +205,4 @@ struct Rig {
     }
 };
 
-}  // namespace chtest
+} // namespace chtest

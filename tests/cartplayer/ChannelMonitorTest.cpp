@@ -4,7 +4,8 @@
 
 using namespace cartplayer;
 
-namespace {
+namespace
+{
 
 // A cart of 60 s at mix time 5 s and fade-out time 3 s, playing, nothing else on.
 MonitorSnapshot playing(std::int64_t remain)
@@ -27,11 +28,11 @@ struct RuleCase {
     bool autoOn, mixOn, fadeOn, fading;
     std::int64_t remain;
     Other other;
-    std::int64_t dur;  // 0 = the default 60 s
+    std::int64_t dur; // 0 = the default 60 s
     bool preload, fadeOut, startOther;
 };
 
-}  // namespace
+} // namespace
 
 TEST(MonitorDecision, FadeMixAndPreloadTable)
 {
@@ -100,7 +101,8 @@ TEST(MonitorDecision, EndsLoopsAndVideoTable)
         {"natural end", true, false, false, false, VideoView::None, MonitorStep::EndOfPlay},
         {"loop restarts", true, true, false, false, VideoView::None, MonitorStep::RestartLoop},
         {"operator stop ends a loop", true, true, true, false, VideoView::None, MonitorStep::EndOfPlay},
-        {"end waits for the other's video", true, false, false, false, VideoView::OtherInHand, MonitorStep::Monitor},
+        {"end waits for the other's video", true, false, false, false, VideoView::OtherInHand,
+         MonitorStep::Monitor},
         {"own video ended", false, false, false, false, VideoView::OwnEnded, MonitorStep::VideoEnded},
         {"own video plays", false, false, false, false, VideoView::OwnPlaying, MonitorStep::Idle},
         {"paused", false, false, false, true, VideoView::None, MonitorStep::Idle},
@@ -124,7 +126,7 @@ TEST(MonitorDecision, StallAndDisplay)
     MonitorSnapshot s = playing(30000);
     s.oldPos = s.pos;
     EXPECT_TRUE(decideMonitorTick(s).stalled);
-    s.playing = false;  // a stalled engine state (starved), not "playing": no end
+    s.playing = false; // a stalled engine state (starved), not "playing": no end
     EXPECT_FALSE(decideMonitorTick(s).stalled);
     s = playing(30000);
     MonitorDecision d = decideMonitorTick(s);
@@ -134,11 +136,11 @@ TEST(MonitorDecision, StallAndDisplay)
     EXPECT_TRUE(d.showRemain);
     EXPECT_EQ(d.remainMs, 30000);
 
-    s.dur = 0;  // a cart stored with length 0: bar at 0, remaining label left alone
+    s.dur = 0; // a cart stored with length 0: bar at 0, remaining label left alone
     d = decideMonitorTick(s);
     EXPECT_EQ(d.positionBar, 0);
     EXPECT_FALSE(d.showRemain);
-    s.dur = 1000;  // played past its stored length
+    s.dur = 1000; // played past its stored length
     EXPECT_EQ(decideMonitorTick(s).positionBar, 100);
 }
 

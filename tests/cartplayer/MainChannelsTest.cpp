@@ -19,12 +19,15 @@
 
 using namespace chtest;
 
-namespace {
+namespace
+{
 
-class NoFiles : public platform::FileChooser {
+class NoFiles : public platform::FileChooser
+{
 public:
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &, const QString &) override
+    QString saveFile(const QString &, const QString &, const QString &, const QString &,
+                     const QString &) override
     {
         return {};
     }
@@ -92,7 +95,7 @@ struct WidgetRig {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(MainChannels, SwitchInterlockAndNextLabels)
 {
@@ -108,11 +111,11 @@ TEST(MainChannels, SwitchInterlockAndNextLabels)
     EXPECT_EQ(r.g.cfg_mix, "1");
     EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
     EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled());
-    EXPECT_EQ(r.g.cfg_stop_and_play, "0");  // its own handler ran
+    EXPECT_EQ(r.g.cfg_stop_and_play, "0"); // its own handler ran
     EXPECT_TRUE(s1.lbl_next->isHidden() && s2.lbl_next->isHidden());
     r.w.chk_auto->setChecked(true);
     r.w.CHK_MIX->setChecked(false);
-    EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled());  // AUTO still on
+    EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled()); // AUTO still on
     EXPECT_FALSE(s1.lbl_next->isHidden());
     r.w.chk_auto->setChecked(false);
     EXPECT_TRUE(r.w.ck_stop_and_play->isEnabled());
@@ -144,9 +147,9 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
     QTest::mouseClick(r.mc->strip(1).bt_eject, Qt::LeftButton);
     EXPECT_TRUE(r.mc->engine().isPlaying(1));
-    r.mc->strip(1).trackVolume->setValue(40);  // faders still act
+    r.mc->strip(1).trackVolume->setValue(40); // faders still act
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);
-    QTest::mouseClick(r.w.bt_mic, Qt::LeftButton);  // and TALK
+    QTest::mouseClick(r.w.bt_mic, Qt::LeftButton); // and TALK
     EXPECT_TRUE(r.mc->transport().talkOn());
     EXPECT_TRUE(r.w.bt_mic->isChecked());
 
@@ -160,8 +163,10 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
 }
 
-namespace {
-class OneFile : public FileSelection {
+namespace
+{
+class OneFile : public FileSelection
+{
 public:
     QList<TFileListData> entries;
     QList<int> selected;
@@ -170,7 +175,7 @@ public:
     void deselect(int id) override { selected.removeAll(id); }
     bool hasSelection() const override { return !selected.isEmpty(); }
 };
-}  // namespace
+} // namespace
 
 TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
 {
@@ -190,6 +195,6 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     EXPECT_EQ(r.view->caption(1), "new.wav");
     EXPECT_EQ(r.view->duracao(1), "00:03");
     EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColDuracao), "2600.0");
-    EXPECT_EQ(r.g.stream_probe, 0u);  // the probe is freed
+    EXPECT_EQ(r.g.stream_probe, 0u); // the probe is freed
     EXPECT_EQ(r.g.cart_sel, 2);
 }

@@ -12,14 +12,19 @@
 
 using namespace cartplayer;
 
-namespace {
+namespace
+{
 
-QDateTime at(int h, int m, int s) { return QDateTime(QDate(2024, 3, 15), QTime(h, m, s)); }
+QDateTime at(int h, int m, int s)
+{
+    return QDateTime(QDate(2024, 3, 15), QTime(h, m, s));
+}
 
 using zvtest::RecordingMessages;
 
 // The log's time texts follow the locale; these tests pin a 24-hour one.
-class PlayLogTest : public ::testing::Test {
+class PlayLogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -30,7 +35,7 @@ protected:
     QLocale saved_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PlayLogTest, LineShapes)
 {
@@ -53,9 +58,11 @@ TEST_F(PlayLogTest, LineShapes)
          pad("CH2v - 10:00:00 - 10:03:17 - [03:15] Clip") + local},
         {"ampersands", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
          "Rock && Roll", pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15] Rock & Roll") + local},
-        {"eject: blank title", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
-         " ", pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15]  ") + local},
-        {"long title is not cut", playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
+        {"eject: blank title",
+         playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false), " ",
+         pad("10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15]  ") + local},
+        {"long title is not cut",
+         playlog::withPlayTime(playlog::openingPiece(at(10, 0, 0), 1), at(10, 0, 2), false),
          QString(100, 'x'), "10:00:00 [CH1] - 10:00:02 - 10:03:17 - [03:15] " + QString(100, 'x') + local},
     };
     for (const Case &c : cases) {
@@ -100,10 +107,12 @@ TEST_F(PlayLogTest, KeepsOneEncodingPerFile)
     PlayLogWriter log(clock, messages);
     ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Canção")));
     EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")), QByteArray("Can\xE7\xE3o\r\n"));
-    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Песня")));  // not in Windows-1252
-    EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Canção\r\nПесня\r\n").toUtf8());
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Песня"))); // not in Windows-1252
+    EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")),
+              QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Canção\r\nПесня\r\n").toUtf8());
     ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Canção")));
-    EXPECT_TRUE(zvtest::readFile(dir.file("03152024.txt")).endsWith(QString::fromUtf8("Canção\r\n").toUtf8()));
+    EXPECT_TRUE(
+        zvtest::readFile(dir.file("03152024.txt")).endsWith(QString::fromUtf8("Canção\r\n").toUtf8()));
 }
 
 TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)

@@ -18,25 +18,36 @@
 
 using namespace chtest;
 
-namespace {
+namespace
+{
 
 // Where controls sit on a 1280 x 720 screen, the window at 0,0 in its design size.
 
 constexpr QPoint kCart1(130, 180);
 constexpr QPoint kCart2(130, 215);
-constexpr QPoint kAuto(323, 106);  // the AUTO box
+constexpr QPoint kAuto(323, 106); // the AUTO box
 constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
 
-QString tool(const char *name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
 
 // Steps of the operator's script.
-QString click(QPoint p) { return QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y()); }
-QString wait(double seconds) { return QStringLiteral("sleep %1\n").arg(seconds); }
+QString click(QPoint p)
+{
+    return QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y());
+}
+QString wait(double seconds)
+{
+    return QStringLiteral("sleep %1\n").arg(seconds);
+}
 
 // A prepared settings folder and page 1, the program started under Xvfb, clicks made with xdotool
 // once its window is up; the program runs until finish().
-class ProgramRun {
+class ProgramRun
+{
 public:
     ProgramRun()
     {
@@ -65,19 +76,22 @@ public:
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
-            QStringLiteral("[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                           "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
-                           "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
+            QStringLiteral(
+                "[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
+                "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
+                "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
                 .arg(dir.file("page.rot"), logs(), extraConfig);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
         const QString clickLines = steps.join(QString());
         const QString script = dir.file("run.sh");
-        zvtest::writeFile(script, QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
-                                                 "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
-                                                 "%2echo clicked\nread answer\nkill -KILL $pid\nwait $pid\n")
-                                      .arg(zvtest::programDir() + "/zorvant2", clickLines)
-                                      .toUtf8());
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        zvtest::writeFile(
+            script, QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
+                                   "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
+                                   "%2echo clicked\nread answer\nkill -KILL $pid\nwait $pid\n")
+                        .arg(zvtest::programDir() + "/zorvant2", clickLines)
+                        .toUtf8());
+        QFile::setPermissions(script,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.file("config"));
         env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
@@ -92,12 +106,13 @@ public:
     QStringList waitForPlays(int plays, int timeoutMs)
     {
         QStringList found;
-        (void)QTest::qWaitFor(  // the caller checks what was found
+        (void)QTest::qWaitFor( // the caller checks what was found
             [&] {
                 found.clear();
                 QFile f(logs() + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt");
                 if (f.open(QIODevice::ReadOnly)) {
-                    for (const QString &l : QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                    for (const QString &l :
+                         QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
                         if (l.contains("[CH1]") || l.contains("[CH2]"))
                             found << l;
                 }
@@ -141,7 +156,7 @@ void requireTools()
     ASSERT_TRUE(QFile::exists(zvtest::programDir() + "/zorvant2"));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
 {
@@ -263,7 +278,8 @@ TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
     p.finish();
     ASSERT_EQ(plays.size(), 2) << p.log().toStdString();
     EXPECT_TRUE(plays[0].contains("[CH1] - ") && plays[0].contains("first.wav")) << plays[0].toStdString();
-    EXPECT_TRUE(plays[1].contains("[CH2] P  - ") && plays[1].contains("second.wav")) << plays[1].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH2] P  - ") && plays[1].contains("second.wav"))
+        << plays[1].toStdString();
 
     const std::vector<float> env = envelope(p.output());
     size_t first = env.size(), last = 0;

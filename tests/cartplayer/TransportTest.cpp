@@ -6,9 +6,11 @@
 
 using namespace chtest;
 
-namespace {
+namespace
+{
 
-class FakeSwitches : public SwitchPanel {
+class FakeSwitches : public SwitchPanel
+{
 public:
     bool mix = false, autoOn = false, stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
     bool mixChecked() const override { return mix; }
@@ -24,7 +26,7 @@ struct TransportRig : Rig {
     TransportController t{*e, sw, volFinal};
 };
 
-}  // namespace
+} // namespace
 
 TEST(TransportMath, TalkOverTable)
 {
@@ -32,7 +34,7 @@ TEST(TransportMath, TalkOverTable)
         const char *name;
         bool p1, p2, fading1;
         int fader1, volFinal;
-        float slide1, slide2;  // -1 = none
+        float slide1, slide2; // -1 = none
         int newVolFinal;
         bool on;
     } cases[] = {
@@ -64,7 +66,7 @@ TEST(TransportMath, TalkOverTable)
     off.playing1 = off.playing2 = true;
     off.fading2 = true;
     const TalkPlan back = talkOver(off);
-    EXPECT_EQ(back.slide1.value_or(-1), 1.0f);  // full volume, not the old fader level
+    EXPECT_EQ(back.slide1.value_or(-1), 1.0f); // full volume, not the old fader level
     EXPECT_FALSE(back.slide2.has_value());
     EXPECT_FALSE(back.on);
 }
@@ -92,7 +94,7 @@ TEST(Transport, CueingACartAsNext)
     TransportRig r;
     r.cart(1, 3000);
     r.cart(2, 2000);
-    r.deck.rows[1][2].durationMs = 9999;  // cueing keeps the measured length, not the stored one
+    r.deck.rows[1][2].durationMs = 9999; // cueing keeps the measured length, not the stored one
     r.deck.putTimeCart(1, 3);
     r.deck.put(1, 4, r.file("clip.mp4"), 1000);
     r.deck.put(1, 5, r.file("missing.wav"), 1000);
@@ -105,11 +107,11 @@ TEST(Transport, CueingACartAsNext)
     EXPECT_EQ(r.e->channel(2).cart, 0);
     r.g.pasta_time.clear();
     r.deck.putTimeCart(1, 3);
-    r.g.cart_canal2 = 3;  // the next after 3 is the video: left free
+    r.g.cart_canal2 = 3; // the next after 3 is the video: left free
     r.e->carrega_nextplay(2);
     EXPECT_EQ(r.e->channel(2).cart, 0);
     EXPECT_EQ(r.g.cart_canal2, 4);
-    r.g.cart_canal2 = 7;  // empty slot
+    r.g.cart_canal2 = 7; // empty slot
     r.e->carrega_nextplay(2);
     EXPECT_EQ(r.e->channel(2).cart, 0);
 
@@ -152,10 +154,10 @@ TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
     EXPECT_EQ(r.audio->position(r.g.stream1), 0);
     r.t.bt_playClick(1);
     EXPECT_EQ(r.deck.panel[1], platform::clRed);
-    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);  // no new fade-in
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f); // no new fade-in
     r.run(3500);
     const QStringList lines = r.logLines();
-    ASSERT_EQ(lines.size(), 1);  // one play, one line
+    ASSERT_EQ(lines.size(), 1); // one play, one line
 }
 
 TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
@@ -171,7 +173,7 @@ TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
     r.run(300);
     const float during = r.audio->volume(r.g.stream1).value_or(-1);
     EXPECT_LT(during, 0.8f);
-    r.e->fade_canal(1);  // already fading: ignored, the slide goes on
+    r.e->fade_canal(1); // already fading: ignored, the slide goes on
     r.run(100);
     EXPECT_LT(r.audio->volume(r.g.stream1).value_or(-1), during);
     r.t.bt_ejectClick(1);
@@ -180,7 +182,7 @@ TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
     EXPECT_FALSE(r.e->timerOn(1));
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains("[00:05]  ")) << lines[0].toStdString();  // an eject logs a blank title
+    EXPECT_TRUE(lines[0].contains("[00:05]  ")) << lines[0].toStdString(); // an eject logs a blank title
     r.run(1500);
     EXPECT_EQ(r.logLines().size(), 1);
 }
@@ -194,12 +196,12 @@ TEST(Transport, MixAndAutoStartChannel2AtTheMixTime)
     r.cart(2, 3000);
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
-    r.run(1100);  // pre-loaded once the mix time has passed
+    r.run(1100); // pre-loaded once the mix time has passed
     EXPECT_EQ(r.e->channel(2).cart, 2);
     EXPECT_FALSE(r.e->isPlaying(2));
     r.run(800);
     EXPECT_FALSE(r.e->isPlaying(2));
-    r.run(200);  // 1000 ms left on channel 1
+    r.run(200); // 1000 ms left on channel 1
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_TRUE(r.e->isPlaying(1));
     EXPECT_EQ(r.deck.panel[2], platform::clRed);
@@ -219,7 +221,7 @@ TEST(Transport, PauseResumeBackAndForward)
     r.t.bt_stepClick(1);
     EXPECT_NEAR(r.audio->toSeconds(r.g.stream1, r.audio->position(r.g.stream1)), 6.0, 0.06);
     EXPECT_TRUE(r.e->isPaused(1));
-    r.s1.fader_ = 10;  // a fader left low: resuming brings it to full
+    r.s1.fader_ = 10; // a fader left low: resuming brings it to full
     r.t.bt_pauseClick(1);
     EXPECT_TRUE(r.e->isPlaying(1));
     EXPECT_EQ(r.deck.panel[1], platform::clRed);
@@ -245,7 +247,7 @@ TEST(Transport, TalkOverDucksAndRestores)
     EXPECT_TRUE(r.sw.talk);
     r.run(300);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.30f, 0.001f);
-    EXPECT_EQ(r.s1.fader_, 30);  // the fader follows
+    EXPECT_EQ(r.s1.fader_, 30); // the fader follows
     r.t.trackVolumeMouseUp(1, 25);
     EXPECT_EQ(r.t.vol_final, 25);
     r.t.bt_micClick();
@@ -257,7 +259,7 @@ TEST(Transport, TalkOverDucksAndRestores)
 TEST(Transport, SwitchesAndTheVideoGuard)
 {
     TransportRig r;
-    r.sw.mix = true;  // the box is checked when its handler runs
+    r.sw.mix = true; // the box is checked when its handler runs
     r.t.CHK_MIXClick(true);
     EXPECT_EQ(r.g.cfg_mix, "1");
     EXPECT_FALSE(r.sw.stopAndPlay);
@@ -267,7 +269,7 @@ TEST(Transport, SwitchesAndTheVideoGuard)
     r.t.CHK_MIXClick(false);
     EXPECT_EQ(r.g.cfg_mix, "0");
     EXPECT_TRUE(r.sw.stopAndPlayEnabled);
-    EXPECT_FALSE(r.sw.stopAndPlay);  // enabled again, still unchecked
+    EXPECT_FALSE(r.sw.stopAndPlay); // enabled again, still unchecked
     EXPECT_TRUE(r.s1.next && r.s2.next);
     r.t.chk_fadeClick(true);
     EXPECT_EQ(r.g.cfg_fade, "1");
