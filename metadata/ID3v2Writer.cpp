@@ -16,6 +16,8 @@ namespace metadata {
 namespace {
 
 constexpr int kWrittenSlots = 12;  // slots 13-16 are read but never written
+constexpr int kYearSlot = 4;
+constexpr int kRecordingTimeSlot = 12;  // the year's second choice
 
 // The file a save writes: symbolic links resolved, so the link itself stays a link.
 QByteArray targetPath(const QString &FileName)
@@ -60,8 +62,9 @@ bool readable(const ID3v2Frame &f)
 }
 
 // Frames of the old tag in version 2.3 framing, without those the new tag replaces: the slots
-// it writes, and of comments and links the one the reader showed and those with the new
-// frame's own description.
+// it writes, of comments and links the one the reader showed and those with the new frame's
+// own description, and a recording time whose year is not the year written (other tools show
+// it before the year frame, so an edited or cleared year would seem not to have been saved).
 bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *const *slotIds,
                 QByteArray &kept)
 {
@@ -70,6 +73,7 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *
         return false;
     const int version = info.Version;
     auto idOf = [version](const ID3v2Frame &f) { return version == 2 ? v23IdOf(f.id) : f.id; };
+    const QString year = DecodeFrameText(info.Frame[kYearSlot]);
     qsizetype shownComment = -1, shownLink = -1;
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (!readable(frames[i]))
@@ -90,6 +94,8 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *
                        (readable(f) && descriptionOf(f.data, true, &lang).isEmpty() && lang == "eng");
         } else if (id == "WXXX") {
             replaced = i == shownLink || (readable(f) && descriptionOf(f.data, false, nullptr).isEmpty());
+        } else if (id == slotIds[kRecordingTimeSlot]) {
+            replaced = !readable(f) || DecodeFrameText(f.data).left(4) != year;
         } else {
             for (int s = 0; s < kWrittenSlots && !replaced; ++s)
                 replaced = id == slotIds[s];

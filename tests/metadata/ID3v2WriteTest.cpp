@@ -165,6 +165,8 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     ASSERT_TRUE(r.ReadFromFile(link));
     EXPECT_EQ(r.Title(), "Again");
     EXPECT_EQ(QFileInfo(f).size(), 4096 + kAudio.size());
+    EXPECT_EQ(QFile::permissions(f) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 }
 
@@ -319,4 +321,43 @@ TEST(ID3v2Write, Version22FramesTakeTheirVersion23Form)
     EXPECT_TRUE(newTag.contains(textFrame(3, "TPE2", "Band")));
     EXPECT_FALSE(newTag.contains("CRM"));
     EXPECT_FALSE(newTag.contains("Old"));
+}
+
+TEST(ID3v2Write, RecordingTimeThatContradictsTheYearWrittenIsDropped)
+{
+    // Other tools show the recording time before the year frame: one that names another year
+    // would make an edited or cleared year look unsaved.
+    const QByteArray v24 = tag(4, textFrame(4, "TIT2", "T") + textFrame(4, "TDRC", "2004-05-06T10:00"), 100);
+    const QByteArray v23 = tag(3, textFrame(3, "TIT2", "T") + textFrame(3, "TYER", "1990") + textFrame(3, "TDRC", "2004"), 100);
+    struct Row {
+        const char *name;
+        QByteArray oldTag;
+        QString year;  // what the operator leaves in the year field
+        QByteArray keptTdrc;
+    };
+    const Row rows[] = {
+        {"year edited", v24, "2010", {}},
+        {"year cleared", v24, "", {}},
+        {"year left as read: the full date stays", v24, "2004", textFrame(3, "TDRC", "2004-05-06T10:00")},
+        {"older year frame already beside it", v23, "1990", {}},
+    };
+    zvtest::TempDir dir;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString f = dir.file("a.mp3");
+        zvtest::writeFile(f, row.oldTag + kAudio);
+        TID3v2 t;
+        ASSERT_TRUE(t.ReadFromFile(f));
+        t.setYear(row.year);
+        ASSERT_TRUE(t.SaveToFile(f));
+        const QByteArray newTag = zvtest::readFile(f).left(4096);
+        EXPECT_EQ(newTag.contains("TDRC"), !row.keptTdrc.isEmpty());
+        if (!row.keptTdrc.isEmpty()) {
+            EXPECT_TRUE(newTag.contains(row.keptTdrc));
+        }
+        TID3v2 r;
+        ASSERT_TRUE(r.ReadFromFile(f));
+        EXPECT_EQ(r.Year(), row.year);
+        EXPECT_EQ(r.Title(), "T");
+    }
 }

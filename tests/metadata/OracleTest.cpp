@@ -320,3 +320,49 @@ TEST(Oracles, FrameHeadersAgreeWithFfprobe)
         }
     }
 }
+
+TEST(Oracles, EditedYearIsTheYearEveryToolShows)
+{
+    struct Case {
+        const char *name;
+        QString program;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"mid3v2: ID3v2.4 recording time", "mid3v2", {"-t", "Dated", "-y", "2004-05-06"}},
+        {"eyeD3: ID3v2.4 recording date", "eyeD3", {"-Q", "--to-v2.4", "-t", "Dated", "--recording-date", "2004-05-06T10:00"}},
+        {"eyeD3: ID3v2.3 year and date", "eyeD3", {"-Q", "--to-v2.3", "-t", "Dated", "--recording-date", "2004-05-06"}},
+    };
+    zvtest::TempDir dir;
+    const QString clean = mdtest::makeMp3(dir.path(), "clean.mp3", {"-b", "64"}, 0.5);
+    // mutagen as its readers see the tag: the year frames of version 2.3 merged into a recording time.
+    const QString script = "t = ID3(path)\nprint(t['TDRC'].text[0] if 'TDRC' in t else '', t['TIT2'].text[0])\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = dir.file("y.mp3");
+        QFile::remove(f);
+        ASSERT_TRUE(QFile::copy(clean, f));
+        run(c.program, c.args + QStringList{f});
+        ASSERT_TRUE(mutagen(f, script).startsWith("2004")) << "the tool did not write the date";
+
+        TID3v2 t;
+        ASSERT_TRUE(t.ReadFromFile(f));
+        EXPECT_EQ(t.Year(), "2004");
+        t.setYear("2010");
+        ASSERT_TRUE(t.SaveToFile(f));
+
+        EXPECT_TRUE(mutagen(f, script).startsWith("2010")) << mutagen(f, script).toStdString();
+        const QString m = run("mid3v2", {"-l", f});
+        const QString e = run("eyeD3", {"--no-color", "-2", f});
+        const QString i = run("id3v2", {"-l", f});
+        EXPECT_TRUE(e.contains(QRegularExpression("^recording date: 2010", QRegularExpression::MultilineOption)))
+            << e.toStdString();
+        EXPECT_EQ(id3v2Value(i, "TYER"), "2010");
+        for (const QString &listing : {m, e, i})
+            EXPECT_FALSE(listing.contains("2004")) << listing.toStdString();
+        TID3v2 r;
+        ASSERT_TRUE(r.ReadFromFile(f));
+        EXPECT_EQ(r.Year(), "2010");
+        EXPECT_EQ(r.Title(), "Dated");
+    }
+}
