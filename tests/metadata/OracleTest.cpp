@@ -72,6 +72,15 @@ QString ffprobeStream(const QString &path, const QString &entry)
         .trimmed();
 }
 
+int ffprobePackets(const QString &path)
+{
+    return run("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "a:0", "-show_entries",
+                           "stream=nb_read_packets", "-of", "csv=p=0", path})
+        .section(',', 0, 0)
+        .trimmed()
+        .toInt();
+}
+
 int mp3valFrames(const QString &path)
 {
     const auto m = QRegularExpression("(\\d+) MPEG frames").match(run("mp3val", {path}));
@@ -305,8 +314,11 @@ TEST(Oracles, FrameHeadersAgreeWithFfprobe)
         EXPECT_EQ(m.VBR().Found, c.vbrHeader);
         EXPECT_EQ(m.SampleRate(), ffprobeStream(f, "sample_rate").toInt());
         EXPECT_EQ(m.SampleRate(), c.rate);
-        const double frame = (m.SampleRate() >= 32000 ? 1152.0 : 576.0) / m.SampleRate();
-        EXPECT_NEAR(m.Duration(), ffprobeDuration(f), frame);
+        // The decoded duration: every audio frame the demuxer reads, not the count in a header.
+        const double samplesPerFrame = m.SampleRate() >= 32000 ? 1152.0 : 576.0;
+        const double decoded = ffprobePackets(f) * samplesPerFrame / m.SampleRate();
+        EXPECT_GT(decoded, 3.9);
+        EXPECT_NEAR(m.Duration(), decoded, samplesPerFrame / m.SampleRate());
         if (c.bitRate) {
             EXPECT_EQ(m.BitRate(), c.bitRate);
         } else {
