@@ -280,8 +280,12 @@ void MainChannels::wireStrip(int k)
 
 void MainChannels::para_audio()
 {
-    for (int k = 1; k <= 2; ++k)
+    // Nothing may tick or sound while the window takes itself apart.
+    for (int k = 1; k <= 2; ++k) {
         engine_->channel(k).timer.stop();
+        if (engine_->stream(k) != 0)
+            engine_->audio().stop(engine_->stream(k));
+    }
 }
 
 } // namespace cartplayer

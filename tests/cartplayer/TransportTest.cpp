@@ -122,6 +122,10 @@ TEST(Transport, CueingACartAsNext)
     EXPECT_EQ(r.e->channel(2).cart, 0);
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
+    r.g.cart_canal1 = 5;  // channel 1's twin of the message
+    EXPECT_FALSE(r.e->carrega_nextplay(1));
+    EXPECT_EQ(r.messages.texts().value(1), "E3491[2]- opening file: " + r.file("missing.wav"));
+
     r.g.cart_canal2 = 2;
     EXPECT_TRUE(r.e->carrega_nextplay(2));
     EXPECT_EQ(r.e->channel(2).cart, 2);
