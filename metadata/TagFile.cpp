@@ -96,7 +96,10 @@ int TagFileSystem::openReadWrite(const QByteArray &path) { return ::open(path.co
 
 int TagFileSystem::createFile(const QByteArray &path, mode_t mode)
 {
-    return ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // An old file of that name goes first: opening it in place would write through a link.
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 
 qint64 TagFileSystem::writeAt(int fd, const char *data, qint64 n, qint64 offset)

@@ -37,7 +37,8 @@ class TagFileSystem {
 public:
     virtual ~TagFileSystem() = default;
     virtual int openReadWrite(const QByteArray &path);
-    // Creates (or replaces) a file for writing with the given mode.
+    // Creates a new file for writing with the given mode; an old file or link of that name is
+    // replaced, never written through.
     virtual int createFile(const QByteArray &path, mode_t mode);
     virtual qint64 writeAt(int fd, const char *data, qint64 n, qint64 offset);
     virtual bool truncate(int fd, qint64 size);

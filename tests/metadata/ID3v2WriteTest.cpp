@@ -159,6 +159,21 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     TID3v2 r;
     ASSERT_TRUE(r.ReadFromFile(f));
     EXPECT_EQ(r.Title(), "Through the link");
+
+    // A leftover "name~" that is a link is replaced, never written through.
+    const QString other = dir.file("other.mp3");
+    zvtest::writeFile(other, kAudio);
+    const QString g = dir.file("b.mp3");
+    zvtest::writeFile(g, kAudio);
+    ASSERT_TRUE(QFile::link(other, g + "~"));
+    t.setTitle("Beside a link");
+    ASSERT_TRUE(t.SaveToFile(g));
+    EXPECT_EQ(zvtest::readFile(other), kAudio);
+    EXPECT_FALSE(QFileInfo(g).isSymLink());
+    ASSERT_TRUE(r.ReadFromFile(g));
+    EXPECT_EQ(r.Title(), "Beside a link");
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+
     // The next save fits in place, also into the read-only file.
     t.setTitle("Again");
     ASSERT_TRUE(t.SaveToFile(f));
