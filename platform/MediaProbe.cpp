@@ -115,16 +115,6 @@ void MediaProbe::request(const QString &path, Kind kind)
     pool_.start([this] { work(); });
 }
 
-void MediaProbe::cancelPending()
-{
-    // Probes that never started must not block later requests for the same files; the ones
-    // running answer when they finish.
-    QMutexLocker lock(&mutex_);
-    for (const Key &key : std::as_const(queue_))
-        inFlight_.remove(key);
-    queue_.clear();
-}
-
 void MediaProbe::work()
 {
     for (;;) {
@@ -154,12 +144,23 @@ void MediaProbe::work()
 
 void MediaProbe::deliver()
 {
+    // A bounded handful per call, so input and paint events get their turn between them.
+    constexpr qsizetype kPerCall = 64;
     QList<Answer> ready;
+    bool more = false;
     {
         QMutexLocker lock(&mutex_);
-        ready.swap(outbox_);
-        deliveryPosted_ = false;
+        if (outbox_.size() <= kPerCall) {
+            ready.swap(outbox_);
+        } else {
+            ready = outbox_.first(kPerCall);
+            outbox_.remove(0, kPerCall);
+        }
+        more = !outbox_.isEmpty();
+        deliveryPosted_ = more;
     }
+    if (more)
+        QMetaObject::invokeMethod(this, &MediaProbe::deliver, Qt::QueuedConnection);
     for (const Answer &a : std::as_const(ready))
         emit probed(a.path, a.kind, a.result);
 }

@@ -45,8 +45,6 @@ public:
     // GUI thread, before the first request. Used for files whose lower-case extension
     // (".mp3") is given.
     void setDurationReader(const QString &ext, DurationReader reader);
-    // Drops probes that have not started yet.
-    void cancelPending();
 
     int threadCount() const { return pool_.maxThreadCount(); }
 

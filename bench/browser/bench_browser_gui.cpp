@@ -16,10 +16,20 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-// Measures the longest gap between two turns of the event loop while it runs.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Measures the longest gap between two turns of the event loop while it runs, and how much of
+// that gap the GUI thread spent running (the rest it was waiting for a core on this shared
+// machine, not working).
 class StallMeter : public QObject {
 public:
     StallMeter()
@@ -27,28 +37,36 @@ public:
         timer_.setInterval(1);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
+            const qint64 cpu = threadCpuNs();
+            if (now - last_ > worst_) {
+                worst_ = now - last_;
+                worstCpu_ = cpu - lastCpu_;
+            }
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void start()
     {
-        worst_ = 0;
+        worst_ = worstCpu_ = 0;
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuNs();
         timer_.start();
     }
-    double stopMs()
+    QString stop()
     {
         timer_.stop();
-        return worst_ / 1e6;
+        return QStringLiteral("%1 ms (GUI thread busy %2 ms of it)").arg(worst_ / 1e6, 0, 'f', 1).arg(worstCpu_ / 1e6, 0, 'f', 1);
     }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 lastCpu_ = 0;
     qint64 worst_ = 0;
+    qint64 worstCpu_ = 0;
 };
 
 template <typename Done>
@@ -98,8 +116,8 @@ int main(int argc, char **argv)
             fb.atualiza_lista();
         return refreshed;
     });
-    std::printf("listing %d files (Sub):            %8.1f ms, GUI thread longest stall %.1f ms\n",
-                fb.model().rowCount(), scanMs, meter.stopMs());
+    std::printf("listing %d files (Sub):            %8.1f ms, GUI thread longest stall %s\n",
+                fb.model().rowCount(), scanMs, qPrintable(meter.stop()));
 
     meter.start();
     fb.ck_durationClick();
@@ -112,16 +130,16 @@ int main(int argc, char **argv)
         return true;
     };
     const double visibleMs = waitUntil(visibleKnown);
-    std::printf("durations of the painted rows:     %8.1f ms, GUI thread longest stall %.1f ms\n", visibleMs,
-                meter.stopMs());
+    std::printf("durations of the painted rows:     %8.1f ms, GUI thread longest stall %s\n", visibleMs,
+                qPrintable(meter.stop()));
 
     meter.start();
     QElapsedTimer sortClock;
     sortClock.start();
     fb.vst_filelistboxHeaderClick(FileListModel::ColDuration, Qt::LeftButton);
     waitUntil([&] { return !fb.sorting; });
-    std::printf("sort by duration (all read):       %8.1f ms, GUI thread longest stall %.1f ms\n",
-                sortClock.nsecsElapsed() / 1e6, meter.stopMs());
+    std::printf("sort by duration (all read):       %8.1f ms, GUI thread longest stall %s\n",
+                sortClock.nsecsElapsed() / 1e6, qPrintable(meter.stop()));
 
     meter.start();
     refreshed = false;
@@ -129,8 +147,8 @@ int main(int argc, char **argv)
     fb.clockTick();
     fb.clockTick();
     const double filterMs = waitUntil([&] { return refreshed; });
-    std::printf("filter \"track 00\" -> %4d entries:  %8.1f ms, GUI thread longest stall %.1f ms\n",
-                fb.model().rowCount(), filterMs, meter.stopMs());
+    std::printf("filter \"track 00\" -> %4d entries:  %8.1f ms, GUI thread longest stall %s\n",
+                fb.model().rowCount(), filterMs, qPrintable(meter.stop()));
 
     if (hold > 0) {
         panel.Filtro->setText(QString());
