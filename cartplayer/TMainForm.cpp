@@ -238,8 +238,10 @@ void TMainForm::SaveSettings()
     m_.width = r.width();
     m_.height = r.height();
     m_.maximized = isMaximized();
+    // The width as laid out last: the splitter keeps it after the window has closed, and it is
+    // what the operator's drags and the halves' minimum widths made of the width asked for.
     if (shown_)
-        m_.width_P1L = larguraEsquerda();
+        m_.width_P1L = ui_.BC_VSplitter->sizes().value(0);
     if (auto *list = qobject_cast<QTableView *>(ui_.vst_filelistbox)) {
         for (int c = 0; c < 4; ++c)
             m_.flb_widths[static_cast<size_t>(c)] = list->horizontalHeader()->sectionSize(c);

@@ -248,6 +248,22 @@ TEST_F(MainFormTest, ClosedStartGateShowsNothingAndClosesWithoutAsking)
     EXPECT_FALSE(logExists());
 }
 
+// What is saved is the left half's width as laid out at closing: here the minimum widths of the
+// halves hold it above the 500 px the file asked for, just as a splitter drag would move it.
+TEST_F(MainFormTest, LeftHalfWidthIsSavedAsLaidOut)
+{
+    writeIni("[Config]\r\npri_vez=0\r\n[Size]\r\nwidth=780\r\nheight=600\r\nwidth_P1L=500\r\n");
+    auto f = make();
+    f->show();
+    QSplitter *s = f->ui().BC_VSplitter;
+    QTRY_VERIFY(s->sizes().value(0) > 0);
+    const int laidOut = s->sizes().value(0);
+    ASSERT_NE(laidOut, 500);
+    EXPECT_TRUE(f->close());
+    f.reset();
+    EXPECT_EQ(platform::IniFile(iniPath()).readInteger("Size", "width_P1L", 0), laidOut);
+}
+
 TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
 {
     auto f = make();
