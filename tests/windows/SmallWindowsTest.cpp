@@ -10,8 +10,11 @@
 
 #include "cartplayer/Pgglobal.h"
 #include "cartplayer/TMainForm.h"
+#include "components/TjanLanguage.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/Tfm_msg.h"
@@ -160,6 +163,54 @@ TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
     EXPECT_FALSE(main.close());
     EXPECT_EQ(msgs.texts().value(1), "Quit?");
     QFile::remove(platform::dataFolder() + "zorvant2.ini");
+}
+
+} // namespace
+
+namespace
+{
+
+// Every line of the shipped english.lng for the main window and the message texts reaches a
+// control of the real windows: a renamed control would silently keep its design text.
+TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
+{
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock;
+    TMainForm main(g, msgs, clock);
+    Tfm_msg fm_msg;
+    const QString path = zvtest::sourceDir() + "/resources/english.lng";
+    const QList<platform::IniLine> lines = platform::parseIni(platform::decodeText(zvtest::readFile(path)).text);
+    QStringList unreached;
+    int applied = 0;
+    for (const platform::IniLine &l : lines) {
+        if (l.kind != platform::IniLine::Entry)
+            continue;
+        QWidget *window = l.name.startsWith("MainForm.") ? static_cast<QWidget *>(&main)
+                          : l.name.startsWith("fm_msg.") ? static_cast<QWidget *>(&fm_msg)
+                                                         : nullptr;  // the settings dialog is not built yet
+        if (!window)
+            continue;
+        if (components::TjanLanguage::applyTranslation(window, l.name, l.value))
+            ++applied;
+        else
+            unreached.append(l.name);
+    }
+    EXPECT_TRUE(unreached.isEmpty()) << unreached.join(' ').toStdString();
+    EXPECT_GT(applied, 80);
+
+    // Loaded as the window loads it: the Portuguese design texts give way to English ones.
+    g.cfg_language = path;
+    g.libera_inicio = true;
+    TMainForm::Janelas j;
+    j.fm_msg = &fm_msg;
+    main.setJanelas(j);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&main, &activate);
+    EXPECT_EQ(main.findChild<QToolButton *>("bt_showall")->text(), "All");
+    EXPECT_EQ(main.findChild<QWidget *>("ncart_7")->toolTip(), "Click to select the cart.");
+    EXPECT_EQ(fm_msg.msg12->text(), "Quit?");
+    EXPECT_EQ(fm_msg.msg101->text(), "Cart no.  ");
 }
 
 } // namespace
