@@ -63,6 +63,10 @@ public:
     void cart(int n, const QString &name, int ms)
     {
         writeSine(audioDir() + name, ms, 0.5, 440.0);
+        row(n, name, ms);
+    }
+    void row(int n, const QString &name, int ms)
+    {
         page.setCell(n, PageTable::ColNumero, QString::number(n));
         page.setCell(n, PageTable::ColTipo, "M");
         page.setCell(n, PageTable::ColArquivo, name);
@@ -72,6 +76,16 @@ public:
         page.setCell(n, PageTable::ColDiretorio, audioDir());
     }
     // extraConfig: "key=value\r\n" lines of [Config]; they come first, so they win.
+    // Cart n of page 1 made by ffmpeg in another format (the name's extension says which).
+    void encodedCart(int n, const QString &name, int ms)
+    {
+        QProcess ff;
+        ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                  QStringLiteral("sine=frequency=440:duration=%1").arg(ms / 1000.0), "-ac", "2",
+                                  audioDir() + name});
+        ASSERT_TRUE(ff.waitForFinished(30000) && ff.exitCode() == 0) << ff.readAllStandardError().toStdString();
+        row(n, name, ms);
+    }
     void start(const QStringList &steps, const QString &extraConfig = {})
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
@@ -191,20 +205,21 @@ TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
     EXPECT_NEAR(crossings / 2.0 / secs, 440.0, 10.0);
 }
 
-TEST(Program, AutoPlaysThePageInOrderOnAlternatingChannels)
+TEST(Program, AutoPlaysAPageOfWavMp3AndOggInOrderOnAlternatingChannels)
 {
     requireTools();
     ProgramRun p;
+    ASSERT_FALSE(tool("ffmpeg").isEmpty()) << "ffmpeg missing (scripts/setup installs it)";
     p.cart(1, "one.wav", 700);
-    p.cart(2, "two.wav", 700);
-    p.cart(4, "four.wav", 700);
+    p.encodedCart(2, "two.mp3", 700);
+    p.encodedCart(4, "four.ogg", 700);
     p.start({click(kAuto), click(kCart1)});
     const QStringList plays = p.waitForPlays(3, 30000);
     p.finish();
     ASSERT_GE(plays.size(), 3) << p.log().toStdString();
     EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("one.wav")) << plays[0].toStdString();
-    EXPECT_TRUE(plays[1].contains("[CH2]") && plays[1].contains("two.wav")) << plays[1].toStdString();
-    EXPECT_TRUE(plays[2].contains("[CH1]") && plays[2].contains("four.wav")) << plays[2].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH2]") && plays[1].contains("two.mp3")) << plays[1].toStdString();
+    EXPECT_TRUE(plays[2].contains("[CH1]") && plays[2].contains("four.ogg")) << plays[2].toStdString();
 }
 
 // Peaks of the left side over 50 ms windows.
