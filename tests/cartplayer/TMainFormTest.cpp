@@ -179,6 +179,32 @@ TEST_F(MainFormTest, ValueThatDoesNotConvertIsReportedAndTheRestStillLoads)
     EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
 }
 
+// The default output cannot start: the start-up says so, still runs its later steps, and the
+// program ends once it is over, without the quit question.
+TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
+{
+    writeIni("[Config]\r\npri_vez=0\r\nMix=1\r\n" + logOn());
+    g.estado_video = QStringLiteral("3");
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    auto f = make();
+    qputenv("SDL_AUDIODRIVER", driver);
+    EXPECT_EQ(msgs.texts(), QStringList{"Can't initialize device"});
+    EXPECT_FALSE(g.libera_inicio);
+    // Steps before and after the sound start all ran.
+    EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
+    EXPECT_EQ(g.estado_video, "0");
+    EXPECT_EQ(f->ui().bt_sobre->cursor().shape(), Qt::PointingHandCursor);
+
+    QSignalSpy closed(f.get(), &TMainForm::closed);
+    f->show();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.get(), &activate);
+    QTRY_COMPARE(closed.count(), 1);
+    EXPECT_EQ(msgs.shown.size(), 1);  // no quit question
+    EXPECT_FALSE(logExists());
+}
+
 TEST_F(MainFormTest, AnsweringNoKeepsTheWindowAndTheFileUntouched)
 {
     writeIni("[Size]\r\nwidth=700\r\nheight=520\r\n" + logOn());
