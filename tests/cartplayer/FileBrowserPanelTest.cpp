@@ -4,9 +4,11 @@
 #include "cartplayer/FileListView.h"
 #include "cartplayer/FolderComboBox.h"
 #include "cartplayer/MpegDurationReader.h"
+#include "platform/Paths.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,4 +149,40 @@ TEST(MpegDurationReader, LengthsOfCbrAndVbrMp3sWithinATenthOfTheirDecodedLength)
     }
     zvtest::writeFile(dir.file("fake.mp3"), QByteArray(4000, 'z'));
     EXPECT_FALSE(mpegDurationUs(dir.file("fake.mp3")).has_value());
+}
+
+TEST(FolderComboBox, OffersTheAncestorsAndBrowsesForOtherFolders)
+{
+    zvtest::TempDir dir;
+    QDir().mkpath(dir.file("a/b"));
+    FolderComboBox box;
+    box.setPath(dir.file("a/b"));
+    EXPECT_EQ(box.path(), dir.file("a/b/"));
+    EXPECT_EQ(box.currentData().toString(), dir.file("a/b/"));
+    const int parent = box.findData(dir.file("a/"));
+    ASSERT_GE(parent, 0);
+    EXPECT_GE(box.findData(QStringLiteral("/")), 0);
+    EXPECT_GE(box.findData(platform::addslash(QDir::homePath())), 0);
+
+    QSignalSpy picked(&box, &FolderComboBox::folderPicked);
+    box.activated(parent);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.takeFirst().at(0).toString(), dir.file("a/"));
+
+    // "Browse…" asks for a folder; a cancelled dialog picks nothing.
+    QString answer;
+    QString asked;
+    box.setChooser([&](const QString &start) {
+        asked = start;
+        return answer;
+    });
+    const int browse = box.findText(QStringLiteral("Browse…"));
+    ASSERT_GE(browse, 0);
+    box.activated(browse);
+    EXPECT_EQ(asked, dir.file("a/b/"));
+    EXPECT_TRUE(picked.isEmpty());
+    answer = dir.path();
+    box.activated(browse);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.takeFirst().at(0).toString(), dir.path());
 }
