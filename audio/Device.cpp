@@ -5,9 +5,10 @@
 
 namespace audio {
 
-Device::Device(int number_, Kind kind_, int periodFrames, std::function<void()> wakeNotices)
+Device::Device(int number_, Kind kind_, int periodFrames, std::function<void()> wakeNotices,
+               std::function<bool(int)> gone)
     : number(number_), kind(kind_), periodFrames_(periodFrames), wakeNotices_(std::move(wakeNotices)),
-      scratch_(static_cast<std::size_t>(periodFrames) * 2)
+      gone_(std::move(gone)), scratch_(static_cast<std::size_t>(periodFrames) * 2)
 {
 }
 
@@ -61,7 +62,8 @@ void Device::sdlCallback(void *self, Uint8 *data, int len)
     auto *d = static_cast<Device *>(self);
     // SDL goes on calling a device that was unplugged; its streams must then stand still (still
     // playing, position frozen) so that the channel monitor sees the stall and ends the cart.
-    if (SDL_GetAudioDeviceStatus(d->sdl_) == SDL_AUDIO_STOPPED) {
+    const bool gone = d->gone_ ? d->gone_(d->number) : SDL_GetAudioDeviceStatus(d->sdl_) == SDL_AUDIO_STOPPED;
+    if (gone) {
         std::memset(data, 0, static_cast<std::size_t>(len));
         return;
     }

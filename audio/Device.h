@@ -20,7 +20,8 @@ namespace audio {
 class Device {
 public:
     enum class Kind { Null, Sdl, Manual };
-    Device(int number, Kind kind, int periodFrames, std::function<void()> wakeNotices);
+    Device(int number, Kind kind, int periodFrames, std::function<void()> wakeNotices,
+           std::function<bool(int)> gone = {});
     ~Device();
     Device(const Device &) = delete;
     Device &operator=(const Device &) = delete;
@@ -48,6 +49,7 @@ private:
 
     const int periodFrames_;
     std::function<void()> wakeNotices_;
+    std::function<bool(int)> gone_;
     SDL_AudioDeviceID sdl_ = 0;
     std::thread thread_;
     std::atomic<bool> quit_{false};

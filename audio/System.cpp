@@ -4,8 +4,13 @@
 
 #include <SDL.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace audio {
@@ -58,6 +63,9 @@ const char *errorText(Error e)
 
 Engine::Engine(Config config_) : config(config_)
 {
+    // FFmpeg's notes on odd files would flood the terminal; the engine reports what matters.
+    static std::once_flag quietFfmpeg;
+    std::call_once(quietFfmpeg, [] { av_log_set_level(AV_LOG_ERROR); });
     if (!config.manualClock) {
         sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         thread_ = std::thread([this] { noticeLoop(); });
@@ -263,7 +271,8 @@ bool System::init(int device)
     else if (device == 0)
         kind = Device::Kind::Null;
     Engine *engine = engine_.get();
-    auto d = std::make_shared<Device>(device, kind, engine_->config.periodFrames, [engine] { engine->wake(); });
+    auto d = std::make_shared<Device>(device, kind, engine_->config.periodFrames, [engine] { engine->wake(); },
+                                      engine_->config.deviceGone);
     std::string name;
     if (kind == Device::Kind::Sdl && device >= 2)
         name = info->name;

@@ -97,6 +97,9 @@ struct Config {
     int manualDevices = 4; // devices 0..manualDevices-1 exist in manual-clock mode
     int periodFrames = 512;
     int ringMs = 5000;
+    // Tests: stands in for SDL's word on whether an output device is still there (an unplugged
+    // one is gone). Called on the audio thread.
+    std::function<bool(int device)> deviceGone = {};
 };
 
 class Engine;
@@ -135,7 +138,8 @@ public:
     bool setVolume(StreamId s, float volume); // clamped to 0..1; a running slide goes on
     std::optional<float> volume(StreamId s) const; // the live value, also during a slide
     // Linear slide from the current volume to target over ms of the device clock, in any state;
-    // replaces a running slide; ends with SlideEnd notices (at once for 0 ms).
+    // replaces a running slide, which then sends no SlideEnd of its own (a fade-out begun during
+    // another slide waits for its own end); ends with SlideEnd notices (at once for 0 ms).
     bool slideVolume(StreamId s, float target, int ms);
 
     // One-time notices; several per stream; a freed stream sends nothing more.

@@ -78,7 +78,9 @@ TEST(AudioSlide, ZeroTimeEndsAtOnceAndANewSlideReplacesTheRunningOne)
     f.watch(s, Event::SlideEnd);
     f.sys.slideVolume(s, 0.0f, 1000);
     f.sys.advance(200);
-    f.sys.slideVolume(s, 1.0f, 400); // talk-over released during a fade-out
+    // The replaced slide sends nothing: a fade-out begun during a fade-in or a TALK slide waits
+    // on this notice to end its cart, and must not see the old slide's end.
+    f.sys.slideVolume(s, 1.0f, 400);
     f.sys.advance(399);
     EXPECT_EQ(f.notices.size(), 1u);
     EXPECT_LT(*f.sys.volume(s), 1.0f);

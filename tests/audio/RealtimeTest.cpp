@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ static void playAndPoll(int device)
     for (std::size_t i = 1; i < polls.size(); ++i) {
         EXPECT_LE(polls[i], sys.length(s));
         EXPECT_GE(polls[i], polls[i - 1]);
+        EXPECT_NE(states[i], Activity::Stalled) << "ran dry at poll " << i;
         const bool deviceRan = before[i] > after[i - 1];
         if (states[i] != Activity::Playing || states[i - 1] != Activity::Playing || !deviceRan)
             continue;
@@ -79,6 +81,33 @@ TEST(AudioRealtime, PositionRisesAcrossPollsOnTheDummyDriver)
 TEST(AudioRealtime, TheNullDeviceKeepsRealTime)
 {
     playAndPoll(0);
+}
+
+TEST(AudioRealtime, StreamsOfAnUnpluggedDeviceStandStillPlaying)
+{
+    zvtest::TempDir dir;
+    std::atomic<bool> gone{false};
+    std::atomic<int> asked{0}; // one question a device period
+    System sys{Config{.deviceGone = [&](int) {
+        asked.fetch_add(1);
+        return gone.load();
+    }}};
+    ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+    const StreamId s = sys.open(1, writeWav(dir.file("a.wav"), 5 * 44100, sine(440, 0.5)).toStdString(), false);
+    ASSERT_TRUE(sys.play(s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sys.position(s) > 4 * 4410; }, 5000));
+
+    gone = true;
+    // A period may have been under way; two more have surely seen the device gone.
+    const int from = asked.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load() >= from + 2; }, 5000));
+    const auto frozen = sys.position(s);
+    const int at = asked.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load() >= at + 20; }, 5000));
+    EXPECT_EQ(sys.position(s), frozen);
+    // Still playing: the channel monitor, not the engine, decides that the cart is over.
+    EXPECT_EQ(sys.activity(s), Activity::Playing);
+    EXPECT_LT(frozen, sys.length(s));
 }
 
 TEST(AudioRealtime, RelayDropsNoticesOfStreamsFreedOnTheWay)

@@ -112,6 +112,27 @@ TEST(AudioStream, FreshStreamReadsStoppedAndAnEndedOneCanBePaused)
     EXPECT_EQ(m.sys.activity(s), Activity::Playing);
 }
 
+TEST(AudioStream, StopHoldsThePositionAndSendsNoEnd)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("a.wav"), 44100, sine(440, 0.5)).toStdString(), false);
+    Recorder rec;
+    m.sys.onEvent(s, Event::End, rec.callback());
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(200);
+    ASSERT_TRUE(m.sys.stop(s));
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+    m.sys.advance(2000);
+    EXPECT_EQ(m.sys.position(s), 200 * 441 * 4 / 10);
+    EXPECT_EQ(m.sys.level(s).left, 0);
+    EXPECT_TRUE(rec.notices.empty());
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(800);
+    EXPECT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(m.sys.position(s), m.sys.length(s));
+}
+
 TEST(AudioStream, FreedAndInvalidHandlesAnswerWithTheHandleError)
 {
     zvtest::TempDir dir;
