@@ -200,7 +200,8 @@ TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
     f->show();
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(f.get(), &activate);
-    QTRY_COMPARE(closed.count(), 1);
+    (void)QTest::qWaitFor([&] { return closed.count() == 1; }, 5000);  // the EXPECT below reports a timeout
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(msgs.shown.size(), 1);  // no quit question
     EXPECT_FALSE(logExists());
 }
@@ -282,7 +283,7 @@ TEST_F(MainFormTest, LeftHalfWidthIsSavedAsLaidOut)
     auto f = make();
     f->show();
     QSplitter *s = f->ui().BC_VSplitter;
-    QTRY_VERIFY(s->sizes().value(0) > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s->sizes().value(0) > 0; }, 5000)) << "s->sizes().value(0) > 0";
     const int laidOut = s->sizes().value(0);
     ASSERT_NE(laidOut, 500);
     EXPECT_TRUE(f->close());
@@ -295,7 +296,8 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
     auto f = make();
     // Shown, the rule starts from the jingle area's laid-out height.
     f->show();
-    QTRY_COMPARE(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
+    (void)QTest::qWaitFor([&] { return f->altura_C_Panel_Rodape == f->ui().C_Panel_Rodape->height(); }, 5000);  // the EXPECT below reports a timeout
+    EXPECT_EQ(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
 
     auto *j = new QPushButton(f->ui().tab_Jingle);
     j->setObjectName(QStringLiteral("bt_jingle1"));

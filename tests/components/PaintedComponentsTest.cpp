@@ -159,7 +159,7 @@ TEST(TVYN_ColorButton, ActiveRaisedButtonGetsADarkRectangleAndFocusDots)
     b.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
     b.setFocus();
-    QTRY_VERIFY(b.hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.hasFocus(); }, 5000)) << "b.hasFocus()";
     const QImage img = shot(b);
     const QRgb face = rgb(toQColor(b.Color())); // the window may have come up under the pointer
     int dots = 0;

@@ -143,15 +143,15 @@ TEST(TVrLedClock, FaceRepaintsEverySecondWithTheRingAndOnceAMinuteWithout)
     CountingClock c(nullptr, t.source());
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
-    QTRY_VERIFY(c.paints > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.paints > 0; }, 5000)) << "c.paints > 0";
 
     int before = c.paints;
     t.set(9, 30, 11);
     c.UpdateTime();
-    QTRY_VERIFY(c.paints > before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.paints > before; }, 5000)) << "c.paints > before";
 
     c.setSecondsIndicator(false);
-    QTRY_VERIFY(c.paints > before + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.paints > before + 1; }, 5000)) << "c.paints > before + 1";
     before = c.paints;
     QSignalSpy seconds(&c, &TVrLedClock::OnSecondsChanged);
     t.set(9, 30, 12);
@@ -163,7 +163,7 @@ TEST(TVrLedClock, FaceRepaintsEverySecondWithTheRingAndOnceAMinuteWithout)
 
     t.set(9, 31, 0);
     c.UpdateTime();
-    QTRY_VERIFY(c.paints > before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.paints > before; }, 5000)) << "c.paints > before";
 }
 
 TEST(TVrLedClock, LoadedRaisesTheEventsForWhatDiffersFromTheStoredTime)

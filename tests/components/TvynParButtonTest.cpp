@@ -68,10 +68,12 @@ TEST(TvynParButton, FocusPaintsHotColourAndLeavingReturnsToTheBorderColour)
 
     a->setFocus();
     ASSERT_TRUE(a->hasFocus());
-    QTRY_COMPARE(a->Color(), clLime);
+    (void)QTest::qWaitFor([&] { return a->Color() == clLime; }, 5000);  // the EXPECT below reports a timeout
+    EXPECT_EQ(a->Color(), clLime);
 
     b->setFocus();
-    QTRY_COMPARE(a->Color(), TColor(0xCBCBCB));
+    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); }, 5000);  // the EXPECT below reports a timeout
+    EXPECT_EQ(a->Color(), TColor(0xCBCBCB));
 
     // A red cart keeps red under the focus, and gets its border colour back when the focus goes.
     a->setColor(clRed);
@@ -79,7 +81,8 @@ TEST(TvynParButton, FocusPaintsHotColourAndLeavingReturnsToTheBorderColour)
     a->grab();
     EXPECT_EQ(a->Color(), clRed);
     b->setFocus();
-    QTRY_COMPARE(a->Color(), TColor(0xCBCBCB));
+    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); }, 5000);  // the EXPECT below reports a timeout
+    EXPECT_EQ(a->Color(), TColor(0xCBCBCB));
 }
 
 TEST(TvynParButton, DoubleClickGivesTwoClicks)
