@@ -6,7 +6,6 @@
 
 #include "cartplayer/CartColours.h"
 #include "cartplayer/PageFile.h"
-#include "cartplayer/PlayLog.h"
 #include "cartplayer/SettingsFile.h"
 #include "cartplayer/TimeFormats.h"
 #include "platform/AtomicFile.h"

@@ -1,31 +1,7 @@
 #include "PlayLog.h"
 
-#include <QLocale>
-
 namespace cartplayer
 {
-
-namespace
-{
-// The locale's long time form carries a zone on Linux; the log never had one.
-QString withoutZone(QString format)
-{
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
-} // namespace
-
-QString TimeToStr(const QDateTime &t)
-{
-    const QLocale loc;
-    return loc.toString(t.time(), withoutZone(loc.timeFormat(QLocale::LongFormat)));
-}
-
-QString DateTimeToStr(const QDateTime &t)
-{
-    const QLocale loc;
-    return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
-}
 
 namespace playlog
 {

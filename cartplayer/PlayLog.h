@@ -5,12 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "cartplayer/TimeFormats.h"
+
 namespace cartplayer
 {
-
-// Time as the play log writes it (the locale's long time form, without a zone).
-QString TimeToStr(const QDateTime &t);
-QString DateTimeToStr(const QDateTime &t);
 
 namespace playlog
 {

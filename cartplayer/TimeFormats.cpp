@@ -1,5 +1,6 @@
 #include "cartplayer/TimeFormats.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace cartplayer {
@@ -10,6 +11,13 @@ QString two(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0
 
 // More than half a second rounds up, exactly 500 ms rounds down.
 qint64 roundedSeconds(qint64 ms) { return ms / 1000 + (ms % 1000 > 500 ? 1 : 0); }
+
+// The locale's long time form carries a zone on Linux; the log never had one.
+QString withoutZone(QString format)
+{
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
 
 }  // namespace
 
@@ -35,6 +43,18 @@ QString LongTimeToStr(qint64 duracao)
 {
     const qint64 s = roundedSeconds(duracao);
     return two(s / 60) + QLatin1Char(':') + two(s % 60);
+}
+
+QString TimeToStr(const QDateTime &t)
+{
+    const QLocale loc;
+    return loc.toString(t.time(), withoutZone(loc.timeFormat(QLocale::LongFormat)));
+}
+
+QString DateTimeToStr(const QDateTime &t)
+{
+    const QLocale loc;
+    return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
 }
 
 }  // namespace cartplayer
