@@ -19,7 +19,7 @@ void fillRow(PageTable &t, int n, const QString &name, const QString &folder, co
     t.setCell(n, PageTable::ColArquivo, cellText(name));
     t.setCell(n, PageTable::ColNumero, QString::number(n));
     t.setCell(n, PageTable::ColTipo, QStringLiteral("M"));
-    t.setCell(n, PageTable::ColDiretorio, folder);
+    t.setCell(n, PageTable::ColDiretorio, cellText(folder));
     t.setCell(n, PageTable::ColInterprete, cellText(artist));
     t.setCell(n, PageTable::ColTitulo, cellText(title));
     t.setCell(n, PageTable::ColTempo, tempo);

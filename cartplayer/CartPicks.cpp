@@ -54,8 +54,7 @@ void CartPicks::ncart_1Click(int n)
         view_.setCartColor(n, *c);
         pages_.currentTable().setCell(n, PageTable::ColCor, QString::number(*c));
     } else if (on_[static_cast<int>(Mode::Prelisten)]) {
-        const PageTable &t = pages_.currentTable();
-        surface_.prelisten(t.cell(n, PageTable::ColDiretorio) + t.cell(n, PageTable::ColArquivo));
+        surface_.prelisten(cartPath(pages_.currentTable(), n));
     }
 }
 

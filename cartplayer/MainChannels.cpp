@@ -35,7 +35,7 @@ public:
         const PageTable &t = pc_.table(page);
         r.tipo = t.cell(n, PageTable::ColTipo);
         r.file = t.cell(n, PageTable::ColArquivo);
-        r.folder = t.cell(n, PageTable::ColDiretorio);
+        r.folder = cartFolder(t, n);
         r.durationText = t.cell(n, PageTable::ColTempo);
         r.durationMs = parseDuracao(t.cell(n, PageTable::ColDuracao)).value_or(0);
         r.colour = platform::colorFromText(t.cell(n, PageTable::ColCor)).value_or(platform::clBtnFace);

@@ -72,7 +72,7 @@ QString PageController::slotCaption(int n) const
     QString caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitulo),
                                     t.cell(n, PageTable::ColInterprete), t.cell(n, PageTable::ColArquivo));
     if (!caption.isEmpty() && t.cell(n, PageTable::ColTipo) != QLatin1String("H")) {
-        const QString path = t.cell(n, PageTable::ColDiretorio) + t.cell(n, PageTable::ColArquivo);
+        const QString path = cartPath(t, n);
         const bool exists = fileExists_ ? fileExists_(path) : QFileInfo::exists(path);
         if (!exists)
             caption = QStringLiteral("<NOK> ") + QString(path).replace(QLatin1Char('&'), QLatin1String("&&"));

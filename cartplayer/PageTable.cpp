@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/Paths.h"
+
 namespace cartplayer {
 
 PageTable::PageTable() : PageTable(kColumns, kRows) { writeHeaders(); }
@@ -98,6 +100,13 @@ QString cellText(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
 }
+
+QString cartFolder(const PageTable &t, int n)
+{
+    return platform::toNativeSeparators(t.cell(n, PageTable::ColDiretorio));
+}
+
+QString cartPath(const PageTable &t, int n) { return cartFolder(t, n) + t.cell(n, PageTable::ColArquivo); }
 
 QString formatDuracao(qint64 ms)
 {

@@ -73,6 +73,11 @@ QString Monta_Caption(const QString &usartag, const QString &Title, const QStrin
 // holds one line of the page file.
 QString cellText(QString text);
 
+// The file of slot n: column 8 + column 2, with "\" in the folder read as "/" (a page written
+// elsewhere); the cell itself stays as it was read.
+QString cartFolder(const PageTable &t, int n);
+QString cartPath(const PageTable &t, int n);
+
 // Column 7: whole milliseconds with one decimal digit and no leading zero ("183245.0", ".0").
 QString formatDuracao(qint64 ms);
 // Column 7 read back; accepts "." or "," as the separator. nullopt when it is not a number.

@@ -158,3 +158,21 @@ TEST(AddSelected, StopsWhenThePageIsFullOrAtAPageFile)
     EXPECT_TRUE(bt_copyClick(g, full, list3, probe, messages));
     EXPECT_EQ(full.totals, 0);
 }
+
+TEST(AddSelected, LineBreaksInNamesAndTagsBecomeBlanksInTheCells)
+{
+    // A cell is one line of the page file: a line break carried in would split the row on saving.
+    Pgglobal g;
+    FakePage page;
+    FakeList list;
+    FakeProbe probe;
+    chtest::RecordingMessages messages;
+    g.cart_sel = 1;
+    page.panels[1] = platform::clLime;
+    list.add("two\r\nlines.mp3");
+    list.entries.last().dir = "/mu\nsic/";
+    bt_copyClick(g, page, list, probe, messages);
+    EXPECT_EQ(page.table.cell(1, PageTable::ColArquivo), "two  lines.mp3");
+    EXPECT_EQ(page.table.cell(1, PageTable::ColTitulo), "T two  lines.mp3");
+    EXPECT_EQ(page.table.cell(1, PageTable::ColDiretorio), "/mu sic/");
+}

@@ -191,6 +191,22 @@ TEST_F(Pages, GhostRowWithoutFileNameIsEmpty)
     EXPECT_EQ(pages->procura_primeiro_cheio(), 1);
 }
 
+TEST_F(Pages, FolderWithBackslashesIsFoundAndAWindowsPathIsMissing)
+{
+    const QString folder = audio("a.mp3");
+    const QString backslashed = QString(folder).replace('/', '\\');
+    const QString f = writeRot("x.rot", {
+        {1, "M", "a.mp3", "00:01", "", "", "", "1000.0", backslashed},
+        {2, "M", "a.mp3", "00:01", "", "", "", "1000.0", "C:\\jingles\\"},
+    });
+    ASSERT_TRUE(pages->Carrega_roteiro(f));
+    EXPECT_EQ(view->caption(1), "a.mp3");
+    EXPECT_EQ(view->caption(2), "<NOK> C:/jingles/a.mp3");
+    EXPECT_EQ(cartPath(pages->currentTable(), 1), folder + "a.mp3");
+    // The cell stays as the file had it.
+    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColDiretorio), backslashed);
+}
+
 TEST_F(Pages, OldLayoutIsConvertedOnLoad)
 {
     const QString folder = audio("old.mp3");

@@ -102,6 +102,18 @@ TEST(PageFile, ControlCharactersAreEncodedOnlyWhenTheTextHoldsACr)
     EXPECT_EQ(back.cell(2, 4), "tab\there");
 }
 
+TEST(PageFile, TextThatLooksLikeMarkupIsWrittenAsItStands)
+{
+    PageTable page(9, 26);
+    const QStringList texts = {"Song <Club Mix>", "a </b> b", "<BR>x<HR>", "{\\rtf1 plain}", "<Cello>"};
+    for (int i = 0; i < texts.size(); ++i)
+        page.setCell(i + 1, PageTable::ColTitulo, texts[i]);
+    const QByteArray bytes = writePageFile(page);
+    EXPECT_TRUE(bytes.contains("4,1,Song <Club Mix>\r\n"));
+    EXPECT_TRUE(bytes.contains("4,4,{\\rtf1 plain}\r\n"));
+    EXPECT_EQ(readBack(bytes), page);
+}
+
 TEST(PageFile, ReaderCases)
 {
     struct Case {

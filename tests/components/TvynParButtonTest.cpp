@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,4 +116,35 @@ TEST(TvynParButton, PaintsItsColourAndFlatFrame)
     EXPECT_EQ(img.pixelColor(0, 25), QColor(0, 0xAA, 0));
     // The paint left the unfocused button in its border colour.
     EXPECT_EQ(b.Color(), TColor(0x00AA00));
+}
+
+TEST(TvynParButton, FlatUntilHotRaisedUnderTheMouseSunkenWhenPressed)
+{
+    const TColor windowFrame = static_cast<TColor>(0xFF000006u);
+    TvynParButton b;
+    b.setFlat(true);
+    b.setCartColor(0x0000AA);
+    const QString border = toQColor(0x0000AA).name(), white = toQColor(clWhite, b.palette()).name(),
+                  frame = toQColor(windowFrame, b.palette()).name();
+    ASSERT_NE(white, frame);
+
+    // The left and top edges tell the looks apart: the border colour, white, the window frame.
+    auto leftAndTop = [&b] {
+        const QImage img = b.grab().toImage();
+        return std::pair(img.pixelColor(0, 25).name(), img.pixelColor(50, 0).name());
+    };
+    EXPECT_EQ(leftAndTop(), std::pair(border, border));
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&b, &enter);
+    ASSERT_TRUE(b.isHot());
+    EXPECT_EQ(leftAndTop(), std::pair(white, white));
+
+    b.setDown(true);
+    EXPECT_EQ(leftAndTop(), std::pair(frame, frame));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&b, &leave);
+    b.setDown(false);
+    EXPECT_EQ(leftAndTop(), std::pair(border, border));
 }
