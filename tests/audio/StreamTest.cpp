@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace audio;
@@ -161,6 +162,25 @@ TEST(AudioStream, FreedAndInvalidHandlesAnswerWithTheHandleError)
     // Handles are never reused.
     const StreamId again = m.sys.open(1, dir.file("a.wav").toStdString(), false);
     EXPECT_GT(again, s);
+}
+
+TEST(AudioStream, EachThreadKeepsItsOwnLastError)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    const StreamId s = m.sys.open(1, writeWav(dir.file("a.wav"), 4410, silence()).toStdString(), false);
+    EXPECT_FALSE(m.sys.play(StreamId{999}));
+    ASSERT_EQ(System::lastError(), Error::Handle);
+    // The notice thread's calls must not change what the GUI thread reads after its own failure.
+    Error there = Error::Ok;
+    std::thread other([&] {
+        EXPECT_FALSE(m.sys.setPosition(s, 1 << 30));
+        there = System::lastError();
+        EXPECT_TRUE(m.sys.play(s));
+    });
+    other.join();
+    EXPECT_EQ(there, Error::Position);
+    EXPECT_EQ(System::lastError(), Error::Handle);
 }
 
 TEST(AudioStream, SeeksAreSampleExactOnWav)
