@@ -274,6 +274,31 @@ QString ChannelEngine::AudioPlay(int k)
     return QStringLiteral("0");
 }
 
+QString ChannelEngine::AudioPlay3()
+{
+    const HSTREAM s = g_.stream3;
+    audio_.setVolume(s, vol_max3 / 100.0f);
+    fimplay3->watched.store(s);
+    const auto fail = [&](const char *what) {
+        const int code = static_cast<int>(audio::System::lastError());
+        fimplay3->watched.store(0);
+        audio_.freeStream(s);
+        g_.stream3 = 0;
+        return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(code);
+    };
+    if (!audio_.play(s))
+        return fail("play3[") + QStringLiteral("]-");
+    sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(fimplay3));
+    if (sync_canal3 == 0)
+        return fail("lsync3[") + QStringLiteral("]");
+    inicio3 += TimeToStr(clock_.now());
+    fimplay3->fimplay.store(false);
+    oldpos3 = -1;
+    if (hooks.startJingleTimer)
+        hooks.startJingleTimer();
+    return QStringLiteral("0");
+}
+
 void ChannelEngine::paintCart(int k, TColor colour)
 {
     Channel &c = ch(k);

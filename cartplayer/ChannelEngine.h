@@ -40,6 +40,7 @@ public:
         std::function<bool(int k, const QString &path)> playVideo; // false: no video player
         std::function<void()> closeVideo;
         std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
+        std::function<void()> startJingleTimer;         // Timer_jingle on
         std::function<QString(int cart)> bothBusyText;  // msg101 + cart + msg102; "": built in
     };
 
@@ -59,6 +60,8 @@ public:
     QString AudioPlay(int k);
     QString AudioPlay1() { return AudioPlay(1); }
     QString AudioPlay2() { return AudioPlay(2); }
+    // Channel 3 (jingles): stream3 at full volume, never a fade; its end raises fimplay3.
+    QString AudioPlay3();
     void AudioOpenPlay(int k, int indice);
     void AudioOpenPlay1(int indice) { AudioOpenPlay(1, indice); }
     void AudioOpenPlay2(int indice) { AudioOpenPlay(2, indice); }
@@ -119,6 +122,10 @@ public:
     platform::MessageService &messages() { return messages_; }
     QString inicio3; // the jingle channel's log pieces, built by AudioOpen
     QString local3;
+    std::shared_ptr<EndFlag> fimplay3 = std::make_shared<EndFlag>();
+    audio::SyncId sync_canal3 = 0;
+    std::int64_t oldpos3 = -1;
+    int vol_max3 = 100;
 
     // Raises the end flag of the watched stream (what the engine's notices do).
     static audio::NoticeCallback endNotice(const std::shared_ptr<EndFlag> &flag);

@@ -267,3 +267,24 @@ TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_TRUE(r.messages.texts()[0].startsWith("Cannot write to log file : "));
 }
+
+TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
+{
+    Rig r;
+    r.g.cfg_fade = "1"; // never a fade on channel 3
+    r.g.dev_canal3 = 3;
+    writeSine(r.file("jingle.wav"), 300);
+    int timers = 0;
+    r.e->hooks.startJingleTimer = [&] { ++timers; };
+    ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
+    EXPECT_EQ(r.e->inicio3, "10:00:00 [CH3] - ");
+    EXPECT_EQ(r.e->local3, " (" + r.dir.slashed() + ")");
+    EXPECT_EQ(r.e->AudioPlay3(), "0");
+    EXPECT_EQ(r.e->inicio3, "10:00:00 [CH3] - 10:00:00");
+    EXPECT_EQ(timers, 1);
+    EXPECT_EQ(r.audio->volume(r.g.stream3).value_or(-1), 1.0f);
+    EXPECT_FALSE(r.e->fimplay3->fimplay.load());
+    r.run(400);
+    EXPECT_TRUE(r.e->fimplay3->fimplay.load());
+    EXPECT_EQ(r.g.dur3, 300);
+}
