@@ -124,6 +124,9 @@ void FileBrowserPanel::build()
     const QStringList actionNames{"Rename1", "Mp3Tag1", "Font_maior_listbox", "Font_menor_listbox", "N1", "Delete1"};
     for (int i = 0; i < actionNames.size(); ++i)
         PopupMenu_listbox->actions().at(i)->setObjectName(actionNames.at(i));
+    // Rename, tag editing and deletion stay greyed out until the main window connects a handler.
+    for (const char *name : {"Rename1", "Mp3Tag1", "Delete1"})
+        PopupMenu_listbox->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
     connect(vst_filelistbox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu_listbox->popup(vst_filelistbox->viewport()->mapToGlobal(at)); });
 }

@@ -1,3 +1,4 @@
+#include <QAction>
 #include "cartplayer/FileBrowserPanel.h"
 
 #include "cartplayer/FileBrowser.h"
@@ -61,6 +62,13 @@ TEST(FileBrowserPanel, ControlsCarryTheirNamesAndFollowTheController)
     EXPECT_EQ(f.panel.lblNumberFound->text(), "5");
     EXPECT_EQ(f.panel.DirectoryListBox1->path(), f.dir.slashed());
     EXPECT_EQ(f.panel.TabSet1->count(), 1 + 26 + 10 + 1);
+    // The popup offers only what works: the file actions wait for their handlers.
+    for (const auto &[name, enabled] : {std::pair{"Rename1", false}, {"Mp3Tag1", false}, {"Delete1", false},
+                                        {"Font_maior_listbox", true}, {"Font_menor_listbox", true}}) {
+        const auto *action = f.window->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->isEnabled(), enabled) << name;
+    }
 
     // Typing "*" leaves the edit empty; the today button fills it.
     f.panel.Filtro->setText("*");
