@@ -349,8 +349,15 @@ TEST_F(FinishTimes, MixBringsLaterCartsForwardButNotForATimeCart)
     pages->calcula_timefinished(2, 0);
     EXPECT_EQ(box(3), "10:01:03");
     EXPECT_EQ(box(4), "10:01:59");
-    // Second pass: every counting slot overlaps, the time cart's length counts in any case.
     EXPECT_EQ(box(1), "10:02:55");
+
+    // Second pass: every counting slot overlaps, and a time cart's length counts even without a
+    // time folder.
+    g.pasta_time.clear();
+    pages->calcula_timefinished(4, 0);
+    EXPECT_EQ(box(4), "10:01:00");
+    EXPECT_EQ(box(2), "10:02:52");
+    EXPECT_EQ(box(3), "10:02:51");
 }
 
 TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
