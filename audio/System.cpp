@@ -67,6 +67,9 @@ Engine::Engine(Config config_) : config(config_)
     static std::once_flag quietFfmpeg;
     std::call_once(quietFfmpeg, [] { av_log_set_level(AV_LOG_ERROR); });
     if (!config.manualClock) {
+        // SDL would otherwise catch SIGTERM and SIGINT and turn them into quit events nobody
+        // reads, leaving a program that ignores kill.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         thread_ = std::thread([this] { noticeLoop(); });
     }

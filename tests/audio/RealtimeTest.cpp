@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cmath>
 #include <vector>
 
@@ -165,4 +166,16 @@ TEST(AudioRealtime, DiskDriverWritesTheFilesAudio)
     // A sine at 0.5 has an RMS of 0.354 over its second; the rest is the silence around it.
     EXPECT_NEAR(std::sqrt(energy / 44100.0), 0.5 / std::sqrt(2.0), 0.01);
     EXPECT_GT(loud, 44100u * 8 / 10);
+}
+
+// The program must still end on SIGTERM and SIGINT once sound is up.
+TEST(Realtime, StartingSoundLeavesTheTerminationSignalsAlone)
+{
+    System sys;
+    ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
+    }
 }
