@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-namespace audio {
+namespace audio
+{
 
-namespace {
+namespace
+{
 constexpr int kWindow = kRate / 50; // 20 ms: the step of the rise
 }
 

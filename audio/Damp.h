@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-namespace audio {
+namespace audio
+{
 
-class Damp {
+class Damp
+{
 public:
     // New parameters restart the gain at params.gain.
     void setParams(const DampParams &params);

@@ -16,9 +16,11 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace audio {
+namespace audio
+{
 
-namespace {
+namespace
+{
 
 constexpr int kIoBuffer = 64 * 1024;
 
@@ -40,7 +42,8 @@ std::int64_t seekFile(void *opaque, std::int64_t offset, int whence)
 {
     const int fd = *static_cast<int *>(opaque);
     if (whence & AVSEEK_SIZE) {
-        struct stat st {};
+        struct stat st {
+        };
         return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
     }
     whence &= ~AVSEEK_FORCE;
@@ -88,7 +91,8 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error)
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return false;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
@@ -272,7 +276,8 @@ int Decoder::read(float *out, int maxFrames)
             std::int64_t n = std::min<std::int64_t>(avail, maxFrames - done);
             if (exactLength_)
                 n = std::min(n, lengthFrames_ - outPos_);
-            std::memcpy(out + 2 * done, pending_.data() + pendingPos_, static_cast<size_t>(n) * 2 * sizeof(float));
+            std::memcpy(out + 2 * done, pending_.data() + pendingPos_,
+                        static_cast<size_t>(n) * 2 * sizeof(float));
             pendingPos_ += static_cast<std::size_t>(n) * 2;
             done += static_cast<int>(n);
             outPos_ += n;
@@ -352,7 +357,8 @@ bool Decoder::decodeMore()
 bool Decoder::setupResampler(AVFrame *frame)
 {
     const int channels = frame->ch_layout.nb_channels;
-    if (swr_ && frame->format == swrInFormat_ && frame->sample_rate == swrInRate_ && channels == swrInChannels_)
+    if (swr_ && frame->format == swrInFormat_ && frame->sample_rate == swrInRate_ &&
+        channels == swrInChannels_)
         return true;
     swr_free(&swr_);
     AVChannelLayout in{};
@@ -364,8 +370,9 @@ bool Decoder::setupResampler(AVFrame *frame)
     swrOutChannels_ = channels == 1 ? 1 : 2;
     AVChannelLayout out{};
     av_channel_layout_default(&out, swrOutChannels_);
-    const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, kRate, &in,
-                                      static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    const int r =
+        swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, kRate, &in,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     if (r < 0 || swr_init(swr_) < 0) {
@@ -393,7 +400,8 @@ void Decoder::convert(AVFrame *frame, int offset)
     const bool planar = av_sample_fmt_is_planar(format);
     const int planes = planar ? std::min(channels, 64) : 1;
     for (int c = 0; c < planes; ++c)
-        in[c] = frame->extended_data[c] + static_cast<std::ptrdiff_t>(offset) * bytes * (planar ? 1 : channels);
+        in[c] =
+            frame->extended_data[c] + static_cast<std::ptrdiff_t>(offset) * bytes * (planar ? 1 : channels);
     std::uint8_t *out[1] = {reinterpret_cast<std::uint8_t *>(convertBuf_.data())};
     const int got = swr_convert(swr_, out, capacity, in, count);
     if (got <= 0)
@@ -422,7 +430,8 @@ void Decoder::flushResampler()
     pending_.resize(base + static_cast<std::size_t>(got) * 2);
     for (int i = 0; i < got; ++i) {
         pending_[base + 2 * i] = convertBuf_[static_cast<std::size_t>(i) * swrOutChannels_];
-        pending_[base + 2 * i + 1] = convertBuf_[static_cast<std::size_t>(i) * swrOutChannels_ + swrOutChannels_ - 1];
+        pending_[base + 2 * i + 1] =
+            convertBuf_[static_cast<std::size_t>(i) * swrOutChannels_ + swrOutChannels_ - 1];
     }
 }
 

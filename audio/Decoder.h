@@ -15,9 +15,11 @@ struct AVFrame;
 struct AVPacket;
 struct SwrContext;
 
-namespace audio {
+namespace audio
+{
 
-class Decoder {
+class Decoder
+{
 public:
     // Only the named file is read: nested opens (playlists, references) are refused.
     static std::unique_ptr<Decoder> open(const std::string &path, bool prescan, Error &error);

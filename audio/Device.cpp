@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace audio {
+namespace audio
+{
 
 Device::Device(int number_, Kind kind_, int periodFrames, std::function<void()> wakeNotices,
                std::function<bool(int)> gone)

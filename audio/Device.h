@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
-namespace audio {
+namespace audio
+{
 
-class Device {
+class Device
+{
 public:
     enum class Kind { Null, Sdl, Manual };
     Device(int number, Kind kind, int periodFrames, std::function<void()> wakeNotices,

@@ -13,9 +13,11 @@
 #include <semaphore>
 #include <thread>
 
-namespace audio {
+namespace audio
+{
 
-class Engine {
+class Engine
+{
 public:
     explicit Engine(Config config);
     ~Engine();

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace audio {
+namespace audio
+{
 
-class FrameRing {
+class FrameRing
+{
 public:
     explicit FrameRing(std::size_t frames) : data_(frames * 2), capacity_(frames) {}
 

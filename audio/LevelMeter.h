@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace audio {
+namespace audio
+{
 
-class LevelMeter {
+class LevelMeter
+{
 public:
     void add(float l, float r)
     {

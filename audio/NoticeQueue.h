@@ -6,9 +6,11 @@
 #include <array>
 #include <atomic>
 
-namespace audio {
+namespace audio
+{
 
-class NoticeQueue {
+class NoticeQueue
+{
 public:
     bool push(const Notice &n)
     {

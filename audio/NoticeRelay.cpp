@@ -1,6 +1,7 @@
 #include "audio/NoticeRelay.h"
 
-namespace audio {
+namespace audio
+{
 
 NoticeRelay::NoticeRelay(System &system, QObject *parent)
     : QObject(parent), system_(system), gate_(std::make_shared<Gate>())
@@ -23,9 +24,7 @@ NoticeCallback NoticeRelay::callback()
         // The gate keeps the relay from going away while the call is posted; Qt drops queued
         // calls whose receiver was deleted since.
         QMetaObject::invokeMethod(
-            gate->relay,
-            [relay = gate->relay, n] { relay->arrive(n); },
-            Qt::QueuedConnection);
+            gate->relay, [relay = gate->relay, n] { relay->arrive(n); }, Qt::QueuedConnection);
     };
 }
 

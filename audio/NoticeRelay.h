@@ -9,9 +9,11 @@
 #include <memory>
 #include <mutex>
 
-namespace audio {
+namespace audio
+{
 
-class NoticeRelay : public QObject {
+class NoticeRelay : public QObject
+{
     Q_OBJECT
 public:
     explicit NoticeRelay(System &system, QObject *parent = nullptr);

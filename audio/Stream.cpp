@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace audio {
+namespace audio
+{
 
-namespace {
+namespace
+{
 constexpr std::uint64_t kChunk = 4096; // frames decoded per lock hold: a seek never waits long
 }
 

@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
-namespace audio {
+namespace audio
+{
 
-class Stream {
+class Stream
+{
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
@@ -52,7 +54,7 @@ public:
     bool everPlayed = false;
     bool endPending = false; // all data handed to the device; End goes out at the next period
     bool stalled = false;
-    std::int64_t segmentPos = 0;     // stream frame of ring index segmentIndex
+    std::int64_t segmentPos = 0; // stream frame of ring index segmentIndex
     std::uint64_t segmentIndex = 0;
     float volume = 1.0f;
     bool sliding = false;
@@ -74,7 +76,10 @@ public:
     std::int64_t periodFrames = 0;
     Clock::time_point periodTime{};
 
-    std::int64_t consumedFrame() const { return segmentPos + static_cast<std::int64_t>(ring_.readIndex() - segmentIndex); }
+    std::int64_t consumedFrame() const
+    {
+        return segmentPos + static_cast<std::int64_t>(ring_.readIndex() - segmentIndex);
+    }
     std::int64_t positionFrame(bool interpolate) const;
     // Moves the stream; caller holds decodeMutex and the mix lock.
     void resetTo(std::int64_t frame);

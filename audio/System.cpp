@@ -13,9 +13,11 @@ extern "C" {
 #include <mutex>
 #include <utility>
 
-namespace audio {
+namespace audio
+{
 
-namespace {
+namespace
+{
 
 thread_local Error t_lastError = Error::Ok;
 
@@ -39,21 +41,36 @@ constexpr std::uint64_t kPrefillFrames = 8192;
 const char *errorText(Error e)
 {
     switch (e) {
-    case Error::Ok: return "no error";
-    case Error::Memory: return "out of memory";
-    case Error::FileOpen: return "the file cannot be opened";
-    case Error::Driver: return "the output device cannot be started";
-    case Error::Handle: return "invalid handle";
-    case Error::Position: return "position out of range";
-    case Error::Init: return "the device is not initialised";
-    case Error::Already: return "the device is already initialised";
-    case Error::IllegalParam: return "illegal parameter";
-    case Error::Device: return "no such device";
-    case Error::NotPlaying: return "the stream is not playing";
-    case Error::NotAvailable: return "not available";
-    case Error::FileFormat: return "unsupported file format";
-    case Error::Codec: return "unsupported codec";
-    case Error::Unknown: return "unknown error";
+    case Error::Ok:
+        return "no error";
+    case Error::Memory:
+        return "out of memory";
+    case Error::FileOpen:
+        return "the file cannot be opened";
+    case Error::Driver:
+        return "the output device cannot be started";
+    case Error::Handle:
+        return "invalid handle";
+    case Error::Position:
+        return "position out of range";
+    case Error::Init:
+        return "the device is not initialised";
+    case Error::Already:
+        return "the device is already initialised";
+    case Error::IllegalParam:
+        return "illegal parameter";
+    case Error::Device:
+        return "no such device";
+    case Error::NotPlaying:
+        return "the stream is not playing";
+    case Error::NotAvailable:
+        return "not available";
+    case Error::FileFormat:
+        return "unsupported file format";
+    case Error::Codec:
+        return "unsupported codec";
+    case Error::Unknown:
+        return "unknown error";
     }
     return "unknown error";
 }
@@ -274,8 +291,8 @@ bool System::init(int device)
     else if (device == 0)
         kind = Device::Kind::Null;
     Engine *engine = engine_.get();
-    auto d = std::make_shared<Device>(device, kind, engine_->config.periodFrames, [engine] { engine->wake(); },
-                                      engine_->config.deviceGone);
+    auto d = std::make_shared<Device>(
+        device, kind, engine_->config.periodFrames, [engine] { engine->wake(); }, engine_->config.deviceGone);
     std::string name;
     if (kind == Device::Kind::Sdl && device >= 2)
         name = info->name;
@@ -425,9 +442,12 @@ Activity System::activity(StreamId id) const
     std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     switch (h.stream->state) {
-    case Stream::State::Playing: return h.stream->stalled ? Activity::Stalled : Activity::Playing;
-    case Stream::State::Paused: return Activity::Paused;
-    case Stream::State::Stopped: break;
+    case Stream::State::Playing:
+        return h.stream->stalled ? Activity::Stalled : Activity::Playing;
+    case Stream::State::Paused:
+        return Activity::Paused;
+    case Stream::State::Stopped:
+        break;
     }
     return Activity::Stopped;
 }

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace audio {
+namespace audio
+{
 
 using StreamId = std::uint32_t;
 using SyncId = std::uint32_t;
@@ -104,7 +105,8 @@ struct Config {
 
 class Engine;
 
-class System {
+class System
+{
 public:
     explicit System(Config config = {});
     ~System();
@@ -121,21 +123,21 @@ public:
     // A file stream on an initialised device, left stopped at its start; 0 on failure.
     // prescan reads the whole file for an exact length and a seek index.
     StreamId open(int device, const std::string &path, bool prescan);
-    bool play(StreamId s);   // starts, or resumes where the stream is
-    bool pause(StreamId s);  // NotPlaying for a stream that was never started
-    bool stop(StreamId s);   // stops where it is
+    bool play(StreamId s);  // starts, or resumes where the stream is
+    bool pause(StreamId s); // NotPlaying for a stream that was never started
+    bool stop(StreamId s);  // stops where it is
     bool freeStream(StreamId s);
     bool exists(StreamId s) const;
 
     Activity activity(StreamId s) const;
-    std::int64_t length(StreamId s) const;   // bytes; -1 on failure
-    std::int64_t position(StreamId s) const; // bytes; -1 on failure
-    bool setPosition(StreamId s, std::int64_t bytes); // past the end: Position, nothing changes
+    std::int64_t length(StreamId s) const;                  // bytes; -1 on failure
+    std::int64_t position(StreamId s) const;                // bytes; -1 on failure
+    bool setPosition(StreamId s, std::int64_t bytes);       // past the end: Position, nothing changes
     double toSeconds(StreamId s, std::int64_t bytes) const; // negative on failure
     std::int64_t toBytes(StreamId s, double seconds) const; // -1 on failure
-    Level level(StreamId s) const; // zeros when not playing
+    Level level(StreamId s) const;                          // zeros when not playing
 
-    bool setVolume(StreamId s, float volume); // clamped to 0..1; a running slide goes on
+    bool setVolume(StreamId s, float volume);      // clamped to 0..1; a running slide goes on
     std::optional<float> volume(StreamId s) const; // the live value, also during a slide
     // Linear slide from the current volume to target over ms of the device clock, in any state;
     // replaces a running slide, which then sends no SlideEnd of its own (a fade-out begun during

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 double cpuSeconds(int who)
 {
     rusage u{};
@@ -45,7 +46,8 @@ int main(int argc, char **argv)
         for (const auto &f : files) {
             const audio::StreamId s = sys.open(0, f, false);
             if (!s) {
-                std::fprintf(stderr, "cannot open %s: error %d\n", f.c_str(), static_cast<int>(audio::System::lastError()));
+                std::fprintf(stderr, "cannot open %s: error %d\n", f.c_str(),
+                             static_cast<int>(audio::System::lastError()));
                 return 1;
             }
             playing = std::max(playing, sys.toSeconds(s, sys.length(s)));
@@ -53,15 +55,16 @@ int main(int argc, char **argv)
             streams.push_back(s);
         }
         auto anyPlaying = [&] {
-            return std::any_of(streams.begin(), streams.end(),
-                                [&](audio::StreamId s) { return sys.activity(s) != audio::Activity::Stopped; });
+            return std::any_of(streams.begin(), streams.end(), [&](audio::StreamId s) {
+                return sys.activity(s) != audio::Activity::Stopped;
+            });
         };
         while (anyPlaying())
             sys.advance(1000);
     }
     const double ours = cpuSeconds(RUSAGE_SELF) - before;
-    std::printf("engine: %zu streams, %.1f s of audio, CPU %.3f s = %.4f of one core\n", files.size(), playing, ours,
-                ours / playing);
+    std::printf("engine: %zu streams, %.1f s of audio, CPU %.3f s = %.4f of one core\n", files.size(),
+                playing, ours, ours / playing);
 
     if (withFfmpeg) {
         // One ffmpeg process for all files, so that its start-up is paid once as ours is.

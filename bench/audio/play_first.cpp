@@ -12,7 +12,8 @@
 
 using Clock = std::chrono::steady_clock;
 
-namespace {
+namespace
+{
 std::atomic<bool> armed{false};
 std::atomic<Clock::rep> heard{0};
 } // namespace
@@ -27,7 +28,8 @@ int main(int argc, char **argv)
     const int device = argc > 3 ? std::atoi(argv[3]) : 1;
     audio::System sys;
     if (!sys.init(device)) {
-        std::fprintf(stderr, "cannot start device %d: error %d\n", device, static_cast<int>(audio::System::lastError()));
+        std::fprintf(stderr, "cannot start device %d: error %d\n", device,
+                     static_cast<int>(audio::System::lastError()));
         return 1;
     }
     sys.setOutputTap(device, [](const float *frames, int count) {
@@ -46,7 +48,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const audio::StreamId s = sys.open(device, argv[1], false);
         if (!s) {
-            std::fprintf(stderr, "cannot open %s: error %d\n", argv[1], static_cast<int>(audio::System::lastError()));
+            std::fprintf(stderr, "cannot open %s: error %d\n", argv[1],
+                         static_cast<int>(audio::System::lastError()));
             return 1;
         }
         heard = 0;
@@ -62,7 +65,9 @@ int main(int argc, char **argv)
         sys.freeStream(s);
     }
     std::sort(ms.begin(), ms.end());
-    const auto pick = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
+    const auto pick = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))];
+    };
     std::printf("starts %zu  median %.2f ms  p99 %.2f ms  min %.2f ms  max %.2f ms\n", ms.size(), pick(0.5),
                 pick(0.99), ms.front(), ms.back());
     return 0;

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -44,7 +45,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < n; ++i) {
         const audio::StreamId s = sys.open(0, argv[1], false);
         if (!s) {
-            std::fprintf(stderr, "cannot open %s: error %d\n", argv[1], static_cast<int>(audio::System::lastError()));
+            std::fprintf(stderr, "cannot open %s: error %d\n", argv[1],
+                         static_cast<int>(audio::System::lastError()));
             return 1;
         }
         streams.push_back(s);

@@ -8,9 +8,11 @@
 
 #include <cmath>
 
-namespace audiotest {
+namespace audiotest
+{
 
-namespace {
+namespace
+{
 std::int16_t toSample(double v)
 {
     return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
@@ -118,8 +120,8 @@ bool ffmpeg(const QStringList &args, QByteArray *out)
 
 QString makeVbrMp3(const QString &path, double seconds)
 {
-    ffmpeg({"-f", "lavfi", "-i", QString("sine=frequency=440:duration=%1:sample_rate=44100").arg(seconds), "-ac",
-            "2", "-c:a", "libmp3lame", "-q:a", "4", path});
+    ffmpeg({"-f", "lavfi", "-i", QString("sine=frequency=440:duration=%1:sample_rate=44100").arg(seconds),
+            "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4", path});
     return path;
 }
 

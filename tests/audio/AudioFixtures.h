@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-namespace audiotest {
+namespace audiotest
+{
 
 // One interleaved frame of 16-bit samples for frame index i.
 using FrameFn = std::function<void(std::int64_t i, std::int16_t &left, std::int16_t &right)>;
@@ -15,7 +16,7 @@ using FrameFn = std::function<void(std::int64_t i, std::int16_t &left, std::int1
 QByteArray wavBytes(std::int64_t frames, const FrameFn &fn, int rate = 44100, int formatTag = 1);
 QString writeWav(const QString &path, std::int64_t frames, const FrameFn &fn, int rate = 44100);
 
-FrameFn sine(double hz, double amplitude);                 // both sides
+FrameFn sine(double hz, double amplitude);                  // both sides
 FrameFn square(double hz, double leftAmp, double rightAmp); // full scale = 1.0
 FrameFn constant(double value);                             // DC on both sides, shows gains exactly
 FrameFn silence();

@@ -11,7 +11,8 @@
 using namespace audio;
 using namespace audiotest;
 
-namespace {
+namespace
+{
 
 struct Fixture {
     zvtest::TempDir dir;
@@ -177,7 +178,8 @@ TEST(AudioCapture, ShowsFadeRampsAndTheSumOfStreams)
 TEST(AudioDamp, SettlesAtTargetLeavesQuietInputAndRisesAfterTheDelay)
 {
     Fixture f;
-    const DampParams params{.target = 0.75f, .quiet = 0.02f, .rate = 0.02f, .gain = 1.0f, .delay = 0.5f, .channel = -1};
+    const DampParams params{
+        .target = 0.75f, .quiet = 0.02f, .rate = 0.02f, .gain = 1.0f, .delay = 0.5f, .channel = -1};
     auto attach = [&](StreamId s) {
         const FxId fx = f.sys.attachDamp(s);
         EXPECT_NE(fx, 0u);

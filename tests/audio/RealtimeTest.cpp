@@ -27,7 +27,8 @@ static void playAndPoll(int device)
     System sys;
     ASSERT_TRUE(sys.deviceInfo(device).has_value());
     ASSERT_TRUE(sys.init(device)) << static_cast<int>(System::lastError());
-    const StreamId s = sys.open(device, writeWav(dir.file("a.wav"), 3 * 44100, sine(440, 0.5)).toStdString(), false);
+    const StreamId s =
+        sys.open(device, writeWav(dir.file("a.wav"), 3 * 44100, sine(440, 0.5)).toStdString(), false);
     ASSERT_NE(s, 0u);
     NoticeRelay relay(sys);
     QSignalSpy ended(&relay, &NoticeRelay::notice);
@@ -94,7 +95,8 @@ TEST(AudioRealtime, StreamsOfAnUnpluggedDeviceStandStillPlaying)
         return gone.load();
     }}};
     ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
-    const StreamId s = sys.open(1, writeWav(dir.file("a.wav"), 5 * 44100, sine(440, 0.5)).toStdString(), false);
+    const StreamId s =
+        sys.open(1, writeWav(dir.file("a.wav"), 5 * 44100, sine(440, 0.5)).toStdString(), false);
     ASSERT_TRUE(sys.play(s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sys.position(s) > 4 * 4410; }, 5000));
 
@@ -139,7 +141,8 @@ TEST(AudioRealtime, DiskDriverWritesTheFilesAudio)
     {
         System sys;
         ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
-        const StreamId s = sys.open(1, writeWav(dir.file("a.wav"), 44100, sine(1000, 0.5)).toStdString(), false);
+        const StreamId s =
+            sys.open(1, writeWav(dir.file("a.wav"), 44100, sine(1000, 0.5)).toStdString(), false);
         NoticeRelay relay(sys);
         QSignalSpy ended(&relay, &NoticeRelay::notice);
         sys.onEvent(s, Event::End, relay.callback());

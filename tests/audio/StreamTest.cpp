@@ -13,7 +13,8 @@
 using namespace audio;
 using namespace audiotest;
 
-namespace {
+namespace
+{
 
 struct ManualSystem {
     System sys{Config{.manualClock = true}};
@@ -34,7 +35,8 @@ TEST(AudioStream, EndFiresOnceAfterTheLastFrameWithPositionAtLength)
 {
     zvtest::TempDir dir;
     ManualSystem m;
-    const StreamId s = m.sys.open(1, writeWav(dir.file("one.wav"), 44100, sine(440, 0.5)).toStdString(), false);
+    const StreamId s =
+        m.sys.open(1, writeWav(dir.file("one.wav"), 44100, sine(440, 0.5)).toStdString(), false);
     ASSERT_NE(s, 0u);
     EXPECT_EQ(m.sys.length(s), 176400);
     Recorder rec, removed;
@@ -187,7 +189,8 @@ TEST(AudioStream, SeeksAreSampleExactOnWav)
 {
     zvtest::TempDir dir;
     ManualSystem m;
-    const StreamId s = m.sys.open(1, writeWav(dir.file("count.wav"), 3 * 44100, counter()).toStdString(), false);
+    const StreamId s =
+        m.sys.open(1, writeWav(dir.file("count.wav"), 3 * 44100, counter()).toStdString(), false);
     ASSERT_TRUE(m.sys.capture(1, true));
     ASSERT_TRUE(m.sys.play(s));
     m.sys.advance(100);
