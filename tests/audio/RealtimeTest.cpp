@@ -172,7 +172,7 @@ TEST(AudioRealtime, DiskDriverWritesTheFilesAudio)
 }
 
 // The program must still end on SIGTERM and SIGINT once sound is up.
-TEST(Realtime, StartingSoundLeavesTheTerminationSignalsAlone)
+TEST(AudioRealtime, StartingSoundLeavesTheTerminationSignalsAlone)
 {
     System sys;
     ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
