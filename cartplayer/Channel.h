@@ -57,6 +57,7 @@ public:
     bool stopRequested = false; // an operator's stop or fade: the end must not restart a loop
     platform::TColor oldcolor = platform::clBtnFace;
     std::int64_t oldpos = -1;
+    qint64 lastMoveMs = 0; // when the position last moved (the stall rule's clock)
     int vol_max = 100;
     bool calculando = false; // drives the finish-time column
     int conta50ms = 0;

@@ -268,6 +268,7 @@ QString ChannelEngine::AudioPlay(int k)
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
     c.end->fimplay.store(false);
     c.oldpos = -1;
+    c.lastMoveMs = clock_.elapsedMs();
     c.calculando = true;
     ch(other(k)).calculando = false;
     enableTimer(k, true);
@@ -466,6 +467,10 @@ void ChannelEngine::tick(int k)
     snap.playing = a == audio::Activity::Playing;
     snap.pos = audio_.position(s);
     snap.oldPos = c.oldpos;
+    const qint64 now = clock_.elapsedMs();
+    if (snap.pos != c.oldpos || !snap.playing)
+        c.lastMoveMs = now;
+    snap.frozenMs = now - c.lastMoveMs;
     const double secs = audio_.toSeconds(s, snap.pos);
     snap.ms = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
     snap.dur = dur(k);

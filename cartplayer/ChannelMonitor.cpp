@@ -59,8 +59,7 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     }
     d.startFadeOut = fadeDue;
 
-    // A stream that reports playing but did not move since the last tick has stalled.
-    if (s.pos == s.oldPos && s.playing)
+    if (s.pos == s.oldPos && s.playing && s.frozenMs >= kStallMs)
         d.stalled = true;
     else
         d.oldPos = s.pos;

@@ -21,8 +21,9 @@ struct MonitorSnapshot {
     bool playing = false; // activity is playing (not stalled, not stopped)
     std::int64_t pos = 0; // byte position now
     std::int64_t oldPos = -1;
-    std::int64_t ms = 0;  // elapsed milliseconds at pos
-    std::int64_t dur = 0; // the cart's length in ms (stored or measured)
+    std::int64_t frozenMs = 0; // how long the position has stood still while playing
+    std::int64_t ms = 0;       // elapsed milliseconds at pos
+    std::int64_t dur = 0;      // the cart's length in ms (stored or measured)
     bool autoOn = false;
     bool mixOn = false;
     bool fadeOn = false;
@@ -36,6 +37,11 @@ struct MonitorSnapshot {
     bool drivesFinishTimes = false; // calculando_timefinished[k]
     int finishTick = 0;             // T1_conta_50ms
 };
+
+// A stream that reports playing but whose position stood still this long has stalled. More than
+// one tick: a busy machine can hold the audio thread back past a tick, and that is no reason to
+// end a playing cart.
+inline constexpr std::int64_t kStallMs = 250;
 
 enum class MonitorStep {
     RestartLoop, // end with repeat on: position 0 and play again

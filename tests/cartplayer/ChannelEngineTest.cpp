@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChannelFakes.h"
+#include "cartplayer/ChannelMonitor.h"
 
 using namespace chtest;
 
@@ -105,10 +106,16 @@ TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
         ASSERT_EQ(r.e->channel(1).cart, 1) << t << " pos " << r.audio->position(r.g.stream1) << " "
                                            << r.messages.texts().join(";").toStdString();
     }
-    r.e->tick(1); // the device did not move since the last tick: the source is frozen
-    EXPECT_EQ(r.e->channel(1).cart, 1);
-    r.e->tick(1);
+    // Time goes on, the stream does not: a frozen source. Ended at the tick after it has stood
+    // still for the stall time, not for a short hold-up.
+    int ticks = 0;
+    while (r.e->channel(1).cart == 1 && ticks < 20) {
+        r.clock.advance(50);
+        r.e->tick(1);
+        ++ticks;
+    }
     EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(ticks, int(kStallMs / 50) + 1);
     EXPECT_EQ(r.logLines().size(), 1);
 }
 

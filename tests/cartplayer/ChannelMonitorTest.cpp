@@ -125,6 +125,9 @@ TEST(MonitorDecision, StallAndDisplay)
 {
     MonitorSnapshot s = playing(30000);
     s.oldPos = s.pos;
+    s.frozenMs = kStallMs - 50; // a busy machine held the audio back for a few ticks: no end
+    EXPECT_FALSE(decideMonitorTick(s).stalled);
+    s.frozenMs = kStallMs;
     EXPECT_TRUE(decideMonitorTick(s).stalled);
     s.playing = false; // a stalled engine state (starved), not "playing": no end
     EXPECT_FALSE(decideMonitorTick(s).stalled);

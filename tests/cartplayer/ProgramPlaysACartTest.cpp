@@ -28,6 +28,7 @@ constexpr QPoint kCart2(130, 215);
 constexpr QPoint kAuto(323, 106); // the AUTO box
 constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
+constexpr QPoint kStep1(378, 131); // forward 5 s
 
 QString tool(const char *name)
 {
@@ -81,9 +82,10 @@ public:
     {
         QProcess ff;
         ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                  QStringLiteral("sine=frequency=440:duration=%1").arg(ms / 1000.0), "-ac", "2",
-                                  audioDir() + name});
-        ASSERT_TRUE(ff.waitForFinished(30000) && ff.exitCode() == 0) << ff.readAllStandardError().toStdString();
+                                  QStringLiteral("sine=frequency=440:duration=%1").arg(ms / 1000.0), "-ac",
+                                  "2", audioDir() + name});
+        ASSERT_TRUE(ff.waitForFinished(30000) && ff.exitCode() == 0)
+            << ff.readAllStandardError().toStdString();
         row(n, name, ms);
     }
     void start(const QStringList &steps, const QString &extraConfig = {})
@@ -315,4 +317,20 @@ TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
     EXPECT_NEAR(*std::max_element(env.begin() + dip, env.begin() + last), 0.5f, 0.03f);
     // the fade-out takes about a second: the level was still above half 0.6 s before the dip
     EXPECT_GT(env[dip - 12], 0.2f);
+}
+
+TEST(Program, ForwardSkipsFiveSecondsOfTheCart)
+{
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "long.wav", 8000);
+    p.start({click(kCart1), wait(1), click(kStep1)});
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+    const std::vector<float> env = envelope(p.output());
+    int heard = 0;
+    for (float e : env)
+        heard += e > 0.05f;
+    EXPECT_NEAR(heard * 0.05, 3.0, 0.3) << plays[0].toStdString(); // 8 s less the 5 s skipped
 }
