@@ -66,8 +66,7 @@ public:
     }
     void refreshFinishTimes(int cart, qint64 elapsedMs) override
     {
-        pc_.calcula_timefinished(cart, elapsedMs);
-        v_.setTotal(ms_to_hhmmss(pc_.tempo_total()));
+        pc_.mostra_timefinished(cart, elapsedMs);
     }
 
 private:
@@ -171,8 +170,7 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
     pages.setAutoQuery([this] { return engine_->autoOn(); });
     transport_->autoChanged = [&pages, &view](bool on, bool bothFree) {
         if (on && bothFree) {
-            pages.calcula_timefinished(pages.procura_primeiro_cheio(), 0);
-            view.setTotal(ms_to_hhmmss(pages.tempo_total()));
+            pages.mostra_timefinished(pages.procura_primeiro_cheio(), 0);
         } else if (!on) {
             view.setTotal(ms_to_hhmmss(pages.tempo_total()));
             for (int n = 1; n <= PageTable::kCarts; ++n)

@@ -359,10 +359,7 @@ void PageController::atualiza_total()
     if (autoOn) {
         if (canal(1).cart != 0 || canal(2).cart != 0)
             return;  // the channel monitors keep the column while a channel holds a cart
-        const double before = tempo_total_;
-        calcula_timefinished(procura_primeiro_cheio(), 0);
-        view_.setTotal(ms_to_hhmmss(tempo_total_));
-        tempo_total_ = before;
+        mostra_timefinished(procura_primeiro_cheio(), 0);
         return;
     }
     const PageTable &t = currentTable();
@@ -378,6 +375,14 @@ void PageController::atualiza_total()
     }
     tempo_total_ = total;
     view_.setTotal(ms_to_hhmmss(tempo_total_));
+}
+
+void PageController::mostra_timefinished(int cart, qint64 elapsed)
+{
+    const double before = tempo_total_;
+    calcula_timefinished(cart, elapsed);
+    view_.setTotal(ms_to_hhmmss(tempo_total_));
+    tempo_total_ = before;
 }
 
 bool PageController::counts(int n) const

@@ -71,6 +71,9 @@ public:
     int procura_primeiro_cheio() const;
     void atualiza_total();
     void calcula_timefinished(int cart, qint64 elapsed);
+    // Finish times from `cart` on, with the sequence's total on the total label; the page total
+    // the label shows again when AUTO goes off is kept.
+    void mostra_timefinished(int cart, qint64 elapsed);
 
     // Handlers of the page buttons and the page-file tool buttons.
     void bt_page1Click(int tag) { muda_pagina(tag); }
