@@ -1,5 +1,7 @@
 #include "platform/MediaProbe.h"
 
+#include "platform/WavDuration.h"
+
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
@@ -80,6 +82,8 @@ MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
         threads = qBound(2, QThread::idealThreadCount() / 2, 4);
     pool_.setMaxThreadCount(threads);
     pool_.setObjectName(QStringLiteral("MediaProbe"));
+    // A WAV's length is two header fields; FFmpeg's demuxer is several times slower to get them.
+    readers_.insert(QStringLiteral(".wav"), &wavDurationUs);
 }
 
 MediaProbe::~MediaProbe()

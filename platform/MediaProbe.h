@@ -43,7 +43,7 @@ public:
     // are emitted on the thread that owns this object.
     void request(const QString &path, Kind kind);
     // GUI thread, before the first request. Used for files whose lower-case extension
-    // (".mp3") is given.
+    // (".mp3") is given; replaces the built-in one (".wav" has a RIFF header reader).
     void setDurationReader(const QString &ext, DurationReader reader);
 
     int threadCount() const { return pool_.maxThreadCount(); }
