@@ -35,7 +35,8 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
     const QList<int> ids = list.selectedIds();
     for (int id : ids) {
         const TFileListData d = list.entry(id);
-        if (d.imgidx == TFileListData::Folder) {
+        // Folders, and the parent entry that a Ctrl+A selection takes along, are not carts.
+        if (d.imgidx == TFileListData::Folder || d.imgidx == TFileListData::Parent) {
             list.deselect(id);
             continue;
         }

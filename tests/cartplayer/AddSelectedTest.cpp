@@ -96,6 +96,7 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     page.panels[2] = platform::clLime;
     list.add("Rock & Roll.avi", TFileListData::Video);
     list.add("a folder", TFileListData::Folder);
+    list.add("..", TFileListData::Parent);
     list.add("broken.mp3");
     list.add("song.mp3");
     probe.broken << "/music/broken.mp3";
