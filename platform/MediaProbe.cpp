@@ -183,7 +183,8 @@ ProbeResult MediaProbe::answer(const QString &path, Kind kind)
         if (it != cache_.cend() && it->size == size && it->mtimeNs == mtime)
             return it->result;
     }
-    const ProbeResult result = probe(path, kind);
+    // Only regular files are opened: a FIFO or device would hold the worker on its first read.
+    const ProbeResult result = exists && S_ISREG(st.st_mode) ? probe(path, kind) : ProbeResult{};
     if (size >= 0) {
         QMutexLocker lock(&mutex_);
         cache_.insert(key, Cached{size, mtime, result});

@@ -68,7 +68,8 @@ bool plainSamples(quint16 tag, const unsigned char *fmt, quint32 fmtSize)
 
 std::optional<qint64> wavDurationUs(const QString &path)
 {
-    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO named like a WAV cannot hold the worker before it is refused.
+    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;

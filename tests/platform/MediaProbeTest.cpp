@@ -1,9 +1,12 @@
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "platform/MediaProbe.h"
 #include "support/testsupport.h"
@@ -159,4 +162,25 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     EXPECT_EQ(pic.kind, MediaProbe::PictureSize);
     EXPECT_EQ(pic.result.width, 7);
     EXPECT_EQ(pic.result.height, 5);
+}
+
+TEST(MediaProbe, OnlyRegularFilesAreOpened)
+{
+    zvtest::TempDir dir;
+    const QString fifo = dir.file("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    MediaProbe probe(1);
+    std::atomic<int> readerCalls{0};
+    probe.setDurationReader(".mp3", [&readerCalls](const QString &) -> std::optional<qint64> {
+        ++readerCalls;
+        return std::nullopt;
+    });
+    QList<ProbeResult> answers;
+    QObject::connect(&probe, &MediaProbe::probed, &probe,
+                     [&](const QString &, MediaProbe::Kind, const ProbeResult &r) { answers.append(r); });
+    // The reader is never asked (a real one would block opening the FIFO).
+    probe.request(fifo, MediaProbe::Duration);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }, 10000));
+    EXPECT_EQ(answers.at(0).status, ProbeResult::Failed);
+    EXPECT_EQ(readerCalls, 0);
 }

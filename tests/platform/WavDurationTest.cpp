@@ -1,8 +1,11 @@
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "platform/MediaProbe.h"
 #include "platform/WavDuration.h"
@@ -102,6 +105,9 @@ TEST(WavDuration, HeaderCasesGiveTheFramesThereOrDecline)
     }
     EXPECT_EQ(wavDurationUs(dir.file("missing.wav")), std::nullopt);
     EXPECT_EQ(wavDurationUs(dir.path()), std::nullopt);
+    const QString fifo = dir.file("fifo.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(wavDurationUs(fifo), std::nullopt); // refused, not waited on
 }
 
 // The probe answers WAVs through the header reader by default, and what the reader declines
