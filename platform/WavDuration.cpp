@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
-class Fd {
+class Fd
+{
 public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd &) = delete;
@@ -35,7 +38,10 @@ quint32 le32(const unsigned char *p)
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-quint16 le16(const unsigned char *p) { return quint16(p[0] | p[1] << 8); }
+quint16 le16(const unsigned char *p)
+{
+    return quint16(p[0] | p[1] << 8);
+}
 
 bool readAt(int fd, qint64 offset, unsigned char *buf, size_t n)
 {
@@ -123,7 +129,8 @@ std::optional<qint64> wavDurationUs(const QString &path)
     // A size of 0 or 0xFFFFFFFF is what a recorder leaves when it never finished the header:
     // the samples run to the end of the file, as the decoder reads them.
     const qint64 available = qMax<qint64>(0, fileSize - dataOffset);
-    const qint64 bytes = (dataSize == 0 || dataSize == 0xFFFFFFFFu) ? available : qMin<qint64>(dataSize, available);
+    const qint64 bytes =
+        (dataSize == 0 || dataSize == 0xFFFFFFFFu) ? available : qMin<qint64>(dataSize, available);
     const qint64 frames = bytes / blockAlign;
     if (frames <= 0)
         return std::nullopt;

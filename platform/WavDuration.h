@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
 // Length in microseconds of the whole frames the data chunk holds (a data chunk cut short by the
 // end of the file counts what is there). Nothing for a file this reader does not handle

@@ -13,7 +13,8 @@
 
 using platform::wavDurationUs;
 
-namespace {
+namespace
+{
 
 QByteArray le(quint32 v, int bytes)
 {
@@ -34,7 +35,8 @@ QByteArray chunk(const char *id, const QByteArray &body, quint32 declared = 0)
 QByteArray fmtBody(quint16 tag, quint16 channels, quint32 rate, quint16 bits, QByteArray extra = {})
 {
     const quint16 align = quint16(channels * ((bits + 7) / 8));
-    return le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2) + extra;
+    return le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2) +
+           extra;
 }
 
 QByteArray riff(const QByteArray &chunks, const char *magic = "RIFF")
@@ -64,8 +66,9 @@ TEST(WavDuration, HeaderCasesGiveTheFramesThereOrDecline)
     const Case cases[] = {
         {"plain", riff(fmt + chunk("data", samples)), 1'000'000},
         // Odd-sized chunks before the samples (padded), a list after them.
-        {"extra chunks", riff(chunk("JUNK", QByteArray(27, 'j')) + fmt + chunk("LIST", QByteArray(13, 'l')) +
-                              chunk("data", samples) + chunk("LIST", QByteArray(400, 'l'))),
+        {"extra chunks",
+         riff(chunk("JUNK", QByteArray(27, 'j')) + fmt + chunk("LIST", QByteArray(13, 'l')) +
+              chunk("data", samples) + chunk("LIST", QByteArray(400, 'l'))),
          1'000'000},
         {"data before fmt", riff(chunk("data", samples) + fmt), 1'000'000},
         // Cut short: only the whole frames present count (half a second and a partial frame).
@@ -73,27 +76,36 @@ TEST(WavDuration, HeaderCasesGiveTheFramesThereOrDecline)
         // A recorder that never wrote the sizes: the samples run to the end of the file.
         {"size unset", riff(fmt + chunk("data", samples, 0xFFFFFFFFu)), 1'000'000},
         {"size zero", riff(fmt + QByteArray("data") + le(0, 4) + samples), 1'000'000},
-        {"fmt with cbSize", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8, le(0, 2))) + chunk("data", QByteArray(4000, 'x'))),
+        {"fmt with cbSize",
+         riff(chunk("fmt ", fmtBody(1, 1, 8000, 8, le(0, 2))) + chunk("data", QByteArray(4000, 'x'))),
          500'000},
         {"extensible float",
-         riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 32, extensible(3, 32))) + chunk("data", QByteArray(48000 * 8 * 2, 'f'))),
+         riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 32, extensible(3, 32))) +
+              chunk("data", QByteArray(48000 * 8 * 2, 'f'))),
          2'000'000},
-        {"24-bit mono", riff(chunk("fmt ", fmtBody(1, 1, 96000, 24)) + chunk("data", QByteArray(96000 * 3 / 4, 'x'))),
+        {"24-bit mono",
+         riff(chunk("fmt ", fmtBody(1, 1, 96000, 24)) + chunk("data", QByteArray(96000 * 3 / 4, 'x'))),
          250'000},
         // Declined: FFmpeg answers these.
-        {"compressed (ADPCM)", riff(chunk("fmt ", fmtBody(2, 1, 22050, 4)) + chunk("data", QByteArray(1000, 'a'))), {}},
-        {"extensible other", riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 16, extensible(0x55, 16))) + chunk("data", samples)),
+        {"compressed (ADPCM)",
+         riff(chunk("fmt ", fmtBody(2, 1, 22050, 4)) + chunk("data", QByteArray(1000, 'a'))),
+         {}},
+        {"extensible other",
+         riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 16, extensible(0x55, 16))) + chunk("data", samples)),
          {}},
         {"RF64", riff(fmt + chunk("data", samples), "RF64"), {}},
         {"big-endian RIFX", riff(fmt + chunk("data", samples), "RIFX"), {}},
         {"no fmt", riff(chunk("data", samples)), {}},
         {"no data", riff(fmt + chunk("LIST", QByteArray(10, 'l'))), {}},
         {"empty data", riff(fmt + chunk("data", QByteArray())), {}},
-        {"bad block align", riff(QByteArray("fmt ") + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) + le(0, 4) + le(3, 2) +
-                                 le(16, 2) + chunk("data", samples)),
+        {"bad block align",
+         riff(QByteArray("fmt ") + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) + le(0, 4) + le(3, 2) +
+              le(16, 2) + chunk("data", samples)),
          {}},
         {"zero rate", riff(chunk("fmt ", fmtBody(1, 2, 0, 16)) + chunk("data", samples)), {}},
-        {"chunk past the end", riff(chunk("LIST", QByteArray(8, 'l'), 0x7FFFFFF0u) + fmt + chunk("data", samples)), {}},
+        {"chunk past the end",
+         riff(chunk("LIST", QByteArray(8, 'l'), 0x7FFFFFF0u) + fmt + chunk("data", samples)),
+         {}},
         {"short fmt", riff(chunk("fmt ", QByteArray(10, '\1')) + chunk("data", samples)), {}},
         {"header only", QByteArray("RIFF\x04\0\0\0WA", 10), {}},
         {"empty", QByteArray(), {}},
@@ -131,11 +143,14 @@ TEST(WavDuration, ProbeUsesItAndFallsBackToFFmpeg)
     platform::MediaProbe probe(1);
     QHash<QString, platform::ProbeResult> got;
     QObject::connect(&probe, &platform::MediaProbe::probed, &probe,
-                     [&](const QString &p, platform::MediaProbe::Kind, const platform::ProbeResult &r) { got.insert(p, r); });
+                     [&](const QString &p, platform::MediaProbe::Kind, const platform::ProbeResult &r) {
+                         got.insert(p, r);
+                     });
     for (const Case &c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.name));
         QProcess p;
-        p.start(ffmpeg, QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1.75"}
+        p.start(ffmpeg, QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "sine=frequency=440:sample_rate=44100:duration=1.75"}
                             << c.codec << path);
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
