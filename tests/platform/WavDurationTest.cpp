@@ -103,6 +103,7 @@ TEST(WavDuration, HeaderCasesGiveTheFramesThereOrDecline)
               le(16, 2) + chunk("data", samples)),
          {}},
         {"zero rate", riff(chunk("fmt ", fmtBody(1, 2, 0, 16)) + chunk("data", samples)), {}},
+        {"4-bit PCM", riff(chunk("fmt ", fmtBody(1, 1, 8000, 4)) + chunk("data", QByteArray(4000, 'x'))), {}},
         {"chunk past the end",
          riff(chunk("LIST", QByteArray(8, 'l'), 0x7FFFFFF0u) + fmt + chunk("data", samples)),
          {}},
