@@ -35,27 +35,7 @@ public:
     void processPendingPaint() override { ++paints; }
 };
 
-class FakeList : public FileSelection
-{
-public:
-    QList<TFileListData> entries;
-    QList<int> selected;
-    QList<int> selectedIds() const override { return selected; }
-    TFileListData entry(int id) const override { return entries[id]; }
-    void deselect(int id) override { selected.removeAll(id); }
-    bool hasSelection() const override { return !selected.isEmpty(); }
-    void add(const QString &name, qint32 imgidx = TFileListData::Audio)
-    {
-        TFileListData d;
-        d.nome_sempath = name;
-        d.ext = name.mid(name.lastIndexOf('.')).toLower();
-        d.dir = "/music/";
-        d.imgidx = imgidx;
-        d.tipo = imgidx == TFileListData::Folder ? TFileListData::TipoFolder : TFileListData::TipoFile;
-        selected << entries.size();
-        entries << d;
-    }
-};
+using FakeList = chtest::FakeSelection;
 
 class FakeProbe : public CartProbe
 {

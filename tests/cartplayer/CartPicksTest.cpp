@@ -9,6 +9,7 @@
 #include "cartplayer/Pgglobal.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
+#include "support/NoFiles.h"
 #include "support/RecordingMessages.h"
 
 using namespace cartplayer;
@@ -17,16 +18,7 @@ using platform::TColor;
 namespace
 {
 
-class NoFiles : public platform::FileChooser
-{
-public:
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &,
-                     const QString &) override
-    {
-        return {};
-    }
-};
+using zvtest::NoFiles;
 
 class FakeSurface : public PickSurface
 {

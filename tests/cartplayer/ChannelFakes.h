@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "audio/System.h"
+#include "cartplayer/AddSelected.h"
 #include "cartplayer/ChannelEngine.h"
 #include "cartplayer/ChannelPorts.h"
 #include "cartplayer/Pgglobal.h"
@@ -202,6 +203,29 @@ struct Rig {
             return {};
         QStringList out = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
         return out;
+    }
+};
+
+// Entries of the file list as AddSelected and Copy walk them, every one added also selected.
+class FakeSelection : public FileSelection
+{
+public:
+    QList<TFileListData> entries;
+    QList<int> selected;
+    QList<int> selectedIds() const override { return selected; }
+    TFileListData entry(int id) const override { return entries[id]; }
+    void deselect(int id) override { selected.removeAll(id); }
+    bool hasSelection() const override { return !selected.isEmpty(); }
+    void add(const QString &name, qint32 imgidx = TFileListData::Audio, const QString &dir = "/music/")
+    {
+        TFileListData d;
+        d.nome_sempath = name;
+        d.ext = name.mid(name.lastIndexOf('.')).toLower();
+        d.dir = dir;
+        d.imgidx = imgidx;
+        d.tipo = imgidx == TFileListData::Folder ? TFileListData::TipoFolder : TFileListData::TipoFile;
+        selected << entries.size();
+        entries << d;
     }
 };
 

@@ -16,22 +16,14 @@
 #include "components/TGlowButton.h"
 #include "components/TvynParButton.h"
 #include "platform/FileChooser.h"
+#include "support/NoFiles.h"
 
 using namespace chtest;
 
 namespace
 {
 
-class NoFiles : public platform::FileChooser
-{
-public:
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &,
-                     const QString &) override
-    {
-        return {};
-    }
-};
+using zvtest::NoFiles;
 
 // The channel strips on real widgets over a real page view, sound in manual-clock mode.
 struct WidgetRig {
@@ -163,33 +155,13 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
 }
 
-namespace
-{
-class OneFile : public FileSelection
-{
-public:
-    QList<TFileListData> entries;
-    QList<int> selected;
-    QList<int> selectedIds() const override { return selected; }
-    TFileListData entry(int id) const override { return entries[id]; }
-    void deselect(int id) override { selected.removeAll(id); }
-    bool hasSelection() const override { return !selected.isEmpty(); }
-};
-} // namespace
-
 TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
 {
     WidgetRig r;
     r.g.dev_cue = 3;
     writeSine(r.dir.file("new.wav"), 2600);
-    OneFile list;
-    TFileListData d;
-    d.imgidx = TFileListData::Audio;
-    d.nome_sempath = "new.wav";
-    d.ext = ".wav";
-    d.dir = r.dir.slashed();
-    list.entries << d;
-    list.selected << 0;
+    FakeSelection list;
+    list.add("new.wav", TFileListData::Audio, r.dir.slashed());
     CopyToCarts copy(r.mc->engine(), *r.pages, *r.view, r.messages);
     EXPECT_FALSE(copy.bt_copyClick(list));
     EXPECT_EQ(r.view->caption(1), "new.wav");
