@@ -23,6 +23,7 @@ namespace
 {
 
 constexpr int kIoBuffer = 64 * 1024;
+constexpr std::int64_t kPcmProbeBytes = 16 * 1024;
 
 int readFile(void *opaque, std::uint8_t *buf, int size)
 {
@@ -125,6 +126,10 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error)
         fmt_ = nullptr; // freed by the failed open
         return false;
     }
+    // FFmpeg looks for DTS hidden in 16-bit PCM by probing every format over the first 128 KB of
+    // a WAV file's data: 5 ms of every cart start. 16 KB still holds several DTS frames.
+    if (fmt_->nb_streams == 1 && fmt_->streams[0]->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE)
+        fmt_->probesize = std::min<std::int64_t>(fmt_->probesize, kPcmProbeBytes);
     if (avformat_find_stream_info(fmt_, nullptr) < 0)
         return false;
 

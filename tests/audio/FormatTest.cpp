@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace audio;
 using namespace audiotest;
 
@@ -57,4 +60,32 @@ TEST(AudioFormats, OpenPlayToTheEndAndPrescanToTheFrame)
         sys.freeStream(quick);
         sys.freeStream(exact);
     }
+}
+
+// A WAV whose 16-bit PCM data is a DTS stream (as on DTS music discs) plays as DTS, not as noise:
+// the shortened format probe at open still sees enough of it.
+TEST(AudioFormats, DtsInsidePcmWavIsDecodedAsDts)
+{
+    zvtest::TempDir dir;
+    const QString source = writeWav(dir.file("source.wav"), 44100, sine(440, 0.5));
+    const QString dts = dir.file("a.dts");
+    const QString wav = dir.file("dts.wav");
+    ASSERT_TRUE(ffmpeg({"-i", source, "-c:a", "dca", "-strict", "-2", dts}));
+    ASSERT_TRUE(ffmpeg({"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", dts, "-c", "copy", wav}));
+
+    System sys{Config{.manualClock = true}};
+    ASSERT_TRUE(sys.init(1));
+    ASSERT_TRUE(sys.capture(1, true));
+    const StreamId s = sys.open(1, wav.toStdString(), false);
+    ASSERT_NE(s, 0u) << static_cast<int>(System::lastError());
+    sys.play(s);
+    sys.advance(500);
+    const auto out = sys.takeCaptured(1);
+    ASSERT_EQ(out.size(), 2u * 22050);
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
+    // The tone peaks at 0.5; the bitstream read as samples swings to full scale.
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LT(peak, 0.7f);
 }
