@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "audio/System.h"
@@ -96,6 +97,13 @@ void writeSine(const QString &path, int ms)
     s.writeRawData(data.constData(), data.size());
 }
 
+// A fixed loop locks onto the device period (the dummy driver calls back every ~11 ms), so every
+// start would land at the same point of it; an operator's click lands anywhere.
+void clickAtRandomPhase()
+{
+    QThread::usleep(static_cast<unsigned long>(std::rand() % 12000));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,6 +152,7 @@ int main(int argc, char **argv)
     // The same file opened and started on the engine directly: what the engine itself costs.
     std::vector<double> openMs, playMs;
     for (int i = 0; i < 50; ++i) {
+        clickAtRandomPhase();
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
         const audio::StreamId s = audio.open(1, file.toStdString(), false);
@@ -164,6 +173,7 @@ int main(int argc, char **argv)
     std::vector<double> ms;
     for (int i = 0; i < clicks; ++i) {
         guardClock.advance(300); // past the click guard
+        clickAtRandomPhase();
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
         engine.bt_cart1Click(1);
