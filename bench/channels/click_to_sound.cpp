@@ -2,7 +2,6 @@
 // non-silent frame handed to the output device, over repeated clicks of one cart on channel 1
 // (real-time engine; run with SDL_AUDIODRIVER=dummy headless). Without FILE a 2 s sine is made.
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +19,7 @@
 #include "cartplayer/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "support/PcmWav.h"
 
 using namespace cartplayer;
 
@@ -78,23 +78,12 @@ void writeSine(const QString &path, int ms)
     QByteArray data;
     for (int i = 0; i < frames; ++i) {
         const auto v = static_cast<qint16>(std::lround(16000.0 * std::sin(2 * M_PI * 440.0 * i / 44100.0)));
-        for (int c = 0; c < 2; ++c) {
-            data.append(static_cast<char>(v & 0xFF));
-            data.append(static_cast<char>((v >> 8) & 0xFF));
-        }
+        zvtest::appendSample(data, v);
+        zvtest::appendSample(data, v);
     }
     QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    QDataStream s(&f);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.writeRawData("RIFF", 4);
-    s << quint32(36 + data.size());
-    s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4)
-      << quint16(16);
-    s.writeRawData("data", 4);
-    s << quint32(data.size());
-    s.writeRawData(data.constData(), data.size());
+    if (f.open(QIODevice::WriteOnly))
+        f.write(zvtest::pcmWav(data, 2, 44100));
 }
 
 // A fixed loop locks onto the device period (the dummy driver calls back every ~11 ms), so every

@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include "support/PcmWav.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
@@ -17,18 +18,6 @@ std::int16_t toSample(double v)
 {
     return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
 }
-void put32(QByteArray &b, std::uint32_t v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-void put16(QByteArray &b, std::uint16_t v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
 } // namespace
 
 QByteArray wavBytes(std::int64_t frames, const FrameFn &fn, int rate, int formatTag)
@@ -38,22 +27,10 @@ QByteArray wavBytes(std::int64_t frames, const FrameFn &fn, int rate, int format
     for (std::int64_t i = 0; i < frames; ++i) {
         std::int16_t l = 0, r = 0;
         fn(i, l, r);
-        put16(data, static_cast<std::uint16_t>(l));
-        put16(data, static_cast<std::uint16_t>(r));
+        zvtest::appendSample(data, l);
+        zvtest::appendSample(data, r);
     }
-    QByteArray b("RIFF");
-    put32(b, static_cast<std::uint32_t>(36 + data.size()));
-    b.append("WAVEfmt ");
-    put32(b, 16);
-    put16(b, static_cast<std::uint16_t>(formatTag));
-    put16(b, 2);
-    put32(b, static_cast<std::uint32_t>(rate));
-    put32(b, static_cast<std::uint32_t>(rate * 4));
-    put16(b, 4);
-    put16(b, 16);
-    b.append("data");
-    put32(b, static_cast<std::uint32_t>(data.size()));
-    return b + data;
+    return zvtest::pcmWav(data, 2, rate, formatTag);
 }
 
 QString writeWav(const QString &path, std::int64_t frames, const FrameFn &fn, int rate)

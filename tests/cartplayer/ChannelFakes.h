@@ -1,7 +1,6 @@
 #pragma once
 // Fakes of the window side of the channel engine, a manual-clock rig around the real audio
 // engine, and generated WAV fixtures.
-#include <QDataStream>
 #include <QFile>
 #include <QStringList>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "cartplayer/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "support/PcmWav.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -117,23 +117,10 @@ inline void writeSine(const QString &path, int ms, double amplitude = 0.5, doubl
     for (int i = 0; i < frames; ++i) {
         const auto v =
             static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
-        for (int c = 0; c < 2; ++c) {
-            data.append(static_cast<char>(v & 0xFF));
-            data.append(static_cast<char>((v >> 8) & 0xFF));
-        }
+        zvtest::appendSample(data, v);
+        zvtest::appendSample(data, v);
     }
-    QByteArray wav;
-    QDataStream s(&wav, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.writeRawData("RIFF", 4);
-    s << quint32(36 + data.size());
-    s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(2) << quint32(44100) << quint32(44100 * 4) << quint16(4)
-      << quint16(16);
-    s.writeRawData("data", 4);
-    s << quint32(data.size());
-    s.writeRawData(data.constData(), data.size());
-    zvtest::writeFile(path, wav);
+    zvtest::writeFile(path, zvtest::pcmWav(data, 2, 44100));
 }
 
 // Peak of a stretch of captured interleaved stereo.
