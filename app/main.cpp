@@ -1,8 +1,8 @@
 // Program block: one instance per user, the splash, the windows in their order, the event loop.
 #include <QApplication>
 
-#include "cartplayer/Pgglobal.h"
-#include "cartplayer/TMainForm.h"
+#include "settings/Pgglobal.h"
+#include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"

@@ -1,6 +1,6 @@
-#include "cartplayer/FileBrowser.h"
+#include "browser/FileBrowser.h"
 
-#include "cartplayer/FileListFilter.h"
+#include "browser/FileListFilter.h"
 #include "platform/Paths.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // The file browser's behaviour, without widgets: refresh through the folder-scan worker, filter,
 // sort, navigation, the Sub and Duration boxes, the scripts-folder toggle and the list font.
 // Widgets forward their events to the handlers below and follow the signals.
-#include "cartplayer/FileListModel.h"
-#include "cartplayer/FolderScan.h"
-#include "cartplayer/Pgglobal.h"
+#include "browser/FileListModel.h"
+#include "browser/FolderScan.h"
+#include "settings/Pgglobal.h"
 #include "platform/MediaProbe.h"
 
 #include <QDateTime>

@@ -1,9 +1,8 @@
-#include "cartplayer/FileBrowserPanel.h"
+#include "browser/FileBrowserPanel.h"
 
-#include "cartplayer/FileBrowser.h"
-#include "cartplayer/FileListView.h"
-#include "cartplayer/FolderComboBox.h"
-#include "cartplayer/MainFormLayout.h"
+#include "browser/FileBrowser.h"
+#include "browser/FileListView.h"
+#include "browser/FolderComboBox.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -189,27 +188,3 @@ QWidget *FileBrowserPanel::buildStandalone(QWidget *parent)
     return w;
 }
 
-void FileBrowserPanel::installInto(MainFormLayout &ui)
-{
-    ui.replace(QStringLiteral("Panel_sub"), Panel_sub);
-    ui.replace(QStringLiteral("DirectoryListBox1"), DirectoryListBox1);
-    ui.replace(QStringLiteral("vst_filelistbox"), vst_filelistbox);
-    ui.replace(QStringLiteral("TabSet1"), TabSet1);
-    // The letter tabs stand on the right of the list.
-    if (auto *v = qobject_cast<QBoxLayout *>(ui.Panel_filelist ? ui.Panel_filelist->layout() : nullptr)) {
-        v->removeWidget(TabSet1);
-        v->removeWidget(vst_filelistbox);
-        auto *h = new QHBoxLayout;
-        h->setSpacing(0);
-        h->addWidget(vst_filelistbox, 1);
-        h->addWidget(TabSet1);
-        v->addLayout(h, 1);
-    }
-    if (auto *r = qobject_cast<QBoxLayout *>(ui.Panel_rodape_direito ? ui.Panel_rodape_direito->layout() : nullptr)) {
-        r->insertWidget(0, bt_refresh);
-        r->insertWidget(1, bt_showall);
-        r->insertWidget(2, bt_today);
-        r->addWidget(bt_resize_fontes_filelist);
-        r->setStretchFactor(Filtro, 1);
-    }
-}

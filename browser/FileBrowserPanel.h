@@ -14,7 +14,6 @@ class QMenu;
 class QTabBar;
 class QToolButton;
 class QWidget;
-struct MainFormLayout;
 
 class FileBrowserPanel : public QObject {
     Q_OBJECT
@@ -24,8 +23,6 @@ public:
 
     // Lays every control out in one widget, for use outside the main window.
     QWidget *buildStandalone(QWidget *parent);
-    // Puts the controls into the main window's browser panels, in place of their stand-ins.
-    void installInto(MainFormLayout &ui);
 
     FileBrowser &browser;
     QWidget *Panel_sub = nullptr;

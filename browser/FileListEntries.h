@@ -1,28 +1,20 @@
 #pragma once
 // Which files the browser lists, their kind, and the texts of the list's cells.
-#include "cartplayer/TFileListData.h"
+#include "browser/TFileListData.h"
+#include "platform/MediaKinds.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace fileentries {
 
-// ".ext;" lists: an extension is listed when ext + ";" occurs in the list.
-inline constexpr const char *kListedExtensions =
-    ".rot;.mp3;.wma;.wav;.ogg;.aac;.m4a;.flac;.ac3;.aif;.aiff;.mp1;.mp2;.mpa;.ram;.wv;.3gp;.asf;.avi;.avm;"
-    ".avs;.flv;.mkv;.mov;.mp4;.mpeg;.mpg;.nsv;.ogm;.rm;.rmvb;.tp;.ts;.vob;.wmv;.mts;.bmp;.gif;.jpeg;.jpg;"
-    ".png;.opus;";
-inline constexpr const char *kAudioExtensions =
-    ".mp3;.wma;.wav;.ogg;.aac;.m4a;.flac;.ac3;.aif;.aiff;.mp1;.mp2;.mpa;.ram;.wv;.opus;";
-inline constexpr const char *kVideoExtensions =
-    ".3gp;.asf;.avi;.avm;.avs;.flv;.mkv;.mov;.mp4;.mpeg;.mpg;.nsv;.ogm;.rm;.rmvb;.tp;.ts;.vob;.wmv;.mts;"
-    ".bmp;.gif;.jpeg;.jpg;.png;";
-inline constexpr const char *kPictureExtensions = ".bmp;.gif;.jpeg;.jpg;.png;";
+using mediakinds::extensionOf;
+using mediakinds::inList;
+using mediakinds::kAudioExtensions;
+using mediakinds::kListedExtensions;
+using mediakinds::kPictureExtensions;
+using mediakinds::kVideoExtensions;
 
-// True when the lower-case extension (with its dot) is in the ".ext;" list.
-bool inList(const QString &ext, const QString &list);
-// Extension from the last "." on, lower case; empty when the name has none.
-QString extensionOf(const QString &name);
 // imgidx of a listed file by its extension: audio 0, picture 2, video 1, else 3.
 qint32 kindOf(const QString &ext, const QString &pictureList = QString::fromLatin1(kPictureExtensions));
 

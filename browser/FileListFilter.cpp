@@ -1,4 +1,4 @@
-#include "cartplayer/FileListFilter.h"
+#include "browser/FileListFilter.h"
 
 #include <QHash>
 

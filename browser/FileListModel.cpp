@@ -1,6 +1,6 @@
-#include "cartplayer/FileListModel.h"
+#include "browser/FileListModel.h"
 
-#include "cartplayer/FileListEntries.h"
+#include "browser/FileListEntries.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The rows of the browser list, one TFileListData each, and the list's sort.
-#include "cartplayer/TFileListData.h"
+#include "browser/TFileListData.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>

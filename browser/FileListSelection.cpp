@@ -1,6 +1,6 @@
-#include "cartplayer/FileListSelection.h"
+#include "browser/FileListSelection.h"
 
-#include "cartplayer/FileListView.h"
+#include "browser/FileListView.h"
 
 #include <QItemSelectionModel>
 

@@ -2,11 +2,11 @@
 // The browser list's selection as the Copy action walks it. The selected entries are taken when
 // the walk starts, so a refresh that empties the list meanwhile cannot shift them; deselecting
 // finds an entry by its path.
-#include "cartplayer/AddSelected.h"
+#include "browser/FileSelection.h"
 
 class FileListView;
 
-class FileListSelection : public cartplayer::FileSelection {
+class FileListSelection : public browser::FileSelection {
 public:
     explicit FileListSelection(FileListView &view);
 

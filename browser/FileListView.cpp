@@ -1,6 +1,6 @@
-#include "cartplayer/FileListView.h"
+#include "browser/FileListView.h"
 
-#include "cartplayer/FileBrowser.h"
+#include "browser/FileBrowser.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,4 +1,4 @@
-#include "cartplayer/FolderComboBox.h"
+#include "browser/FolderComboBox.h"
 
 #include "platform/Paths.h"
 

@@ -1,7 +1,7 @@
-#include "cartplayer/FolderScan.h"
+#include "browser/FolderScan.h"
 
-#include "cartplayer/FileListEntries.h"
-#include "cartplayer/FileListFilter.h"
+#include "browser/FileListEntries.h"
+#include "browser/FileListFilter.h"
 #include "platform/Paths.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // The browser's folder scan. varre_pasta walks one folder (and, recursively, its tree) and hands
 // every listed entry to a sink; FolderScanWorker runs it on its own thread and reports in
 // batches by queued calls.
-#include "cartplayer/TFileListData.h"
+#include "browser/TFileListData.h"
 
 #include <QList>
 #include <QObject>

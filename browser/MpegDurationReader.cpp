@@ -1,4 +1,4 @@
-#include "cartplayer/MpegDurationReader.h"
+#include "browser/MpegDurationReader.h"
 
 #include "metadata/MPEGaudio.h"
 #include "platform/MediaProbe.h"

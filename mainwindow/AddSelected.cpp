@@ -1,29 +1,29 @@
 #include "AddSelected.h"
 
-#include "cartplayer/CartSequence.h"
-#include "cartplayer/PageTable.h"
-#include "cartplayer/Pgglobal.h"
-#include "cartplayer/TimeFormats.h"
+#include "playout/CartSequence.h"
+#include "pages/PageTable.h"
+#include "settings/Pgglobal.h"
+#include "pages/TimeFormats.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer
+namespace mainwindow
 {
 
 namespace
 {
 
 // The row of slot n filled with a file.
-void fillRow(PageTable &t, int n, const QString &name, const QString &folder, const QString &title,
+void fillRow(pages::PageTable &t, int n, const QString &name, const QString &folder, const QString &title,
              const QString &artist, const QString &tempo, qint64 ms)
 {
-    t.setCell(n, PageTable::ColArquivo, cellText(name));
-    t.setCell(n, PageTable::ColNumero, QString::number(n));
-    t.setCell(n, PageTable::ColTipo, QStringLiteral("M"));
-    t.setCell(n, PageTable::ColDiretorio, cellText(folder));
-    t.setCell(n, PageTable::ColInterprete, cellText(artist));
-    t.setCell(n, PageTable::ColTitulo, cellText(title));
-    t.setCell(n, PageTable::ColTempo, tempo);
-    t.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
+    t.setCell(n, pages::PageTable::ColArquivo, pages::cellText(name));
+    t.setCell(n, pages::PageTable::ColNumero, QString::number(n));
+    t.setCell(n, pages::PageTable::ColTipo, QStringLiteral("M"));
+    t.setCell(n, pages::PageTable::ColDiretorio, pages::cellText(folder));
+    t.setCell(n, pages::PageTable::ColInterprete, pages::cellText(artist));
+    t.setCell(n, pages::PageTable::ColTitulo, pages::cellText(title));
+    t.setCell(n, pages::PageTable::ColTempo, tempo);
+    t.setCell(n, pages::PageTable::ColDuracao, pages::formatDuracao(ms));
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             list.deselect(id);
             break;
         }
-        PageTable &t = page.visibleTable();
+        pages::PageTable &t = page.visibleTable();
         const int n = g.cart_sel;
         bool added = false;
         if (d.imgidx == TFileListData::Video || d.imgidx == TFileListData::Picture) {
@@ -59,7 +59,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             if (!ms) {
                 messages.message(QStringLiteral("E2060 - invalid format file: ") + folder + name);
             } else {
-                fillRow(t, n, name, folder, QString(), QString(), LongTimeToStr(*ms), *ms);
+                fillRow(t, n, name, folder, QString(), QString(), pages::LongTimeToStr(*ms), *ms);
                 QString caption = name;
                 caption.replace(QLatin1String("&"), QLatin1String("&&"));
                 page.setCaption(n, caption);
@@ -70,16 +70,16 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             if (!a.ok) {
                 messages.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.error) + folder + name);
             } else {
-                fillRow(t, n, name, folder, a.title, a.artist, DurtoStr(a.durationMs), a.durationMs);
-                page.setCaption(n, Monta_Caption(g.cfg_use_tag, a.title, a.artist, name));
+                fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
+                page.setCaption(n, pages::Monta_Caption(g.cfg_use_tag, a.title, a.artist, name));
                 added = true;
             }
         }
         if (added) {
-            page.setDurationLabel(n, t.cell(n, PageTable::ColTempo));
+            page.setDurationLabel(n, t.cell(n, pages::PageTable::ColTempo));
             page.setPanelColour(n, platform::clBtnFace);
             int next = 0;
-            for (int i = n + 1; i <= kCartsPerPage && next == 0; ++i) {
+            for (int i = n + 1; i <= playout::kCartsPerPage && next == 0; ++i) {
                 if (page.caption(i).isEmpty())
                     next = i;
             }
@@ -101,7 +101,7 @@ bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &
 {
     if (page.panelColour(g.cart_sel) != platform::clLime) {
         int first = 0;
-        for (int i = 1; i <= kCartsPerPage && first == 0; ++i) {
+        for (int i = 1; i <= playout::kCartsPerPage && first == 0; ++i) {
             if (page.caption(i).isEmpty())
                 first = i;
         }
@@ -114,4 +114,4 @@ bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &
     return list.hasSelection();
 }
 
-} // namespace cartplayer
+} // namespace mainwindow

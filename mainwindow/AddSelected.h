@@ -6,7 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "cartplayer/TFileListData.h"
+#include "browser/FileSelection.h"
+#include "browser/TFileListData.h"
 #include "platform/TColor.h"
 
 struct Pgglobal;
@@ -16,17 +17,22 @@ namespace platform
 class MessageService;
 }
 
-namespace cartplayer
+namespace pages
+{
+class PageTable;
+}
+
+namespace mainwindow
 {
 
-class PageTable;
+using browser::FileSelection;
 
 // The visible cart page as the walk writes it.
 class AddTarget
 {
 public:
     virtual ~AddTarget() = default;
-    virtual PageTable &visibleTable() = 0;
+    virtual pages::PageTable &visibleTable() = 0;
     virtual QString caption(int n) const = 0;
     virtual void setCaption(int n, const QString &caption) = 0;
     virtual void setDurationLabel(int n, const QString &text) = 0;
@@ -36,17 +42,6 @@ public:
     virtual void atualiza_total() = 0;
     // Lets paint and timers run between entries; user input waits until the walk is over.
     virtual void processPendingPaint() = 0;
-};
-
-// The file list's selection, in the list's order.
-class FileSelection
-{
-public:
-    virtual ~FileSelection() = default;
-    virtual QList<int> selectedIds() const = 0;
-    virtual TFileListData entry(int id) const = 0;
-    virtual void deselect(int id) = 0;
-    virtual bool hasSelection() const = 0;
 };
 
 // The probes a file goes through before it becomes a cart.
@@ -74,4 +69,4 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
 bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
                   platform::MessageService &messages);
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -1,12 +1,12 @@
 #include "CartPicks.h"
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/CartSlotsView.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/Pgglobal.h"
+#include "pages/CartColours.h"
+#include "pages/CartSlotsView.h"
+#include "pages/PageController.h"
+#include "settings/Pgglobal.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer
+namespace mainwindow
 {
 
 using platform::TColor;
@@ -20,7 +20,7 @@ bool busy(TColor c)
 }
 } // namespace
 
-CartPicks::CartPicks(Pgglobal &g, PageController &pages, CartSlotsView &view, PickSurface &surface,
+CartPicks::CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view, PickSurface &surface,
                      platform::MessageService &messages)
     : g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
 {
@@ -47,14 +47,14 @@ void CartPicks::ncart_1Click(int n)
         const std::optional<TColor> c = surface_.chooseColour(view_.cartColor(n));
         if (!c)
             return;
-        if (isReservedColour(*c)) {
+        if (pages::isReservedColour(*c)) {
             messages_.message(QStringLiteral("Warning: reserved color."));
             return;
         }
         view_.setCartColor(n, *c);
-        pages_.currentTable().setCell(n, PageTable::ColCor, QString::number(*c));
+        pages_.currentTable().setCell(n, pages::PageTable::ColCor, QString::number(*c));
     } else if (on_[static_cast<int>(Mode::Prelisten)]) {
-        surface_.prelisten(cartPath(pages_.currentTable(), n));
+        surface_.prelisten(pages::cartPath(pages_.currentTable(), n));
     }
 }
 
@@ -79,24 +79,24 @@ void CartPicks::clearSlot(int n, bool keepTags)
 {
     view_.setCaption(n, QString());
     view_.setDuracao(n, QStringLiteral("00:00"));
-    PageTable &t = pages_.currentTable();
-    for (int col : {PageTable::ColNumero, PageTable::ColTipo, PageTable::ColTempo, PageTable::ColArquivo,
-                    PageTable::ColDiretorio})
+    pages::PageTable &t = pages_.currentTable();
+    for (int col : {pages::PageTable::ColNumero, pages::PageTable::ColTipo, pages::PageTable::ColTempo, pages::PageTable::ColArquivo,
+                    pages::PageTable::ColDiretorio})
         t.setCell(n, col, QString());
-    t.setCell(n, PageTable::ColDuracao, QStringLiteral("0"));
+    t.setCell(n, pages::PageTable::ColDuracao, QStringLiteral("0"));
     if (!keepTags) {
-        t.setCell(n, PageTable::ColTitulo, QString());
-        t.setCell(n, PageTable::ColInterprete, QString());
+        t.setCell(n, pages::PageTable::ColTitulo, QString());
+        t.setCell(n, pages::PageTable::ColInterprete, QString());
     }
     pages_.atualiza_total();
 }
 
 void CartPicks::marca_carts(bool ativo)
 {
-    for (int n = 1; n <= PageTable::kCarts; ++n) {
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
         const TColor c = view_.ncartColor(n);
         if (ativo && !busy(c))
-            view_.setNcartColor(n, kPickHighlight);
+            view_.setNcartColor(n, pages::kPickHighlight);
         else if (!ativo && !busy(c) && c != platform::clLime)
             view_.setNcartColor(n, platform::clBtnFace);
     }
@@ -148,20 +148,20 @@ void CartPicks::reapplyModes()
 
 void CartPicks::recolour(bool scheme)
 {
-    PageTable &t = pages_.currentTable();
-    for (int n = 1; n <= PageTable::kCarts; ++n) {
+    pages::PageTable &t = pages_.currentTable();
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
         if (busy(view_.cartColor(n)))
             continue;
         const TColor v =
-            scheme ? schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
+            scheme ? pages::schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
         view_.setCartColor(n, v);
-        t.setCell(n, PageTable::ColCor, QString::number(v));
+        t.setCell(n, pages::PageTable::ColCor, QString::number(v));
     }
 }
 
 void CartPicks::bt_corpadraoClick()
 {
-    px_color_ = (px_color_ + 1) % kColourSchemes;
+    px_color_ = (px_color_ + 1) % pages::kColourSchemes;
     recolour(true);
     bt_mudacorfonte();
 }
@@ -173,8 +173,8 @@ void CartPicks::bt_mudacorfundo()
 
 void CartPicks::bt_mudacorfonte()
 {
-    for (int n = 1; n <= PageTable::kCarts; ++n)
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n)
         surface_.setCartFontColour(n, g_.color_font);
 }
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -14,11 +14,14 @@ namespace platform
 class MessageService;
 }
 
-namespace cartplayer
+namespace pages
 {
-
 class CartSlotsView;
 class PageController;
+}
+
+namespace mainwindow
+{
 
 class PickSurface
 {
@@ -38,7 +41,7 @@ public:
 class CartPicks
 {
 public:
-    CartPicks(Pgglobal &g, PageController &pages, CartSlotsView &view, PickSurface &surface,
+    CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view, PickSurface &surface,
               platform::MessageService &messages);
 
     void ncart_1Click(int n);
@@ -65,12 +68,12 @@ private:
     void recolour(bool scheme);
 
     Pgglobal &g_;
-    PageController &pages_;
-    CartSlotsView &view_;
+    pages::PageController &pages_;
+    pages::CartSlotsView &view_;
     PickSurface &surface_;
     platform::MessageService &messages_;
     bool on_[3] = {false, false, false};
     int px_color_ = 0;
 };
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -10,7 +10,7 @@
 
 #include "components/TGlowButton.h"
 
-namespace cartplayer
+namespace mainwindow
 {
 
 namespace
@@ -262,4 +262,4 @@ void ChannelStripWidgets::showPressed(Button b)
     target->setChecked(true);
 }
 
-} // namespace cartplayer
+} // namespace mainwindow

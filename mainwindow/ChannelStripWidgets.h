@@ -6,7 +6,7 @@
 #include <QButtonGroup>
 #include <QObject>
 
-#include "cartplayer/ChannelPorts.h"
+#include "playout/ChannelPorts.h"
 
 class QLabel;
 class QProgressBar;
@@ -14,10 +14,10 @@ class QSlider;
 class QWidget;
 class TGlowButton;
 
-namespace cartplayer
+namespace mainwindow
 {
 
-class ChannelStripWidgets final : public QObject, public ChannelStrip
+class ChannelStripWidgets final : public QObject, public playout::ChannelStrip
 {
     Q_OBJECT
 public:
@@ -73,4 +73,4 @@ private:
     bool settingFader_ = false;
 };
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -3,16 +3,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "cartplayer/ChannelEngine.h"
-#include "cartplayer/FileListEntries.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageView.h"
+#include "playout/ChannelEngine.h"
+#include "browser/FileListEntries.h"
+#include "pages/PageController.h"
+#include "pages/PageView.h"
 #include "metadata/ID3v1.h"
 #include "metadata/ID3v2.h"
 #include "metadata/MPEGaudio.h"
 #include "platform/MediaProbe.h"
 
-namespace cartplayer
+namespace mainwindow
 {
 
 namespace
@@ -21,8 +21,8 @@ namespace
 class Target final : public AddTarget
 {
 public:
-    Target(PageController &pc, PageView &v) : pc_(pc), v_(v) {}
-    PageTable &visibleTable() override { return pc_.currentTable(); }
+    Target(pages::PageController &pc, pages::PageView &v) : pc_(pc), v_(v) {}
+    pages::PageTable &visibleTable() override { return pc_.currentTable(); }
     QString caption(int n) const override { return v_.caption(n); }
     void setCaption(int n, const QString &c) override { v_.setCaption(n, c); }
     void setDurationLabel(int n, const QString &t) override { v_.setDuracao(n, t); }
@@ -38,14 +38,14 @@ public:
     }
 
 private:
-    PageController &pc_;
-    PageView &v_;
+    pages::PageController &pc_;
+    pages::PageView &v_;
 };
 
 class Probe final : public CartProbe
 {
 public:
-    explicit Probe(ChannelEngine &e) : e_(e) {}
+    explicit Probe(playout::ChannelEngine &e) : e_(e) {}
     std::optional<qint64> videoDuration(const QString &path) override
     {
         const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
@@ -85,13 +85,13 @@ public:
     }
 
 private:
-    ChannelEngine &e_;
+    playout::ChannelEngine &e_;
     bool vbr_ = false;
 };
 
 } // namespace
 
-CopyToCarts::CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view,
+CopyToCarts::CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,
                          platform::MessageService &messages)
     : engine_(engine), pages_(pages), view_(view), messages_(messages)
 {
@@ -104,9 +104,9 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
     walking_ = true;
     Target target(pages_, view_);
     Probe probe(engine_);
-    const bool left = cartplayer::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
+    const bool left = mainwindow::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
     walking_ = false;
     return left;
 }
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -3,25 +3,38 @@
 // probes a file passes (the duration probe on the cue device, the tag readers, the video decoder).
 #include <QString>
 
-#include "cartplayer/AddSelected.h"
+#include "mainwindow/AddSelected.h"
 
 namespace platform
 {
 class MessageService;
 }
 
-namespace cartplayer
+namespace browser
 {
-
-class ChannelEngine;
 class FileSelection;
+}
+
+namespace playout
+{
+class ChannelEngine;
+}
+
+namespace pages
+{
 class PageController;
 class PageView;
+}
+
+namespace mainwindow
+{
+
+using browser::FileSelection;
 
 class CopyToCarts
 {
 public:
-    CopyToCarts(ChannelEngine &engine, PageController &pages, PageView &view,
+    CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,
                 platform::MessageService &messages);
 
     // bt_copyClick over the given selection; true when the Copy button stays enabled.
@@ -29,11 +42,11 @@ public:
     bool walking() const { return walking_; }
 
 private:
-    ChannelEngine &engine_;
-    PageController &pages_;
-    PageView &view_;
+    playout::ChannelEngine &engine_;
+    pages::PageController &pages_;
+    pages::PageView &view_;
     platform::MessageService &messages_;
     bool walking_ = false;
 };
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -9,41 +9,41 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageView.h"
-#include "cartplayer/TimeFormats.h"
+#include "pages/CartColours.h"
+#include "pages/PageController.h"
+#include "pages/PageView.h"
+#include "pages/TimeFormats.h"
 #include "components/TGlowButton.h"
 #include "components/TvynParButton.h"
 
-namespace cartplayer
+namespace mainwindow
 {
 
 using platform::TColor;
 
 // The cart pages as the channels see them.
-class MainChannels::Deck final : public CartDeck
+class MainChannels::Deck final : public playout::CartDeck
 {
 public:
-    Deck(Pgglobal &g, PageController &pc, PageView &v) : g_(g), pc_(pc), v_(v) {}
+    Deck(Pgglobal &g, pages::PageController &pc, pages::PageView &v) : g_(g), pc_(pc), v_(v) {}
     int pageShown() const override { return pc_.page(); }
-    CartRow row(int page, int n) const override
+    playout::CartRow row(int page, int n) const override
     {
-        CartRow r;
-        if (n < 1 || n > PageTable::kCarts)
+        playout::CartRow r;
+        if (n < 1 || n > pages::PageTable::kCarts)
             return r;
-        const PageTable &t = pc_.table(page);
-        r.tipo = t.cell(n, PageTable::ColTipo);
-        r.file = t.cell(n, PageTable::ColArquivo);
-        r.folder = cartFolder(t, n);
-        r.durationText = t.cell(n, PageTable::ColTempo);
-        r.durationMs = parseDuracao(t.cell(n, PageTable::ColDuracao)).value_or(0);
-        r.colour = platform::colorFromText(t.cell(n, PageTable::ColCor)).value_or(platform::clBtnFace);
+        const pages::PageTable &t = pc_.table(page);
+        r.tipo = t.cell(n, pages::PageTable::ColTipo);
+        r.file = t.cell(n, pages::PageTable::ColArquivo);
+        r.folder = pages::cartFolder(t, n);
+        r.durationText = t.cell(n, pages::PageTable::ColTempo);
+        r.durationMs = pages::parseDuracao(t.cell(n, pages::PageTable::ColDuracao)).value_or(0);
+        r.colour = platform::colorFromText(t.cell(n, pages::PageTable::ColCor)).value_or(platform::clBtnFace);
         if (page == pc_.page())
             r.caption = v_.caption(n);
         else if (!r.tipo.isEmpty())
-            r.caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitulo),
-                                      t.cell(n, PageTable::ColInterprete), r.file);
+            r.caption = pages::Monta_Caption(g_.cfg_use_tag, t.cell(n, pages::PageTable::ColTitulo),
+                                      t.cell(n, pages::PageTable::ColInterprete), r.file);
         return r;
     }
     TColor panelColour(int n) const override { return v_.ncartColor(n); }
@@ -71,11 +71,11 @@ public:
 
 private:
     Pgglobal &g_;
-    PageController &pc_;
-    PageView &v_;
+    pages::PageController &pc_;
+    pages::PageView &v_;
 };
 
-class MainChannels::Switches final : public SwitchPanel
+class MainChannels::Switches final : public playout::SwitchPanel
 {
 public:
     explicit Switches(const Widgets &w) : w_(w) {}
@@ -107,7 +107,7 @@ private:
 class MainChannels::Surface final : public PickSurface
 {
 public:
-    Surface(const Widgets &w, PageView &v) : w_(w), v_(v) {}
+    Surface(const Widgets &w, pages::PageView &v) : w_(w), v_(v) {}
     ~Surface() override { setPickCursor(false); }
     std::optional<TColor> chooseColour(TColor current) override
     {
@@ -121,7 +121,7 @@ public:
     {
         if (w_.fileList) {
             QPalette p = w_.fileList->palette();
-            p.setColor(QPalette::Text, on ? platform::toQColor(kPickHighlight) : QColor(0xC0, 0xDC, 0xC0));
+            p.setColor(QPalette::Text, on ? platform::toQColor(pages::kPickHighlight) : QColor(0xC0, 0xDC, 0xC0));
             w_.fileList->setPalette(p);
         }
     }
@@ -146,39 +146,39 @@ public:
 
 private:
     Widgets w_;
-    PageView &v_;
+    pages::PageView &v_;
     bool cursorSet_ = false;
 };
 
-MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view,
-                           const Widgets &w, PlayLogWriter &log, const platform::Clock &clock,
+MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view,
+                           const Widgets &w, playout::PlayLogWriter &log, const platform::Clock &clock,
                            platform::MessageService &messages, int &vol_final, QObject *parent)
     : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)),
       switches_(std::make_unique<Switches>(w)),
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
-      engine_(std::make_unique<ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
-      transport_(std::make_unique<TransportController>(*engine_, *switches_, vol_final)),
+      engine_(std::make_unique<playout::ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
+      transport_(std::make_unique<playout::TransportController>(*engine_, *switches_, vol_final)),
       surface_(std::make_unique<Surface>(w, view)),
       picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)
 {
     engine_->setRealTimers(true);
     pages.setCanalQuery([this](int k) {
-        const Channel &c = engine_->channel(k);
-        return CanalHold{c.cart, c.pagina, c.cor};
+        const playout::Channel &c = engine_->channel(k);
+        return pages::CanalHold{c.cart, c.pagina, c.cor};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
     transport_->autoChanged = [&pages, &view](bool on, bool bothFree) {
         if (on && bothFree) {
             pages.mostra_timefinished(pages.procura_primeiro_cheio(), 0);
         } else if (!on) {
-            view.setTotal(ms_to_hhmmss(pages.tempo_total()));
-            for (int n = 1; n <= PageTable::kCarts; ++n)
+            view.setTotal(pages::ms_to_hhmmss(pages.tempo_total()));
+            for (int n = 1; n <= pages::PageTable::kCarts; ++n)
                 view.hideFinishTime(n);
         }
     };
 
-    for (int n = 1; n <= PageTable::kCarts; ++n) {
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
         TvynParButton *b = view.bt_cart(n);
         connect(b, &QAbstractButton::clicked, this, [this, n] {
             engine_->bt_cart1Click(n, QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
@@ -186,7 +186,7 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, PageController &pa
     }
     wireStrip(1);
     wireStrip(2);
-    for (int n = 1; n <= PageTable::kCarts; ++n) {
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
         view.ncart(n)->installEventFilter(this);
         view.lbl_duracao(n)->installEventFilter(this);
         view.bt_cart(n)->setMouseTracking(true);
@@ -228,7 +228,7 @@ MainChannels::~MainChannels()
 bool MainChannels::eventFilter(QObject *watched, QEvent *event)
 {
     int n = 0;
-    for (int i = 1; i <= PageTable::kCarts && n == 0; ++i) {
+    for (int i = 1; i <= pages::PageTable::kCarts && n == 0; ++i) {
         if (watched == view_.ncart(i) || watched == view_.lbl_duracao(i) || watched == view_.bt_cart(i))
             n = i;
     }
@@ -248,7 +248,7 @@ bool MainChannels::eventFilter(QObject *watched, QEvent *event)
             TvynParButton *b = view_.bt_cart(n);
             b->setFocus();
             b->setToolTip(b->text().isEmpty() ? QString()
-                                              : pages_.currentTable().cell(n, PageTable::ColDiretorio));
+                                              : pages_.currentTable().cell(n, pages::PageTable::ColDiretorio));
         }
     }
     return QObject::eventFilter(watched, event);
@@ -257,7 +257,7 @@ bool MainChannels::eventFilter(QObject *watched, QEvent *event)
 void MainChannels::wireStrip(int k)
 {
     ChannelStripWidgets *s = &strip(k);
-    TransportController *t = transport_.get();
+    playout::TransportController *t = transport_.get();
     connect(s->bt_play, &QAbstractButton::clicked, this, [t, k] { t->bt_playClick(k); });
     connect(s->bt_pause, &QAbstractButton::clicked, this, [t, k] { t->bt_pauseClick(k); });
     connect(s->bt_stop, &QAbstractButton::clicked, this, [t, k] { t->bt_stopClick(k); });
@@ -286,4 +286,4 @@ void MainChannels::para_audio()
     }
 }
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -5,20 +5,23 @@
 #include <QObject>
 #include <memory>
 
-#include "cartplayer/CartPicks.h"
-#include "cartplayer/ChannelEngine.h"
-#include "cartplayer/ChannelStripWidgets.h"
-#include "cartplayer/TransportController.h"
+#include "mainwindow/CartPicks.h"
+#include "playout/ChannelEngine.h"
+#include "mainwindow/ChannelStripWidgets.h"
+#include "playout/TransportController.h"
 
 class QAbstractButton;
 class QCheckBox;
 class QWidget;
 
-namespace cartplayer
+namespace pages
 {
-
 class PageController;
 class PageView;
+}
+
+namespace mainwindow
+{
 
 class MainChannels final : public QObject
 {
@@ -40,13 +43,13 @@ public:
         QWidget *fileList = nullptr;             // vst_filelistbox: marked in the pre-listen mode
     };
 
-    MainChannels(Pgglobal &g, audio::System &audio, PageController &pages, PageView &view, const Widgets &w,
-                 PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
+    MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view, const Widgets &w,
+                 playout::PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
                  int &vol_final, QObject *parent = nullptr);
     ~MainChannels() override;
 
-    ChannelEngine &engine() { return *engine_; }
-    TransportController &transport() { return *transport_; }
+    playout::ChannelEngine &engine() { return *engine_; }
+    playout::TransportController &transport() { return *transport_; }
     CartPicks &picks() { return *picks_; }
     ChannelStripWidgets &strip(int k) { return k == 2 ? *strip2_ : *strip1_; }
     // Shutdown: the monitors stop and both channels' streams are freed.
@@ -65,12 +68,12 @@ private:
     std::unique_ptr<Switches> switches_;
     ChannelStripWidgets *strip1_;
     ChannelStripWidgets *strip2_;
-    std::unique_ptr<ChannelEngine> engine_;
-    std::unique_ptr<TransportController> transport_;
+    std::unique_ptr<playout::ChannelEngine> engine_;
+    std::unique_ptr<playout::TransportController> transport_;
     std::unique_ptr<Surface> surface_;
     std::unique_ptr<CartPicks> picks_;
-    PageView &view_;
-    PageController &pages_;
+    pages::PageView &view_;
+    pages::PageController &pages_;
 };
 
-} // namespace cartplayer
+} // namespace mainwindow

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "browser/FileBrowserPanel.h"
+#include "browser/FileListView.h"
+#include "browser/FolderComboBox.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 
@@ -417,4 +420,29 @@ QList<QWidget **> MainFormLayout::standIns()
 {
     return {&ComLed1,  &Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
             &VrUpDown1, &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
+}
+
+void installFileBrowser(FileBrowserPanel &panel, MainFormLayout &ui)
+{
+    ui.replace(QStringLiteral("Panel_sub"), panel.Panel_sub);
+    ui.replace(QStringLiteral("DirectoryListBox1"), panel.DirectoryListBox1);
+    ui.replace(QStringLiteral("vst_filelistbox"), panel.vst_filelistbox);
+    ui.replace(QStringLiteral("TabSet1"), panel.TabSet1);
+    // The letter tabs stand on the right of the list.
+    if (auto *v = qobject_cast<QBoxLayout *>(ui.Panel_filelist ? ui.Panel_filelist->layout() : nullptr)) {
+        v->removeWidget(panel.TabSet1);
+        v->removeWidget(panel.vst_filelistbox);
+        auto *h = new QHBoxLayout;
+        h->setSpacing(0);
+        h->addWidget(panel.vst_filelistbox, 1);
+        h->addWidget(panel.TabSet1);
+        v->addLayout(h, 1);
+    }
+    if (auto *r = qobject_cast<QBoxLayout *>(ui.Panel_rodape_direito ? ui.Panel_rodape_direito->layout() : nullptr)) {
+        r->insertWidget(0, panel.bt_refresh);
+        r->insertWidget(1, panel.bt_showall);
+        r->insertWidget(2, panel.bt_today);
+        r->addWidget(panel.bt_resize_fontes_filelist);
+        r->setStretchFactor(panel.Filtro, 1);
+    }
 }

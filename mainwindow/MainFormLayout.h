@@ -120,3 +120,7 @@ private:
     void buildClock(QWidget *parent);
     void buildBrowser(QWidget *parent);
 };
+
+class FileBrowserPanel;
+// Puts the browser's controls into the main window's browser panels, in place of their stand-ins.
+void installFileBrowser(FileBrowserPanel &panel, MainFormLayout &ui);

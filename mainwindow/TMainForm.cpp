@@ -17,12 +17,12 @@
 #include <QHeaderView>
 #include <exception>
 
-#include "cartplayer/FileBrowser.h"
-#include "cartplayer/FileBrowserPanel.h"
-#include "cartplayer/FileListSelection.h"
-#include "cartplayer/MainFormScaling.h"
-#include "cartplayer/MpegDurationReader.h"
-#include "cartplayer/PlayLog.h"
+#include "browser/FileBrowser.h"
+#include "browser/FileBrowserPanel.h"
+#include "browser/FileListSelection.h"
+#include "mainwindow/MainFormScaling.h"
+#include "browser/MpegDurationReader.h"
+#include "playout/PlayLog.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
@@ -73,7 +73,7 @@ void TMainForm::cria_browser()
     };
     browser_ = std::make_unique<FileBrowser>(g_, *probe_, services);
     browserPanel_ = std::make_unique<FileBrowserPanel>(*browser_, ui_.Filtro);
-    browserPanel_->installInto(ui_);
+    installFileBrowser(*browserPanel_, ui_);
     connect(browser_.get(), &FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
     filtroTick_ = new QTimer(this);
     filtroTick_->setInterval(1000);
@@ -327,8 +327,8 @@ void TMainForm::FormShow()
     if (g_.rec_log == QLatin1String("1")) {
         if (janelas_.fm_log)
             ui_.bt_log->setEnabled(true);
-        grava_log(cartplayer::playlog::startLine(clock_.now()));
-        grava_log(cartplayer::playlog::headerLine());
+        grava_log(playout::playlog::startLine(clock_.now()));
+        grava_log(playout::playlog::headerLine());
     }
     runStep("LoadDadosPages", [this] { LoadDadosPages(); });
     raise();
@@ -387,7 +387,7 @@ void TMainForm::FormDestroy()
     fecha_serial();
     aceita_dropfiles(false);
     if (g_.rec_log == QLatin1String("1"))
-        grava_log(cartplayer::playlog::endLine(clock_.now()));
+        grava_log(playout::playlog::endLine(clock_.now()));
     libera_devices();
 }
 
@@ -579,8 +579,8 @@ void TMainForm::cria_grids()
     std::array<QAbstractButton *, 6> pageButtons{};
     for (int p = 1; p <= 6; ++p)
         pageButtons[p - 1] = ui_.bt_page[p];
-    pageView_ = std::make_unique<cartplayer::PageView>(cells, pageButtons, ui_.lbl_total);
-    pages_ = std::make_unique<cartplayer::PageController>(g_, *pageView_, messages_, files_, clock_);
+    pageView_ = std::make_unique<pages::PageView>(cells, pageButtons, ui_.lbl_total);
+    pages_ = std::make_unique<pages::PageController>(g_, *pageView_, messages_, files_, clock_);
     pages_->setMessageTexts([this](const QString &label) { return msgText(label); });
     for (int p = 1; p <= 6; ++p)
         connect(ui_.bt_page[p], &QAbstractButton::clicked, this, [this, p] { pages_->bt_page1Click(p); });
@@ -596,7 +596,7 @@ void TMainForm::cria_grids()
 void TMainForm::criaCanais()
 {
     som_ = std::make_unique<audio::System>();
-    cartplayer::MainChannels::Widgets w;
+    mainwindow::MainChannels::Widgets w;
     w.display1 = ui_.Panel_display_esquerdo;
     w.display2 = ui_.Panel_display_direito;
     w.controls = ui_.GridPanel2_controls;
@@ -610,7 +610,7 @@ void TMainForm::criaCanais()
     w.bt_color = ui_.bt_color;
     w.bt_corpadrao = ui_.bt_corpadrao;
     w.fileList = ui_.vst_filelistbox;
-    canais_ = std::make_unique<cartplayer::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
+    canais_ = std::make_unique<mainwindow::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
                                                          m_.vol_final);
 
     canais_->engine().hooks.bothBusyText = [this](int cart) {
@@ -620,7 +620,7 @@ void TMainForm::criaCanais()
     };
 
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
-    copia_ = std::make_unique<cartplayer::CopyToCarts>(canais_->engine(), *pages_, *pageView_, messages_);
+    copia_ = std::make_unique<mainwindow::CopyToCarts>(canais_->engine(), *pages_, *pageView_, messages_);
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;
@@ -634,7 +634,7 @@ void TMainForm::criaCanais()
 // Without the default output the program cannot play: it ends once the start-up is over.
 void TMainForm::InicializaDevices()
 {
-    if (som_ && !cartplayer::InicializaDevices(*som_, messages_))
+    if (som_ && !playout::InicializaDevices(*som_, messages_))
         g_.libera_inicio = false;
 }
 void TMainForm::aceita_dropfiles(bool) {}

@@ -10,14 +10,14 @@
 #include <QVector>
 #include <QWidget>
 
-#include "cartplayer/CopyToCarts.h"
-#include "cartplayer/MainChannels.h"
-#include "cartplayer/MainFormLayout.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageView.h"
-#include "cartplayer/PlayLogWriter.h"
-#include "cartplayer/Pgglobal.h"
-#include "cartplayer/SettingsFile.h"
+#include "mainwindow/CopyToCarts.h"
+#include "mainwindow/MainChannels.h"
+#include "mainwindow/MainFormLayout.h"
+#include "pages/PageController.h"
+#include "pages/PageView.h"
+#include "playout/PlayLogWriter.h"
+#include "settings/Pgglobal.h"
+#include "settings/SettingsFile.h"
 #include "platform/FileChooser.h"
 
 namespace platform {
@@ -117,11 +117,11 @@ public:
     int page() const { return pages_ ? pages_->page() : 1; }  // page shown
 
     // The cart pages: tables, page files, page switch, totals (made by cria_grids).
-    cartplayer::PageController &pages() { return *pages_; }
-    cartplayer::PageView &pageView() { return *pageView_; }
+    pages::PageController &pages() { return *pages_; }
+    pages::PageView &pageView() { return *pageView_; }
 
     // The two main channels and their strips (made by criaCanais), on the sound engine.
-    cartplayer::MainChannels &canais() { return *canais_; }
+    mainwindow::MainChannels &canais() { return *canais_; }
     audio::System &som() { return *som_; }
     void criaCanais();
 
@@ -166,20 +166,20 @@ private:
     Pgglobal &g_;
     platform::MessageService &messages_;
     const platform::Clock &clock_;
-    cartplayer::PlayLogWriter log_;
+    playout::PlayLogWriter log_;
     MainFormLayout ui_;
     MainSettings m_;
     Janelas janelas_;
     platform::QtFileChooser files_{this};
-    std::unique_ptr<cartplayer::PageView> pageView_;
-    std::unique_ptr<cartplayer::PageController> pages_;
+    std::unique_ptr<pages::PageView> pageView_;
+    std::unique_ptr<pages::PageController> pages_;
     std::unique_ptr<platform::MediaProbe> probe_;
     std::unique_ptr<FileBrowser> browser_;
     std::unique_ptr<FileBrowserPanel> browserPanel_;
     QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
     std::unique_ptr<audio::System> som_;
-    std::unique_ptr<cartplayer::MainChannels> canais_;
-    std::unique_ptr<cartplayer::CopyToCarts> copia_;
+    std::unique_ptr<mainwindow::MainChannels> canais_;
+    std::unique_ptr<mainwindow::CopyToCarts> copia_;
     int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;

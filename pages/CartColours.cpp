@@ -1,6 +1,6 @@
 #include "CartColours.h"
 
-namespace cartplayer
+namespace pages
 {
 
 namespace
@@ -50,4 +50,4 @@ platform::TColor schemeColour(int px, int slot, platform::TColor designColour, p
     }
 }
 
-} // namespace cartplayer
+} // namespace pages

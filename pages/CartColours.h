@@ -3,7 +3,7 @@
 // colours of the number panels and the reserved colours no cart may take.
 #include "platform/TColor.h"
 
-namespace cartplayer
+namespace pages
 {
 
 inline constexpr platform::TColor kPickHighlight = 0x327EFA; // idle panels while a pick mode is on
@@ -22,4 +22,4 @@ platform::TColor designGrey(int slot);
 // 4 the configured cart colour).
 platform::TColor schemeColour(int px, int slot, platform::TColor designColour, platform::TColor colorCart);
 
-} // namespace cartplayer
+} // namespace pages

@@ -7,7 +7,7 @@
 
 #include "platform/TColor.h"
 
-namespace cartplayer {
+namespace pages {
 
 class CartSlotsView {
 public:
@@ -37,4 +37,4 @@ public:
     virtual void setTotal(const QString &text) = 0;
 };
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -1,13 +1,13 @@
-#include "cartplayer/PageController.h"
+#include "pages/PageController.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/PageFile.h"
-#include "cartplayer/SettingsFile.h"
-#include "cartplayer/TimeFormats.h"
+#include "pages/CartColours.h"
+#include "pages/PageFile.h"
+#include "settings/SettingsFile.h"
+#include "pages/TimeFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
@@ -17,7 +17,7 @@
 
 using namespace platform;
 
-namespace cartplayer {
+namespace pages {
 
 namespace {
 
@@ -436,4 +436,4 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
         visit(n, true);
 }
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -7,9 +7,9 @@
 #include <array>
 #include <functional>
 
-#include "cartplayer/CartSlotsView.h"
-#include "cartplayer/PageTable.h"
-#include "cartplayer/Pgglobal.h"
+#include "pages/CartSlotsView.h"
+#include "pages/PageTable.h"
+#include "settings/Pgglobal.h"
 #include "platform/TColor.h"
 
 namespace platform {
@@ -18,7 +18,7 @@ class FileChooser;
 class MessageService;
 }  // namespace platform
 
-namespace cartplayer {
+namespace pages {
 
 inline constexpr int kPages = 6;
 
@@ -118,4 +118,4 @@ private:
     double tempo_total_ = 0;
 };
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -1,8 +1,8 @@
-#include "cartplayer/PageFile.h"
+#include "pages/PageFile.h"
 
 #include "platform/TextCodec.h"
 
-namespace cartplayer {
+namespace pages {
 
 namespace {
 
@@ -145,4 +145,4 @@ void Converte_grid1(PageTable &table)
     table.setColCount(PageTable::kColumns);
 }
 
-}  // namespace cartplayer
+}  // namespace pages

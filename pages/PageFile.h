@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "cartplayer/PageTable.h"
+#include "pages/PageTable.h"
 
-namespace cartplayer {
+namespace pages {
 
 struct PageFileResult {
     bool ok = false;
@@ -27,4 +27,4 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table);
 // type, take the old header texts and cut the table to 9 columns.
 void Converte_grid1(PageTable &table);
 
-}  // namespace cartplayer
+}  // namespace pages

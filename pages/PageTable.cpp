@@ -1,4 +1,4 @@
-#include "cartplayer/PageTable.h"
+#include "pages/PageTable.h"
 
 #include <QLocale>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/Paths.h"
 
-namespace cartplayer {
+namespace pages {
 
 PageTable::PageTable() : PageTable(kColumns, kRows) { writeHeaders(); }
 
@@ -128,4 +128,4 @@ std::optional<double> parseDuracao(const QString &text)
     return v;
 }
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -7,7 +7,7 @@
 #include <QVector>
 #include <optional>
 
-namespace cartplayer {
+namespace pages {
 
 class PageTable {
 public:
@@ -83,4 +83,4 @@ QString formatDuracao(qint64 ms);
 // Column 7 read back; accepts "." or "," as the separator. nullopt when it is not a number.
 std::optional<double> parseDuracao(const QString &text);
 
-}  // namespace cartplayer
+}  // namespace pages

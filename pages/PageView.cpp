@@ -1,4 +1,4 @@
-#include "cartplayer/PageView.h"
+#include "pages/PageView.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "cartplayer/CartColours.h"
+#include "pages/CartColours.h"
 #include "components/TvynParButton.h"
 
 using namespace platform;
 
-namespace cartplayer {
+namespace pages {
 
 namespace {
 
@@ -162,4 +162,4 @@ void PageView::setTotal(const QString &text)
         total_->setText(text);
 }
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <array>
 
-#include "cartplayer/CartSlotsView.h"
+#include "pages/CartSlotsView.h"
 
 class QAbstractButton;
 class QLabel;
@@ -14,7 +14,7 @@ class QLineEdit;
 class QWidget;
 class TvynParButton;
 
-namespace cartplayer {
+namespace pages {
 
 class PageView final : public CartSlotsView {
 public:
@@ -62,4 +62,4 @@ private:
     QLabel *total_;
 };
 
-}  // namespace cartplayer
+}  // namespace pages

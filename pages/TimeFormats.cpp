@@ -1,9 +1,9 @@
-#include "cartplayer/TimeFormats.h"
+#include "pages/TimeFormats.h"
 
 #include <QLocale>
 #include <cmath>
 
-namespace cartplayer {
+namespace pages {
 
 namespace {
 
@@ -57,4 +57,4 @@ QString DateTimeToStr(const QDateTime &t)
     return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
 }
 
-}  // namespace cartplayer
+}  // namespace pages

@@ -1,6 +1,6 @@
 #include "CartClickRules.h"
 
-namespace cartplayer
+namespace playout
 {
 
 namespace
@@ -91,4 +91,4 @@ void cartClick(CartClickTarget &t, int n)
     }
 }
 
-} // namespace cartplayer
+} // namespace playout

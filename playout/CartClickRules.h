@@ -5,7 +5,7 @@
 
 #include "platform/TColor.h"
 
-namespace cartplayer
+namespace playout
 {
 
 class CartClickTarget
@@ -48,4 +48,4 @@ public:
 // Runs the click rules for cart n of the page on screen (the guard has already let it through).
 void cartClick(CartClickTarget &t, int n);
 
-} // namespace cartplayer
+} // namespace playout

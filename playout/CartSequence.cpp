@@ -1,6 +1,6 @@
 #include "CartSequence.h"
 
-namespace cartplayer
+namespace playout
 {
 
 namespace
@@ -68,4 +68,4 @@ int nextFilledAfter(int after, const SlotView &page)
     return 0;
 }
 
-} // namespace cartplayer
+} // namespace playout

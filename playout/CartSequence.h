@@ -3,7 +3,7 @@
 // parking, over a view of one page's 24 slots.
 #include <functional>
 
-namespace cartplayer
+namespace playout
 {
 
 inline constexpr int kCartsPerPage = 24;
@@ -34,4 +34,4 @@ int parkingTarget(int ended, const SlotView &page);
 // The next filled cart after `after`, cyclically over the 23 others; 0 when none.
 int nextFilledAfter(int after, const SlotView &page);
 
-} // namespace cartplayer
+} // namespace playout

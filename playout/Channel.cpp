@@ -1,6 +1,6 @@
 #include "Channel.h"
 
-namespace cartplayer
+namespace playout
 {
 
 namespace
@@ -21,4 +21,4 @@ Channel::Channel(int k, ChannelStrip &s) : twin(twinOf(k)), strip(&s)
     timer.setInterval(50);
 }
 
-} // namespace cartplayer
+} // namespace playout

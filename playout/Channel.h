@@ -9,7 +9,7 @@
 #include "audio/System.h"
 #include "platform/TColor.h"
 
-namespace cartplayer
+namespace playout
 {
 
 class ChannelStrip;
@@ -72,4 +72,4 @@ public:
     bool timerOn = false; // the monitor is enabled (also when its QTimer is not run)
 };
 
-} // namespace cartplayer
+} // namespace playout

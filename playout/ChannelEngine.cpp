@@ -3,16 +3,16 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "cartplayer/CartClickRules.h"
-#include "cartplayer/ChannelMonitor.h"
-#include "cartplayer/FileListEntries.h"
-#include "cartplayer/PlayLog.h"
-#include "cartplayer/PlayLogWriter.h"
-#include "cartplayer/TimeFormats.h"
+#include "playout/CartClickRules.h"
+#include "playout/ChannelMonitor.h"
+#include "platform/MediaKinds.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
+#include "pages/TimeFormats.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 
-namespace cartplayer
+namespace playout
 {
 
 using platform::TColor;
@@ -292,7 +292,7 @@ QString ChannelEngine::AudioPlay3()
     sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(fimplay3));
     if (sync_canal3 == 0)
         return fail("lsync3[") + QStringLiteral("]");
-    inicio3 += TimeToStr(clock_.now());
+    inicio3 += pages::TimeToStr(clock_.now());
     fimplay3->fimplay.store(false);
     oldpos3 = -1;
     if (hooks.startJingleTimer)
@@ -348,8 +348,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     c.oldcolor = row.colour; // the cart's own colour, not the focus colour it shows now
     const QString path = row.path();
 
-    if (fileentries::inList(fileentries::extensionOf(path),
-                            QString::fromLatin1(fileentries::kVideoExtensions))) {
+    if (mediakinds::inList(mediakinds::extensionOf(path),
+                            QString::fromLatin1(mediakinds::kVideoExtensions))) {
         if (g_.estado_video != QLatin1String("0"))
             return;
         if (!hooks.playVideo) {
@@ -377,7 +377,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         return;
     }
     dur(k) = static_cast<int>(std::lround(row.durationMs));
-    c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur(k)));
+    c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.loop = c.strip->repeatDown();
     c.strip->setTitle(row.caption);
@@ -432,7 +432,7 @@ void ChannelEngine::preload(int k)
     Channel &c = ch(k);
     const int o = other(k);
     const int next =
-        cartplayer::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
+        playout::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
     cartCanal(o) = next;
     if (next == cartCanal(k))
         return;
@@ -520,10 +520,10 @@ void ChannelEngine::tick(int k)
     c.strip->setFader(AudioGetVol(s, dev(k)));
     const audio::Level lv = audio_.level(s);
     c.strip->setLevels(static_cast<int>(100LL * lv.left / 32768), static_cast<int>(100LL * lv.right / 32768));
-    c.strip->setElapsed(DurtoStr(snap.ms));
+    c.strip->setElapsed(pages::DurtoStr(snap.ms));
     c.strip->setPositionBar(d.positionBar);
     if (d.showRemain)
-        c.strip->setRemain(QStringLiteral("-") + DurtoStr(d.remainMs));
+        c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(d.remainMs));
     c.conta50ms = d.finishTick;
     if (d.refreshFinishTimes)
         deck_.refreshFinishTimes(cartCanal(k), snap.ms);
@@ -660,7 +660,7 @@ void ChannelEngine::finaliza(int k)
 
 int ChannelEngine::proximo_cart(int n) const
 {
-    return cartplayer::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank != QLatin1String("0"));
+    return playout::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank != QLatin1String("0"));
 }
 
 void ChannelEngine::inicia_prox_canal(int k)
@@ -695,12 +695,12 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
         if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
             return true;
         cartCanal(k) =
-            cartplayer::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
+            playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();
-    const QString ext = fileentries::extensionOf(path);
-    if (row.file.isEmpty() || fileentries::inList(ext, QString::fromLatin1(fileentries::kVideoExtensions)))
+    const QString ext = mediakinds::extensionOf(path);
+    if (row.file.isEmpty() || mediakinds::inList(ext, QString::fromLatin1(mediakinds::kVideoExtensions)))
         return true; // video, pictures and empty slots are never cued
     const bool prescan = hooks.isVbr ? hooks.isVbr(path) : false;
     const bool onScreen = deck_.pageShown() == page;
@@ -716,7 +716,7 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
         deck_.setPanelColour(cartCanal(k), platform::clYellow);
         deck_.setButtonColour(cartCanal(k), platform::clYellow);
     }
-    c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur(k)));
+    c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.loop = c.strip->repeatDown();
     c.strip->setTitle(row.caption);
@@ -773,4 +773,4 @@ void ChannelEngine::bt_cart1Click(int n, bool ctrlHeld)
     cartClick(*clickTarget_, n);
 }
 
-} // namespace cartplayer
+} // namespace playout

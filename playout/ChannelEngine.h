@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "audio/System.h"
-#include "cartplayer/CartSequence.h"
-#include "cartplayer/Channel.h"
-#include "cartplayer/ChannelPorts.h"
-#include "cartplayer/ClickGuard.h"
-#include "cartplayer/Pgglobal.h"
+#include "playout/CartSequence.h"
+#include "playout/Channel.h"
+#include "playout/ChannelPorts.h"
+#include "playout/ClickGuard.h"
+#include "settings/Pgglobal.h"
 
 namespace platform
 {
@@ -21,7 +21,7 @@ class Clock;
 class MessageService;
 } // namespace platform
 
-namespace cartplayer
+namespace playout
 {
 
 class PlayLogWriter;
@@ -159,4 +159,4 @@ private:
     audio::FxId fxACGhandle_ = 0;
 };
 
-} // namespace cartplayer
+} // namespace playout

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace cartplayer
+namespace playout
 {
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
@@ -66,4 +66,4 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     return d;
 }
 
-} // namespace cartplayer
+} // namespace playout

@@ -4,7 +4,7 @@
 // the snapshot, asks here, and carries the decision out.
 #include <cstdint>
 
-namespace cartplayer
+namespace playout
 {
 
 // The video hand-over as one channel sees it ("0" none, "1"/"2" playing, "3"/"4" ended).
@@ -68,4 +68,4 @@ struct MonitorDecision {
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s);
 
-} // namespace cartplayer
+} // namespace playout

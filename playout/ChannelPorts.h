@@ -6,7 +6,7 @@
 
 #include "platform/TColor.h"
 
-namespace cartplayer
+namespace playout
 {
 
 // One cart row of a page table, as the channels read it.
@@ -62,4 +62,4 @@ public:
     virtual void showPressed(Button b) = 0;
 };
 
-} // namespace cartplayer
+} // namespace playout

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 
-namespace cartplayer
+namespace playout
 {
 
 bool ClickGuard::accept()
@@ -15,4 +15,4 @@ bool ClickGuard::accept()
     return true;
 }
 
-} // namespace cartplayer
+} // namespace playout

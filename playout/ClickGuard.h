@@ -8,7 +8,7 @@ namespace platform
 class Clock;
 }
 
-namespace cartplayer
+namespace playout
 {
 
 class ClickGuard
@@ -26,4 +26,4 @@ private:
     qint64 last_ = 0;
 };
 
-} // namespace cartplayer
+} // namespace playout

@@ -1,6 +1,6 @@
 #include "PlayLog.h"
 
-namespace cartplayer
+namespace playout
 {
 
 namespace playlog
@@ -8,12 +8,12 @@ namespace playlog
 
 QString openingPiece(const QDateTime &open, int channel)
 {
-    return TimeToStr(open) + QStringLiteral(" [CH%1] - ").arg(channel);
+    return pages::TimeToStr(open) + QStringLiteral(" [CH%1] - ").arg(channel);
 }
 
 QString videoOpeningPiece(const QDateTime &start, int channel)
 {
-    return QStringLiteral("CH%1v - ").arg(channel) + TimeToStr(start);
+    return QStringLiteral("CH%1v - ").arg(channel) + pages::TimeToStr(start);
 }
 
 QString localPiece(const QString &folder)
@@ -25,7 +25,7 @@ QString withPlayTime(const QString &inicio, const QDateTime &play, bool loop)
 {
     QString s = inicio;
     if (s.endsWith(QLatin1String(" - ")))
-        s += TimeToStr(play);
+        s += pages::TimeToStr(play);
     if (loop && !s.endsWith(QLatin1String(" L ")))
         s += QLatin1String(" L ");
     return s;
@@ -46,7 +46,7 @@ QString finish(const QString &inicio, const QDateTime &end, const QString &durat
         s += QLatin1String(" - ");
     QString name = title;
     name.replace(QLatin1String("&&"), QLatin1String("&"));
-    s += TimeToStr(end) + QStringLiteral(" - [") + durationLabel + QStringLiteral("] ") + name;
+    s += pages::TimeToStr(end) + QStringLiteral(" - [") + durationLabel + QStringLiteral("] ") + name;
     if (s.size() < kPadTo)
         s = s.leftJustified(kPadTo, QLatin1Char(' '));
     return s + local;
@@ -55,7 +55,7 @@ QString finish(const QString &inicio, const QDateTime &end, const QString &durat
 QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime &end, const QString &caption,
                    const QString &folder)
 {
-    QString s = openingPiece(open, 3) + TimeToStr(play) + QStringLiteral(" - ") + TimeToStr(end) +
+    QString s = openingPiece(open, 3) + pages::TimeToStr(play) + QStringLiteral(" - ") + pages::TimeToStr(end) +
                 QStringLiteral(" - ") + caption;
     if (s.size() < kPadTo)
         s = s.leftJustified(kPadTo, QLatin1Char(' '));
@@ -64,7 +64,7 @@ QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime
 
 QString startLine(const QDateTime &now)
 {
-    return QStringLiteral("\r\n=== START: ") + DateTimeToStr(now) + QStringLiteral(" ===");
+    return QStringLiteral("\r\n=== START: ") + pages::DateTimeToStr(now) + QStringLiteral(" ===");
 }
 
 QString headerLine()
@@ -75,8 +75,8 @@ QString headerLine()
 
 QString endLine(const QDateTime &now)
 {
-    return QStringLiteral("\r\n=== END: ") + DateTimeToStr(now) + QStringLiteral(" ===");
+    return QStringLiteral("\r\n=== END: ") + pages::DateTimeToStr(now) + QStringLiteral(" ===");
 }
 
 } // namespace playlog
-} // namespace cartplayer
+} // namespace playout

@@ -5,9 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include "cartplayer/TimeFormats.h"
+#include "pages/TimeFormats.h"
 
-namespace cartplayer
+namespace playout
 {
 
 namespace playlog
@@ -41,4 +41,4 @@ QString headerLine();
 QString endLine(const QDateTime &now);
 
 } // namespace playlog
-} // namespace cartplayer
+} // namespace playout

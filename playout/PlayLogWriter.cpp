@@ -8,7 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
-namespace cartplayer
+namespace playout
 {
 
 PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages)
@@ -63,4 +63,4 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     return true;
 }
 
-} // namespace cartplayer
+} // namespace playout

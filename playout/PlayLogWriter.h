@@ -11,7 +11,7 @@ class Clock;
 class MessageService;
 } // namespace platform
 
-namespace cartplayer
+namespace playout
 {
 
 class PlayLogWriter
@@ -31,4 +31,4 @@ private:
     QSet<QString> reported_;
 };
 
-} // namespace cartplayer
+} // namespace playout

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "cartplayer/ChannelEngine.h"
-#include "cartplayer/TimeFormats.h"
-#include "cartplayer/TransportMath.h"
+#include "playout/ChannelEngine.h"
+#include "pages/TimeFormats.h"
+#include "playout/TransportMath.h"
 
-namespace cartplayer
+namespace playout
 {
 
 TransportController::TransportController(ChannelEngine &engine, SwitchPanel &switches, int &volFinal)
@@ -53,7 +53,7 @@ void TransportController::bt_stopClick(int k)
     a.pause(e_.stream(k));
     e_.cor_parado(k);
     c.calculando = false;
-    c.strip->setRemain(QStringLiteral("-") + DurtoStr(e_.dur(k)));
+    c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(e_.dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);
@@ -150,9 +150,9 @@ void TransportController::pbPositionMouseDown(int k, int x, int width)
     const int dur = e_.dur(k);
     c.strip->setPositionBar(dur > 0 ? static_cast<int>(std::min<double>(100.0, std::round(ms * 100.0 / dur)))
                                     : 0);
-    c.strip->setElapsed(DurtoStr(ms));
+    c.strip->setElapsed(pages::DurtoStr(ms));
     if (ms < dur)
-        c.strip->setRemain(QStringLiteral("-") + DurtoStr(dur - ms));
+        c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur - ms));
     if (e_.autoOn() && e_.deck().pageShown() == c.pagina && !e_.channel(1).calculando &&
         !e_.channel(2).calculando)
         e_.deck().refreshFinishTimes(e_.cartCanal(k), ms);
@@ -242,4 +242,4 @@ void TransportController::bt_micClick()
     sw_.setTalkOn(talk_);
 }
 
-} // namespace cartplayer
+} // namespace playout

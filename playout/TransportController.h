@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace cartplayer
+namespace playout
 {
 
 class ChannelEngine;
@@ -66,4 +66,4 @@ private:
     bool talk_ = false;
 };
 
-} // namespace cartplayer
+} // namespace playout

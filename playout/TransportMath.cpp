@@ -1,8 +1,8 @@
 #include "TransportMath.h"
 
-#include "cartplayer/TimeFormats.h"
+#include "pages/TimeFormats.h"
 
-namespace cartplayer
+namespace playout
 {
 
 double backTarget(double seconds)
@@ -24,8 +24,8 @@ std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std:
 
 QString hoverText(std::int64_t ms, std::int64_t dur)
 {
-    return QStringLiteral("[") + DurtoStr(ms) + QStringLiteral(" -") +
-           (ms < dur ? DurtoStr(dur - ms) : QString()) + QStringLiteral("]");
+    return QStringLiteral("[") + pages::DurtoStr(ms) + QStringLiteral(" -") +
+           (ms < dur ? pages::DurtoStr(dur - ms) : QString()) + QStringLiteral("]");
 }
 
 TalkPlan talkOver(const TalkInput &in)
@@ -59,4 +59,4 @@ TalkPlan talkOver(const TalkInput &in)
     return p;
 }
 
-} // namespace cartplayer
+} // namespace playout

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace cartplayer
+namespace playout
 {
 
 // Back 5 s: to 0 at 5 s or less. Forward 5 s: no upper bound (the engine refuses past the end).
@@ -38,4 +38,4 @@ struct TalkPlan {
 };
 TalkPlan talkOver(const TalkInput &in);
 
-} // namespace cartplayer
+} // namespace playout

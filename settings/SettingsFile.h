@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <array>
 
-#include "cartplayer/Pgglobal.h"
+#include "settings/Pgglobal.h"
 #include "platform/AtomicFile.h"
 
 namespace platform

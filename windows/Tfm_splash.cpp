@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "cartplayer/Pgglobal.h"
+#include "settings/Pgglobal.h"
 #include "platform/Paths.h"
 
 QPixmap productPicture(QSize size)

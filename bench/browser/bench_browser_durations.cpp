@@ -6,7 +6,7 @@
 //   - a loop of `ffprobe -show_entries format=duration`;
 // and how far each answer lies from the length a full decode gives.
 #include "BenchTree.h"
-#include "cartplayer/MpegDurationReader.h"
+#include "browser/MpegDurationReader.h"
 #include "platform/MediaProbe.h"
 
 #include <QCoreApplication>

@@ -4,13 +4,13 @@
 // time the GUI thread went without handling its events. With HOLD_SECONDS the window stays up
 // that long afterwards (for screenshots).
 #include "BenchTree.h"
-#include "cartplayer/FileBrowser.h"
-#include "cartplayer/FileBrowserPanel.h"
-#include "cartplayer/FileListView.h"
+#include "browser/FileBrowser.h"
+#include "browser/FileBrowserPanel.h"
+#include "browser/FileListView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include "cartplayer/MpegDurationReader.h"
+#include "browser/MpegDurationReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // list_durations LISTFILE: reads a list of media files (one path a line), asks the browser's
 // probe service for every length at once, and prints "path<TAB>ms" in the list's order once all
 // are known (-1 for a file without a readable length).
-#include "cartplayer/MpegDurationReader.h"
+#include "browser/MpegDurationReader.h"
 #include "platform/MediaProbe.h"
 
 #include <QCoreApplication>

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "audio/System.h"
-#include "cartplayer/ChannelEngine.h"
-#include "cartplayer/PlayLogWriter.h"
+#include "playout/ChannelEngine.h"
+#include "playout/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "support/PcmWav.h"
 
-using namespace cartplayer;
+using namespace playout;
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <cstdlib>
 
-#include "cartplayer/PageFile.h"
+#include "pages/PageFile.h"
 
-using namespace cartplayer;
+using namespace pages;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

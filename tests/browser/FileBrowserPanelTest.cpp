@@ -1,10 +1,10 @@
 #include <QAction>
-#include "cartplayer/FileBrowserPanel.h"
+#include "browser/FileBrowserPanel.h"
 
-#include "cartplayer/FileBrowser.h"
-#include "cartplayer/FileListView.h"
-#include "cartplayer/FolderComboBox.h"
-#include "cartplayer/MpegDurationReader.h"
+#include "browser/FileBrowser.h"
+#include "browser/FileListView.h"
+#include "browser/FolderComboBox.h"
+#include "browser/MpegDurationReader.h"
 #include "platform/Paths.h"
 #include "support/testsupport.h"
 

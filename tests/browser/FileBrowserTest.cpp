@@ -1,6 +1,6 @@
-#include "cartplayer/FileBrowser.h"
+#include "browser/FileBrowser.h"
 
-#include "BrowserFixtures.h"
+#include "support/BrowserFixtures.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "cartplayer/FileListEntries.h"
+#include "browser/FileListEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cartplayer/FolderScan.h"
+#include "browser/FolderScan.h"
 
 #include "support/testsupport.h"
 

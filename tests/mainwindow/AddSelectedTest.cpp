@@ -1,11 +1,11 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
-#include "ChannelFakes.h"
-#include "cartplayer/AddSelected.h"
-#include "cartplayer/PageTable.h"
+#include "support/ChannelFakes.h"
+#include "mainwindow/AddSelected.h"
+#include "pages/PageTable.h"
 
-using namespace cartplayer;
+using namespace pages; using namespace mainwindow;
 
 namespace
 {

@@ -2,17 +2,17 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/CartPicks.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageView.h"
-#include "cartplayer/Pgglobal.h"
+#include "pages/CartColours.h"
+#include "mainwindow/CartPicks.h"
+#include "pages/PageController.h"
+#include "pages/PageView.h"
+#include "settings/Pgglobal.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "support/NoFiles.h"
 #include "support/RecordingMessages.h"
 
-using namespace cartplayer;
+using namespace pages; using namespace mainwindow;
 using platform::TColor;
 
 namespace

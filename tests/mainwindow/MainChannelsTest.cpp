@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "ChannelFakes.h"
-#include "cartplayer/CopyToCarts.h"
-#include "cartplayer/MainChannels.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageView.h"
-#include "cartplayer/TimeFormats.h"
+#include "support/ChannelFakes.h"
+#include "mainwindow/CopyToCarts.h"
+#include "mainwindow/MainChannels.h"
+#include "pages/PageController.h"
+#include "pages/PageView.h"
+#include "pages/TimeFormats.h"
 #include "components/TGlowButton.h"
 #include "components/TvynParButton.h"
 #include "platform/FileChooser.h"

@@ -4,8 +4,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "cartplayer/PageFile.h"
-#include "cartplayer/TMainForm.h"
+#include "pages/PageFile.h"
+#include "mainwindow/TMainForm.h"
 #include "components/TvynParButton.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -13,7 +13,7 @@
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-using namespace cartplayer;
+using namespace pages; using namespace mainwindow;
 
 // The main window shows the page files named in the settings, switches pages by its page buttons
 // and saves a page back as it was read.

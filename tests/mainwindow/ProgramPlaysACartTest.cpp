@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "ChannelFakes.h"
-#include "cartplayer/PageFile.h"
-#include "cartplayer/PageTable.h"
-#include "cartplayer/TimeFormats.h"
+#include "support/ChannelFakes.h"
+#include "pages/PageFile.h"
+#include "pages/PageTable.h"
+#include "pages/TimeFormats.h"
 
 using namespace chtest;
 

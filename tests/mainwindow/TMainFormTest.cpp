@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "cartplayer/MainFormScaling.h"
-#include "cartplayer/PlayLogWriter.h"
-#include "cartplayer/TMainForm.h"
+#include "mainwindow/MainFormScaling.h"
+#include "playout/PlayLogWriter.h"
+#include "mainwindow/TMainForm.h"
 #include "components/TVrLedClock.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -56,9 +56,9 @@ protected:
     }
     QString logText() const
     {
-        return QString::fromLatin1(zvtest::readFile(cartplayer::PlayLogWriter::dayFile(logs.slashed(), clock.now())));
+        return QString::fromLatin1(zvtest::readFile(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now())));
     }
-    bool logExists() const { return QFile::exists(cartplayer::PlayLogWriter::dayFile(logs.slashed(), clock.now())); }
+    bool logExists() const { return QFile::exists(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now())); }
 };
 
 TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/CartColours.h"
+#include "pages/CartColours.h"
 
-using namespace cartplayer;
+using namespace pages;
 
 TEST(CartColours, SchemesAndReservedColours)
 {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/PageController.h"
-#include "cartplayer/PageFile.h"
-#include "cartplayer/PageView.h"
-#include "cartplayer/SettingsFile.h"
+#include "pages/CartColours.h"
+#include "pages/PageController.h"
+#include "pages/PageFile.h"
+#include "pages/PageView.h"
+#include "settings/SettingsFile.h"
 #include "components/TvynParButton.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
@@ -17,7 +17,7 @@
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-using namespace cartplayer;
+using namespace pages;
 using namespace platform;
 
 namespace {

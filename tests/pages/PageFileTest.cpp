@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/CartColours.h"
-#include "cartplayer/PageFile.h"
+#include "pages/CartColours.h"
+#include "pages/PageFile.h"
 #include "platform/TextCodec.h"
 
-using namespace cartplayer;
+using namespace pages;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/PageTable.h"
+#include "pages/PageTable.h"
 
-using namespace cartplayer;
+using namespace pages;
 
 TEST(PageTable, NewPageHasHeadersAnd26By9Cells)
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/TimeFormats.h"
+#include "pages/TimeFormats.h"
 
-using namespace cartplayer;
+using namespace pages;
 
 TEST(TimeFormats, DurtoStrRoundsOnlyAboveHalfASecond)
 {

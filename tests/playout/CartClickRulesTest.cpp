@@ -1,11 +1,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "cartplayer/CartClickRules.h"
-#include "cartplayer/ClickGuard.h"
+#include "playout/CartClickRules.h"
+#include "playout/ClickGuard.h"
 #include "platform/Clock.h"
 
-using namespace cartplayer;
+using namespace playout;
 using platform::TColor;
 
 namespace

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "cartplayer/CartSequence.h"
+#include "playout/CartSequence.h"
 
-using namespace cartplayer;
+using namespace playout;
 
 namespace
 {

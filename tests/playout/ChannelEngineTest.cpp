@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ChannelFakes.h"
-#include "cartplayer/ChannelMonitor.h"
+#include "support/ChannelFakes.h"
+#include "playout/ChannelMonitor.h"
 
 using namespace chtest;
 

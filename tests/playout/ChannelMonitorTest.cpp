@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/ChannelMonitor.h"
+#include "playout/ChannelMonitor.h"
 
-using namespace cartplayer;
+using namespace playout;
 
 namespace
 {

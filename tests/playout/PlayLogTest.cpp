@@ -3,14 +3,14 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "cartplayer/PlayLog.h"
-#include "cartplayer/PlayLogWriter.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-using namespace cartplayer;
+using namespace playout;
 
 namespace
 {

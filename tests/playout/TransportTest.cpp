@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ChannelFakes.h"
-#include "cartplayer/TransportController.h"
-#include "cartplayer/TransportMath.h"
+#include "support/ChannelFakes.h"
+#include "playout/TransportController.h"
+#include "playout/TransportMath.h"
 
 using namespace chtest;
 

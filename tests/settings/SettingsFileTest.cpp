@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cartplayer/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "platform/IniFile.h"
 #include "support/testsupport.h"
 

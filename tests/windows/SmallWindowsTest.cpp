@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "cartplayer/Pgglobal.h"
-#include "cartplayer/TMainForm.h"
+#include "settings/Pgglobal.h"
+#include "mainwindow/TMainForm.h"
 #include "components/TjanLanguage.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"

@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "audio/System.h"
-#include "cartplayer/AddSelected.h"
-#include "cartplayer/ChannelEngine.h"
-#include "cartplayer/ChannelPorts.h"
-#include "cartplayer/Pgglobal.h"
-#include "cartplayer/PlayLogWriter.h"
+#include "mainwindow/AddSelected.h"
+#include "pages/PageTable.h"
+#include "playout/ChannelEngine.h"
+#include "playout/ChannelPorts.h"
+#include "settings/Pgglobal.h"
+#include "playout/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "support/PcmWav.h"
@@ -21,7 +22,7 @@
 namespace chtest
 {
 
-using namespace cartplayer;
+using namespace pages; using namespace playout; using namespace mainwindow;
 using platform::TColor;
 
 class FakeStrip : public ChannelStrip

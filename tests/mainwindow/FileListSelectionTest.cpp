@@ -1,9 +1,10 @@
 // The Copy action's walk (bt_copyClick, AddSelected) over the browser list's real selection.
-#include "cartplayer/FileListSelection.h"
+#include "browser/FileListSelection.h"
 
-#include "cartplayer/FileBrowser.h"
-#include "cartplayer/FileListView.h"
-#include "cartplayer/PageTable.h"
+#include "browser/FileBrowser.h"
+#include "browser/FileListView.h"
+#include "mainwindow/AddSelected.h"
+#include "pages/PageTable.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -12,9 +13,9 @@
 
 namespace {
 
-class Page : public cartplayer::AddTarget {
+class Page : public mainwindow::AddTarget {
 public:
-    cartplayer::PageTable table;
+    pages::PageTable table;
     QString captions[25];
     platform::TColor panels[25];
     Page()
@@ -22,7 +23,7 @@ public:
         for (auto &p : panels)
             p = platform::clBtnFace;
     }
-    cartplayer::PageTable &visibleTable() override { return table; }
+    pages::PageTable &visibleTable() override { return table; }
     QString caption(int n) const override { return captions[n]; }
     void setCaption(int n, const QString &c) override { captions[n] = c; }
     void setDurationLabel(int, const QString &) override {}
@@ -34,7 +35,7 @@ public:
 };
 
 // Lengths as the channel engine's probe would give them.
-class Probe : public cartplayer::CartProbe {
+class Probe : public mainwindow::CartProbe {
 public:
     std::optional<qint64> videoDuration(const QString &) override { return 1000; }
     Audio audio(const QString &, const QString &name) override
@@ -73,11 +74,11 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
     FileListSelection selection(view);
     zvtest::RecordingMessages messages;
     Probe cartProbe;
-    const bool stillSelected = cartplayer::bt_copyClick(g, page, selection, cartProbe, messages);
+    const bool stillSelected = mainwindow::bt_copyClick(g, page, selection, cartProbe, messages);
 
     EXPECT_EQ(page.captions[23], "a.mp3");
     EXPECT_EQ(page.captions[24], "b.wav");
-    EXPECT_EQ(page.table.cell(23, cartplayer::PageTable::ColDiretorio), dir.slashed());
+    EXPECT_EQ(page.table.cell(23, pages::PageTable::ColDiretorio), dir.slashed());
     EXPECT_TRUE(messages.texts().isEmpty());
     // The folder and the two files added were deselected; c.flac waits for a free slot.
     EXPECT_TRUE(stillSelected);
