@@ -139,7 +139,7 @@ void TMainForm::FormCreate()
             p.setColor(QPalette::Window, Qt::white);
             w->setPalette(p);
         }
-    g_.estado_video = QStringLiteral("0");
+    g_.estado_video = VideoState::None;
     ui_.bt_sobre->setCursor(Qt::PointingHandCursor);
     runStep("aceita_dropfiles", [this] { aceita_dropfiles(true); });
     created_ = true;
@@ -174,7 +174,7 @@ void TMainForm::LoadSettings()
     platform::IniFile ini(settingsPath(g_));
     const QStringList errors = loadSettingsFile(ini, g_, m_);
 
-    ui_.img_infinito->setVisible(g_.cfg_stopblank != QLatin1String("1"));
+    ui_.img_infinito->setVisible(!g_.cfg_stopblank);
 
     // Window size and place; a place on a monitor that is gone moves onto the primary screen.
     QRect r(m_.left, m_.top, m_.width, m_.height);
@@ -212,7 +212,7 @@ void TMainForm::LoadSettings()
     }
     tabs->setCurrentIndex(m_.active_page);
 
-    const bool h24 = g_.cfg_clock_fmt == QLatin1String("1");
+    const bool h24 = g_.cfg_clock_fmt;
     ui_.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h : components::TVrHourFormat::hfmt12h);
     ui_.lb_ampm2->hide();
     ui_.lb_ampm->setVisible(!h24);
@@ -220,11 +220,11 @@ void TMainForm::LoadSettings()
         ui_.lb_ampm->setText(clock_.now().time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 
     // Boxes set from the file run their handlers as a click would (toggled carries them).
-    ui_.CHK_MIX->setChecked(g_.cfg_mix == QLatin1String("1"));
+    ui_.CHK_MIX->setChecked(g_.cfg_mix);
     if (QWidget *next2 = named(QStringLiteral("lbl_next2")))
-        next2->setVisible(g_.cfg_mix != QLatin1String("1"));
-    ui_.chk_fade->setChecked(g_.cfg_fade == QLatin1String("1"));
-    ui_.ck_stop_and_play->setChecked(g_.cfg_stop_and_play == QLatin1String("1"));
+        next2->setVisible(!g_.cfg_mix);
+    ui_.chk_fade->setChecked(g_.cfg_fade);
+    ui_.ck_stop_and_play->setChecked(g_.cfg_stop_and_play);
 
     if (!errors.isEmpty())
         messages_.error(errors.join(QLatin1Char('\n')));
@@ -301,12 +301,11 @@ void TMainForm::FormShow()
     browser_->dir_old = g_.pasta_atual;
     runStep("changedir", [this] { changedir(g_.pasta_atual); });
 
-    g_.pri_vez = platform::IniFile(settingsPath(g_)).readString(QStringLiteral("Config"), QStringLiteral("pri_vez"),
-                                                                QStringLiteral("1"));
+    g_.pri_vez = readPriVez(platform::IniFile(settingsPath(g_)));
     // The first run needs the settings dialog; until it exists the start goes on with the defaults.
-    if (g_.pri_vez == QLatin1String("1") && janelas_.FM_config) {
+    if (g_.pri_vez && janelas_.FM_config) {
         janelas_.FM_config->exec();
-        if (g_.pri_vez == QLatin1String("1")) {
+        if (g_.pri_vez) {
             g_.libera_inicio = false;
             QTimer::singleShot(0, this, &QWidget::close);
             return;
@@ -318,13 +317,13 @@ void TMainForm::FormShow()
     ui_.bt_copy->setEnabled(list && list->selectionModel() && list->selectionModel()->hasSelection());
     runStep("clock style", [this] {
         const bool ledShown = !ui_.VrLedClock1->isHidden();
-        if ((g_.cfg_clock == QLatin1String("0") && ledShown) || (g_.cfg_clock == QLatin1String("1") && !ledShown))
+        if (g_.cfg_clock != ledShown)
             bt_change_clockClick();
     });
     runStep("config_serial", [this] { config_serial(); });
     runStep("KBHook", [this] { instala_KBHook(); });
     setWindowTitle(kCaption);
-    if (g_.rec_log == QLatin1String("1")) {
+    if (g_.rec_log) {
         if (janelas_.fm_log)
             ui_.bt_log->setEnabled(true);
         grava_log(playout::playlog::startLine(clock_.now()));
@@ -386,7 +385,7 @@ void TMainForm::FormDestroy()
     remove_KBHook();
     fecha_serial();
     aceita_dropfiles(false);
-    if (g_.rec_log == QLatin1String("1"))
+    if (g_.rec_log)
         grava_log(playout::playlog::endLine(clock_.now()));
     libera_devices();
 }

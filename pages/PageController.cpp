@@ -395,8 +395,8 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
     cart = qBound(1, cart, PageTable::kCarts);
     const PageTable &t = currentTable();
     const QDateTime now = clock_.now();
-    const bool mix = g_.cfg_mix == QLatin1String("1");
-    const bool stopblank = g_.cfg_stopblank == QLatin1String("1");
+    const bool mix = g_.cfg_mix;
+    const bool stopblank = g_.cfg_stopblank;
     tempo_total_ = 0;
     bool stop = false;
 

@@ -81,11 +81,11 @@ void PageTable::writeFooter()
         setCell(kFooterRow, c, (c <= 3 || c == 8) ? QStringLiteral(" ") : QString());
 }
 
-QString Monta_Caption(const QString &usartag, const QString &Title, const QString &Artist,
+QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist,
                       const QString &nomearquivo)
 {
     QString caption;
-    if (usartag != QLatin1String("1") || Title.isEmpty())
+    if (!usartag || Title.isEmpty())
         caption = nomearquivo;
     else if (!Artist.isEmpty())
         caption = Title + QLatin1Char('-') + Artist;

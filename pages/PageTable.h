@@ -66,7 +66,7 @@ private:
 
 // Caption of a cart: the file name, or with tags on "Title-Artist" / "Title"; "&" doubled so the
 // button shows it as one ampersand.
-QString Monta_Caption(const QString &usartag, const QString &Title, const QString &Artist,
+QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist,
                       const QString &nomearquivo);
 
 // Text on its way into a cell from a file name or a tag: line breaks become blanks, since a cell

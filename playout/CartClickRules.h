@@ -27,7 +27,7 @@ public:
     virtual int channelPage(int k) const = 0; // canal[k].pagina
     virtual int cartCanal(int k) const = 0;   // cart_canal1 / cart_canal2
     virtual bool isFading(int k) const = 0;   // statusfade
-    virtual bool videoInHand() const = 0;     // estado_video "1" or "2"
+    virtual bool videoInHand() const = 0;     // a video plays for channel 1 or 2
 
     virtual bool mixOn() const = 0;         // cfg_mix
     virtual bool fadeOn() const = 0;        // cfg_fade

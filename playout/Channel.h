@@ -8,6 +8,7 @@
 
 #include "audio/System.h"
 #include "platform/TColor.h"
+#include "settings/Pgglobal.h"
 
 namespace playout
 {
@@ -22,8 +23,8 @@ struct ChannelTwin {
     const char *takeoverFail; // end of this channel: the other's cued cart cannot start
     const char *sequenceFail; // end of this channel: the sequence cannot start the next cart
     const char *cueFail;      // carrega_nextplay: "E3491[" code "]- opening file: " path
-    const char *videoPlaying; // estado_video while this channel's video plays
-    const char *videoEnded;   // estado_video once it ended
+    VideoState videoPlaying;  // estado_video while this channel's video plays
+    VideoState videoEnded;    // estado_video once it ended
     bool parksCursor;         // channel 1 parks the pointer on the next cart without AUTO
 };
 

@@ -52,9 +52,9 @@ public:
     int cartCanal(int k) const override { return e_.cartCanal(k); }
     bool isFading(int k) const override { return e_.ch(k).statusfade; }
     bool videoInHand() const override { return e_.videoInHand(); }
-    bool mixOn() const override { return e_.g_.cfg_mix != QLatin1String("0"); }
-    bool fadeOn() const override { return e_.g_.cfg_fade == QLatin1String("1"); }
-    bool stopAndPlayOn() const override { return e_.g_.cfg_stop_and_play == QLatin1String("1"); }
+    bool mixOn() const override { return e_.g_.cfg_mix; }
+    bool fadeOn() const override { return e_.g_.cfg_fade; }
+    bool stopAndPlayOn() const override { return e_.g_.cfg_stop_and_play; }
     void setCartCanal(int k, int n) override { e_.cartCanal(k) = n; }
     void startTimeAnnouncement() override
     {
@@ -156,7 +156,7 @@ bool ChannelEngine::isPaused(int k) const
 
 bool ChannelEngine::videoInHand() const
 {
-    return g_.estado_video == QLatin1String("1") || g_.estado_video == QLatin1String("2");
+    return g_.estado_video == VideoState::Playing1 || g_.estado_video == VideoState::Playing2;
 }
 
 void ChannelEngine::mostra_erro(const QString &text)
@@ -189,7 +189,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         g_.bass_erro = static_cast<int>(audio::System::lastError());
         return 0;
     }
-    if (g_.cfg_agc == QLatin1String("1") && (idx_canal == 1 || idx_canal == 2)) {
+    if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2)) {
         fxACGhandle_ = audio_.attachDamp(s);
         if (fxACGhandle_ != 0) {
             audio::DampParams p = audio_.damp(fxACGhandle_).value_or(audio::DampParams{});
@@ -244,7 +244,7 @@ QString ChannelEngine::AudioPlay(int k)
 {
     Channel &c = ch(k);
     const HSTREAM s = stream(k);
-    const bool fade = g_.cfg_fade == QLatin1String("1");
+    const bool fade = g_.cfg_fade;
     const bool resume = audio_.activity(s) == audio::Activity::Paused;
     if (!fade)
         audio_.setVolume(s, c.vol_max / 100.0f);
@@ -333,7 +333,7 @@ void ChannelEngine::Limpa_display(int k)
     }
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);
-    if (g_.cfg_mix == QLatin1String("0") && (k == 2 || ch(2).cart != 0))
+    if (!g_.cfg_mix && (k == 2 || ch(2).cart != 0))
         c.strip->setNextVisible(true);
     c.cart = 0;
     c.pagina = 0;
@@ -350,7 +350,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
 
     if (mediakinds::inList(mediakinds::extensionOf(path),
                             QString::fromLatin1(mediakinds::kVideoExtensions))) {
-        if (g_.estado_video != QLatin1String("0"))
+        if (g_.estado_video != VideoState::None)
             return;
         if (!hooks.playVideo) {
             deck_.setPanelColour(indice, platform::clBtnFace);
@@ -360,7 +360,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         c.cart = indice;
         c.pagina = page;
         cor_play(k);
-        g_.estado_video = QString::fromLatin1(c.twin.videoPlaying);
+        g_.estado_video = c.twin.videoPlaying;
         enableTimer(k, true);
         c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
         c.local = playlog::localPiece(row.folder);
@@ -432,7 +432,7 @@ void ChannelEngine::preload(int k)
     Channel &c = ch(k);
     const int o = other(k);
     const int next =
-        playout::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank != QLatin1String("0"));
+        playout::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank);
     cartCanal(o) = next;
     if (next == cartCanal(k))
         return;
@@ -454,11 +454,11 @@ void ChannelEngine::tick(int k)
     snap.endFlag = c.end->fimplay.load();
     snap.loop = c.loop;
     snap.stopRequested = c.stopRequested;
-    if (g_.estado_video == QLatin1String("0"))
+    if (g_.estado_video == VideoState::None)
         snap.video = VideoView::None;
-    else if (g_.estado_video == QLatin1String(c.twin.videoPlaying))
+    else if (g_.estado_video == c.twin.videoPlaying)
         snap.video = VideoView::OwnPlaying;
-    else if (g_.estado_video == QLatin1String(c.twin.videoEnded))
+    else if (g_.estado_video == c.twin.videoEnded)
         snap.video = VideoView::OwnEnded;
     else
         snap.video = VideoView::OtherInHand;
@@ -475,8 +475,8 @@ void ChannelEngine::tick(int k)
     snap.ms = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
     snap.dur = dur(k);
     snap.autoOn = auto_;
-    snap.mixOn = g_.cfg_mix == QLatin1String("1");
-    snap.fadeOn = g_.cfg_fade == QLatin1String("1");
+    snap.mixOn = g_.cfg_mix;
+    snap.fadeOn = g_.cfg_fade;
     snap.fading = c.statusfade;
     snap.timeMix = g_.time_mix;
     snap.timeFadeOut = g_.timefadeout;
@@ -507,7 +507,7 @@ void ChannelEngine::tick(int k)
         OnEndPlayChan(k);
         return;
     case MonitorStep::VideoEnded:
-        g_.estado_video = QStringLiteral("0");
+        g_.estado_video = VideoState::None;
         OnEndPlayChan(k);
         return;
     case MonitorStep::Idle:
@@ -574,13 +574,13 @@ void ChannelEngine::OnEndPlayChan(int k)
     c.strip->setPositionBar(0);
     // The line is built now (the title still shows the cart) and written after the
     // continuation, so a slow or failing log never delays the next cart.
-    const bool logOn = g_.rec_log == QLatin1String("1");
+    const bool logOn = g_.rec_log;
     const QString line = logOn ? finishLine(k, c.strip->title()) : QString();
     Limpa_display(k);
     c.stopRequested = false;
     c.statusfade = false;
 
-    const bool stopAndPlay = g_.cfg_stop_and_play == QLatin1String("1");
+    const bool stopAndPlay = g_.cfg_stop_and_play;
     if (oc.nextplay && (auto_ || stopAndPlay)) {
         oc.cor = platform::clRed;
         if (deck_.pageShown() == oc.pagina) {
@@ -600,7 +600,7 @@ void ChannelEngine::OnEndPlayChan(int k)
         if (oc.cart == 0) {
             const SequenceStep step =
                 sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
-                             g_.cfg_stopblank != QLatin1String("0"), !g_.pasta_time.isEmpty());
+                             g_.cfg_stopblank, !g_.pasta_time.isEmpty());
             cartCanal(o) = step.lastVisited;
             if (step.announceTime && hooks.timeAnnouncement)
                 hooks.timeAnnouncement();
@@ -608,7 +608,7 @@ void ChannelEngine::OnEndPlayChan(int k)
                 deck_.focusCart(step.cart);
                 deck_.setPanelColour(step.cart, platform::clRed);
                 AudioOpenPlay(o, step.cart);
-                if (stream(o) == 0 && g_.estado_video == QLatin1String("0"))
+                if (stream(o) == 0 && g_.estado_video == VideoState::None)
                     messages_.message(QString::fromLatin1(c.twin.sequenceFail) +
                                       deck_.row(deck_.pageShown(), step.cart).caption);
             }
@@ -634,7 +634,7 @@ void ChannelEngine::btnStopClick(int k)
     if (k == 1)
         stop_manual1 = true;
     ch(k).stopRequested = true;
-    if (g_.cfg_fade == QLatin1String("0"))
+    if (!g_.cfg_fade)
         OnEndPlayChan(k);
     else
         fade_canal(k);
@@ -648,7 +648,7 @@ void ChannelEngine::finaliza(int k)
     c.calculando = false;
     if (!ch(other(k)).end->fimplay.load())
         ch(other(k)).calculando = true;
-    if (g_.rec_log == QLatin1String("1"))
+    if (g_.rec_log)
         writeLog(finishLine(k, c.strip->title()));
     c.cart = 0;
     c.pagina = 0;
@@ -660,7 +660,7 @@ void ChannelEngine::finaliza(int k)
 
 int ChannelEngine::proximo_cart(int n) const
 {
-    return playout::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank != QLatin1String("0"));
+    return playout::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank);
 }
 
 void ChannelEngine::inicia_prox_canal(int k)
@@ -695,7 +695,7 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
         if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
             return true;
         cartCanal(k) =
-            playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank != QLatin1String("0"));
+            playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank);
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();
@@ -743,7 +743,7 @@ void ChannelEngine::fade_canal(int k)
         return;
     c.stopRequested = true;
     startFadeOut(k);
-    if (g_.cfg_mix == QLatin1String("1") && auto_)
+    if (g_.cfg_mix && auto_)
         inicia_prox_canal(other(k));
 }
 

@@ -188,9 +188,9 @@ void TransportController::CHK_MIXClick(bool checked)
     if (checked) {
         sw_.setStopAndPlayChecked(false);
         sw_.setStopAndPlayEnabled(false);
-        g.cfg_mix = QStringLiteral("1");
+        g.cfg_mix = true;
     } else {
-        g.cfg_mix = QStringLiteral("0");
+        g.cfg_mix = false;
     }
     for (int k = 1; k <= 2; ++k) {
         if (!holdsCart(k))
@@ -201,12 +201,12 @@ void TransportController::CHK_MIXClick(bool checked)
 
 void TransportController::chk_fadeClick(bool checked)
 {
-    e_.globals().cfg_fade = checked ? QStringLiteral("1") : QStringLiteral("0");
+    e_.globals().cfg_fade = checked;
 }
 
 void TransportController::ck_stop_and_playClick(bool checked)
 {
-    e_.globals().cfg_stop_and_play = checked ? QStringLiteral("1") : QStringLiteral("0");
+    e_.globals().cfg_stop_and_play = checked;
 }
 
 void TransportController::CHK_AUTOClick(bool checked)

@@ -11,6 +11,12 @@
 
 using HSTREAM = std::uint32_t; // stream handle of the audio engine, 0 none
 
+// Which keys play the carts (settings key Letras: "0" numbers, "1" letters, "2" function keys).
+enum class CartKeyMode { Numbers, Letters, FunctionKeys };
+
+// The video hand-over between a main channel and the video window.
+enum class VideoState { None, Playing1, Playing2, Ended1, Ended2 };
+
 struct Pgglobal {
     // Tags last read from an MP3 file.
     QString tag_title;
@@ -22,7 +28,7 @@ struct Pgglobal {
     int jingle_ativo = 0; // jingle (1..18) playing on channel 3; 0 none
     int bass_erro = 0;    // audio error code of the last failed stream opening
 
-    QString pri_vez = QStringLiteral("1"); // "1" until the settings were confirmed once
+    bool pri_vez = true; // until the settings were confirmed once
 
     // Folders end with "/".
     QString pasta_dados;                            // data folder (settings file)
@@ -37,8 +43,7 @@ struct Pgglobal {
     QString arquivo_canal3; // jingle playing on channel 3
     QString arquivo_video;  // video or picture handed to the video window
     QString ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
-    // "0" none, "1"/"2" a video plays for channel 1/2, "3"/"4" that video ended for channel 1/2.
-    QString estado_video = QStringLiteral("0");
+    VideoState estado_video = VideoState::None;
 
     // Audio devices: 0 no sound, 1 default output, 2... the outputs in order.
     int dev_canal1 = 1;
@@ -60,19 +65,19 @@ struct Pgglobal {
     int dur_cue = 0;
     int dur_probe = 0;
 
-    // Switches, held as "0"/"1" and compared as text.
-    QString cfg_mix = QStringLiteral("0");
-    QString cfg_fade = QStringLiteral("0");
-    QString cfg_stop_and_play = QStringLiteral("1");
-    QString cfg_agc = QStringLiteral("0");
-    QString cfg_letras = QStringLiteral("0");    // cart key mode "0"/"1"/"2"
-    QString cfg_clock = QStringLiteral("1");     // "1" LED clock, "0" text clock
-    QString cfg_clock_fmt = QStringLiteral("1"); // "1" 24-hour, "0" 12-hour
-    QString cfg_language;                        // language file; pasta_exe + "english.lng" when loaded
-    QString cfg_serial = QStringLiteral("0");
-    QString cfg_stopblank = QStringLiteral("0"); // automatic sequence stops at an empty cart
-    QString cfg_use_tag = QStringLiteral("0");   // captions from the tags
-    QString rec_log = QStringLiteral("0");       // play log on
+    // Switches; the settings file stores them as "0"/"1" (SettingsFile converts).
+    bool cfg_mix = false;
+    bool cfg_fade = false;
+    bool cfg_stop_and_play = true;
+    bool cfg_agc = false;
+    CartKeyMode cfg_letras = CartKeyMode::Numbers;
+    bool cfg_clock = true;     // LED clock; false the text clock
+    bool cfg_clock_fmt = true; // 24-hour; false 12-hour
+    QString cfg_language;      // language file; pasta_exe + "english.lng" when loaded
+    bool cfg_serial = false;
+    bool cfg_stopblank = false; // automatic sequence stops at an empty cart
+    bool cfg_use_tag = false;   // captions from the tags
+    bool rec_log = false;       // play log on
 
     // Times in ms.
     int time_mix = 4000;

@@ -23,6 +23,11 @@ public:
     {
         return ini_.readString(section, key, def);
     }
+    // A switch stored as "0"/"1": on exactly when the text is "1".
+    bool flag(const QString &section, const QString &key, bool def) const
+    {
+        return text(section, key, flagText(def)) == QLatin1String("1");
+    }
     QString folder(const QString &section, const QString &key, const QString &def) const
     {
         return platform::toNativeSeparators(text(section, key, def));
@@ -104,6 +109,38 @@ void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, Q
 
 } // namespace
 
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+CartKeyMode cartKeyModeFromText(const QString &t)
+{
+    if (t == QLatin1String("1"))
+        return CartKeyMode::Letters;
+    if (t == QLatin1String("2"))
+        return CartKeyMode::FunctionKeys;
+    return CartKeyMode::Numbers;
+}
+
+QString cartKeyModeText(CartKeyMode mode)
+{
+    switch (mode) {
+    case CartKeyMode::Letters:
+        return QStringLiteral("1");
+    case CartKeyMode::FunctionKeys:
+        return QStringLiteral("2");
+    case CartKeyMode::Numbers:
+        break;
+    }
+    return QStringLiteral("0");
+}
+
+bool readPriVez(const platform::IniFile &ini)
+{
+    return ini.readString(kConfig, QStringLiteral("pri_vez"), QStringLiteral("1")) == QLatin1String("1");
+}
+
 QString settingsPath(const Pgglobal &g)
 {
     return g.pasta_dados + QStringLiteral("zorvant2.ini");
@@ -151,30 +188,30 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     QStringList errors;
     Reader r(ini, errors);
 
-    g.pri_vez = r.text(kConfig, QStringLiteral("pri_vez"), QStringLiteral("1"));
+    g.pri_vez = r.flag(kConfig, QStringLiteral("pri_vez"), true);
     g.dev_canal1 = r.integer(kConfig, QStringLiteral("Canal 1"), 1);
     g.dev_canal2 = r.integer(kConfig, QStringLiteral("Canal 2"), 1);
     g.dev_canal3 = r.integer(kConfig, QStringLiteral("Canal 3"), 1);
     g.dev_cue = r.integer(kConfig, QStringLiteral("Cue"), 1);
     g.pasta_atual = r.folder(kConfig, QStringLiteral("diretorio"), kRoot);
-    g.cfg_clock = r.text(kConfig, QStringLiteral("clock"), QStringLiteral("1"));
-    g.cfg_mix = r.text(kConfig, QStringLiteral("Mix"), QStringLiteral("0"));
-    g.cfg_fade = r.text(kConfig, QStringLiteral("Fade"), QStringLiteral("0"));
-    g.cfg_agc = r.text(kConfig, QStringLiteral("Agc"), QStringLiteral("0"));
+    g.cfg_clock = r.flag(kConfig, QStringLiteral("clock"), true);
+    g.cfg_mix = r.flag(kConfig, QStringLiteral("Mix"), false);
+    g.cfg_fade = r.flag(kConfig, QStringLiteral("Fade"), false);
+    g.cfg_agc = r.flag(kConfig, QStringLiteral("Agc"), false);
     g.time_mix = r.integer(kConfig, QStringLiteral("time_mix"), 4000);
     g.timefadein = r.integer(kConfig, QStringLiteral("timefadein"), 4000);
     g.timefadeout = r.integer(kConfig, QStringLiteral("timefadeout"), 4000);
     g.fademic = r.integer(kConfig, QStringLiteral("timefademic"), 2000);
-    g.cfg_stop_and_play = r.text(kConfig, QStringLiteral("stop_and_play"), QStringLiteral("1"));
-    g.cfg_letras = r.text(kConfig, QStringLiteral("Letras"), QStringLiteral("0"));
-    g.cfg_serial = r.text(kConfig, QStringLiteral("Serial"), QStringLiteral("0"));
+    g.cfg_stop_and_play = r.flag(kConfig, QStringLiteral("stop_and_play"), true);
+    g.cfg_letras = cartKeyModeFromText(r.text(kConfig, QStringLiteral("Letras"), QStringLiteral("0")));
+    g.cfg_serial = r.flag(kConfig, QStringLiteral("Serial"), false);
     m.vol_final = r.integer(kConfig, QStringLiteral("vol_final"), -2000);
     // The file's default lies off the fader scale and would duck to silence: TALK's own 30 stands in.
     if (m.vol_final < 0 || m.vol_final > 100)
         m.vol_final = 30;
     g.monitor_out = r.integer(kConfig, QStringLiteral("monitor_out"), 1);
-    g.cfg_stopblank = r.text(kConfig, QStringLiteral("stopblank"), QStringLiteral("0"));
-    g.cfg_use_tag = r.text(kConfig, QStringLiteral("use_tag"), QStringLiteral("0"));
+    g.cfg_stopblank = r.flag(kConfig, QStringLiteral("stopblank"), false);
+    g.cfg_use_tag = r.flag(kConfig, QStringLiteral("use_tag"), false);
 
     g.cfg_language = r.text(QStringLiteral("Language"), QStringLiteral("Language"),
                             g.pasta_exe + QStringLiteral("english.lng"));
@@ -183,7 +220,7 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.pasta_logs = r.folder(files, QStringLiteral("logs"), kRoot);
     g.pasta_scripts = r.folder(files, QStringLiteral("scripts"), kRoot);
     g.pasta_time = r.folder(files, QStringLiteral("pasta_time"), QString());
-    g.rec_log = r.text(files, QStringLiteral("rec_log"), QStringLiteral("0"));
+    g.rec_log = r.flag(files, QStringLiteral("rec_log"), false);
 
     m.height = r.integer(kSize, QStringLiteral("height"), 600);
     m.width = r.integer(kSize, QStringLiteral("width"), 800);
@@ -213,11 +250,9 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.color_cart = r.color(color, QStringLiteral("color_cart"), platform::clBtnFace);
     g.color_font = r.color(color, QStringLiteral("color_font"), platform::clBtnFace);
 
-    g.cfg_clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), QStringLiteral("1"));
+    g.cfg_clock_fmt = r.flag(kConfig, QStringLiteral("clock_fmt"), true);
     if (QFileInfo(g.cfg_language).fileName() == QLatin1String("espanol.lng"))
-        g.cfg_clock_fmt = QStringLiteral("0");
-    if (g.cfg_clock_fmt != QLatin1String("1"))
-        g.cfg_clock_fmt = QStringLiteral("0");
+        g.cfg_clock_fmt = false;
 
     g.ultima_pasta_rot = g.pasta_scripts;
     m.dir_jingles = g.pasta_scripts;
@@ -234,14 +269,14 @@ platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g
     const auto num = [](int n) { return QString::number(n); };
     const QList<Entry> entries = {
         {kConfig, QStringLiteral("diretorio"), g.pasta_atual.isEmpty() ? kRoot : g.pasta_atual},
-        {kConfig, QStringLiteral("Mix"), g.cfg_mix},
-        {kConfig, QStringLiteral("Fade"), g.cfg_fade},
-        {kConfig, QStringLiteral("AGC"), g.cfg_agc},
-        {kConfig, QStringLiteral("clock"), g.cfg_clock},
+        {kConfig, QStringLiteral("Mix"), flagText(g.cfg_mix)},
+        {kConfig, QStringLiteral("Fade"), flagText(g.cfg_fade)},
+        {kConfig, QStringLiteral("AGC"), flagText(g.cfg_agc)},
+        {kConfig, QStringLiteral("clock"), flagText(g.cfg_clock)},
         {kConfig, QStringLiteral("vol_final"), num(m.vol_final)},
         {kConfig, QStringLiteral("monitor_out"), num(g.monitor_out)},
-        {kConfig, QStringLiteral("stopblank"), g.cfg_stopblank},
-        {kConfig, QStringLiteral("stop_and_play"), g.cfg_stop_and_play},
+        {kConfig, QStringLiteral("stopblank"), flagText(g.cfg_stopblank)},
+        {kConfig, QStringLiteral("stop_and_play"), flagText(g.cfg_stop_and_play)},
         {kSize, QStringLiteral("height"), num(m.height)},
         {kSize, QStringLiteral("width"), num(m.width)},
         {kSize, QStringLiteral("left"), num(m.left)},

@@ -35,6 +35,15 @@ struct MainSettings {
     QString dir_jingles = QStringLiteral("/"); // folder offered by the jingle file dialogs
 };
 
+// The switches are stored as "0"/"1"; a switch is on exactly when its text is "1".
+QString flagText(bool on);
+// Letras: "1" letters, "2" function keys, anything else numbers.
+CartKeyMode cartKeyModeFromText(const QString &t);
+QString cartKeyModeText(CartKeyMode mode);
+
+// Config pri_vez as the file holds it now (the main window reads it again when first shown).
+bool readPriVez(const platform::IniFile &ini);
+
 // The settings file's path inside the data folder.
 QString settingsPath(const Pgglobal &g);
 

@@ -124,8 +124,8 @@ int main(int argc, char **argv)
 
     Pgglobal g;
     g.dev_canal1 = 1;
-    g.cfg_fade = QStringLiteral("0");
-    g.rec_log = QStringLiteral("0");
+    g.cfg_fade = false;
+    g.rec_log = false;
     platform::ManualClock guardClock;
     PlayLogWriter log(guardClock, messages);
     Strip s1, s2;

@@ -67,7 +67,7 @@ struct WidgetRig {
         w.bt_mic = new QToolButton(&form);
         g.dev_canal1 = 1;
         g.dev_canal2 = 2;
-        g.cfg_stop_and_play = "1";
+        g.cfg_stop_and_play = true;
         InicializaDevices(audio, messages);
         mc = std::make_unique<MainChannels>(g, audio, *pages, *view, w, log, clock, messages, volFinal);
         w.ck_stop_and_play->setChecked(true);
@@ -100,10 +100,10 @@ TEST(MainChannels, SwitchInterlockAndNextLabels)
     EXPECT_EQ(s1.bt_play->objectName(), "bt_play1");
 
     r.w.CHK_MIX->setChecked(true);
-    EXPECT_EQ(r.g.cfg_mix, "1");
+    EXPECT_TRUE(r.g.cfg_mix);
     EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
     EXPECT_FALSE(r.w.ck_stop_and_play->isEnabled());
-    EXPECT_EQ(r.g.cfg_stop_and_play, "0"); // its own handler ran
+    EXPECT_FALSE(r.g.cfg_stop_and_play); // its own handler ran
     EXPECT_TRUE(s1.lbl_next->isHidden() && s2.lbl_next->isHidden());
     r.w.chk_auto->setChecked(true);
     r.w.CHK_MIX->setChecked(false);
@@ -113,7 +113,7 @@ TEST(MainChannels, SwitchInterlockAndNextLabels)
     EXPECT_TRUE(r.w.ck_stop_and_play->isEnabled());
     EXPECT_FALSE(r.w.ck_stop_and_play->isChecked());
     r.w.chk_fade->setChecked(true);
-    EXPECT_EQ(r.g.cfg_fade, "1");
+    EXPECT_TRUE(r.g.cfg_fade);
 
     // a number panel selects its slot; a right click on a duration label clears the slot
     r.cart(3, 1000);
@@ -135,7 +135,7 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_TRUE(r.mc->strip(1).bt_play->isChecked());
     EXPECT_EQ(r.mc->strip(1).lblfile->text(), "c1.wav");
 
-    r.g.estado_video = "1";
+    r.g.estado_video = VideoState::Playing1;
     QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
     QTest::mouseClick(r.mc->strip(1).bt_eject, Qt::LeftButton);
     EXPECT_TRUE(r.mc->engine().isPlaying(1));
@@ -145,7 +145,7 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_TRUE(r.mc->transport().talkOn());
     EXPECT_TRUE(r.w.bt_mic->isChecked());
 
-    r.g.estado_video = "0";
+    r.g.estado_video = VideoState::None;
     QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
     EXPECT_TRUE(r.mc->engine().isPaused(1));
     EXPECT_EQ(r.view->ncartColor(1), platform::clYellow);

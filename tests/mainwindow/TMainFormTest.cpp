@@ -184,7 +184,7 @@ TEST_F(MainFormTest, ValueThatDoesNotConvertIsReportedAndTheRestStillLoads)
 TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
 {
     writeIni("[Config]\r\npri_vez=0\r\nMix=1\r\n" + logOn());
-    g.estado_video = QStringLiteral("3");
+    g.estado_video = VideoState::Ended1;
     const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     auto f = make();
@@ -193,7 +193,7 @@ TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
     EXPECT_FALSE(g.libera_inicio);
     // Steps before and after the sound start all ran.
     EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
-    EXPECT_EQ(g.estado_video, "0");
+    EXPECT_EQ(g.estado_video, VideoState::None);
     EXPECT_EQ(f->ui().bt_sobre->cursor().shape(), Qt::PointingHandCursor);
 
     QSignalSpy closed(f.get(), &TMainForm::closed);

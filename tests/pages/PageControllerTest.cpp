@@ -138,7 +138,7 @@ TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
     setKey("pagejingle", dir.file("jingles.rot"));
     QString jingleFile;
     pages->setJingleLoader([&](const QString &f) { jingleFile = f; });
-    g.cfg_use_tag = "1";
+    g.cfg_use_tag = true;
     g.color_cart = 0x123456;
 
     pages->LoadDadosPages();
@@ -185,7 +185,7 @@ TEST_F(Pages, LoadPaintsButtonFaceForABadColourAndShowsTheFileName)
 TEST_F(Pages, GhostRowWithoutFileNameIsEmpty)
 {
     const QString f = writeRot("x.rot", {{2, "", "", "", "Old title", "", "Old artist", "0", ""}});
-    g.cfg_use_tag = "1";
+    g.cfg_use_tag = true;
     ASSERT_TRUE(pages->Carrega_roteiro(f));
     EXPECT_EQ(view->caption(2), "");
     EXPECT_EQ(pages->procura_primeiro_cheio(), 1);
@@ -294,7 +294,7 @@ protected:
 TEST_F(FinishTimes, AutoTotalStopsAtABlankWhenAskedAndRestoresTheTotal)
 {
     autoOn = true;
-    g.cfg_stopblank = "1";
+    g.cfg_stopblank = true;
     load({1, 2, 3, 5});
     EXPECT_EQ(box(1), "10:01:00");
     EXPECT_EQ(box(3), "10:03:00");
@@ -303,7 +303,7 @@ TEST_F(FinishTimes, AutoTotalStopsAtABlankWhenAskedAndRestoresTheTotal)
     EXPECT_EQ(view->total(), "00:03:00");
     EXPECT_DOUBLE_EQ(pages->tempo_total(), 0.0);  // the value from before
 
-    g.cfg_stopblank = "0";
+    g.cfg_stopblank = false;
     pages->atualiza_total();
     EXPECT_EQ(box(4), "-");
     EXPECT_EQ(box(5), "10:04:00");
@@ -337,7 +337,7 @@ TEST_F(FinishTimes, SecondPassWrapsToTheSlotsBeforeTheStart)
     EXPECT_DOUBLE_EQ(pages->tempo_total(), 230000.0);
 
     // Stop at blank: nothing after slot 4 and nothing before the start.
-    g.cfg_stopblank = "1";
+    g.cfg_stopblank = true;
     pages->calcula_timefinished(3, 0);
     EXPECT_EQ(box(3), "10:01:00");
     EXPECT_EQ(box(5), "-");
@@ -346,7 +346,7 @@ TEST_F(FinishTimes, SecondPassWrapsToTheSlotsBeforeTheStart)
 
 TEST_F(FinishTimes, MixBringsLaterCartsForwardButNotForATimeCart)
 {
-    g.cfg_mix = "1";
+    g.cfg_mix = true;
     g.timefadeout = 4000;
     load({1, 2, 3, 4}, 3);
     pages->calcula_timefinished(1, 0);

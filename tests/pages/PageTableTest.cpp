@@ -41,15 +41,16 @@ TEST(PageTable, ResizeKeepsTheCellsThatFit)
 TEST(PageTable, MontaCaption)
 {
     struct Case {
-        const char *usartag, *title, *artist, *file, *expected;
+        bool usartag;
+        const char *title, *artist, *file, *expected;
     };
     const Case cases[] = {
-        {"1", "Song", "Band", "a.mp3", "Song-Band"},
-        {"1", "Song", "", "a.mp3", "Song"},
-        {"1", "", "Band", "a.mp3", "a.mp3"},
-        {"0", "Song", "Band", "a.mp3", "a.mp3"},
-        {"0", "", "", "R&B.mp3", "R&&B.mp3"},
-        {"1", "Rock & Roll", "A&B", "x.mp3", "Rock && Roll-A&&B"},
+        {true, "Song", "Band", "a.mp3", "Song-Band"},
+        {true, "Song", "", "a.mp3", "Song"},
+        {true, "", "Band", "a.mp3", "a.mp3"},
+        {false, "Song", "Band", "a.mp3", "a.mp3"},
+        {false, "", "", "R&B.mp3", "R&&B.mp3"},
+        {true, "Rock & Roll", "A&B", "x.mp3", "Rock && Roll-A&&B"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Monta_Caption(c.usartag, QString::fromUtf8(c.title), QString::fromUtf8(c.artist),

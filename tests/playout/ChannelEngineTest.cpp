@@ -42,7 +42,7 @@ TEST(ChannelEngine, ClickPlaysTheCartRedAndItsNaturalEndFreesTheChannelOnce)
 TEST(ChannelEngine, FadeInFromSilenceOnAFreshStartNoneOnResume)
 {
     Rig r;
-    r.g.cfg_fade = "1";
+    r.g.cfg_fade = true;
     r.g.timefadein = 1000;
     r.g.timefadeout = 100;
     r.cart(1, 5000);
@@ -66,7 +66,7 @@ TEST(ChannelEngine, FadeInFromSilenceOnAFreshStartNoneOnResume)
 TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
 {
     Rig r;
-    r.g.cfg_fade = "1";
+    r.g.cfg_fade = true;
     r.g.timefadein = 0;
     r.g.timefadeout = 300;
     r.cart(1, 1000);
@@ -124,11 +124,11 @@ TEST(ChannelEngine, EndDuringTheOtherChannelsVideoWaits)
     Rig r;
     r.cart(1, 500);
     r.e->bt_cart1Click(1);
-    r.g.estado_video = "2";
+    r.g.estado_video = VideoState::Playing2;
     r.run(1000);
     EXPECT_EQ(r.e->channel(1).cart, 1);
     EXPECT_TRUE(r.e->timerOn(1));
-    r.g.estado_video = "0";
+    r.g.estado_video = VideoState::None;
     r.run(50);
     EXPECT_EQ(r.e->channel(1).cart, 0);
 }
@@ -191,8 +191,8 @@ TEST(ChannelEngine, AutoRunPlaysTheFilledCartsAlternatingChannels)
 TEST(ChannelEngine, CuedCartTakesOverWithPlay2Stop1AndLogsP)
 {
     Rig r;
-    r.g.cfg_stop_and_play = "1";
-    r.g.cfg_fade = "1";
+    r.g.cfg_stop_and_play = true;
+    r.g.cfg_fade = true;
     r.g.timefadein = 0;
     r.g.timefadeout = 200;
     r.cart(1, 5000);
@@ -278,7 +278,7 @@ TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
 TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
 {
     Rig r;
-    r.g.cfg_fade = "1"; // never a fade on channel 3
+    r.g.cfg_fade = true; // never a fade on channel 3
     r.g.dev_canal3 = 3;
     writeSine(r.file("jingle.wav"), 300);
     int timers = 0;

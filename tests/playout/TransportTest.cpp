@@ -143,7 +143,7 @@ TEST(Transport, CueingACartAsNext)
 TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
 {
     TransportRig r;
-    r.g.cfg_fade = "1";
+    r.g.cfg_fade = true;
     r.g.timefadein = 500;
     r.g.timefadeout = 100;
     r.cart(1, 3000);
@@ -167,7 +167,7 @@ TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
 TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
 {
     TransportRig r;
-    r.g.cfg_fade = "1";
+    r.g.cfg_fade = true;
     r.g.timefadein = 0;
     r.g.timefadeout = 1000;
     r.cart(1, 5000);
@@ -194,7 +194,7 @@ TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
 TEST(Transport, MixAndAutoStartChannel2AtTheMixTime)
 {
     TransportRig r;
-    r.g.cfg_mix = "1";
+    r.g.cfg_mix = true;
     r.g.time_mix = 1000;
     r.cart(1, 3000);
     r.cart(2, 3000);
@@ -265,25 +265,25 @@ TEST(Transport, SwitchesAndTheVideoGuard)
     TransportRig r;
     r.sw.mix = true; // the box is checked when its handler runs
     r.t.CHK_MIXClick(true);
-    EXPECT_EQ(r.g.cfg_mix, "1");
+    EXPECT_TRUE(r.g.cfg_mix);
     EXPECT_FALSE(r.sw.stopAndPlay);
     EXPECT_FALSE(r.sw.stopAndPlayEnabled);
     EXPECT_FALSE(r.s1.next);
     r.sw.mix = false;
     r.t.CHK_MIXClick(false);
-    EXPECT_EQ(r.g.cfg_mix, "0");
+    EXPECT_FALSE(r.g.cfg_mix);
     EXPECT_TRUE(r.sw.stopAndPlayEnabled);
     EXPECT_FALSE(r.sw.stopAndPlay); // enabled again, still unchecked
     EXPECT_TRUE(r.s1.next && r.s2.next);
     r.t.chk_fadeClick(true);
-    EXPECT_EQ(r.g.cfg_fade, "1");
+    EXPECT_TRUE(r.g.cfg_fade);
     r.t.ck_stop_and_playClick(true);
-    EXPECT_EQ(r.g.cfg_stop_and_play, "1");
+    EXPECT_TRUE(r.g.cfg_stop_and_play);
 
     // a video in hand: transport refused, faders and TALK not
     r.cart(1, 5000);
     r.e->bt_cart1Click(1);
-    r.g.estado_video = "2";
+    r.g.estado_video = VideoState::Playing2;
     r.t.bt_pauseClick(1);
     r.t.bt_stopClick(1);
     r.t.bt_ejectClick(1);

@@ -23,14 +23,14 @@ TEST(SettingsFile, NoFileGivesTheDefaults)
     // Junk first, so every default below is proven to come from loading.
     f.g.dev_canal1 = f.g.dev_canal2 = f.g.dev_canal3 = f.g.dev_cue = 7;
     f.g.time_mix = f.g.timefadein = f.g.timefadeout = f.g.fademic = 1;
-    f.g.cfg_stop_and_play = f.g.pri_vez = "x";
+    f.g.cfg_stop_and_play = f.g.pri_vez = false;
     f.g.color_cart = f.g.color_font = 5;
     f.m.width = f.m.height = f.m.left = 3;
     f.m.favorites_fontsize = 0;
     f.g.agc_target = 0;
 
     EXPECT_TRUE(f.load().isEmpty());
-    EXPECT_EQ(f.g.pri_vez, "1");
+    EXPECT_TRUE(f.g.pri_vez);
     EXPECT_EQ(f.g.dev_canal1, 1);
     EXPECT_EQ(f.g.dev_canal2, 1);
     EXPECT_EQ(f.g.dev_canal3, 1);
@@ -39,13 +39,13 @@ TEST(SettingsFile, NoFileGivesTheDefaults)
     EXPECT_EQ(f.g.timefadein, 4000);
     EXPECT_EQ(f.g.timefadeout, 4000);
     EXPECT_EQ(f.g.fademic, 2000);
-    EXPECT_EQ(f.g.cfg_stop_and_play, "1");
-    EXPECT_EQ(f.g.cfg_mix, "0");
-    EXPECT_EQ(f.g.cfg_clock, "1");
-    EXPECT_EQ(f.g.cfg_clock_fmt, "1");
+    EXPECT_TRUE(f.g.cfg_stop_and_play);
+    EXPECT_FALSE(f.g.cfg_mix);
+    EXPECT_TRUE(f.g.cfg_clock);
+    EXPECT_TRUE(f.g.cfg_clock_fmt);
     EXPECT_EQ(f.g.cfg_language, "/opt/zv/english.lng");
     EXPECT_EQ(f.g.pasta_time, "");
-    EXPECT_EQ(f.g.rec_log, "0");
+    EXPECT_FALSE(f.g.rec_log);
     EXPECT_EQ(f.m.width, 800);
     EXPECT_EQ(f.m.height, 600);
     EXPECT_EQ(f.m.left, 0);
@@ -80,17 +80,17 @@ TEST(SettingsFile, ClampsAndCaptionRules)
     EXPECT_EQ(f.m.flb_font_size, 14);
     EXPECT_TRUE(f.m.maximized);
     EXPECT_EQ(f.m.vol_final, 45);
-    EXPECT_EQ(f.g.cfg_agc, "1"); // the writer's AGC is the reader's Agc
+    EXPECT_TRUE(f.g.cfg_agc); // the writer's AGC is the reader's Agc
     EXPECT_EQ(f.g.dev_canal2, 3);
     EXPECT_EQ(f.g.pasta_atual, "C:/Audio/");
-    EXPECT_EQ(f.g.cfg_clock_fmt, "0"); // espanol.lng forces 12 hours
+    EXPECT_FALSE(f.g.cfg_clock_fmt); // espanol.lng forces 12 hours
     ASSERT_EQ(f.m.favorites.size(), 12);
     EXPECT_EQ(f.m.favorites[10], "/music/A&B");
 
     // The same name in other capitals does not force it.
     platform::IniFile(settingsPath(f.g)).writeString("Language", "Language", "/x/Espanol.lng");
     f.load();
-    EXPECT_EQ(f.g.cfg_clock_fmt, "1");
+    EXPECT_TRUE(f.g.cfg_clock_fmt);
 }
 
 TEST(SettingsFile, ValueThatDoesNotConvertTakesItsDefaultAndLoadingGoesOn)
@@ -146,12 +146,12 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
     Fixture f;
     f.write("[Config]\r\npri_vez=0\r\nCanal 1=2\r\n; kept\r\n");
     f.g.pasta_atual.clear(); // an empty browse folder is written as the root
-    f.g.cfg_mix = "1";
-    f.g.cfg_fade = "1";
-    f.g.cfg_agc = "1";
-    f.g.cfg_clock = "0";
-    f.g.cfg_stopblank = "1";
-    f.g.cfg_stop_and_play = "0";
+    f.g.cfg_mix = true;
+    f.g.cfg_fade = true;
+    f.g.cfg_agc = true;
+    f.g.cfg_clock = false;
+    f.g.cfg_stopblank = true;
+    f.g.cfg_stop_and_play = false;
     f.g.monitor_out = 2;
     f.m.vol_final = 55;
     f.m.width = 1024;
@@ -177,14 +177,14 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
     g2.pasta_dados = f.g.pasta_dados;
     MainSettings m2;
     EXPECT_TRUE(loadSettingsFile(ini, g2, m2, QLocale::c()).isEmpty());
-    EXPECT_EQ(g2.pri_vez, "0");
+    EXPECT_FALSE(g2.pri_vez);
     EXPECT_EQ(g2.pasta_atual, "/");
-    EXPECT_EQ(g2.cfg_mix, "1");
-    EXPECT_EQ(g2.cfg_fade, "1");
-    EXPECT_EQ(g2.cfg_agc, "1");
-    EXPECT_EQ(g2.cfg_clock, "0");
-    EXPECT_EQ(g2.cfg_stopblank, "1");
-    EXPECT_EQ(g2.cfg_stop_and_play, "0");
+    EXPECT_TRUE(g2.cfg_mix);
+    EXPECT_TRUE(g2.cfg_fade);
+    EXPECT_TRUE(g2.cfg_agc);
+    EXPECT_FALSE(g2.cfg_clock);
+    EXPECT_TRUE(g2.cfg_stopblank);
+    EXPECT_FALSE(g2.cfg_stop_and_play);
     EXPECT_EQ(g2.monitor_out, 2);
     EXPECT_EQ(m2.vol_final, 55);
     EXPECT_EQ(m2.width, 1024);
@@ -198,6 +198,70 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
     EXPECT_EQ(m2.flb_font_size, 12);
     EXPECT_EQ(m2.favorites_fontsize, 9);
     EXPECT_EQ(m2.active_page, 3);
+}
+
+// The switches live as bools in Pgglobal; the file keeps its "0"/"1" texts either way round.
+TEST(SettingsFile, SwitchesKeepTheirStoredTexts)
+{
+    const char *keys[] = {"Mix", "Fade", "AGC", "clock", "stopblank", "stop_and_play"};
+    for (const char *stored : {"0", "1"}) {
+        Fixture f;
+        QByteArray text = "[Config]\r\n";
+        for (const char *k : keys)
+            text += QByteArray(k) + "=" + stored + "\r\n";
+        f.write(text);
+        EXPECT_TRUE(f.load().isEmpty());
+        // The reader's key is Agc, the writer's AGC: the file's key names stay as they are.
+        f.ini().writeString("Config", "Agc", stored);
+        f.load();
+        const bool on = QByteArray(stored) == "1";
+        EXPECT_EQ(f.g.cfg_mix, on);
+        EXPECT_EQ(f.g.cfg_fade, on);
+        EXPECT_EQ(f.g.cfg_agc, on);
+        EXPECT_EQ(f.g.cfg_clock, on);
+        EXPECT_EQ(f.g.cfg_stopblank, on);
+        EXPECT_EQ(f.g.cfg_stop_and_play, on);
+        platform::IniFile ini = f.ini();
+        ASSERT_TRUE(saveSettingsFile(ini, f.g, f.m));
+        for (const char *k : keys)
+            EXPECT_EQ(ini.readString("Config", k), stored) << k;
+    }
+}
+
+TEST(SettingsFile, SwitchIsOnOnlyForOneAndKeyModeByItsDigit)
+{
+    Fixture f;
+    f.write("[Config]\r\npri_vez=yes\r\nMix=2\r\nstop_and_play=\r\nSerial=1\r\nuse_tag=1\r\n"
+            "clock=on\r\n[Files]\r\nrec_log=1\r\n");
+    EXPECT_TRUE(f.load().isEmpty());
+    EXPECT_FALSE(f.g.pri_vez);
+    EXPECT_FALSE(f.g.cfg_mix);
+    EXPECT_FALSE(f.g.cfg_stop_and_play);
+    EXPECT_FALSE(f.g.cfg_clock);
+    EXPECT_TRUE(f.g.cfg_serial);
+    EXPECT_TRUE(f.g.cfg_use_tag);
+    EXPECT_TRUE(f.g.rec_log);
+    EXPECT_FALSE(readPriVez(f.ini()));
+    f.ini().writeString("Config", "pri_vez", "1");
+    EXPECT_TRUE(readPriVez(f.ini()));
+
+    const struct {
+        const char *text;
+        CartKeyMode mode;
+        const char *written;
+    } modes[] = {{"0", CartKeyMode::Numbers, "0"},
+                 {"1", CartKeyMode::Letters, "1"},
+                 {"2", CartKeyMode::FunctionKeys, "2"},
+                 {"3", CartKeyMode::Numbers, "0"},
+                 {"", CartKeyMode::Numbers, "0"}};
+    for (const auto &c : modes) {
+        f.ini().writeString("Config", "Letras", c.text);
+        f.load();
+        EXPECT_EQ(f.g.cfg_letras, c.mode) << c.text;
+        EXPECT_EQ(cartKeyModeText(f.g.cfg_letras), c.written) << c.text;
+    }
+    EXPECT_EQ(flagText(true), "1");
+    EXPECT_EQ(flagText(false), "0");
 }
 
 TEST(SettingsFile, SaveReportsAFolderItCannotWrite)

@@ -155,10 +155,10 @@ struct Rig {
         g.dev_canal2 = 2;
         g.dev_cue = 3;
         g.pasta_logs = dir.path();
-        g.rec_log = "1";
-        g.cfg_fade = "0";
-        g.cfg_mix = "0";
-        g.cfg_stop_and_play = "0";
+        g.rec_log = true;
+        g.cfg_fade = false;
+        g.cfg_mix = false;
+        g.cfg_stop_and_play = false;
         InicializaDevices(*audio, messages);
         audio->capture(1, true);
         audio->capture(2, true);
