@@ -2,7 +2,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TColor.h"
@@ -43,23 +42,6 @@ TEST(TColor, ConvertsStoredColours)
     QPalette pal;
     pal.setColor(QPalette::Button, QColor(1, 2, 3));
     EXPECT_EQ(toQColor(clBtnFace, pal), QColor(1, 2, 3));
-}
-
-TEST(AtomicFile, FailureLeavesTheOldFile)
-{
-    zvtest::TempDir dir;
-    const QString path = dir.file("page.rot");
-    ASSERT_TRUE(writeFileAtomic(path, "old"));
-    ASSERT_TRUE(writeFileAtomic(path, "new"));
-    EXPECT_EQ(zvtest::readFile(path), "new");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const WriteResult r = writeFileAtomic(path, "lost");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (::getuid() != 0) {  // root writes anywhere
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(zvtest::readFile(path), "new");
-    }
-    EXPECT_FALSE(writeFileAtomic(dir.file("missing/x.rot"), "x").ok);
 }
 
 TEST(SingleInstance, SecondStartSeesTheFirstAndStaleSocketIsRecovered)

@@ -5,10 +5,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace zvtest {
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace zvtest
+{
 
 // A fresh folder under the process sandbox, removed with the object.
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     QString path() const { return dir_.path(); }
@@ -32,4 +39,30 @@ QString sourceDir();
 // Folder the program's executable and its files (english.lng, pictures) are built into.
 QString programDir();
 
-}  // namespace zvtest
+// A named pipe, and a sparse file of `size` bytes of zeros: the odd files a user can name.
+void makeFifo(const QString &path);
+void makeSparseFile(const QString &path, qint64 size);
+
+// Ends the test process with a message when it is still alive after `ms`: a call that blocks
+// (a pipe opened for reading, a whole 2 GB file read) fails the run instead of hanging it.
+class Watchdog
+{
+public:
+    Watchdog(int ms, QString what);
+    ~Watchdog();
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Runs `fn` in a child process whose files may not grow past `limit` bytes (RLIMIT_FSIZE):
+// every write beyond it fails as on a full disk, the one crossing it is cut short. Returns what
+// fn returned (an error text, "" for success); "<crashed>" when the child did not exit normally.
+QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn);
+
+} // namespace zvtest
