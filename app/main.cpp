@@ -6,7 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
+#include "windows/Tfm_log.h"
 #include "windows/Tfm_msg.h"
+#include "windows/Tfm_report.h"
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
 
@@ -41,9 +43,13 @@ int main(int argc, char **argv)
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
     // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
     // join here, in that order, as they are built.
+    auto *fm_log = new Tfm_log(g, clock, &MainForm);
+    auto *fm_report = new Tfm_report(g, clock, &MainForm);
+    fm_log->setSpinReport(fm_report);
     TMainForm::Janelas janelas;
     janelas.fm_msg = &fm_msg;
     janelas.fm_sobre = fm_sobre;
+    janelas.fm_log = fm_log;
     MainForm.setJanelas(janelas);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {
