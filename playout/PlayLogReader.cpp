@@ -1,8 +1,6 @@
 #include "PlayLogReader.h"
 
-#include <QFile>
-#include <QFileInfo>
-
+#include "platform/SafeOpen.h"
 #include "platform/TextCodec.h"
 #include "playout/PlayLogWriter.h"
 
@@ -67,17 +65,11 @@ QString dayFile(const QString &folder, const QDate &day)
 
 DayText readDay(const QString &folder, const QDate &day)
 {
-    const QString path = dayFile(folder, day);
-    // Only a regular file: a pipe or a device of that name must not hang the window.
-    if (!QFileInfo(path).isFile())
+    // Through the safe open: a pipe or a device of that name must not hang the window.
+    const auto read = platform::readSmallFile(dayFile(folder, day), -1);
+    if (!read)
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return {};
-    return {true, platform::decodeText(bytes).text};
+    return {true, platform::decodeText(read.bytes).text};
 }
 
 } // namespace playlog
