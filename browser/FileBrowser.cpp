@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace browser
+{
+
 using platform::MediaProbe;
 using platform::ProbeResult;
 
@@ -457,3 +460,5 @@ void FileBrowser::onProbed(const QString &path, MediaProbe::Kind kind, const Pro
     if (sorting && sortWaiting_.remove(path) && sortWaiting_.isEmpty())
         finishSort();
 }
+
+} // namespace browser

@@ -16,6 +16,9 @@
 #include <atomic>
 #include <functional>
 
+namespace browser
+{
+
 class FileBrowser : public QObject {
     Q_OBJECT
 public:
@@ -144,3 +147,5 @@ private:
     QSet<QString> pendingPicture_;
     QSet<QString> sortWaiting_;
 };
+
+} // namespace browser

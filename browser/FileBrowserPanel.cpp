@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace browser
+{
+
 namespace {
 
 template <typename W>
@@ -188,3 +191,4 @@ QWidget *FileBrowserPanel::buildStandalone(QWidget *parent)
     return w;
 }
 
+} // namespace browser

@@ -4,9 +4,6 @@
 // refresh, show-all, today and font buttons beside the filter edit.
 #include <QObject>
 
-class FileBrowser;
-class FileListView;
-class FolderComboBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +11,13 @@ class QMenu;
 class QTabBar;
 class QToolButton;
 class QWidget;
+
+namespace browser
+{
+
+class FileBrowser;
+class FileListView;
+class FolderComboBox;
 
 class FileBrowserPanel : public QObject {
     Q_OBJECT
@@ -51,3 +55,5 @@ private:
     void bind();
     void setTabHighlight(bool lime);
 };
+
+} // namespace browser

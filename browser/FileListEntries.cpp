@@ -1,5 +1,8 @@
 #include "browser/FileListEntries.h"
 
+namespace browser
+{
+
 namespace fileentries {
 
 qint32 kindOf(const QString &ext, const QString &pictureList)
@@ -100,3 +103,5 @@ QString dateText(const TFileListData &d)
 }
 
 } // namespace fileentries
+
+} // namespace browser

@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
+namespace browser
+{
+
 namespace fileentries {
 
 using mediakinds::extensionOf;
@@ -36,3 +39,5 @@ QString sizeText(const TFileListData &d, const QString &pictureSize = {});
 QString dateText(const TFileListData &d);
 
 } // namespace fileentries
+
+} // namespace browser

@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+namespace browser
+{
+
 namespace filelistfilter {
 
 namespace {
@@ -66,3 +69,5 @@ bool passaFiltro(const QString &name, const QString &mask)
 }
 
 } // namespace filelistfilter
+
+} // namespace browser

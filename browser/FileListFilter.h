@@ -2,6 +2,9 @@
 // The browser's filter: accent folding and the name test.
 #include <QString>
 
+namespace browser
+{
+
 namespace filelistfilter {
 
 // Folds each UTF-16 unit to one US-ASCII character: accented letters to their base letter,
@@ -14,3 +17,5 @@ QString mascara(const QString &filtro);
 bool passaFiltro(const QString &name, const QString &mask);
 
 } // namespace filelistfilter
+
+} // namespace browser

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace browser
+{
+
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
@@ -236,3 +239,5 @@ void FileListModel::reindex()
     for (int i = 0; i < rows_.size(); ++i)
         byPath_.insert(rows_.at(i).d.path(), i);
 }
+
+} // namespace browser

@@ -8,6 +8,9 @@
 #include <QIcon>
 #include <QList>
 
+namespace browser
+{
+
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,3 +66,5 @@ private:
     int highlighted_ = -1;
     QCollator collator_;
 };
+
+} // namespace browser

@@ -4,6 +4,9 @@
 
 #include <QItemSelectionModel>
 
+namespace browser
+{
+
 FileListSelection::FileListSelection(FileListView &view) : view_(view), taken_(view.selectedEntries()) {}
 
 QList<int> FileListSelection::selectedIds() const
@@ -29,3 +32,5 @@ bool FileListSelection::hasSelection() const
 {
     return view_.selectionModel() && view_.selectionModel()->hasSelection();
 }
+
+} // namespace browser

@@ -4,6 +4,9 @@
 // finds an entry by its path.
 #include "browser/FileSelection.h"
 
+namespace browser
+{
+
 class FileListView;
 
 class FileListSelection : public browser::FileSelection {
@@ -19,3 +22,5 @@ private:
     FileListView &view_;
     QList<TFileListData> taken_;
 };
+
+} // namespace browser

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QUrl>
 
+namespace browser
+{
+
 namespace {
 
 struct ColumnSpec {
@@ -274,3 +277,5 @@ void FileListView::startDrag(Qt::DropActions supportedActions)
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction);
 }
+
+} // namespace browser

@@ -5,6 +5,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+namespace browser
+{
+
 class FileBrowser;
 struct TFileListData;
 
@@ -55,3 +58,5 @@ private:
     FileBrowser &browser_;
     FileListDelegate *delegate_;
 };
+
+} // namespace browser

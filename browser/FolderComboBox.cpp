@@ -6,6 +6,9 @@
 #include <QStorageInfo>
 #include <QStyle>
 
+namespace browser
+{
+
 namespace {
 const QString kBrowse = QStringLiteral("\u0001browse");
 } // namespace
@@ -77,3 +80,5 @@ void FolderComboBox::onActivated(int index)
         return;
     emit folderPicked(picked);
 }
+
+} // namespace browser

@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <functional>
 
+namespace browser
+{
+
 class FolderComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -26,3 +29,5 @@ private:
     QString path_;
     std::function<QString(const QString &)> chooser_;
 };
+
+} // namespace browser

@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+namespace browser
+{
+
 namespace folderscan {
 
 namespace {
@@ -97,3 +100,5 @@ void FolderScanWorker::scan(quint64 generation, const QString &pasta, const fold
     flush();
     emit finished(generation);
 }
+
+} // namespace browser

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <functional>
 
+namespace browser
+{
+
 namespace folderscan {
 
 struct Options {
@@ -47,4 +50,6 @@ private:
     const std::atomic<bool> &abort_;
 };
 
-Q_DECLARE_METATYPE(folderscan::Options)
+} // namespace browser
+
+Q_DECLARE_METATYPE(browser::folderscan::Options)

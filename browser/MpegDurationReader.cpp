@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace browser
+{
+
 std::optional<qint64> mpegDurationUs(const QString &path)
 {
     metadata::TMPEGaudio reader; // one per call: probes run on several threads
@@ -21,3 +24,5 @@ void installMpegDurationReader(platform::MediaProbe &probe)
     for (const char *ext : {".mp3", ".mp2", ".mp1", ".mpa"})
         probe.setDurationReader(QString::fromLatin1(ext), &mpegDurationUs);
 }
+
+} // namespace browser

@@ -8,7 +8,12 @@ namespace platform {
 class MediaProbe;
 }
 
+namespace browser
+{
+
 // Length in microseconds, or nothing when the reader does not recognise the file.
 std::optional<qint64> mpegDurationUs(const QString &path);
 // Makes the probe answer ".mp3" files (and the other MPEG audio layers) through it.
 void installMpegDurationReader(platform::MediaProbe &probe);
+
+} // namespace browser

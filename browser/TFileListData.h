@@ -4,6 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace browser
+{
+
 struct TFileListData {
     // Kind, also the entry's icon.
     enum ImgIdx : qint32 { Audio = 0, Video = 1, Picture = 2, OtherFile = 3, Folder = 4, Parent = 5 };
@@ -24,3 +27,5 @@ struct TFileListData {
 
     bool operator==(const TFileListData &) const = default;
 };
+
+} // namespace browser

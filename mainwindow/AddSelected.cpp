@@ -34,9 +34,9 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
     bool pageFull = false;
     const QList<int> ids = list.selectedIds();
     for (int id : ids) {
-        const TFileListData d = list.entry(id);
+        const browser::TFileListData d = list.entry(id);
         // Folders, and the parent entry that a Ctrl+A selection takes along, are not carts.
-        if (d.imgidx == TFileListData::Folder || d.imgidx == TFileListData::Parent) {
+        if (d.imgidx == browser::TFileListData::Folder || d.imgidx == browser::TFileListData::Parent) {
             list.deselect(id);
             continue;
         }
@@ -52,9 +52,9 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
         pages::PageTable &t = page.visibleTable();
         const int n = g.cart_sel;
         bool added = false;
-        if (d.imgidx == TFileListData::Video || d.imgidx == TFileListData::Picture) {
+        if (d.imgidx == browser::TFileListData::Video || d.imgidx == browser::TFileListData::Picture) {
             std::optional<qint64> ms = 0; // a picture has no length
-            if (d.imgidx == TFileListData::Video)
+            if (d.imgidx == browser::TFileListData::Video)
                 ms = probe.videoDuration(folder + name);
             if (!ms) {
                 messages.message(QStringLiteral("E2060 - invalid format file: ") + folder + name);

@@ -59,7 +59,7 @@ public:
         const QString path = folder + name;
         // The tags and the VBR verdict of an MP3 (what le_tags leaves behind); other files keep
         // the verdict of the last MP3 read.
-        if (fileentries::extensionOf(name) == QLatin1String(".mp3")) {
+        if (browser::fileentries::extensionOf(name) == QLatin1String(".mp3")) {
             metadata::TID3v2 v2;
             metadata::TID3v1 v1;
             if (v2.ReadFromFile(path) && v2.Exists()) {

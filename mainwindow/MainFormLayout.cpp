@@ -422,7 +422,7 @@ QList<QWidget **> MainFormLayout::standIns()
             &VrUpDown1, &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
 }
 
-void installFileBrowser(FileBrowserPanel &panel, MainFormLayout &ui)
+void installFileBrowser(browser::FileBrowserPanel &panel, MainFormLayout &ui)
 {
     ui.replace(QStringLiteral("Panel_sub"), panel.Panel_sub);
     ui.replace(QStringLiteral("DirectoryListBox1"), panel.DirectoryListBox1);

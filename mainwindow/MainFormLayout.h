@@ -121,6 +121,9 @@ private:
     void buildBrowser(QWidget *parent);
 };
 
+namespace browser
+{
 class FileBrowserPanel;
+}
 // Puts the browser's controls into the main window's browser panels, in place of their stand-ins.
-void installFileBrowser(FileBrowserPanel &panel, MainFormLayout &ui);
+void installFileBrowser(browser::FileBrowserPanel &panel, MainFormLayout &ui);

@@ -65,19 +65,19 @@ TMainForm::~TMainForm() { FormDestroy(); }
 void TMainForm::cria_browser()
 {
     probe_ = std::make_unique<platform::MediaProbe>();
-    installMpegDurationReader(*probe_);
-    FileBrowser::Services services;
+    browser::installMpegDurationReader(*probe_);
+    browser::FileBrowser::Services services;
     services.now = [this] { return clock_.now(); };
     services.chooseFolder = [this](const QString &start) {
         return QFileDialog::getExistingDirectory(this, QString(), start);
     };
-    browser_ = std::make_unique<FileBrowser>(g_, *probe_, services);
-    browserPanel_ = std::make_unique<FileBrowserPanel>(*browser_, ui_.Filtro);
+    browser_ = std::make_unique<browser::FileBrowser>(g_, *probe_, services);
+    browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
-    connect(browser_.get(), &FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
+    connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
     filtroTick_ = new QTimer(this);
     filtroTick_->setInterval(1000);
-    connect(filtroTick_, &QTimer::timeout, browser_.get(), &FileBrowser::clockTick);
+    connect(filtroTick_, &QTimer::timeout, browser_.get(), &browser::FileBrowser::clockTick);
     filtroTick_->start();
 }
 
@@ -171,8 +171,8 @@ QWidget *TMainForm::named(const QString &name) const { return findChild<QWidget 
 
 void TMainForm::LoadSettings()
 {
-    platform::IniFile ini(settingsPath(g_));
-    const QStringList errors = loadSettingsFile(ini, g_, m_);
+    platform::IniFile ini(settings::settingsPath(g_));
+    const QStringList errors = settings::loadSettingsFile(ini, g_, m_);
 
     ui_.img_infinito->setVisible(!g_.cfg_stopblank);
 
@@ -190,7 +190,7 @@ void TMainForm::LoadSettings()
     setLarguraEsquerda(m_.width_P1L);
 
     if (auto *list = qobject_cast<QTableView *>(ui_.vst_filelistbox)) {
-        const auto w = fileListColumnWidths(m_.flb_widths, list->width());
+        const auto w = settings::fileListColumnWidths(m_.flb_widths, list->width());
         for (int c = 0; c < 4; ++c)
             list->horizontalHeader()->resizeSection(c, w[static_cast<size_t>(c)]);
         browser_->setFontSize(m_.flb_font_size);
@@ -207,7 +207,7 @@ void TMainForm::LoadSettings()
         if (tabs->count() < n)
             tabs->addTab(QString());
         const QString folder = m_.favorites.value(n - 1);
-        tabs->setTabText(n - 1, favoriteCaption(n, folder));
+        tabs->setTabText(n - 1, settings::favoriteCaption(n, folder));
         tabs->setTabToolTip(n - 1, folder);
     }
     tabs->setCurrentIndex(m_.active_page);
@@ -250,13 +250,16 @@ void TMainForm::SaveSettings()
     m_.favorites_fontsize = ui_.AdvPageControl1->font().pointSize();
     m_.active_page = ui_.AdvPageControl1->currentIndex();
 
-    platform::IniFile ini(settingsPath(g_));
-    const platform::WriteResult w = saveSettingsFile(ini, g_, m_);
+    platform::IniFile ini(settings::settingsPath(g_));
+    const platform::WriteResult w = settings::saveSettingsFile(ini, g_, m_);
     if (!w)
         messages_.error(w.error);
 }
 
-QString TMainForm::converte(const QString &s) const { return ::converte(s); }
+QString TMainForm::converte(const QString &s) const
+{
+    return settings::converte(s);
+}
 
 QString TMainForm::msgText(const QString &label) const
 {
@@ -301,7 +304,7 @@ void TMainForm::FormShow()
     browser_->dir_old = g_.pasta_atual;
     runStep("changedir", [this] { changedir(g_.pasta_atual); });
 
-    g_.pri_vez = readPriVez(platform::IniFile(settingsPath(g_)));
+    g_.pri_vez = settings::readPriVez(platform::IniFile(settings::settingsPath(g_)));
     // The first run needs the settings dialog; until it exists the start goes on with the defaults.
     if (g_.pri_vez && janelas_.FM_config) {
         janelas_.FM_config->exec();
@@ -623,11 +626,11 @@ void TMainForm::criaCanais()
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;
-        FileListSelection selection(*browserPanel_->vst_filelistbox);
+        browser::FileListSelection selection(*browserPanel_->vst_filelistbox);
         ui_.bt_copy->setEnabled(copia_->bt_copyClick(selection));
     };
     connect(ui_.bt_copy, &QToolButton::clicked, this, copy);
-    connect(browser_.get(), &FileBrowser::copyRequested, this, copy);
+    connect(browser_.get(), &browser::FileBrowser::copyRequested, this, copy);
 }
 
 // Without the default output the program cannot play: it ends once the start-up is over.

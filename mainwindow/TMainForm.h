@@ -25,8 +25,11 @@ class Clock;
 class MediaProbe;
 class MessageService;
 }  // namespace platform
+namespace browser
+{
 class FileBrowser;
 class FileBrowserPanel;
+} // namespace browser
 class QTimer;
 
 class TMainForm : public QWidget {
@@ -52,12 +55,12 @@ public:
 
     MainFormLayout &ui() { return ui_; }
     Pgglobal &global() { return g_; }
-    MainSettings &settings() { return m_; }
+    settings::MainSettings &settings() { return m_; }
     platform::MessageService &messages() { return messages_; }
     const platform::Clock &clock() const { return clock_; }
     // The file browser: its behaviour, its controls, and the media probe it reads lengths with.
-    FileBrowser &browser() { return *browser_; }
-    FileBrowserPanel &browserPanel() { return *browserPanel_; }
+    browser::FileBrowser &browser() { return *browser_; }
+    browser::FileBrowserPanel &browserPanel() { return *browserPanel_; }
     platform::MediaProbe &mediaProbe() { return *probe_; }
 
     // Settings file.
@@ -168,14 +171,14 @@ private:
     const platform::Clock &clock_;
     playout::PlayLogWriter log_;
     MainFormLayout ui_;
-    MainSettings m_;
+    settings::MainSettings m_;
     Janelas janelas_;
     platform::QtFileChooser files_{this};
     std::unique_ptr<pages::PageView> pageView_;
     std::unique_ptr<pages::PageController> pages_;
     std::unique_ptr<platform::MediaProbe> probe_;
-    std::unique_ptr<FileBrowser> browser_;
-    std::unique_ptr<FileBrowserPanel> browserPanel_;
+    std::unique_ptr<browser::FileBrowser> browser_;
+    std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
     QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
     std::unique_ptr<audio::System> som_;
     std::unique_ptr<mainwindow::MainChannels> canais_;

@@ -247,7 +247,7 @@ void PageController::bt_saveasClick()
 
 bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
 {
-    IniFile ini(settingsPath(g_));
+    IniFile ini(settings::settingsPath(g_));
     const WriteResult r = ini.writeString(QStringLiteral("Config"), QStringLiteral("page") + pagina, pasta);
     if (!r)
         messages_.error(r.error);
@@ -256,7 +256,7 @@ bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
 
 void PageController::LoadDadosPages()
 {
-    const IniFile ini(settingsPath(g_));
+    const IniFile ini(settings::settingsPath(g_));
     for (int i = 1; i <= kPages; ++i) {
         page_ = i;
         const QString path = ini.readString(QStringLiteral("Config"), QStringLiteral("page%1").arg(i));

@@ -5,6 +5,9 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
+namespace settings
+{
+
 namespace
 {
 
@@ -300,3 +303,5 @@ platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g
     }
     return {true, {}};
 }
+
+} // namespace settings

@@ -15,6 +15,9 @@ namespace platform
 class IniFile;
 }
 
+namespace settings
+{
+
 // Values of the settings file that belong to the main window rather than to Pgglobal.
 struct MainSettings {
     int height = 600;
@@ -64,3 +67,5 @@ QString favoriteCaption(int n, const QString &folder);
 // Widths of the file list's columns 0 to 3 from their stored values, clamped against the list's
 // current width W.
 std::array<int, 4> fileListColumnWidths(const std::array<int, 4> &stored, int W);
+
+} // namespace settings

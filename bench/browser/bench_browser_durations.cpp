@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     int threads = 0;
     for (int round = 0; round < kRounds; ++round) {
         platform::MediaProbe probe; // empty result cache each round
-        installMpegDurationReader(probe);
+        browser::installMpegDurationReader(probe);
         threads = probe.threadCount();
         fresh.push_back(probeAll(probe, tree.files));
         again.push_back(probeAll(probe, tree.files));

@@ -93,9 +93,9 @@ int main(int argc, char **argv)
 
     Pgglobal g;
     platform::MediaProbe probe;
-    installMpegDurationReader(probe);
-    FileBrowser fb(g, probe, {});
-    FileBrowserPanel panel(fb);
+    browser::installMpegDurationReader(probe);
+    browser::FileBrowser fb(g, probe, {});
+    browser::FileBrowserPanel panel(fb);
     QWidget *window = panel.buildStandalone(nullptr);
     window->setWindowTitle(QStringLiteral("Zorvant2 browser"));
     window->resize(1100, 900);
@@ -103,7 +103,7 @@ int main(int argc, char **argv)
 
     StallMeter meter;
     bool refreshed = false;
-    QObject::connect(&fb, &FileBrowser::refreshFinished, [&] { refreshed = true; });
+    QObject::connect(&fb, &browser::FileBrowser::refreshFinished, [&] { refreshed = true; });
 
     meter.start();
     fb.changedir(tree.root + QStringLiteral("tree"));
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     meter.start();
     QElapsedTimer sortClock;
     sortClock.start();
-    fb.vst_filelistboxHeaderClick(FileListModel::ColDuration, Qt::LeftButton);
+    fb.vst_filelistboxHeaderClick(browser::FileListModel::ColDuration, Qt::LeftButton);
     waitUntil([&] { return !fb.sorting; });
     std::printf("sort by duration (all read):       %8.1f ms, GUI thread longest stall %s\n",
                 sortClock.nsecsElapsed() / 1e6, qPrintable(meter.stop()));

@@ -35,7 +35,7 @@ int main(int argc, char **argv)
 
     const qsizetype distinct = QSet<QString>(paths.begin(), paths.end()).size();
     platform::MediaProbe probe;
-    installMpegDurationReader(probe);
+    browser::installMpegDurationReader(probe);
     QHash<QString, qint64> known;
     QObject::connect(&probe, &platform::MediaProbe::probed, &app,
                      [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &r) {

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace browser;
+
 namespace {
 
 struct PanelFixture {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace fileentries;
+using namespace browser;
+using namespace browser::fileentries;
 
 TEST(FileListEntries, KindByExtension)
 {

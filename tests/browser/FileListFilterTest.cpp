@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace filelistfilter;
+using namespace browser::filelistfilter;
 
 TEST(FileListFilter, FoldsAccentsToAscii)
 {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using namespace browser;
+
 namespace {
 
 QStringList scanNames(const QString &folder, folderscan::Options opt, const std::atomic<bool> &abort)

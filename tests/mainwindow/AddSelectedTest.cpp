@@ -74,9 +74,9 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     page.captions[3] = "taken";
     g.cart_sel = 2;
     page.panels[2] = platform::clLime;
-    list.add("Rock & Roll.avi", TFileListData::Video);
-    list.add("a folder", TFileListData::Folder);
-    list.add("..", TFileListData::Parent);
+    list.add("Rock & Roll.avi", browser::TFileListData::Video);
+    list.add("a folder", browser::TFileListData::Folder);
+    list.add("..", browser::TFileListData::Parent);
     list.add("broken.mp3");
     list.add("song.mp3");
     probe.broken << "/music/broken.mp3";

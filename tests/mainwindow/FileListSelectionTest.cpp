@@ -56,9 +56,9 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
         zvtest::writeFile(dir.file(QString::fromLatin1(n)), "x");
     Pgglobal g;
     platform::MediaProbe probe(1);
-    FileBrowser fb(g, probe, {});
-    FileListView view(fb);
-    QSignalSpy done(&fb, &FileBrowser::refreshFinished);
+    browser::FileBrowser fb(g, probe, {});
+    browser::FileListView view(fb);
+    QSignalSpy done(&fb, &browser::FileBrowser::refreshFinished);
     fb.changedir(dir.path());
     ASSERT_TRUE(done.wait(10000)); // .., folder, a.mp3, b.wav, c.flac
 
@@ -71,7 +71,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
         view.selectionModel()->select(fb.model().index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-    FileListSelection selection(view);
+    browser::FileListSelection selection(view);
     zvtest::RecordingMessages messages;
     Probe cartProbe;
     const bool stillSelected = mainwindow::bt_copyClick(g, page, selection, cartProbe, messages);
@@ -82,7 +82,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
     EXPECT_TRUE(messages.texts().isEmpty());
     // The folder and the two files added were deselected; c.flac waits for a free slot.
     EXPECT_TRUE(stillSelected);
-    const QList<TFileListData> left = view.selectedEntries();
+    const QList<browser::TFileListData> left = view.selectedEntries();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().nome_sempath, "c.flac");
 }

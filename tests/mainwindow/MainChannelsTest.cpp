@@ -161,7 +161,7 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     r.g.dev_cue = 3;
     writeSine(r.dir.file("new.wav"), 2600);
     FakeSelection list;
-    list.add("new.wav", TFileListData::Audio, r.dir.slashed());
+    list.add("new.wav", browser::TFileListData::Audio, r.dir.slashed());
     CopyToCarts copy(r.mc->engine(), *r.pages, *r.view, r.messages);
     EXPECT_FALSE(copy.bt_copyClick(list));
     EXPECT_EQ(r.view->caption(1), "new.wav");

@@ -32,13 +32,14 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
     TMainForm f(g, msgs, clock);
 
-    QSignalSpy done(&f.browser(), &FileBrowser::refreshFinished);
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
     f.changedir(dir.path());
     ASSERT_TRUE(done.wait(10000));
-    FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
     // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
     list->selectionModel()->select(
-        QItemSelection(list->model()->index(1, 0), list->model()->index(3, FileListModel::ColumnCount - 1)),
+        QItemSelection(list->model()->index(1, 0),
+                       list->model()->index(3, browser::FileListModel::ColumnCount - 1)),
         QItemSelectionModel::Select);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);

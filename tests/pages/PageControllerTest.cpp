@@ -100,9 +100,13 @@ protected:
     }
     QString key(int p) const
     {
-        return IniFile(settingsPath(g)).readString("Config", QStringLiteral("page%1").arg(p), "<none>");
+        return IniFile(settings::settingsPath(g))
+            .readString("Config", QStringLiteral("page%1").arg(p), "<none>");
     }
-    void setKey(const QString &k, const QString &v) { ASSERT_TRUE(IniFile(settingsPath(g)).writeString("Config", k, v)); }
+    void setKey(const QString &k, const QString &v)
+    {
+        ASSERT_TRUE(IniFile(settings::settingsPath(g)).writeString("Config", k, v));
+    }
 
     zvtest::TempDir dir;
     QWidget root_;

@@ -4,6 +4,8 @@
 #include "platform/IniFile.h"
 #include "support/testsupport.h"
 
+using namespace settings;
+
 namespace
 {
 

@@ -198,20 +198,22 @@ struct Rig {
 class FakeSelection : public FileSelection
 {
 public:
-    QList<TFileListData> entries;
+    QList<browser::TFileListData> entries;
     QList<int> selected;
     QList<int> selectedIds() const override { return selected; }
-    TFileListData entry(int id) const override { return entries[id]; }
+    browser::TFileListData entry(int id) const override { return entries[id]; }
     void deselect(int id) override { selected.removeAll(id); }
     bool hasSelection() const override { return !selected.isEmpty(); }
-    void add(const QString &name, qint32 imgidx = TFileListData::Audio, const QString &dir = "/music/")
+    void add(const QString &name, qint32 imgidx = browser::TFileListData::Audio,
+             const QString &dir = "/music/")
     {
-        TFileListData d;
+        browser::TFileListData d;
         d.nome_sempath = name;
         d.ext = name.mid(name.lastIndexOf('.')).toLower();
         d.dir = dir;
         d.imgidx = imgidx;
-        d.tipo = imgidx == TFileListData::Folder ? TFileListData::TipoFolder : TFileListData::TipoFile;
+        d.tipo = imgidx == browser::TFileListData::Folder ? browser::TFileListData::TipoFolder
+                                                          : browser::TFileListData::TipoFile;
         selected << entries.size();
         entries << d;
     }
