@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
+#include "windows/Tfm_cue.h"
 #include "windows/Tfm_log.h"
 #include "windows/Tfm_msg.h"
 #include "windows/Tfm_report.h"
@@ -44,12 +45,16 @@ int main(int argc, char **argv)
     // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
     // join here, in that order, as they are built.
     auto *fm_log = new Tfm_log(g, clock, &MainForm);
+    // The cue window plays on the main window's engine; it goes before the main window does.
+    windows::EngineCueHost cueHost(MainForm.canais().engine());
+    windows::Tfm_cue fm_cue(g, cueHost, messages, &MainForm);
     auto *fm_report = new Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
     TMainForm::Janelas janelas;
     janelas.fm_msg = &fm_msg;
     janelas.fm_sobre = fm_sobre;
     janelas.fm_log = fm_log;
+    janelas.fm_cue = &fm_cue;
     MainForm.setJanelas(janelas);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {

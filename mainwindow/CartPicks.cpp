@@ -133,6 +133,12 @@ void CartPicks::bt_cueClick()
     toggle(Mode::Prelisten);
 }
 
+void CartPicks::filelistCue()
+{
+    surface_.setPickCursor(false);
+    surface_.prelisten(g_.arquivo_cue);
+}
+
 void CartPicks::reapplyModes()
 {
     for (Mode m : {Mode::Clear, Mode::Colour, Mode::Prelisten}) {

@@ -50,6 +50,9 @@ public:
     void bt_ejectClick(); // clear mode
     void bt_colorClick(); // colour mode
     void bt_cueClick();   // pre-listen mode
+    // A file list click in the pre-listen mode (arquivo_cue holds the entry): the cursor returns to
+    // its default shape and the cue window plays the file.
+    void filelistCue();
     // The page switch re-applies the first mode that is on.
     void reapplyModes();
     bool modeOn(PickSurface::Mode m) const { return on_[static_cast<int>(m)]; }

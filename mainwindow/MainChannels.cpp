@@ -135,14 +135,19 @@ public:
     }
     void showMode(Mode m, bool on) override
     {
-        QAbstractButton *b = m == Mode::Clear ? w_.bt_eject : m == Mode::Colour ? w_.bt_color : nullptr;
+        QAbstractButton *b = m == Mode::Clear ? w_.bt_eject : m == Mode::Colour ? w_.bt_color : w_.bt_cue;
         if (b) {
             b->setCheckable(true);
             b->setChecked(on);
         }
     }
     void setCartFontColour(int n, TColor c) override { v_.bt_cart(n)->setFontColor(c); }
-    void prelisten(const QString &) override {} // the cue window is not part of the program yet
+    void prelisten(const QString &path) override
+    {
+        if (prelisten_)
+            prelisten_(path);
+    }
+    std::function<void(const QString &)> prelisten_;
 
 private:
     Widgets w_;
@@ -201,6 +206,11 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
     button(w.bt_eject, &CartPicks::bt_ejectClick);
     button(w.bt_color, &CartPicks::bt_colorClick);
     button(w.bt_corpadrao, &CartPicks::bt_corpadraoClick);
+    if (w.bt_cue) // enabled by the main window once the cue window exists
+        connect(w.bt_cue, &QAbstractButton::clicked, this, [this] {
+            picks_->bt_cueClick();
+            emit prelistenModeChanged(picks_->modeOn(PickSurface::Mode::Prelisten));
+        });
     for (QWidget *b : {static_cast<QWidget *>(w.CHK_MIX), static_cast<QWidget *>(w.chk_fade),
                        static_cast<QWidget *>(w.ck_stop_and_play), static_cast<QWidget *>(w.chk_auto),
                        static_cast<QWidget *>(w.bt_mic)})
@@ -274,6 +284,11 @@ void MainChannels::wireStrip(int k)
             [t, k, s](int x, int width) { s->lb_position->setText(t->pbPositionHover(k, x, width)); });
     connect(s, &ChannelStripWidgets::faderMoved, this, [t, k](int v) { t->trackVolumeChange(k, v); });
     connect(s, &ChannelStripWidgets::faderReleased, this, [t, k](int v) { t->trackVolumeMouseUp(k, v); });
+}
+
+void MainChannels::setPrelisten(std::function<void(const QString &)> prelisten)
+{
+    surface_->prelisten_ = std::move(prelisten);
 }
 
 void MainChannels::para_audio()

@@ -3,6 +3,7 @@
 // controller on the audio engine, the pages seen through CartDeck, the strip widgets, the four
 // mode switches, TALK, and the cart buttons' clicks. The main window builds one and keeps it.
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "mainwindow/CartPicks.h"
@@ -40,6 +41,7 @@ public:
         QAbstractButton *bt_eject = nullptr;     // clear mode
         QAbstractButton *bt_color = nullptr;     // colour mode
         QAbstractButton *bt_corpadrao = nullptr; // colour schemes
+        QAbstractButton *bt_cue = nullptr;       // pre-listen mode
         QWidget *fileList = nullptr;             // vst_filelistbox: marked in the pre-listen mode
     };
 
@@ -54,6 +56,11 @@ public:
     ChannelStripWidgets &strip(int k) { return k == 2 ? *strip2_ : *strip1_; }
     // Shutdown: the monitors stop and both channels' streams are freed.
     void para_audio();
+    // Where the pre-listen mode sends a file (the cue window's entry); until set it does nothing.
+    void setPrelisten(std::function<void(const QString &path)> prelisten);
+
+signals:
+    void prelistenModeChanged(bool on); // bt_cue switched the pre-listen mode
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

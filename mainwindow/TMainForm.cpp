@@ -31,6 +31,7 @@
 #include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "windows/Tfm_cue.h"
 
 namespace {
 constexpr int kDesignLeftWidth = 736;  // B_Panel_Esquerdo in the window's design
@@ -277,6 +278,12 @@ void TMainForm::setJanelas(const Janelas &j)
     // A button whose window is not there yet would do nothing.
     ui_.bt_config->setEnabled(janelas_.FM_config != nullptr);
     ui_.bt_log->setEnabled(janelas_.fm_log != nullptr);
+    ui_.bt_cue->setEnabled(janelas_.fm_cue != nullptr);
+    if (canais_)
+        canais_->setPrelisten([cue = janelas_.fm_cue](const QString &path) {
+            if (cue)
+                cue->cue(path);
+        });
 }
 
 // ---- showing, activation, closing ----
@@ -611,6 +618,7 @@ void TMainForm::criaCanais()
     w.bt_eject = ui_.bt_eject;
     w.bt_color = ui_.bt_color;
     w.bt_corpadrao = ui_.bt_corpadrao;
+    w.bt_cue = ui_.bt_cue;
     w.fileList = ui_.vst_filelistbox;
     canais_ = std::make_unique<mainwindow::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
                                                          m_.vol_final);
@@ -631,6 +639,11 @@ void TMainForm::criaCanais()
     };
     connect(ui_.bt_copy, &QToolButton::clicked, this, copy);
     connect(browser_.get(), &browser::FileBrowser::copyRequested, this, copy);
+
+    // Pre-listen: the mode also hands file list clicks to the cue window.
+    connect(canais_.get(), &mainwindow::MainChannels::prelistenModeChanged, browser_.get(),
+            &browser::FileBrowser::setCueMode);
+    connect(browser_.get(), &browser::FileBrowser::cueRequested, this, [this] { canais_->picks().filelistCue(); });
 }
 
 // Without the default output the program cannot play: it ends once the start-up is over.

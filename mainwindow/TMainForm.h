@@ -30,6 +30,9 @@ namespace browser
 class FileBrowser;
 class FileBrowserPanel;
 } // namespace browser
+namespace windows {
+class Tfm_cue;
+}
 class QTimer;
 
 class TMainForm : public QWidget {
@@ -49,6 +52,7 @@ public:
         QPointer<QDialog> fm_sobre;   // About
         QPointer<QDialog> FM_config;  // settings dialog
         QPointer<QWidget> fm_log;     // log viewer
+        QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
     };
     void setJanelas(const Janelas &j);
     const Janelas &janelas() const { return janelas_; }

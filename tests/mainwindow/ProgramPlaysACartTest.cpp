@@ -29,6 +29,8 @@ constexpr QPoint kAuto(323, 106); // the AUTO box
 constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
 constexpr QPoint kStep1(378, 131); // forward 5 s
+constexpr QPoint kCue(773, 547);    // the pre-listen mode
+constexpr QPoint kPanel1(18, 172);  // cart 1's number panel
 
 QString tool(const char *name)
 {
@@ -333,4 +335,47 @@ TEST(Program, ForwardSkipsFiveSecondsOfTheCart)
     for (float e : env)
         heard += e > 0.05f;
     EXPECT_NEAR(heard * 0.05, 3.0, 0.3) << plays[0].toStdString(); // 8 s less the 5 s skipped
+}
+
+TEST(Program, CueModeOnACartPlaysItInTheCueWindow)
+{
+    requireTools();
+    ProgramRun p;
+    p.cart(1, "tone.wav", 2000);
+    p.start({click(kCue), click(kPanel1),
+             "timeout 20 xdotool search --sync --onlyvisible --name '^Zorvant2 - cue$' >/dev/null && "
+             "echo cue-window-shown\n",
+             wait(3)});
+    QByteArray said;
+    (void)QTest::qWaitFor( // the checks below say what was missing
+        [&] {
+            said += p.run.readAllStandardOutput();
+            return said.contains("clicked") || p.run.state() == QProcess::NotRunning;
+        },
+        60000);
+    p.finish();
+    EXPECT_TRUE(said.contains("cue-window-shown")) << said.toStdString()
+                                                   << p.run.readAllStandardError().toStdString();
+    // Pre-listening is not a play: nothing in the log, nothing on the channels.
+    EXPECT_FALSE(p.log().contains("[CH1]") || p.log().contains("[CH2]")) << p.log().toStdString();
+
+    // The whole 2 s of the cart's 440 Hz at full volume in the disk output.
+    const std::vector<float> s = p.output();
+    float peakValue = 0;
+    qsizetype first = -1, last = -1, crossings = 0;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        peakValue = std::max(peakValue, std::fabs(s[i]));
+        if (std::fabs(s[i]) > 0.05f) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    for (qsizetype i = first; first >= 0 && i + 2 < last; i += 2)
+        crossings += (s[i] < 0) != (s[i + 2] < 0);
+    EXPECT_NEAR(peakValue, 0.5f, 0.02f);
+    ASSERT_GE(first, 0);
+    const double secs = (last - first) / 2.0 / 44100.0;
+    EXPECT_NEAR(secs, 2.0, 0.1);
+    EXPECT_NEAR(crossings / 2.0 / secs, 440.0, 10.0);
 }

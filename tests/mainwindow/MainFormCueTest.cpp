@@ -1,0 +1,103 @@
+// The pre-listen mode of the main window hands carts and listed files to the cue window.
+#include "browser/FileBrowser.h"
+#include "mainwindow/TMainForm.h"
+#include "pages/PageTable.h"
+#include "pages/PageView.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "support/BrowserFixtures.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+#include "windows/Tfm_cue.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using pages::PageTable;
+
+TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
+{
+    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+    zvtest::TempDir dir;
+    zvtest::writeFile(dir.file("one.wav"), wav(3000));
+    zvtest::writeFile(dir.file("two.wav"), wav(3000));
+    zvtest::writeFile(dir.file("three.wav"), wav(3000));
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    TMainForm f(g, msgs, clock);
+    auto *bt_cue = f.findChild<QToolButton *>("bt_cue");
+    ASSERT_TRUE(bt_cue);
+    EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
+
+    windows::EngineCueHost host(f.canais().engine());
+    windows::Tfm_cue fm_cue(g, host, msgs, &f);
+    fm_cue.player().setRealTimer(false);
+    TMainForm::Janelas j;
+    j.fm_cue = &fm_cue;
+    f.setJanelas(j);
+    ASSERT_TRUE(bt_cue->isEnabled());
+
+    PageTable &t = f.pages().table(1);
+    for (int n : {1, 2}) {
+        t.setCell(n, PageTable::ColTipo, "M");
+        t.setCell(n, PageTable::ColArquivo, n == 1 ? "one.wav" : "two.wav");
+        t.setCell(n, PageTable::ColDiretorio, dir.slashed());
+        f.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
+    }
+
+    // Cart pick: the number panel's click opens folder + file.
+    bt_cue->click();
+    EXPECT_TRUE(bt_cue->isChecked());
+    EXPECT_TRUE(QApplication::overrideCursor());
+    QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
+    EXPECT_TRUE(fm_cue.isVisible());
+    EXPECT_EQ(g.arquivo_cue, dir.file("one.wav"));
+    EXPECT_EQ(fm_cue.lblfile3->text(), "one.wav");
+    const HSTREAM first = g.stream_cue;
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(g.stream1, 0u); // not on a programme channel
+    // Another cart while the window shows: closed first, then the other file.
+    QTest::mouseClick(f.pageView().ncart(2), Qt::LeftButton);
+    EXPECT_EQ(g.arquivo_cue, dir.file("two.wav"));
+    EXPECT_FALSE(f.som().exists(first));
+    EXPECT_NE(g.stream_cue, 0u);
+    // An empty slot: the window closes and stays closed.
+    QTest::mouseClick(f.pageView().ncart(5), Qt::LeftButton);
+    EXPECT_FALSE(fm_cue.isVisible());
+    EXPECT_EQ(g.stream_cue, 0u);
+    EXPECT_EQ(g.arquivo_cue, "");
+
+    // The file list: a click opens the entry and the cursor returns to its default shape.
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    const auto row = [&](const QString &name) {
+        for (int r = 0; r < f.browser().model().rowCount(); ++r)
+            if (f.browser().model().entry(r).nome_sempath == name)
+                return r;
+        return -1;
+    };
+    f.browser().vst_filelistboxClick(row("three.wav"));
+    EXPECT_TRUE(fm_cue.isVisible());
+    EXPECT_EQ(g.arquivo_cue, dir.file("three.wav"));
+    EXPECT_EQ(fm_cue.lblfile3->text(), "three.wav");
+    EXPECT_NE(g.stream_cue, 0u);
+    EXPECT_FALSE(QApplication::overrideCursor());
+
+    // Mode off: list clicks and panel clicks no longer reach the cue window.
+    bt_cue->click();
+    EXPECT_FALSE(bt_cue->isChecked());
+    f.browser().vst_filelistboxClick(row("one.wav"));
+    QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
+    EXPECT_EQ(g.arquivo_cue, dir.file("three.wav"));
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+    fm_cue.close();
+}
