@@ -47,7 +47,9 @@ int main(int argc, char **argv)
     auto *fm_log = new Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.canais().engine());
-    windows::Tfm_cue fm_cue(g, cueHost, messages, &MainForm);
+    platform::QtMessageService cueMessages; // over the cue window, which stays on top
+    windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
+    cueMessages.setParent(&fm_cue);
     auto *fm_report = new Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
     TMainForm::Janelas janelas;

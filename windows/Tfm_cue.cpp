@@ -37,7 +37,11 @@ Tfm_cue::Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages,
 {
     setObjectName(QStringLiteral("fm_cue"));
     setWindowTitle(QStringLiteral("Zorvant2 - cue"));
-    setStyleSheet(QStringLiteral("background:black;"));
+    // A palette, not a style sheet: a style sheet would also blacken the message boxes over it.
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
     resize(405, 133);
     setMinimumSize(363, 133); // 379 x 172 with the window's frame
 
