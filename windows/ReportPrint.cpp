@@ -23,7 +23,8 @@ std::unique_ptr<QTextDocument> reportDocument(const SpinReport &report)
     QTextCursor cur(doc.get());
     QTextTableFormat fmt;
     fmt.setHeaderRowCount(1); // repeated at the top of every page
-    fmt.setBorder(0.5);
+    fmt.setBorder(1);
+    fmt.setBorderBrush(QBrush(Qt::black));
     fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     fmt.setBorderCollapse(true);
     fmt.setCellSpacing(0);

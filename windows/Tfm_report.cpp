@@ -79,10 +79,11 @@ Tfm_report::Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget 
     AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     AdvStringGrid1->horizontalHeader()->setSectionsClickable(true);
-    AdvStringGrid1->horizontalHeader()->setStretchLastSection(true);
     const int widths[4] = {50, 400, 60, 50};
     for (int c = 0; c < 4; ++c)
         AdvStringGrid1->setColumnWidth(c, widths[c]);
+    // The title takes whatever width the window gives.
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &Tfm_report::sortByColumn);
     fillGrid();
@@ -234,8 +235,10 @@ void Tfm_report::sortByColumn(int column)
 
 QPrinter &Tfm_report::printer()
 {
-    if (!printer_)
+    if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    }
     return *printer_;
 }
 
