@@ -44,13 +44,13 @@ int main(int argc, char **argv)
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
     // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
     // join here, in that order, as they are built.
-    auto *fm_log = new Tfm_log(g, clock, &MainForm);
+    auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.canais().engine());
     platform::QtMessageService cueMessages; // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
-    auto *fm_report = new Tfm_report(g, clock, &MainForm);
+    auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
     TMainForm::Janelas janelas;
     janelas.fm_msg = &fm_msg;

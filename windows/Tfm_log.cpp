@@ -14,6 +14,9 @@
 #include "settings/Pgglobal.h"
 #include "windows/WindowPlacement.h"
 
+namespace windows
+{
+
 Tfm_log::Tfm_log(const Pgglobal &g, const platform::Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), clock_(clock)
 {
@@ -124,7 +127,7 @@ void Tfm_log::bt_okClick()
 void Tfm_log::showEvent(QShowEvent *e)
 {
     if (!e->spontaneous()) {
-        windows::centreOnParent(this);
+        centreOnParent(this);
         FormShow();
     }
     QWidget::showEvent(e);
@@ -136,3 +139,5 @@ bool Tfm_log::event(QEvent *e)
         FormActivate();
     return QWidget::event(e);
 }
+
+} // namespace windows

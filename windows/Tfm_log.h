@@ -13,6 +13,9 @@ namespace platform
 class Clock;
 }
 
+namespace windows
+{
+
 class Tfm_log : public QWidget
 {
     Q_OBJECT
@@ -50,3 +53,5 @@ private:
     const platform::Clock &clock_;
     QPointer<QWidget> fm_report_;
 };
+
+} // namespace windows

@@ -22,6 +22,9 @@
 #include "windows/ReportPrint.h"
 #include "windows/WindowPlacement.h"
 
+namespace windows
+{
+
 Tfm_report::Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), clock_(clock),
       ownMessages_(std::make_unique<platform::QtMessageService>(this)),
@@ -37,8 +40,8 @@ Tfm_report::Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget 
         QPageSetupDialog dlg(&p, this);
         dlg.exec();
     };
-    preview_ = [this](QPrinter &p, const windows::SpinReport &r) {
-        windows::ReportPreviewDialog dlg(&p, r, this);
+    preview_ = [this](QPrinter &p, const SpinReport &r) {
+        ReportPreviewDialog dlg(&p, r, this);
         dlg.exec();
     };
 
@@ -74,7 +77,7 @@ Tfm_report::Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget 
     AdvStringGrid1 = new QTableWidget(this);
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     AdvStringGrid1->setColumnCount(4);
-    AdvStringGrid1->setHorizontalHeaderLabels(windows::kReportHeader);
+    AdvStringGrid1->setHorizontalHeaderLabels(kReportHeader);
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvStringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -129,7 +132,7 @@ void Tfm_report::setServices(platform::MessageService *messages, platform::FileC
 }
 
 void Tfm_report::setPrintDialogs(std::function<void(QPrinter &)> pageSetup,
-                                 std::function<void(QPrinter &, const windows::SpinReport &)> preview)
+                                 std::function<void(QPrinter &, const SpinReport &)> preview)
 {
     pageSetup_ = std::move(pageSetup);
     preview_ = std::move(preview);
@@ -155,8 +158,8 @@ void Tfm_report::fillGrid()
     }
     // The footer stays below whatever the sort does.
     const int f = int(rows.size());
-    const QStringList footer{windows::kPeriodLabel, report_.period,
-                             report_.period.isEmpty() ? QString() : " ", QString()};
+    const QStringList footer{kPeriodLabel, report_.period, report_.period.isEmpty() ? QString() : " ",
+                             QString()};
     for (int c = 0; c < 4; ++c) {
         put(f, c, footer[c]);
         QTableWidgetItem *item = grid->item(f, c);
@@ -174,7 +177,7 @@ void Tfm_report::FormShow()
 void Tfm_report::showEvent(QShowEvent *e)
 {
     if (!e->spontaneous()) {
-        windows::centreOnParent(this);
+        centreOnParent(this);
         FormShow();
     }
     QWidget::showEvent(e);
@@ -198,14 +201,14 @@ void Tfm_report::bt_see_periodClick()
     bt_see_period->setEnabled(false);
     const QString folder = g_.pasta_logs;
     worker_ = QThread::create([this, folder, first, last] {
-        windows::BuildResult result = windows::buildReport(folder, first, last);
+        BuildResult result = buildReport(folder, first, last);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)] { reportDone(result); }, Qt::QueuedConnection);
     });
     worker_->start();
 }
 
-void Tfm_report::reportDone(const windows::BuildResult &result)
+void Tfm_report::reportDone(const BuildResult &result)
 {
     worker_->wait();
     delete worker_;
@@ -226,7 +229,7 @@ void Tfm_report::sortByColumn(int column)
         return;
     sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
     sortColumn_ = column;
-    windows::sortRows(report_.rows, column, sortAscending_);
+    sortRows(report_.rows, column, sortAscending_);
     QHeaderView *h = AdvStringGrid1->horizontalHeader();
     h->setSortIndicatorShown(true);
     h->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -254,12 +257,12 @@ void Tfm_report::bt_savetodocClick()
 {
     if (gridRows() <= 2)
         return;
-    const QString name = windows::periodName(report_.first, report_.last) + QStringLiteral(".docx");
+    const QString name = periodName(report_.first, report_.last) + QStringLiteral(".docx");
     const QString path = files_->saveFile(QStringLiteral("Save to Word"), platform::addslash(g_.pasta_logs),
                                           name, QStringLiteral("docx (*.docx)"), QStringLiteral("docx"));
     if (path.isEmpty())
         return;
-    if (const auto r = windows::saveDocx(path, report_); !r.ok)
+    if (const auto r = saveDocx(path, report_); !r.ok)
         messages_->error(r.error);
 }
 
@@ -268,8 +271,8 @@ void Tfm_report::bt_excellClick()
     if (gridRows() <= 2)
         return;
     const QString path = platform::addslash(platform::toNativeSeparators(g_.pasta_logs)) +
-                         windows::periodName(report_.first, report_.last) + QStringLiteral(".xlsx");
-    if (const auto r = windows::saveXlsx(path, report_); !r.ok)
+                         periodName(report_.first, report_.last) + QStringLiteral(".xlsx");
+    if (const auto r = saveXlsx(path, report_); !r.ok)
         messages_->error(r.error);
 }
 
@@ -277,3 +280,5 @@ void Tfm_report::bt_exitClick()
 {
     close();
 }
+
+} // namespace windows

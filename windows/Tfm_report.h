@@ -21,6 +21,9 @@ class FileChooser;
 class MessageService;
 } // namespace platform
 
+namespace windows
+{
+
 class Tfm_report : public QWidget
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ public:
     void setServices(platform::MessageService *messages, platform::FileChooser *files);
     // The print settings dialog and the preview (the window's own unless replaced).
     void setPrintDialogs(std::function<void(QPrinter &)> pageSetup,
-                         std::function<void(QPrinter &, const windows::SpinReport &)> preview);
+                         std::function<void(QPrinter &, const SpinReport &)> preview);
 
     QLabel *lbl_From = nullptr;
     QCalendarWidget *calendar_from = nullptr;
@@ -56,7 +59,7 @@ public:
     // A click on a column header: sorts the rows by it; again on the same column reverses.
     void sortByColumn(int column);
 
-    const windows::SpinReport &report() const { return report_; }
+    const SpinReport &report() const { return report_; }
     // Rows of the grid as the original counts them: header, titles, footer.
     int gridRows() const { return int(report_.rows.size()) + 2; }
     bool building() const { return worker_ != nullptr; }
@@ -68,7 +71,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void reportDone(const windows::BuildResult &result);
+    void reportDone(const BuildResult &result);
     void fillGrid();
     QPrinter &printer();
 
@@ -79,10 +82,12 @@ private:
     platform::MessageService *messages_;
     platform::FileChooser *files_;
     std::function<void(QPrinter &)> pageSetup_;
-    std::function<void(QPrinter &, const windows::SpinReport &)> preview_;
+    std::function<void(QPrinter &, const SpinReport &)> preview_;
     std::unique_ptr<QPrinter> printer_;
-    windows::SpinReport report_;
+    SpinReport report_;
     QThread *worker_ = nullptr;
     int sortColumn_ = -1;
     bool sortAscending_ = true;
 };
+
+} // namespace windows

@@ -25,6 +25,9 @@
 #include "windows/Tfm_log.h"
 #include "windows/Tfm_report.h"
 
+using windows::Tfm_log;
+using windows::Tfm_report;
+
 namespace
 {
 
