@@ -46,18 +46,18 @@ int main(int argc, char **argv)
     // join here, in that order, as they are built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
-    windows::EngineCueHost cueHost(MainForm.canais().engine());
+    windows::EngineCueHost cueHost(MainForm.channels().engine());
     platform::QtMessageService cueMessages; // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
-    TMainForm::Janelas janelas;
-    janelas.fm_msg = &fm_msg;
-    janelas.fm_sobre = fm_sobre;
-    janelas.fm_log = fm_log;
-    janelas.fm_cue = &fm_cue;
-    MainForm.setJanelas(janelas);
+    TMainForm::Windows windows;
+    windows.fm_msg = &fm_msg;
+    windows.fm_sobre = fm_sobre;
+    windows.fm_log = fm_log;
+    windows.fm_cue = &fm_cue;
+    MainForm.setWindows(windows);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {
         if (MainForm.isMinimized())

@@ -16,14 +16,14 @@ namespace
 void fillRow(pages::PageTable &t, int n, const QString &name, const QString &folder, const QString &title,
              const QString &artist, const QString &tempo, qint64 ms)
 {
-    t.setCell(n, pages::PageTable::ColArquivo, pages::cellText(name));
-    t.setCell(n, pages::PageTable::ColNumero, QString::number(n));
-    t.setCell(n, pages::PageTable::ColTipo, QStringLiteral("M"));
-    t.setCell(n, pages::PageTable::ColDiretorio, pages::cellText(folder));
-    t.setCell(n, pages::PageTable::ColInterprete, pages::cellText(artist));
-    t.setCell(n, pages::PageTable::ColTitulo, pages::cellText(title));
-    t.setCell(n, pages::PageTable::ColTempo, tempo);
-    t.setCell(n, pages::PageTable::ColDuracao, pages::formatDuracao(ms));
+    t.setCell(n, pages::PageTable::ColFile, pages::cellText(name));
+    t.setCell(n, pages::PageTable::ColNumber, QString::number(n));
+    t.setCell(n, pages::PageTable::ColKind, QStringLiteral("M"));
+    t.setCell(n, pages::PageTable::ColFolder, pages::cellText(folder));
+    t.setCell(n, pages::PageTable::ColArtist, pages::cellText(artist));
+    t.setCell(n, pages::PageTable::ColTitle, pages::cellText(title));
+    t.setCell(n, pages::PageTable::ColTime, tempo);
+    t.setCell(n, pages::PageTable::ColLength, pages::formatLengthCell(ms));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             }
         }
         if (added) {
-            page.setDurationLabel(n, t.cell(n, pages::PageTable::ColTempo));
+            page.setDurationLabel(n, t.cell(n, pages::PageTable::ColTime));
             page.setPanelColour(n, platform::clBtnFace);
             int next = 0;
             for (int i = n + 1; i <= playout::kCartsPerPage && next == 0; ++i) {

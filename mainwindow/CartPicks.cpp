@@ -52,7 +52,7 @@ void CartPicks::ncart_1Click(int n)
             return;
         }
         view_.setCartColor(n, *c);
-        pages_.currentTable().setCell(n, pages::PageTable::ColCor, QString::number(*c));
+        pages_.currentTable().setCell(n, pages::PageTable::ColColour, QString::number(*c));
     } else if (on_[static_cast<int>(Mode::Prelisten)]) {
         surface_.prelisten(pages::cartPath(pages_.currentTable(), n));
     }
@@ -80,13 +80,13 @@ void CartPicks::clearSlot(int n, bool keepTags)
     view_.setCaption(n, QString());
     view_.setDuracao(n, QStringLiteral("00:00"));
     pages::PageTable &t = pages_.currentTable();
-    for (int col : {pages::PageTable::ColNumero, pages::PageTable::ColTipo, pages::PageTable::ColTempo, pages::PageTable::ColArquivo,
-                    pages::PageTable::ColDiretorio})
+    for (int col : {pages::PageTable::ColNumber, pages::PageTable::ColKind, pages::PageTable::ColTime,
+                    pages::PageTable::ColFile, pages::PageTable::ColFolder})
         t.setCell(n, col, QString());
-    t.setCell(n, pages::PageTable::ColDuracao, QStringLiteral("0"));
+    t.setCell(n, pages::PageTable::ColLength, QStringLiteral("0"));
     if (!keepTags) {
-        t.setCell(n, pages::PageTable::ColTitulo, QString());
-        t.setCell(n, pages::PageTable::ColInterprete, QString());
+        t.setCell(n, pages::PageTable::ColTitle, QString());
+        t.setCell(n, pages::PageTable::ColArtist, QString());
     }
     pages_.atualiza_total();
 }
@@ -161,7 +161,7 @@ void CartPicks::recolour(bool scheme)
         const TColor v =
             scheme ? pages::schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
         view_.setCartColor(n, v);
-        t.setCell(n, pages::PageTable::ColCor, QString::number(v));
+        t.setCell(n, pages::PageTable::ColColour, QString::number(v));
     }
 }
 

@@ -33,17 +33,18 @@ public:
         if (n < 1 || n > pages::PageTable::kCarts)
             return r;
         const pages::PageTable &t = pc_.table(page);
-        r.tipo = t.cell(n, pages::PageTable::ColTipo);
-        r.file = t.cell(n, pages::PageTable::ColArquivo);
+        r.tipo = t.cell(n, pages::PageTable::ColKind);
+        r.file = t.cell(n, pages::PageTable::ColFile);
         r.folder = pages::cartFolder(t, n);
-        r.durationText = t.cell(n, pages::PageTable::ColTempo);
-        r.durationMs = pages::parseDuracao(t.cell(n, pages::PageTable::ColDuracao)).value_or(0);
-        r.colour = platform::colorFromText(t.cell(n, pages::PageTable::ColCor)).value_or(platform::clBtnFace);
+        r.durationText = t.cell(n, pages::PageTable::ColTime);
+        r.durationMs = pages::parseLengthCell(t.cell(n, pages::PageTable::ColLength)).value_or(0);
+        r.colour =
+            platform::colorFromText(t.cell(n, pages::PageTable::ColColour)).value_or(platform::clBtnFace);
         if (page == pc_.page())
             r.caption = v_.caption(n);
         else if (!r.tipo.isEmpty())
-            r.caption = pages::Monta_Caption(g_.cfg_use_tag, t.cell(n, pages::PageTable::ColTitulo),
-                                      t.cell(n, pages::PageTable::ColInterprete), r.file);
+            r.caption = pages::Monta_Caption(g_.cfg_use_tag, t.cell(n, pages::PageTable::ColTitle),
+                                             t.cell(n, pages::PageTable::ColArtist), r.file);
         return r;
     }
     TColor panelColour(int n) const override { return v_.ncartColor(n); }
@@ -168,9 +169,9 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
       picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)
 {
     engine_->setRealTimers(true);
-    pages.setCanalQuery([this](int k) {
+    pages.setChannelQuery([this](int k) {
         const playout::Channel &c = engine_->channel(k);
-        return pages::CanalHold{c.cart, c.pagina, c.cor};
+        return pages::ChannelHold{c.cart, c.pagina, c.cor};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
     transport_->autoChanged = [&pages, &view](bool on, bool bothFree) {
@@ -258,7 +259,7 @@ bool MainChannels::eventFilter(QObject *watched, QEvent *event)
             TvynParButton *b = view_.bt_cart(n);
             b->setFocus();
             b->setToolTip(b->text().isEmpty() ? QString()
-                                              : pages_.currentTable().cell(n, pages::PageTable::ColDiretorio));
+                                              : pages_.currentTable().cell(n, pages::PageTable::ColFolder));
         }
     }
     return QObject::eventFilter(watched, event);

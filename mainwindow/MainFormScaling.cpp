@@ -15,14 +15,14 @@ int roundEven(double v)
 }
 } // namespace
 
-std::optional<double> escala(int screenHeight, int workAreaHeight)
+std::optional<double> scaleRatio(int screenHeight, int workAreaHeight)
 {
     if (screenHeight == 720 || workAreaHeight == kDesignWorkHeight || workAreaHeight <= 0)
         return std::nullopt;
     return static_cast<double>(workAreaHeight) / kDesignWorkHeight;
 }
 
-int fonteTitulo(double width, double height, double largorig, double altorig, int fonteorig)
+int titleFont(double width, double height, double largorig, double altorig, int fonteorig)
 {
     if ((width == largorig && height == altorig) || largorig <= 0 || altorig <= 0)
         return fonteorig;
@@ -31,18 +31,18 @@ int fonteTitulo(double width, double height, double largorig, double altorig, in
     return std::max(8, std::min(byWidth, byHeight));
 }
 
-int fonteCart(int titulo)
+int cartFont(int title)
 {
-    return titulo < 14 ? 12 : titulo - 2;
+    return title < 14 ? 12 : title - 2;
 }
 
-int fonteJingle(int titulo)
+int jingleFont(int title)
 {
-    return titulo >= 10 ? 10 : 8;
+    return title >= 10 ? 10 : 8;
 }
 
 // Growths of 10 px or less are too small to trade fonts: only a real growth or a shrink counts.
-int cartAposSplitter(int h, int r, int font)
+int cartFontAfterSplitter(int h, int r, int font)
 {
     if (h > r + 10)
         return font > 10 ? font - 1 : font;
@@ -51,7 +51,7 @@ int cartAposSplitter(int h, int r, int font)
     return font;
 }
 
-int jingleAposSplitter(int h, int r, int font)
+int jingleFontAfterSplitter(int h, int r, int font)
 {
     if (h > r + 10)
         return font <= 14 ? font + 1 : font;
@@ -60,7 +60,7 @@ int jingleAposSplitter(int h, int r, int font)
     return font;
 }
 
-void escalaWidgets(QWidget *root, double ratio)
+void scaleWidgets(QWidget *root, double ratio)
 {
     const auto scaled = [ratio](int v) { return roundEven(v * ratio); };
     QList<QWidget *> all = root->findChildren<QWidget *>();
@@ -91,12 +91,12 @@ void escalaWidgets(QWidget *root, double ratio)
 namespace mainscale
 {
 
-QPoint posicaoNaTela(const QRect &janela, const QList<QRect> &telas, const QRect &primaria)
+QPoint onScreenPosition(const QRect &window, const QList<QRect> &screens, const QRect &primary)
 {
-    for (const QRect &t : telas)
-        if (t.intersects(janela))
-            return janela.topLeft();
-    return primaria.topLeft();
+    for (const QRect &t : screens)
+        if (t.intersects(window))
+            return window.topLeft();
+    return primary.topLeft();
 }
 
 } // namespace mainscale

@@ -43,14 +43,14 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
     setWindowTitle(QStringLiteral("Zorvant2 "));
     setObjectName(QStringLiteral("MainForm"));  // language files address the window by this name
     ui_.build(this);
-    setLarguraEsquerda(kDesignLeftWidth);
+    setLeftWidth(kDesignLeftWidth);
     connect(ui_.bt_exit, &QToolButton::clicked, this, &TMainForm::bt_exitClick);
     connect(ui_.bt_log, &QToolButton::clicked, this, &TMainForm::bt_logClick);
     connect(ui_.bt_config, &QToolButton::clicked, this, &TMainForm::bt_configClick);
     ui_.bt_sobre->installEventFilter(this);
     connect(ui_.BC_VSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_VSplitterMoved);
     connect(ui_.BC_HSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_HSplitterMoved);
-    criaPartes();
+    createParts();
     // The clock's stored properties are set and its handlers connected: its first reading.
     ui_.VrLedClock1->setClock(clock_);
     ui_.VrLedClock1->Loaded();
@@ -59,11 +59,14 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
 
 // Each part of the window creates its controller and connects its controls here, before
 // FormCreate loads the settings: the boxes set from the file run their handlers then.
-void TMainForm::criaPartes() { cria_browser(); }
+void TMainForm::createParts()
+{
+    createBrowser();
+}
 
 TMainForm::~TMainForm() { FormDestroy(); }
 
-void TMainForm::cria_browser()
+void TMainForm::createBrowser()
 {
     probe_ = std::make_unique<platform::MediaProbe>();
     browser::installMpegDurationReader(*probe_);
@@ -76,10 +79,10 @@ void TMainForm::cria_browser()
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
     connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
-    filtroTick_ = new QTimer(this);
-    filtroTick_->setInterval(1000);
-    connect(filtroTick_, &QTimer::timeout, browser_.get(), &browser::FileBrowser::clockTick);
-    filtroTick_->start();
+    browserTick_ = new QTimer(this);
+    browserTick_->setInterval(1000);
+    connect(browserTick_, &QTimer::timeout, browser_.get(), &browser::FileBrowser::clockTick);
+    browserTick_->start();
 }
 
 // One step of the start-up: a failure is reported and the following steps still run, so the
@@ -103,9 +106,9 @@ void TMainForm::FormCreate()
     // Design geometry, before any scaling.
     altura = height();
     largura = width();
-    largurap1 = static_cast<double>(larguraEsquerda()) / width();
-    largorig = larguraEsquerda();
-    altorig = alturaEsquerda();
+    largurap1 = static_cast<double>(leftWidth()) / width();
+    largorig = leftWidth();
+    altorig = leftHeight();
     if (QWidget *lblfile = named(QStringLiteral("lblfile")))
         fonteorig = lblfile->font().pointSize();
 
@@ -113,7 +116,7 @@ void TMainForm::FormCreate()
         setMaximumSize(s->geometry().width(), s->geometry().height() - altura_taskbar());
 
     runStep("cria_grids", [this] { cria_grids(); });
-    runStep("criaCanais", [this] { criaCanais(); });
+    runStep("createChannels", [this] { createChannels(); });
     preenche_arrays();
     runStep("ajusta_escala", [this] { ajusta_escala(); });
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
@@ -183,12 +186,12 @@ void TMainForm::LoadSettings()
         QList<QRect> screens;
         for (QScreen *s : QGuiApplication::screens())
             screens.append(s->geometry());
-        r.moveTopLeft(mainscale::posicaoNaTela(r, screens, primary->availableGeometry()));
+        r.moveTopLeft(mainscale::onScreenPosition(r, screens, primary->availableGeometry()));
     }
     setGeometry(r);
     // A hidden window gets no resize event until shown; the rules see the new size now.
     FormResize();
-    setLarguraEsquerda(m_.width_P1L);
+    setLeftWidth(m_.width_P1L);
 
     if (auto *list = qobject_cast<QTableView *>(ui_.vst_filelistbox)) {
         const auto w = settings::fileListColumnWidths(m_.flb_widths, list->width());
@@ -264,23 +267,23 @@ QString TMainForm::converte(const QString &s) const
 
 QString TMainForm::msgText(const QString &label) const
 {
-    if (janelas_.fm_msg)
-        if (auto *l = janelas_.fm_msg->findChild<QLabel *>(label))
+    if (windows_.fm_msg)
+        if (auto *l = windows_.fm_msg->findChild<QLabel *>(label))
             return l->text();
     return {};
 }
 
 void TMainForm::grava_log(const QString &s) { log_.grava_log(g_.pasta_logs, s); }
 
-void TMainForm::setJanelas(const Janelas &j)
+void TMainForm::setWindows(const Windows &j)
 {
-    janelas_ = j;
+    windows_ = j;
     // A button whose window is not there yet would do nothing.
-    ui_.bt_config->setEnabled(janelas_.FM_config != nullptr);
-    ui_.bt_log->setEnabled(janelas_.fm_log != nullptr);
-    ui_.bt_cue->setEnabled(janelas_.fm_cue != nullptr);
-    if (canais_)
-        canais_->setPrelisten([cue = janelas_.fm_cue](const QString &path) {
+    ui_.bt_config->setEnabled(windows_.FM_config != nullptr);
+    ui_.bt_log->setEnabled(windows_.fm_log != nullptr);
+    ui_.bt_cue->setEnabled(windows_.fm_cue != nullptr);
+    if (channels_)
+        channels_->setPrelisten([cue = windows_.fm_cue](const QString &path) {
             if (cue)
                 cue->cue(path);
         });
@@ -292,7 +295,7 @@ void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (!shown_) {
-        setLarguraEsquerda(larguraEsquerda_);
+        setLeftWidth(leftWidth_);
         // The jingle area has its real height once the splitter has laid it out.
         QTimer::singleShot(0, this, [this] { altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height(); });
     }
@@ -313,8 +316,8 @@ void TMainForm::FormShow()
 
     g_.pri_vez = settings::readPriVez(platform::IniFile(settings::settingsPath(g_)));
     // The first run needs the settings dialog; until it exists the start goes on with the defaults.
-    if (g_.pri_vez && janelas_.FM_config) {
-        janelas_.FM_config->exec();
+    if (g_.pri_vez && windows_.FM_config) {
+        windows_.FM_config->exec();
         if (g_.pri_vez) {
             g_.libera_inicio = false;
             QTimer::singleShot(0, this, &QWidget::close);
@@ -334,7 +337,7 @@ void TMainForm::FormShow()
     runStep("KBHook", [this] { instala_KBHook(); });
     setWindowTitle(kCaption);
     if (g_.rec_log) {
-        if (janelas_.fm_log)
+        if (windows_.fm_log)
             ui_.bt_log->setEnabled(true);
         grava_log(playout::playlog::startLine(clock_.now()));
         grava_log(playout::playlog::headerLine());
@@ -358,10 +361,10 @@ void TMainForm::FormActivate()
         return;
     }
     LoadLanguage(this, g_.cfg_language);
-    if (janelas_.FM_config)
-        LoadLanguage(janelas_.FM_config, g_.cfg_language);
-    if (janelas_.fm_msg)
-        LoadLanguage(janelas_.fm_msg, g_.cfg_language);
+    if (windows_.FM_config)
+        LoadLanguage(windows_.FM_config, g_.cfg_language);
+    if (windows_.fm_msg)
+        LoadLanguage(windows_.fm_msg, g_.cfg_language);
 }
 
 bool TMainForm::FormCloseQuery()
@@ -406,17 +409,17 @@ void TMainForm::bt_exitClick() { close(); }
 
 void TMainForm::bt_logClick()
 {
-    if (janelas_.fm_log) {
-        janelas_.fm_log->show();
-        janelas_.fm_log->raise();
+    if (windows_.fm_log) {
+        windows_.fm_log->show();
+        windows_.fm_log->raise();
     }
 }
 
 void TMainForm::bt_configClick()
 {
-    if (!janelas_.FM_config)
+    if (!windows_.FM_config)
         return;
-    janelas_.FM_config->exec();
+    windows_.FM_config->exec();
     config_letras();
     config_data();
     config_serial();
@@ -424,8 +427,8 @@ void TMainForm::bt_configClick()
 
 void TMainForm::Info1Click()
 {
-    if (janelas_.fm_sobre)
-        janelas_.fm_sobre->exec();
+    if (windows_.fm_sobre)
+        windows_.fm_sobre->exec();
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *e)
@@ -455,27 +458,30 @@ void TMainForm::ajusta_escala()
     if (!s)
         return;
     const int H = s->geometry().height();
-    const auto ratio = mainscale::escala(H, H - altura_taskbar());
+    const auto ratio = mainscale::scaleRatio(H, H - altura_taskbar());
     if (!ratio)
         return;
-    const int left = larguraEsquerda();
-    mainscale::escalaWidgets(this, *ratio);
-    setLarguraEsquerda(static_cast<int>(std::nearbyint(left * *ratio)));
+    const int left = leftWidth();
+    mainscale::scaleWidgets(this, *ratio);
+    setLeftWidth(static_cast<int>(std::nearbyint(left * *ratio)));
 }
 
-int TMainForm::larguraEsquerda() const
+int TMainForm::leftWidth() const
 {
     // A splitter that was never laid out reports no sizes worth reading.
     if (!ui_.BC_VSplitter->isVisible())
-        return larguraEsquerda_;
+        return leftWidth_;
     return ui_.BC_VSplitter->sizes().value(0);
 }
 
-int TMainForm::alturaEsquerda() const { return height() - ui_.A_Panel_Top->minimumHeight(); }
-
-void TMainForm::setLarguraEsquerda(int w)
+int TMainForm::leftHeight() const
 {
-    larguraEsquerda_ = w;
+    return height() - ui_.A_Panel_Top->minimumHeight();
+}
+
+void TMainForm::setLeftWidth(int w)
+{
+    leftWidth_ = w;
     const int rest = std::max(0, width() - w - ui_.BC_VSplitter->handleWidth());
     ui_.BC_VSplitter->setSizes({w, rest});
 }
@@ -486,7 +492,7 @@ void TMainForm::resizeEvent(QResizeEvent *e)
     FormResize();
 }
 
-void TMainForm::aplicaFontes(int titulo)
+void TMainForm::applyFonts(int title)
 {
     const auto setSize = [](QWidget *w, int points) {
         if (!w)
@@ -495,23 +501,23 @@ void TMainForm::aplicaFontes(int titulo)
         f.setPointSize(points);
         w->setFont(f);
     };
-    setSize(named(QStringLiteral("lblfile")), titulo);
-    setSize(named(QStringLiteral("lblfile2")), titulo);
+    setSize(named(QStringLiteral("lblfile")), title);
+    setSize(named(QStringLiteral("lblfile2")), title);
     for (int n = 1; n <= 24; ++n)
-        setSize(bt_cart[n], mainscale::fonteCart(titulo));
+        setSize(bt_cart[n], mainscale::cartFont(title));
     for (int n = 1; n <= 18; ++n)
-        setSize(bt_jingle[n], mainscale::fonteJingle(titulo));
+        setSize(bt_jingle[n], mainscale::jingleFont(title));
 }
 
 void TMainForm::FormResize()
 {
     if (height() == altura && width() == largura)
         return;
-    setLarguraEsquerda(static_cast<int>(std::nearbyint(width() * largurap1)));
-    aplicaFontes(mainscale::fonteTitulo(larguraEsquerda(), alturaEsquerda(), largorig, altorig, fonteorig));
+    setLeftWidth(static_cast<int>(std::nearbyint(width() * largurap1)));
+    applyFonts(mainscale::titleFont(leftWidth(), leftHeight(), largorig, altorig, fonteorig));
     altura = height();
     largura = width();
-    largurap1 = static_cast<double>(larguraEsquerda()) / width();
+    largurap1 = static_cast<double>(leftWidth()) / width();
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
 
     if (!ui_.VrLedClock1->isHidden()) {
@@ -554,8 +560,8 @@ void TMainForm::FormResize()
 
 void TMainForm::BC_VSplitterMoved()
 {
-    if (larguraEsquerda() != largorig || alturaEsquerda() != altorig)
-        aplicaFontes(mainscale::fonteTitulo(larguraEsquerda(), alturaEsquerda(), largorig, altorig, fonteorig));
+    if (leftWidth() != largorig || leftHeight() != altorig)
+        applyFonts(mainscale::titleFont(leftWidth(), leftHeight(), largorig, altorig, fonteorig));
 }
 
 void TMainForm::BC_HSplitterMoved()
@@ -571,10 +577,10 @@ void TMainForm::BC_HSplitterMoved()
     };
     for (int n = 1; n <= 24; ++n)
         if (bt_cart[n])
-            step(bt_cart[n], mainscale::cartAposSplitter(h, r, bt_cart[n]->font().pointSize()));
+            step(bt_cart[n], mainscale::cartFontAfterSplitter(h, r, bt_cart[n]->font().pointSize()));
     for (int n = 1; n <= 18; ++n)
         if (bt_jingle[n])
-            step(bt_jingle[n], mainscale::jingleAposSplitter(h, r, bt_jingle[n]->font().pointSize()));
+            step(bt_jingle[n], mainscale::jingleFontAfterSplitter(h, r, bt_jingle[n]->font().pointSize()));
     altura_C_Panel_Rodape = h;
 }
 
@@ -602,9 +608,9 @@ void TMainForm::cria_grids()
     for (int p = 1; p <= 6; ++p)
         ui_.bt_page[p]->setEnabled(true);
 }
-void TMainForm::criaCanais()
+void TMainForm::createChannels()
 {
-    som_ = std::make_unique<audio::System>();
+    sound_ = std::make_unique<audio::System>();
     mainwindow::MainChannels::Widgets w;
     w.display1 = ui_.Panel_display_esquerdo;
     w.display2 = ui_.Panel_display_direito;
@@ -620,36 +626,38 @@ void TMainForm::criaCanais()
     w.bt_corpadrao = ui_.bt_corpadrao;
     w.bt_cue = ui_.bt_cue;
     w.fileList = ui_.vst_filelistbox;
-    canais_ = std::make_unique<mainwindow::MainChannels>(g_, *som_, *pages_, *pageView_, w, log_, clock_, messages_,
-                                                         m_.vol_final);
+    channels_ = std::make_unique<mainwindow::MainChannels>(g_, *sound_, *pages_, *pageView_, w, log_, clock_,
+                                                           messages_, m_.vol_final);
 
-    canais_->engine().hooks.bothBusyText = [this](int cart) {
-        if (!janelas_.fm_msg)
+    channels_->engine().hooks.bothBusyText = [this](int cart) {
+        if (!windows_.fm_msg)
             return QString();  // the built-in text
         return msgText(QStringLiteral("msg101")) + QString::number(cart) + msgText(QStringLiteral("msg102"));
     };
 
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
-    copia_ = std::make_unique<mainwindow::CopyToCarts>(canais_->engine(), *pages_, *pageView_, messages_);
+    copyToCarts_ =
+        std::make_unique<mainwindow::CopyToCarts>(channels_->engine(), *pages_, *pageView_, messages_);
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;
         browser::FileListSelection selection(*browserPanel_->vst_filelistbox);
-        ui_.bt_copy->setEnabled(copia_->bt_copyClick(selection));
+        ui_.bt_copy->setEnabled(copyToCarts_->bt_copyClick(selection));
     };
     connect(ui_.bt_copy, &QToolButton::clicked, this, copy);
     connect(browser_.get(), &browser::FileBrowser::copyRequested, this, copy);
 
     // Pre-listen: the mode also hands file list clicks to the cue window.
-    connect(canais_.get(), &mainwindow::MainChannels::prelistenModeChanged, browser_.get(),
+    connect(channels_.get(), &mainwindow::MainChannels::prelistenModeChanged, browser_.get(),
             &browser::FileBrowser::setCueMode);
-    connect(browser_.get(), &browser::FileBrowser::cueRequested, this, [this] { canais_->picks().filelistCue(); });
+    connect(browser_.get(), &browser::FileBrowser::cueRequested, this,
+            [this] { channels_->picks().filelistCue(); });
 }
 
 // Without the default output the program cannot play: it ends once the start-up is over.
 void TMainForm::InicializaDevices()
 {
-    if (som_ && !playout::InicializaDevices(*som_, messages_))
+    if (sound_ && !playout::InicializaDevices(*sound_, messages_))
         g_.libera_inicio = false;
 }
 void TMainForm::aceita_dropfiles(bool) {}
@@ -668,12 +676,12 @@ void TMainForm::remove_KBHook() {}
 void TMainForm::fecha_serial() {}
 void TMainForm::para_audio()
 {
-    if (canais_)
-        canais_->para_audio();
+    if (channels_)
+        channels_->para_audio();
 }
 void TMainForm::libera_devices()
 {
-    copia_.reset();
-    canais_.reset();
-    som_.reset();
+    copyToCarts_.reset();
+    channels_.reset();
+    sound_.reset();
 }

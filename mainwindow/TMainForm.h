@@ -47,15 +47,15 @@ public:
     ~TMainForm() override;
 
     // The windows the program block creates after this one.
-    struct Janelas {
+    struct Windows {
         QPointer<QWidget> fm_msg;     // message texts
         QPointer<QDialog> fm_sobre;   // About
         QPointer<QDialog> FM_config;  // settings dialog
         QPointer<QWidget> fm_log;     // log viewer
         QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
     };
-    void setJanelas(const Janelas &j);
-    const Janelas &janelas() const { return janelas_; }
+    void setWindows(const Windows &j);
+    const Windows &windows() const { return windows_; }
 
     MainFormLayout &ui() { return ui_; }
     Pgglobal &global() { return g_; }
@@ -127,10 +127,10 @@ public:
     pages::PageController &pages() { return *pages_; }
     pages::PageView &pageView() { return *pageView_; }
 
-    // The two main channels and their strips (made by criaCanais), on the sound engine.
-    mainwindow::MainChannels &canais() { return *canais_; }
-    audio::System &som() { return *som_; }
-    void criaCanais();
+    // The two main channels and their strips (made by createChannels), on the sound engine.
+    mainwindow::MainChannels &channels() { return *channels_; }
+    audio::System &sound() { return *sound_; }
+    void createChannels();
 
     // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
     QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
@@ -143,9 +143,9 @@ public:
     void preenche_arrays();
 
     // Width and height of the left half as the rules see them (also before the window is shown).
-    int larguraEsquerda() const;
-    int alturaEsquerda() const;
-    void setLarguraEsquerda(int w);
+    int leftWidth() const;
+    int leftHeight() const;
+    void setLeftWidth(int w);
 
 signals:
     // The window closed for good: the program ends.
@@ -159,15 +159,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void criaPartes();
+    void createParts();
     void FormCreate();
-    void cria_browser();
+    void createBrowser();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
     void FormDestroy();
     void runStep(const char *name, const std::function<void()> &step);
-    void aplicaFontes(int titulo);
+    void applyFonts(int title);
     QWidget *named(const QString &name) const;
 
     Pgglobal &g_;
@@ -176,18 +176,18 @@ private:
     playout::PlayLogWriter log_;
     MainFormLayout ui_;
     settings::MainSettings m_;
-    Janelas janelas_;
+    Windows windows_;
     platform::QtFileChooser files_{this};
     std::unique_ptr<pages::PageView> pageView_;
     std::unique_ptr<pages::PageController> pages_;
     std::unique_ptr<platform::MediaProbe> probe_;
     std::unique_ptr<browser::FileBrowser> browser_;
     std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
-    QTimer *filtroTick_ = nullptr;  // the studio clock's one-second tick, as far as the browser needs it
-    std::unique_ptr<audio::System> som_;
-    std::unique_ptr<mainwindow::MainChannels> canais_;
-    std::unique_ptr<mainwindow::CopyToCarts> copia_;
-    int larguraEsquerda_ = 0;  // width of the left half asked for while the window is hidden
+    QTimer *browserTick_ = nullptr; // the studio clock's one-second tick, as far as the browser needs it
+    std::unique_ptr<audio::System> sound_;
+    std::unique_ptr<mainwindow::MainChannels> channels_;
+    std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
+    int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;
     bool destroyed_ = false;

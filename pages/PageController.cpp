@@ -52,7 +52,7 @@ PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService 
     // Every page starts with its slots in their design colours.
     for (PageTable &t : asg_page_)
         for (int n = 1; n <= PageTable::kCarts; ++n)
-            t.setCell(n, PageTable::ColCor, colorToText(cor_cart(n)));
+            t.setCell(n, PageTable::ColColour, colorToText(cor_cart(n)));
 }
 
 TColor PageController::cor_cart(int n) const { return designGrey(n); }
@@ -61,7 +61,7 @@ bool PageController::isGhost(int n) const
 {
     // A cleared slot may keep old tag text; without a file name it is empty unless it is a time cart.
     const PageTable &t = table(page_);
-    return t.cell(n, PageTable::ColArquivo).isEmpty() && t.cell(n, PageTable::ColTipo) != QLatin1String("H");
+    return t.cell(n, PageTable::ColFile).isEmpty() && t.cell(n, PageTable::ColKind) != QLatin1String("H");
 }
 
 QString PageController::slotCaption(int n) const
@@ -69,9 +69,9 @@ QString PageController::slotCaption(int n) const
     if (isGhost(n))
         return {};
     const PageTable &t = table(page_);
-    QString caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitulo),
-                                    t.cell(n, PageTable::ColInterprete), t.cell(n, PageTable::ColArquivo));
-    if (!caption.isEmpty() && t.cell(n, PageTable::ColTipo) != QLatin1String("H")) {
+    QString caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitle),
+                                    t.cell(n, PageTable::ColArtist), t.cell(n, PageTable::ColFile));
+    if (!caption.isEmpty() && t.cell(n, PageTable::ColKind) != QLatin1String("H")) {
         const QString path = cartPath(t, n);
         const bool exists = fileExists_ ? fileExists_(path) : QFileInfo::exists(path);
         if (!exists)
@@ -125,8 +125,8 @@ void PageController::paintSlotsAfterLoad()
     const PageTable &t = currentTable();
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         view_.setCaption(n, slotCaption(n));
-        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColCor)).value_or(clBtnFace));
-        const QString tempo = t.cell(n, PageTable::ColTempo);
+        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(clBtnFace));
+        const QString tempo = t.cell(n, PageTable::ColTime);
         view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
     }
 }
@@ -149,8 +149,8 @@ bool PageController::Carrega_roteiro(const QString &pasta_rot)
 
 bool PageController::refuseWhilePlaying()
 {
-    const CanalHold c1 = canal(1);
-    const CanalHold c2 = canal(2);
+    const ChannelHold c1 = canal(1);
+    const ChannelHold c2 = canal(2);
     int busy = 0;
     if (c1.cart != 0 && c1.pagina == page_)
         busy = c1.cart;
@@ -266,8 +266,8 @@ void PageController::LoadDadosPages()
     }
     muda_pagina(1);
     const QString jingles = ini.readString(QStringLiteral("Config"), QStringLiteral("pagejingle"));
-    if (!jingles.isEmpty() && carregaJingles_)
-        carregaJingles_(jingles);
+    if (!jingles.isEmpty() && loadJingles_)
+        loadJingles_(jingles);
 }
 
 // ---- emptying and switching -------------------------------------------------------------------
@@ -279,8 +279,8 @@ void PageController::clearIdleRows(PageTable &t) const
             continue;  // a playing slot stays as it is
         for (int c : {0, 1, 2, 3, 4, 6, 8})
             t.setCell(n, c, QString());
-        t.setCell(n, PageTable::ColDuracao, QStringLiteral("0"));
-        t.setCell(n, PageTable::ColCor, colorToText(cor_cart(n)));
+        t.setCell(n, PageTable::ColLength, QStringLiteral("0"));
+        t.setCell(n, PageTable::ColColour, colorToText(cor_cart(n)));
     }
 }
 
@@ -315,21 +315,21 @@ void PageController::muda_pagina(int nova_pag)
     g_.cart_sel = select_cart_[idx(page_)];
     view_.setCurrentPageButton(page_);
 
-    const CanalHold c1 = canal(1);
-    const CanalHold c2 = canal(2);
+    const ChannelHold c1 = canal(1);
+    const ChannelHold c2 = canal(2);
     const bool bothHere = c1.cart != 0 && c1.pagina == page_ && c2.cart != 0 && c2.pagina == page_;
     const PageTable &t = currentTable();
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (!bothHere)
             view_.hideFinishTime(n);
         view_.setCaption(n, slotCaption(n));
-        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColCor)).value_or(g_.color_cart));
+        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(g_.color_cart));
         view_.setNcartColor(n, clBtnFace);
-        const QString tempo = t.cell(n, PageTable::ColTempo);
+        const QString tempo = t.cell(n, PageTable::ColTime);
         view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
     }
     atualiza_total();
-    for (const CanalHold &c : {c1, c2})
+    for (const ChannelHold &c : {c1, c2})
         if (c.cart >= 1 && c.cart <= PageTable::kCarts && c.pagina == page_) {
             view_.setNcartColor(c.cart, c.cor);
             view_.setCartColor(c.cart, c.cor);
@@ -367,10 +367,10 @@ void PageController::atualiza_total()
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (isGhost(n))
             continue;
-        const bool timeCart = t.cell(n, PageTable::ColTipo) == QLatin1String("H");
+        const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
         if (timeCart && g_.pasta_time.isEmpty())
             continue;  // a time cart lasts only while there is a time announcement
-        if (const auto ms = parseDuracao(t.cell(n, PageTable::ColDuracao)))
+        if (const auto ms = parseLengthCell(t.cell(n, PageTable::ColLength)))
             total += *ms;
     }
     tempo_total_ = total;
@@ -387,7 +387,7 @@ void PageController::mostra_timefinished(int cart, qint64 elapsed)
 
 bool PageController::counts(int n) const
 {
-    return !table(page_).cell(n, PageTable::ColDuracao).isEmpty() && !view_.caption(n).isEmpty();
+    return !table(page_).cell(n, PageTable::ColLength).isEmpty() && !view_.caption(n).isEmpty();
 }
 
 void PageController::calcula_timefinished(int cart, qint64 elapsed)
@@ -412,10 +412,10 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
             view_.hideFinishTime(n);
             return;
         }
-        const auto ms = parseDuracao(t.cell(n, PageTable::ColDuracao));
+        const auto ms = parseLengthCell(t.cell(n, PageTable::ColLength));
         if (!ms)
             return;  // passed over: the box keeps its state
-        const bool timeCart = t.cell(n, PageTable::ColTipo) == QLatin1String("H");
+        const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
         if (secondPass || !timeCart || !g_.pasta_time.isEmpty())
             tempo_total_ += *ms;
         if (n == cart && !secondPass)

@@ -24,7 +24,7 @@ inline constexpr int kPages = 6;
 
 // What one main channel holds: its cart, the page that cart came from (0 and 0 when free) and its
 // state colour.
-struct CanalHold {
+struct ChannelHold {
     int cart = 0;
     int pagina = 0;
     platform::TColor cor = platform::clBtnFace;
@@ -36,9 +36,9 @@ public:
                    platform::FileChooser &files, const platform::Clock &clock);
 
     // Hooks to the rest of the main window; each has a harmless default until it is set.
-    void setCanalQuery(std::function<CanalHold(int k)> q) { canal_ = std::move(q); }  // k = 1, 2
+    void setChannelQuery(std::function<ChannelHold(int k)> q) { channelQuery_ = std::move(q); } // k = 1, 2
     void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }              // chk_auto
-    void setJingleLoader(std::function<void(const QString &)> f) { carregaJingles_ = std::move(f); }
+    void setJingleLoader(std::function<void(const QString &)> f) { loadJingles_ = std::move(f); }
     // Captions of the message-text window's labels (msg101, msg102).
     void setMessageTexts(std::function<QString(const QString &name)> f) { msgText_ = std::move(f); }
     // Whether a cart's file exists (the "<NOK> " label).
@@ -84,7 +84,7 @@ public:
 
 private:
     static int idx(int p) { return qBound(1, p, kPages) - 1; }
-    CanalHold canal(int k) const { return canal_ ? canal_(k) : CanalHold{}; }
+    ChannelHold canal(int k) const { return channelQuery_ ? channelQuery_(k) : ChannelHold{}; }
     // The refusal of Open while a cart of this page is on a channel; true when refused.
     bool refuseWhilePlaying();
     // Reads a page file into `into`; false with the operator told when it cannot.
@@ -105,9 +105,9 @@ private:
     platform::FileChooser &files_;
     const platform::Clock &clock_;
 
-    std::function<CanalHold(int)> canal_;
+    std::function<ChannelHold(int)> channelQuery_;
     std::function<bool()> autoOn_;
-    std::function<void(const QString &)> carregaJingles_;
+    std::function<void(const QString &)> loadJingles_;
     std::function<QString(const QString &)> msgText_;
     std::function<bool(const QString &)> fileExists_;
 

@@ -139,8 +139,8 @@ void Converte_grid1(PageTable &table)
         table.setCell(0, c, oldHeaders.at(c));
     for (int r = 1; r <= PageTable::kCarts; ++r) {
         const QString name = table.cell(r, 11);
-        table.setCell(r, PageTable::ColArquivo, name);
-        table.setCell(r, PageTable::ColTipo, name.isEmpty() ? QString() : QStringLiteral("M"));
+        table.setCell(r, PageTable::ColFile, name);
+        table.setCell(r, PageTable::ColKind, name.isEmpty() ? QString() : QStringLiteral("M"));
     }
     table.setColCount(PageTable::kColumns);
 }

@@ -103,19 +103,22 @@ QString cellText(QString text)
 
 QString cartFolder(const PageTable &t, int n)
 {
-    return platform::toNativeSeparators(t.cell(n, PageTable::ColDiretorio));
+    return platform::toNativeSeparators(t.cell(n, PageTable::ColFolder));
 }
 
-QString cartPath(const PageTable &t, int n) { return cartFolder(t, n) + t.cell(n, PageTable::ColArquivo); }
+QString cartPath(const PageTable &t, int n)
+{
+    return cartFolder(t, n) + t.cell(n, PageTable::ColFile);
+}
 
-QString formatDuracao(qint64 ms)
+QString formatLengthCell(qint64 ms)
 {
     if (ms == 0)
         return QStringLiteral(".0");
     return QString::number(ms) + QStringLiteral(".0");
 }
 
-std::optional<double> parseDuracao(const QString &text)
+std::optional<double> parseLengthCell(const QString &text)
 {
     QString t = text.trimmed();
     if (t.isEmpty())

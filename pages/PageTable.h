@@ -13,15 +13,15 @@ class PageTable {
 public:
     // Columns of a cart row.
     enum Column : int {
-        ColNumero = 0,     // "N."          slot number once filled
-        ColTipo = 1,       // "TIPO"        "M" media, "H" time cart, "" empty
-        ColArquivo = 2,    // "ARQUIVO"     file name with extension
-        ColTempo = 3,      // "TEMPO"       duration text as the label shows it
-        ColTitulo = 4,     // "TITULO"      title tag
-        ColCor = 5,        // "AUTOR"       cart colour, TColor as signed decimal
-        ColInterprete = 6, // "INTERPRETE"  artist tag
-        ColDuracao = 7,    // "DURACAO(SEG)" length in ms, one decimal digit
-        ColDiretorio = 8,  // "DIRETORIO"   folder ending in a separator
+        ColNumber = 0, // "N."          slot number once filled
+        ColKind = 1,   // "TIPO"        "M" media, "H" time cart, "" empty
+        ColFile = 2,   // "ARQUIVO"     file name with extension
+        ColTime = 3,   // "TEMPO"       duration text as the label shows it
+        ColTitle = 4,  // "TITULO"      title tag
+        ColColour = 5, // "AUTOR"       cart colour, TColor as signed decimal
+        ColArtist = 6, // "INTERPRETE"  artist tag
+        ColLength = 7, // "DURACAO(SEG)" length in ms, one decimal digit
+        ColFolder = 8, // "DIRETORIO"   folder ending in a separator
     };
     static constexpr int kColumns = 9;
     static constexpr int kRows = 26;  // header, 24 carts, footer
@@ -79,8 +79,8 @@ QString cartFolder(const PageTable &t, int n);
 QString cartPath(const PageTable &t, int n);
 
 // Column 7: whole milliseconds with one decimal digit and no leading zero ("183245.0", ".0").
-QString formatDuracao(qint64 ms);
+QString formatLengthCell(qint64 ms);
 // Column 7 read back; accepts "." or "," as the separator. nullopt when it is not a number.
-std::optional<double> parseDuracao(const QString &text);
+std::optional<double> parseLengthCell(const QString &text);
 
 }  // namespace pages

@@ -83,16 +83,16 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     EXPECT_FALSE(bt_copyClick(g, page, list, probe, messages));
 
     EXPECT_EQ(page.captions[2], "Rock && Roll.avi"); // shows one "&"
-    EXPECT_EQ(page.table.cell(2, PageTable::ColTempo), "02:05");
-    EXPECT_EQ(page.table.cell(2, PageTable::ColDuracao), "125000.0");
-    EXPECT_EQ(page.table.cell(2, PageTable::ColTipo), "M");
-    EXPECT_EQ(page.table.cell(2, PageTable::ColDiretorio), "/music/");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColTime), "02:05");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColLength), "125000.0");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColKind), "M");
+    EXPECT_EQ(page.table.cell(2, PageTable::ColFolder), "/music/");
     // the broken file is reported and skipped; the next file takes the slot it would have had
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts()[0], "E2079[41]- invalid file: /music/broken.mp3");
     EXPECT_EQ(page.captions[3], "taken");
     EXPECT_EQ(page.captions[4], "song.mp3");
-    EXPECT_EQ(page.table.cell(4, PageTable::ColTitulo), "T song.mp3");
+    EXPECT_EQ(page.table.cell(4, PageTable::ColTitle), "T song.mp3");
     EXPECT_EQ(page.labels[4], "01:02");
     EXPECT_EQ(g.cart_sel, 5);
     EXPECT_EQ(page.panels[5], platform::clLime);
@@ -153,7 +153,7 @@ TEST(AddSelected, LineBreaksInNamesAndTagsBecomeBlanksInTheCells)
     list.add("two\r\nlines.mp3");
     list.entries.last().dir = "/mu\nsic/";
     bt_copyClick(g, page, list, probe, messages);
-    EXPECT_EQ(page.table.cell(1, PageTable::ColArquivo), "two  lines.mp3");
-    EXPECT_EQ(page.table.cell(1, PageTable::ColTitulo), "T two  lines.mp3");
-    EXPECT_EQ(page.table.cell(1, PageTable::ColDiretorio), "/mu sic/");
+    EXPECT_EQ(page.table.cell(1, PageTable::ColFile), "two  lines.mp3");
+    EXPECT_EQ(page.table.cell(1, PageTable::ColTitle), "T two  lines.mp3");
+    EXPECT_EQ(page.table.cell(1, PageTable::ColFolder), "/mu sic/");
 }

@@ -58,11 +58,11 @@ struct PickRig {
         picks = std::make_unique<CartPicks>(g, *pc, *view, surface, messages);
         for (int n : {2, 3, 8}) {
             PageTable &t = pc->table(1);
-            t.setCell(n, PageTable::ColTipo, "M");
-            t.setCell(n, PageTable::ColArquivo, "song.mp3");
-            t.setCell(n, PageTable::ColDiretorio, "/music/");
-            t.setCell(n, PageTable::ColTitulo, "Title");
-            t.setCell(n, PageTable::ColDuracao, "1000.0");
+            t.setCell(n, PageTable::ColKind, "M");
+            t.setCell(n, PageTable::ColFile, "song.mp3");
+            t.setCell(n, PageTable::ColFolder, "/music/");
+            t.setCell(n, PageTable::ColTitle, "Title");
+            t.setCell(n, PageTable::ColLength, "1000.0");
             view->setCaption(n, "song.mp3");
         }
     }
@@ -86,15 +86,15 @@ TEST(CartPicks, SelectionAndTheThreeModes)
     EXPECT_EQ(r.view->ncartColor(4), platform::clRed);
     r.picks->ncart_1Click(2);
     EXPECT_EQ(r.view->caption(2), "");
-    EXPECT_EQ(r.pc->table(1).cell(2, PageTable::ColTitulo), "");
-    EXPECT_EQ(r.pc->table(1).cell(2, PageTable::ColDuracao), "0");
+    EXPECT_EQ(r.pc->table(1).cell(2, PageTable::ColTitle), "");
+    EXPECT_EQ(r.pc->table(1).cell(2, PageTable::ColLength), "0");
     r.picks->bt_ejectClick();
     EXPECT_EQ(r.view->ncartColor(5), platform::clBtnFace);
     EXPECT_EQ(r.view->ncartColor(2), platform::clLime);
 
     r.picks->lbl_duracao_1MouseUp(3, true); // right click on the length: cleared, tags kept
     EXPECT_EQ(r.view->caption(3), "");
-    EXPECT_EQ(r.pc->table(1).cell(3, PageTable::ColTitulo), "Title");
+    EXPECT_EQ(r.pc->table(1).cell(3, PageTable::ColTitle), "Title");
 
     r.surface.answer = platform::clYellow;
     r.picks->ncart_1MouseUp(6, true); // right button: the colour dialog
@@ -103,7 +103,7 @@ TEST(CartPicks, SelectionAndTheThreeModes)
     r.surface.answer = platform::clLime;
     r.picks->ncart_1Click(6);
     EXPECT_EQ(r.view->cartColor(6), platform::clLime);
-    EXPECT_EQ(r.pc->table(1).cell(6, PageTable::ColCor), QString::number(platform::clLime));
+    EXPECT_EQ(r.pc->table(1).cell(6, PageTable::ColColour), QString::number(platform::clLime));
 
     r.picks->bt_colorClick(); // colour off
     r.picks->bt_cueClick();
@@ -119,7 +119,7 @@ TEST(CartPicks, ColourSchemesCycleAndSkipChannelColours)
     r.picks->bt_corpadraoClick();
     EXPECT_EQ(r.picks->px_color(), 1);
     EXPECT_EQ(r.view->cartColor(1), schemeColour(1, 1, 0, 0));
-    EXPECT_EQ(r.pc->table(1).cell(1, PageTable::ColCor), QString::number(schemeColour(1, 1, 0, 0)));
+    EXPECT_EQ(r.pc->table(1).cell(1, PageTable::ColColour), QString::number(schemeColour(1, 1, 0, 0)));
     EXPECT_EQ(r.view->cartColor(7), platform::clRed);
     EXPECT_EQ(r.surface.font[7], 0x123456); // the font colour reaches red carts too
     for (int i = 0; i < 4; ++i)

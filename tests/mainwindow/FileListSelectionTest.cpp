@@ -78,7 +78,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
 
     EXPECT_EQ(page.captions[23], "a.mp3");
     EXPECT_EQ(page.captions[24], "b.wav");
-    EXPECT_EQ(page.table.cell(23, pages::PageTable::ColDiretorio), dir.slashed());
+    EXPECT_EQ(page.table.cell(23, pages::PageTable::ColFolder), dir.slashed());
     EXPECT_TRUE(messages.texts().isEmpty());
     // The folder and the two files added were deselected; c.flac waits for a free slot.
     EXPECT_TRUE(stillSelected);

@@ -78,11 +78,11 @@ struct WidgetRig {
         const QString path = dir.file(QStringLiteral("c%1.wav").arg(n));
         writeSine(path, ms);
         PageTable &t = pages->table(1);
-        t.setCell(n, PageTable::ColTipo, "M");
-        t.setCell(n, PageTable::ColArquivo, QStringLiteral("c%1.wav").arg(n));
-        t.setCell(n, PageTable::ColDiretorio, dir.slashed());
-        t.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
-        t.setCell(n, PageTable::ColTempo, DurtoStr(ms));
+        t.setCell(n, PageTable::ColKind, "M");
+        t.setCell(n, PageTable::ColFile, QStringLiteral("c%1.wav").arg(n));
+        t.setCell(n, PageTable::ColFolder, dir.slashed());
+        t.setCell(n, PageTable::ColLength, formatLengthCell(ms));
+        t.setCell(n, PageTable::ColTime, DurtoStr(ms));
         view->setCaption(n, QStringLiteral("c%1.wav").arg(n));
     }
 };
@@ -166,7 +166,7 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     EXPECT_FALSE(copy.bt_copyClick(list));
     EXPECT_EQ(r.view->caption(1), "new.wav");
     EXPECT_EQ(r.view->duracao(1), "00:03");
-    EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColDuracao), "2600.0");
+    EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColLength), "2600.0");
     EXPECT_EQ(r.g.stream_probe, 0u); // the probe is freed
     EXPECT_EQ(r.g.cart_sel, 2);
 }

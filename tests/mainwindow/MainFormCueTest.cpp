@@ -37,19 +37,19 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     ASSERT_TRUE(bt_cue);
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
 
-    windows::EngineCueHost host(f.canais().engine());
+    windows::EngineCueHost host(f.channels().engine());
     windows::Tfm_cue fm_cue(g, host, msgs, &f);
     fm_cue.player().setRealTimer(false);
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_cue = &fm_cue;
-    f.setJanelas(j);
+    f.setWindows(j);
     ASSERT_TRUE(bt_cue->isEnabled());
 
     PageTable &t = f.pages().table(1);
     for (int n : {1, 2}) {
-        t.setCell(n, PageTable::ColTipo, "M");
-        t.setCell(n, PageTable::ColArquivo, n == 1 ? "one.wav" : "two.wav");
-        t.setCell(n, PageTable::ColDiretorio, dir.slashed());
+        t.setCell(n, PageTable::ColKind, "M");
+        t.setCell(n, PageTable::ColFile, n == 1 ? "one.wav" : "two.wav");
+        t.setCell(n, PageTable::ColFolder, dir.slashed());
         f.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
     }
 
@@ -67,7 +67,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     // Another cart while the window shows: closed first, then the other file.
     QTest::mouseClick(f.pageView().ncart(2), Qt::LeftButton);
     EXPECT_EQ(g.arquivo_cue, dir.file("two.wav"));
-    EXPECT_FALSE(f.som().exists(first));
+    EXPECT_FALSE(f.sound().exists(first));
     EXPECT_NE(g.stream_cue, 0u);
     // An empty slot: the window closes and stays closed.
     QTest::mouseClick(f.pageView().ncart(5), Qt::LeftButton);

@@ -23,8 +23,8 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     zvtest::writeFile(dir.file("a.mp3"), "x");
     PageTable t;
     for (int n = 1; n <= 24; ++n) {
-        t.setCell(n, PageTable::ColCor, QString::number(0x101010 * n));
-        t.setCell(n, PageTable::ColDuracao, "0");
+        t.setCell(n, PageTable::ColColour, QString::number(0x101010 * n));
+        t.setCell(n, PageTable::ColLength, "0");
     }
     for (int n = 1; n <= 12; ++n) {
         const QStringList cells = {QString::number(n), "M", "a.mp3", "00:02", "", QString::number(0x0000AA + n), "",

@@ -70,13 +70,13 @@ public:
     }
     void row(int n, const QString &name, int ms)
     {
-        page.setCell(n, PageTable::ColNumero, QString::number(n));
-        page.setCell(n, PageTable::ColTipo, "M");
-        page.setCell(n, PageTable::ColArquivo, name);
-        page.setCell(n, PageTable::ColTempo, DurtoStr(ms));
-        page.setCell(n, PageTable::ColCor, QString::number(0xEBEBEB));
-        page.setCell(n, PageTable::ColDuracao, formatDuracao(ms));
-        page.setCell(n, PageTable::ColDiretorio, audioDir());
+        page.setCell(n, PageTable::ColNumber, QString::number(n));
+        page.setCell(n, PageTable::ColKind, "M");
+        page.setCell(n, PageTable::ColFile, name);
+        page.setCell(n, PageTable::ColTime, DurtoStr(ms));
+        page.setCell(n, PageTable::ColColour, QString::number(0xEBEBEB));
+        page.setCell(n, PageTable::ColLength, formatLengthCell(ms));
+        page.setCell(n, PageTable::ColFolder, audioDir());
     }
     // extraConfig: "key=value\r\n" lines of [Config]; they come first, so they win.
     // Cart n of page 1 made by ffmpeg in another format (the name's extension says which).

@@ -49,9 +49,9 @@ protected:
     std::unique_ptr<TMainForm> make()
     {
         auto f = std::make_unique<TMainForm>(g, msgs, clock);
-        TMainForm::Janelas j;
+        TMainForm::Windows j;
         j.fm_msg = &fm_msg;
-        f->setJanelas(j);
+        f->setWindows(j);
         return f;
     }
     QString logText() const
@@ -111,7 +111,7 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_EQ(f->settings().width, 780);
     EXPECT_EQ(f->pos(), QPoint(0, 30));
     EXPECT_EQ(f->height(), 760);
-    EXPECT_EQ(f->larguraEsquerda(), 500);
+    EXPECT_EQ(f->leftWidth(), 500);
     EXPECT_TRUE(f->ui().CHK_MIX->isChecked());
     EXPECT_TRUE(f->ui().chk_fade->isChecked());
     EXPECT_FALSE(f->ui().ck_stop_and_play->isChecked());
@@ -341,7 +341,7 @@ TEST(MainFormScaling, ScaleToTheScreen)
         {900, 860, 860.0 / 668},
     };
     for (const auto &c : cases) {
-        const auto r = mainscale::escala(c.screen, c.work);
+        const auto r = mainscale::scaleRatio(c.screen, c.work);
         ASSERT_EQ(r.has_value(), c.ratio.has_value()) << c.screen << "/" << c.work;
         if (r) {
             EXPECT_DOUBLE_EQ(*r, *c.ratio);
@@ -365,13 +365,13 @@ TEST(MainFormScaling, TitleCartAndJingleFonts)
         {2000, 906, 14},        // 13.5 by height: 14
     };
     for (const auto &c : cases)
-        EXPECT_EQ(mainscale::fonteTitulo(c.w, c.h, 736, 604, 9), c.titulo) << c.w << "x" << c.h;
-    EXPECT_EQ(mainscale::fonteCart(13), 12);
-    EXPECT_EQ(mainscale::fonteCart(14), 12);
-    EXPECT_EQ(mainscale::fonteCart(18), 16);
-    EXPECT_EQ(mainscale::fonteJingle(9), 8);
-    EXPECT_EQ(mainscale::fonteJingle(10), 10);
-    EXPECT_EQ(mainscale::fonteJingle(20), 10);
+        EXPECT_EQ(mainscale::titleFont(c.w, c.h, 736, 604, 9), c.titulo) << c.w << "x" << c.h;
+    EXPECT_EQ(mainscale::cartFont(13), 12);
+    EXPECT_EQ(mainscale::cartFont(14), 12);
+    EXPECT_EQ(mainscale::cartFont(18), 16);
+    EXPECT_EQ(mainscale::jingleFont(9), 8);
+    EXPECT_EQ(mainscale::jingleFont(10), 10);
+    EXPECT_EQ(mainscale::jingleFont(20), 10);
 }
 
 TEST(MainFormScaling, SplitterFontSteps)
@@ -389,8 +389,10 @@ TEST(MainFormScaling, SplitterFontSteps)
         {100, 100, 12, 12, 12},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(mainscale::cartAposSplitter(c.h, c.r, c.font), c.cart) << c.h << " " << c.r << " " << c.font;
-        EXPECT_EQ(mainscale::jingleAposSplitter(c.h, c.r, c.font), c.jingle) << c.h << " " << c.r << " " << c.font;
+        EXPECT_EQ(mainscale::cartFontAfterSplitter(c.h, c.r, c.font), c.cart)
+            << c.h << " " << c.r << " " << c.font;
+        EXPECT_EQ(mainscale::jingleFontAfterSplitter(c.h, c.r, c.font), c.jingle)
+            << c.h << " " << c.r << " " << c.font;
     }
 }
 
@@ -398,10 +400,10 @@ TEST(MainFormScaling, WindowOffEveryScreenMovesToThePrimary)
 {
     const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     const QRect primary(0, 32, 1920, 1048);
-    EXPECT_EQ(mainscale::posicaoNaTela(QRect(100, 50, 800, 600), screens, primary), QPoint(100, 50));
-    EXPECT_EQ(mainscale::posicaoNaTela(QRect(2500, 100, 800, 600), screens, primary), QPoint(2500, 100));
-    EXPECT_EQ(mainscale::posicaoNaTela(QRect(3300, 100, 800, 600), screens, primary), QPoint(0, 32));
-    EXPECT_EQ(mainscale::posicaoNaTela(QRect(100, 1200, 800, 600), screens, primary), QPoint(0, 32));
+    EXPECT_EQ(mainscale::onScreenPosition(QRect(100, 50, 800, 600), screens, primary), QPoint(100, 50));
+    EXPECT_EQ(mainscale::onScreenPosition(QRect(2500, 100, 800, 600), screens, primary), QPoint(2500, 100));
+    EXPECT_EQ(mainscale::onScreenPosition(QRect(3300, 100, 800, 600), screens, primary), QPoint(0, 32));
+    EXPECT_EQ(mainscale::onScreenPosition(QRect(100, 1200, 800, 600), screens, primary), QPoint(0, 32));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ protected:
         g.pasta_scripts = dir.slashed() + "scripts/";
         g.ultima_pasta_rot = g.pasta_scripts;
         pages = std::make_unique<PageController>(g, *view, msgs, files, clock);
-        pages->setCanalQuery([this](int k) { return canal[k]; });
+        pages->setChannelQuery([this](int k) { return canal[k]; });
         pages->setAutoQuery([this] { return autoOn; });
     }
     void TearDown() override { QLocale::setDefault(savedLocale_); }
@@ -81,8 +81,8 @@ protected:
     {
         PageTable t;
         for (int n = 1; n <= 24; ++n) {
-            t.setCell(n, PageTable::ColCor, QString::number(designGrey(n)));
-            t.setCell(n, PageTable::ColDuracao, "0");
+            t.setCell(n, PageTable::ColColour, QString::number(designGrey(n)));
+            t.setCell(n, PageTable::ColLength, "0");
         }
         for (const Cart &c : carts) {
             const QStringList cells = {QString::number(c.slot), c.tipo, c.file,   c.tempo, c.titulo,
@@ -119,7 +119,7 @@ protected:
     FakeFiles files;
     ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 0, 0))};
     std::unique_ptr<PageController> pages;
-    CanalHold canal[3];
+    ChannelHold canal[3];
     bool autoOn = false;
     QLocale savedLocale_;
 };
@@ -156,7 +156,7 @@ TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
     EXPECT_EQ(view->pageCaption(3), "Evening");
     EXPECT_EQ(pages->nome_selecao(3), evening);
     EXPECT_EQ(pages->nome_selecao(2), "");
-    EXPECT_EQ(pages->table(3).cell(1, PageTable::ColArquivo), "intro.mp3");
+    EXPECT_EQ(pages->table(3).cell(1, PageTable::ColFile), "intro.mp3");
 
     EXPECT_EQ(view->caption(1), "intro.mp3");
     EXPECT_EQ(view->caption(2), "<NOK> " + folder + "gone && lost.mp3");
@@ -208,7 +208,7 @@ TEST_F(Pages, FolderWithBackslashesIsFoundAndAWindowsPathIsMissing)
     EXPECT_EQ(view->caption(2), "<NOK> C:/jingles/a.mp3");
     EXPECT_EQ(cartPath(pages->currentTable(), 1), folder + "a.mp3");
     // The cell stays as the file had it.
-    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColDiretorio), backslashed);
+    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColFolder), backslashed);
 }
 
 TEST_F(Pages, OldLayoutIsConvertedOnLoad)
@@ -217,7 +217,7 @@ TEST_F(Pages, OldLayoutIsConvertedOnLoad)
     zvtest::writeFile(dir.file("old.rot"), "12,26\r\n11,1,old.mp3\r\n8,1," + folder.toUtf8() + "\r\n3,1,00:10\r\n");
     ASSERT_TRUE(pages->Carrega_roteiro(dir.file("old.rot")));
     EXPECT_EQ(pages->currentTable().colCount(), 9);
-    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColTipo), "M");
+    EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColKind), "M");
     EXPECT_EQ(view->caption(1), "old.mp3");
     EXPECT_EQ(view->duracao(1), "00:10");
 }
@@ -442,12 +442,12 @@ TEST_F(Pages, NewEmptiesAllButThePlayingSlot)
     view->setNcartColor(4, clYellow);
     pages->bt_newClick();
     EXPECT_EQ(view->caption(3), "a.mp3");
-    EXPECT_EQ(pages->currentTable().cell(3, PageTable::ColArquivo), "a.mp3");
+    EXPECT_EQ(pages->currentTable().cell(3, PageTable::ColFile), "a.mp3");
     for (int n : {1, 2, 4}) {
         EXPECT_EQ(view->caption(n), "") << n;
-        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColArquivo), "") << n;
-        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColDuracao), "0") << n;
-        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColCor), QString::number(designGrey(n))) << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColFile), "") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColLength), "0") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColColour), QString::number(designGrey(n))) << n;
     }
     EXPECT_EQ(view->ncartColor(4), clBtnFace);
     EXPECT_EQ(view->ncartColor(1), clLime);

@@ -13,8 +13,8 @@ PageTable samplePage()
 {
     PageTable t;
     for (int n = 1; n <= 24; ++n) {
-        t.setCell(n, PageTable::ColCor, QString::number(designGrey(n)));
-        t.setCell(n, PageTable::ColDuracao, "0");
+        t.setCell(n, PageTable::ColColour, QString::number(designGrey(n)));
+        t.setCell(n, PageTable::ColLength, "0");
     }
     const QStringList row1 = {"1", "M", "intro, short.mp3", "00:08", "", "15461355", "", "8254.0", "/jingles/"};
     for (int c = 0; c < 9; ++c)
@@ -69,19 +69,19 @@ TEST(PageFile, WritesTheGoldenBytesAndReadsThemBack)
 TEST(PageFile, Windows1252WhenLosslessElseUtf8WithBom)
 {
     PageTable page = samplePage();
-    page.setCell(2, PageTable::ColArquivo, QStringLiteral("Canção.mp3"));
+    page.setCell(2, PageTable::ColFile, QStringLiteral("Canção.mp3"));
     QByteArray bytes = writePageFile(page);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("2,2,Can\xE7\xE3o.mp3\r\n"));
     EXPECT_EQ(readBack(bytes), page);
 
     // Windows-1252 bytes that would read back as UTF-8 go out with a BOM.
-    page.setCell(2, PageTable::ColArquivo, QStringLiteral("Ã©t.mp3"));
+    page.setCell(2, PageTable::ColFile, QStringLiteral("Ã©t.mp3"));
     bytes = writePageFile(page);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(readBack(bytes), page);
 
-    page.setCell(2, PageTable::ColArquivo, QStringLiteral("Łódź – 東京.mp3"));
+    page.setCell(2, PageTable::ColFile, QStringLiteral("Łódź – 東京.mp3"));
     bytes = writePageFile(page);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "9,26\r\n"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("2,2,Łódź – 東京.mp3\r\n").toUtf8()));
@@ -107,7 +107,7 @@ TEST(PageFile, TextThatLooksLikeMarkupIsWrittenAsItStands)
     PageTable page(9, 26);
     const QStringList texts = {"Song <Club Mix>", "a </b> b", "<BR>x<HR>", "{\\rtf1 plain}", "<Cello>"};
     for (int i = 0; i < texts.size(); ++i)
-        page.setCell(i + 1, PageTable::ColTitulo, texts[i]);
+        page.setCell(i + 1, PageTable::ColTitle, texts[i]);
     const QByteArray bytes = writePageFile(page);
     EXPECT_TRUE(bytes.contains("4,1,Song <Club Mix>\r\n"));
     EXPECT_TRUE(bytes.contains("4,4,{\\rtf1 plain}\r\n"));
@@ -160,9 +160,9 @@ TEST(PageFile, ReaderCases)
 TEST(PageFile, ReadingDoesNotEmptyTheTableAndAppliesWidths)
 {
     PageTable t;
-    t.setCell(5, PageTable::ColCor, "12345");
+    t.setCell(5, PageTable::ColColour, "12345");
     ASSERT_TRUE(readPageFile("9,26\r\ncw 3,120\r\ncw 20,5\r\n2,1,a.mp3\r\n", t).ok);
-    EXPECT_EQ(t.cell(5, PageTable::ColCor), "12345");
+    EXPECT_EQ(t.cell(5, PageTable::ColColour), "12345");
     EXPECT_EQ(t.cell(0, 0), "N.");
     EXPECT_EQ(t.colWidth(3), 120);
 }

@@ -38,7 +38,7 @@ TEST(PageTable, ResizeKeepsTheCellsThatFit)
     EXPECT_EQ(t.colCount(), 1);
 }
 
-TEST(PageTable, MontaCaption)
+TEST(PageTable, CaptionFromTagsOrFileName)
 {
     struct Case {
         bool usartag;
@@ -59,18 +59,18 @@ TEST(PageTable, MontaCaption)
             << c.title << "/" << c.file;
 }
 
-TEST(PageTable, DuracaoColumnFormatAndParse)
+TEST(PageTable, LengthColumnFormatAndParse)
 {
-    EXPECT_EQ(formatDuracao(183245), "183245.0");
-    EXPECT_EQ(formatDuracao(0), ".0");
-    EXPECT_EQ(formatDuracao(3000), "3000.0");
+    EXPECT_EQ(formatLengthCell(183245), "183245.0");
+    EXPECT_EQ(formatLengthCell(0), ".0");
+    EXPECT_EQ(formatLengthCell(3000), "3000.0");
 
     const std::pair<const char *, std::optional<double>> cases[] = {
         {"183245.0", 183245.0}, {".0", 0.0},  {"8254,5", 8254.5}, {"0", 0.0}, {" 3000 ", 3000.0},
         {"", std::nullopt},     {"abc", std::nullopt}, {"12x", std::nullopt}, {"inf", std::nullopt},
     };
     for (const auto &[text, value] : cases)
-        EXPECT_EQ(parseDuracao(QString::fromLatin1(text)), value) << text;
+        EXPECT_EQ(parseLengthCell(QString::fromLatin1(text)), value) << text;
 }
 
 TEST(PageTable, CellTextHasNoLineBreaks)

@@ -9,7 +9,7 @@
 
 using namespace platform;
 
-TEST(Paths, AddslashAndUltimaPasta)
+TEST(Paths, AddslashAndLastFolder)
 {
     EXPECT_EQ(addslash("/music"), "/music/");
     EXPECT_EQ(addslash("/music/"), "/music/");

@@ -17,7 +17,7 @@ SlotView page(std::set<int> filled, std::set<int> timeCarts = {})
 }
 } // namespace
 
-TEST(CartSequence, ProximoCart)
+TEST(CartSequence, NextCart)
 {
     struct Case {
         const char *name;

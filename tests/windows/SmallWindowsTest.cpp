@@ -46,9 +46,9 @@ TEST(MessageTexts, DesignTextsAndTheCartStillPlayingMessage)
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock;
     TMainForm main(g, msgs, clock);
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setJanelas(j);
+    main.setWindows(j);
     EXPECT_EQ(main.msgText("msg101") + QString::number(5) + main.msgText("msg102"),
               QString::fromUtf8("O cartucho nº  5 ainda está tocando. Aguarde-o parar."));
 }
@@ -112,9 +112,9 @@ TEST(About, OpensFromTheTopBarLabel)
     platform::ManualClock clock;
     TMainForm main(g, msgs, clock);
     auto *about = new Tfm_sobre(&main);
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_sobre = about;
-    main.setJanelas(j);
+    main.setWindows(j);
     // Close the modal About as soon as it is up.
     bool seen = false;
     QMetaObject::invokeMethod(
@@ -149,9 +149,9 @@ TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
     platform::ManualClock clock;
     TMainForm main(g, msgs, clock);
     Tfm_msg fm_msg;
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setJanelas(j);
+    main.setWindows(j);
 
     EXPECT_FALSE(main.close());
     EXPECT_EQ(msgs.texts(), QStringList{"Deseja sair?"});
@@ -202,9 +202,9 @@ TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
     // Loaded as the window loads it: the Portuguese design texts give way to English ones.
     g.cfg_language = path;
     g.libera_inicio = true;
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setJanelas(j);
+    main.setWindows(j);
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&main, &activate);
     EXPECT_EQ(main.findChild<QToolButton *>("bt_showall")->text(), "All");
