@@ -1,5 +1,7 @@
 #include "audio/Decoder.h"
 
+#include "audio/MpegWalk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -84,12 +86,13 @@ Decoder::~Decoder()
         ::close(fd_);
 }
 
-bool Decoder::openFile(const std::string &path, bool prescan, Error &error)
+bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst)
 {
     error = Error::FileOpen;
     if (path.empty())
         return false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO is refused below instead of holding the caller on its open.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return false;
     struct stat st {
@@ -165,18 +168,9 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error)
     if (!packet_ || !frame_)
         return false;
 
-    error = Error::FileFormat;
-    if (prescan) {
-        if (!prescanPackets())
-            return false;
-    } else {
-        double seconds = 0;
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-        else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
-            seconds = static_cast<double>(fmt_->duration) / AV_TIME_BASE;
-        lengthFrames_ = std::llround(seconds * kRate);
-    }
+    measure(prescan);
+    if (!decodeFirst)
+        return true;
 
     // A file that decodes to nothing at all is not audio, whatever its header claimed.
     while (pending_.size() == pendingPos_ && !drained_)
@@ -188,12 +182,40 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error)
     return true;
 }
 
-bool Decoder::prescanPackets()
+void Decoder::measure(bool prescan)
+{
+    AVStream *stream = fmt_->streams[streamIndex_];
+    const std::string format = fmt_->iformat && fmt_->iformat->name ? fmt_->iformat->name : "";
+    std::optional<FileLength> len;
+    if (format == "mp3") {
+        if (auto walk = mpeg::walkFile(fd_, prescan)) {
+            len = FileLength{walk->samples, walk->sampleRate, true};
+            // Every frame in the index: seeks land on the frame itself, not on a guess from
+            // the VBR table or the bit rate.
+            const AVRational frameRate{1, walk->sampleRate};
+            for (std::size_t i = 0; i < walk->offsets.size(); ++i)
+                av_add_index_entry(stream, walk->offsets[i],
+                                   av_rescale_q(std::int64_t(i) * walk->samplesPerFrame, frameRate, stream->time_base),
+                                   0, 0, AVINDEX_KEYFRAME);
+        }
+    } else if (format == "flac" || format == "ogg" ||
+               ((format == "wav" || format == "aiff") && av_get_exact_bits_per_sample(codec_->codec_id) > 0)) {
+        len = readHeaderLength(fd_);
+    }
+    if (!len || !len->exact)
+        if (auto c = containerLength(fmt_, streamIndex_); c && (!len || c->exact))
+            len = c;
+    fileLength_ = len.value_or(FileLength{0, srcRate_, false});
+    lengthFrames_ = fileLength_.frames44100();
+    exactLength_ = fileLength_.exact;
+}
+
+std::optional<std::int64_t> Decoder::countPackets(const std::atomic<bool> *cancel)
 {
     AVStream *stream = fmt_->streams[streamIndex_];
     std::int64_t samples = 0;
     // Codecs whose every packet decodes to exactly its duration, trimmed by the skip side data;
-    // for the others (Vorbis, Opus, AAC in MP4, WMA...) only decoding tells the true length.
+    // the others (Vorbis, Opus, WMA...) are decoded.
     bool trusted = av_get_exact_bits_per_sample(codec_->codec_id) > 0; // PCM
     switch (codec_->codec_id) {
     case AV_CODEC_ID_MP1:
@@ -201,19 +223,24 @@ bool Decoder::prescanPackets()
     case AV_CODEC_ID_MP3:
     case AV_CODEC_ID_FLAC:
     case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_AAC:
     case AV_CODEC_ID_WAVPACK:
         trusted = true;
         break;
     default:
         break;
     }
-    bool counted = trusted;
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     if (trusted) {
-        // Reading every packet also builds the seek index that exact seeks go through.
         while (av_read_frame(fmt_, packet_) >= 0) {
+            if (cancelled()) {
+                av_packet_unref(packet_);
+                return std::nullopt;
+            }
             if (packet_->stream_index == streamIndex_) {
                 if (packet_->duration <= 0)
-                    counted = false;
+                    trusted = false;
                 std::int64_t n = av_rescale_q(packet_->duration, stream->time_base, AVRational{1, srcRate_});
                 size_t size = 0;
                 const std::uint8_t *skip = av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &size);
@@ -223,22 +250,34 @@ bool Decoder::prescanPackets()
             }
             av_packet_unref(packet_);
         }
+        if (trusted)
+            return srcRate_ == kRate ? samples : av_rescale(samples, kRate, srcRate_);
         if (!seek(0))
-            return false;
+            return std::nullopt;
     }
-    if (counted) {
-        lengthFrames_ = srcRate_ == kRate ? samples : av_rescale(samples, kRate, srcRate_);
-    } else {
-        std::vector<float> scratch(2 * 4096);
-        std::int64_t total = 0;
-        for (int n; (n = read(scratch.data(), 4096)) > 0;)
-            total += n;
-        lengthFrames_ = total;
-        if (!seek(0))
-            return false;
+    // No end clamp while counting what a decode yields.
+    exactLength_ = false;
+    std::vector<float> scratch(2 * 4096);
+    std::int64_t total = 0;
+    for (int n; (n = read(scratch.data(), 4096)) > 0;) {
+        if (cancelled())
+            return std::nullopt;
+        total += n;
     }
-    exactLength_ = true;
-    return true;
+    return total;
+}
+
+std::optional<FileLength> Decoder::count(const std::string &path, const std::atomic<bool> *cancel)
+{
+    Error error = Error::Ok;
+    std::unique_ptr<Decoder> d(new Decoder);
+    if (!d->openFile(path, false, error, false))
+        return std::nullopt;
+    // Frames at 44100 Hz: for a decode the resampler's count, for packets the source's rescaled.
+    const auto frames = d->countPackets(cancel);
+    if (!frames)
+        return std::nullopt;
+    return FileLength{*frames, kRate, true};
 }
 
 bool Decoder::seek(std::int64_t frame)

@@ -1,7 +1,10 @@
 #pragma once
 // One audio file read through FFmpeg and delivered as 44100 Hz interleaved stereo float.
 // Not thread-safe: one thread at a time (the stream's worker, or the caller holding its lock).
+#include "audio/FileLength.h"
 #include "audio/System.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +30,14 @@ public:
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
 
-    // Frames at 44100 Hz: exact after a pre-scan, else what the container or VBR header says.
+    // Opens the file and counts its packets (decoding only where packets carry no duration).
+    static std::optional<FileLength> count(const std::string &path, const std::atomic<bool> *cancel);
+
+    // Frames at 44100 Hz as a full decode yields them, or the container's estimate where only
+    // count() can tell (exactLength() false). The pre-scan adds a seek index for MPEG audio.
     std::int64_t lengthFrames() const { return lengthFrames_; }
     bool exactLength() const { return exactLength_; }
+    const FileLength &fileLength() const { return fileLength_; }
 
     // Fills up to maxFrames frames; fewer only at the end of the file.
     int read(float *out, int maxFrames);
@@ -38,8 +46,9 @@ public:
 
 private:
     Decoder() = default;
-    bool openFile(const std::string &path, bool prescan, Error &error);
-    bool prescanPackets();
+    bool openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst = true);
+    void measure(bool prescan);
+    std::optional<std::int64_t> countPackets(const std::atomic<bool> *cancel);
     bool decodeMore();
     void convert(AVFrame *frame, int offset);
     bool setupResampler(AVFrame *frame);
@@ -57,6 +66,7 @@ private:
     int srcRate_ = 0;
     std::int64_t startPts_ = 0;
 
+    FileLength fileLength_;
     std::int64_t lengthFrames_ = 0;
     bool exactLength_ = false;
     std::int64_t outPos_ = 0;        // frames at 44100 handed out so far

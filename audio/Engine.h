@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace audio
 {
@@ -45,6 +47,8 @@ public:
     std::map<int, std::shared_ptr<Device>> devices;
     std::map<StreamId, Handle> streams;
     std::map<FxId, StreamId> effects;
+    // Manual-clock mode: streams whose length the next advance() counts.
+    std::vector<std::pair<std::weak_ptr<Stream>, std::string>> pendingLengths;
     StreamId nextStream = 1;
     SyncId nextSync = 1;
     FxId nextFx = 1;

@@ -15,11 +15,30 @@ Stream::Stream(StreamId id_, int device_, std::unique_ptr<Decoder> decoder, std:
       ring_(ringFrames)
 {
     syncs.reserve(kMaxSyncs);
+    lengthPending_.store(!decoder_->exactLength());
 }
 
 Stream::~Stream()
 {
+    lengthQuit_.store(true);
+    if (lengthThread_.joinable())
+        lengthThread_.join();
     stopWorker();
+}
+
+void Stream::countLengthNow(const std::string &path)
+{
+    if (!lengthPending_.load(std::memory_order_acquire))
+        return;
+    if (const auto counted = countLength(path, &lengthQuit_))
+        lengthFrames.store(counted->frames44100(), std::memory_order_release);
+    lengthPending_.store(false, std::memory_order_release);
+}
+
+void Stream::startLengthCount(const std::string &path)
+{
+    if (lengthPending_.load())
+        lengthThread_ = std::thread([this, path] { countLengthNow(path); });
 }
 
 bool Stream::fill(std::uint64_t maxFrames)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,13 @@ public:
 
     const StreamId id;
     const int device;
-    const std::int64_t lengthFrames;
+    // Exact from the start, or the container's estimate until countLength() has run.
+    std::atomic<std::int64_t> lengthFrames;
+    bool lengthPending() const { return lengthPending_.load(std::memory_order_acquire); }
+    // Counts the file's length on a thread of its own (real-time mode).
+    void startLengthCount(const std::string &path);
+    // Counts it on the calling thread (manual-clock mode, from advance()).
+    void countLengthNow(const std::string &path);
 
     // --- producer side: hold decodeMutex ---
     std::mutex decodeMutex;
@@ -93,6 +100,9 @@ private:
 
     std::unique_ptr<Decoder> decoder_;
     FrameRing ring_;
+    std::atomic<bool> lengthPending_{false};
+    std::atomic<bool> lengthQuit_{false};
+    std::thread lengthThread_;
     std::atomic<std::uint64_t> endIndex_{kNoEnd}; // ring index where the file's data ends
 
     std::thread thread_;

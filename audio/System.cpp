@@ -366,8 +366,13 @@ StreamId System::open(int device, const std::string &path, bool prescan)
         std::lock_guard<std::mutex> lock(d->mix);
         d->streams.push_back(s);
     }
-    if (!engine_->config.manualClock)
+    if (!engine_->config.manualClock) {
         s->startWorker();
+        s->startLengthCount(path);
+    } else if (s->lengthPending()) {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        engine_->pendingLengths.push_back({s, path});
+    }
     ok();
     return id;
 }
@@ -460,7 +465,7 @@ std::int64_t System::length(StreamId id) const
         return -1;
     }
     ok();
-    return h.stream->lengthFrames * kBytesPerFrame;
+    return h.stream->lengthFrames.load(std::memory_order_acquire) * kBytesPerFrame;
 }
 
 std::int64_t System::position(StreamId id) const
@@ -481,7 +486,7 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
     if (!engine_->find(id, h))
         return fail(Error::Handle);
     Stream &s = *h.stream;
-    if (bytes < 0 || bytes > s.lengthFrames * kBytesPerFrame)
+    if (bytes < 0 || bytes > s.lengthFrames.load() * kBytesPerFrame)
         return fail(Error::Position);
     const std::int64_t frame = bytes / kBytesPerFrame;
     s.seekWanted.store(true);
@@ -689,6 +694,15 @@ bool System::advance(int ms)
         return fail(Error::NotAvailable);
     if (ms < 0)
         return fail(Error::IllegalParam);
+    // Lengths that only a count tells arrive here, after the open, as a worker's would.
+    std::vector<std::pair<std::weak_ptr<Stream>, std::string>> lengths;
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        lengths.swap(engine_->pendingLengths);
+    }
+    for (const auto &[weak, path] : lengths)
+        if (const auto s = weak.lock())
+            s->countLengthNow(path);
     // Whole frames of the running total, so that many small steps add up exactly.
     const std::int64_t from = engine_->manualMs * kRate / 1000;
     engine_->manualMs += ms;

@@ -121,7 +121,10 @@ public:
     bool isInitialized(int device) const;
 
     // A file stream on an initialised device, left stopped at its start; 0 on failure.
-    // prescan reads the whole file for an exact length and a seek index.
+    // Its length is exact at once wherever headers tell (MPEG audio by a frame-header walk);
+    // where only counting packets tells (raw AAC, AC3...) it starts as the container's estimate
+    // and a worker corrects it (in manual-clock mode the next advance()). prescan adds a seek
+    // index of every frame to an MPEG audio stream. Never decodes the file whole.
     StreamId open(int device, const std::string &path, bool prescan);
     bool play(StreamId s);  // starts, or resumes where the stream is
     bool pause(StreamId s); // NotPlaying for a stream that was never started
@@ -130,7 +133,7 @@ public:
     bool exists(StreamId s) const;
 
     Activity activity(StreamId s) const;
-    std::int64_t length(StreamId s) const;                  // bytes; -1 on failure
+    std::int64_t length(StreamId s) const;                  // bytes, see open(); -1 on failure
     std::int64_t position(StreamId s) const;                // bytes; -1 on failure
     bool setPosition(StreamId s, std::int64_t bytes);       // past the end: Position, nothing changes
     double toSeconds(StreamId s, std::int64_t bytes) const; // negative on failure

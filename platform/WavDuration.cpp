@@ -76,8 +76,22 @@ std::optional<qint64> wavDurationUs(const QString &path)
 {
     // Non-blocking, so a FIFO named like a WAV cannot hold the worker before it is refused.
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return std::nullopt;
+    const std::optional<WavFrames> f = wavFrames(fd.get());
+    if (!f)
+        return std::nullopt;
+    return f->frames * 1'000'000 / f->rate;
+}
+
+std::optional<WavFrames> wavFrames(int fdNumber)
+{
+    struct Borrowed {
+        int fd;
+        int get() const { return fd; }
+    } fd{fdNumber};
     struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     const qint64 fileSize = st.st_size;
 
@@ -124,7 +138,7 @@ std::optional<qint64> wavDurationUs(const QString &path)
     const quint16 blockAlign = le16(fmt.data() + 12);
     const quint16 bits = le16(fmt.data() + 14);
     // Samples narrower than a byte share bytes, so frames are not bytes / block size.
-    if (channels == 0 || rate == 0 || bits < 8 || bits > 64 || blockAlign != channels * ((bits + 7) / 8))
+    if (channels == 0 || rate == 0 || rate > 0x7FFFFFFFu || bits < 8 || bits > 64 || blockAlign != channels * ((bits + 7) / 8))
         return std::nullopt;
 
     // A size of 0 or 0xFFFFFFFF is what a recorder leaves when it never finished the header:
@@ -135,7 +149,7 @@ std::optional<qint64> wavDurationUs(const QString &path)
     const qint64 frames = bytes / blockAlign;
     if (frames <= 0)
         return std::nullopt;
-    return frames * 1'000'000 / rate;
+    return WavFrames{frames, int(rate)};
 }
 
 } // namespace platform

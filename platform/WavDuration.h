@@ -13,4 +13,11 @@ namespace platform
 // (compressed or 64-bit RIFF, big-endian, malformed), so the caller can ask FFmpeg.
 std::optional<qint64> wavDurationUs(const QString &path);
 
+struct WavFrames {
+    qint64 frames = 0;
+    int rate = 0;
+};
+// The same reading on an open descriptor (pread only), in whole frames at the file's rate.
+std::optional<WavFrames> wavFrames(int fd);
+
 } // namespace platform

@@ -1,10 +1,11 @@
-// Every format of the program's audio list that FFmpeg makes here: opens, plays to its end, and
-// with the pre-scan knows its decoded length to the frame.
+// Every format of the program's audio list that FFmpeg makes here: its exact length without a
+// decode, and its playing to that end.
 #include "AudioFixtures.h"
 
 #include "audio/System.h"
 #include "support/testsupport.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,52 +14,160 @@
 using namespace audio;
 using namespace audiotest;
 
-TEST(AudioFormats, OpenPlayToTheEndAndPrescanToTheFrame)
+namespace
+{
+
+QByteArray be32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+QByteArray le32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (8 * i));
+    return b;
+}
+
+// File offsets of the audio packets ffprobe finds.
+std::vector<qint64> packetOffsets(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "a", "-show_entries", "packet=pos", "-of", "csv=p=0", path});
+    if (!p.waitForStarted()) {
+        ADD_FAILURE() << "ffprobe is needed for this test and could not be started";
+        return {};
+    }
+    p.waitForFinished(60000);
+    std::vector<qint64> offsets;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            offsets.push_back(line.trimmed().toLongLong());
+    return offsets;
+}
+
+// A VBRI header frame (as Fraunhofer's encoder writes) in front of a header-less VBR MP3.
+QByteArray withVbri(const QByteArray &mp3, std::uint32_t frames)
+{
+    QByteArray frame(417, '\0'); // MPEG 1 Layer III, 128 kbit/s, 44100 Hz, no padding
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = mp3[3];
+    const QByteArray vbri = QByteArray("VBRI") + QByteArray("\x00\x01\x04\x00\x00\x50", 6) +
+                            be32(std::uint32_t(mp3.size() + frame.size())) + be32(frames);
+    frame.replace(36, vbri.size(), vbri);
+    return frame + mp3;
+}
+
+QByteArray apeTag()
+{
+    const QByteArray item = le32(5) + le32(0) + QByteArray("Title\0Hello", 11);
+    const QByteArray size = le32(std::uint32_t(item.size() + 32));
+    const QByteArray head = QByteArray("APETAGEX") + le32(2000) + size + le32(1);
+    return head + le32(0xA0000000u) + QByteArray(8, '\0') + item + head + le32(0x80000000u) + QByteArray(8, '\0');
+}
+
+QByteArray lyrics3()
+{
+    const QByteArray body = QByteArray("LYRICSBEGIN") + "IND0000210" + "LYR00005hello";
+    return body + QByteArray::number(body.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+QByteArray id3v1()
+{
+    QByteArray t = QByteArray("TAG") + QByteArray("A title").leftJustified(30, '\0');
+    return t.leftJustified(128, '\0');
+}
+
+} // namespace
+
+// The engine's length of every format it plays is what a full decode yields, within the tolerance
+// given (0 where the figure can be exact to the sample, else one codec frame), known at open
+// without decoding; where only a packet count tells, it is corrected after the open (here by the
+// next advance). Each file then plays to that end.
+TEST(AudioLengths, EveryFormatWithinOneCodecFrameOfAFullDecode)
 {
     zvtest::TempDir dir;
     const QString source = writeWav(dir.file("source.wav"), 44100 * 3 / 2, sine(440, 0.5));
-    struct Format {
-        const char *file;
-        QStringList codec;
+    const QString tone = QStringLiteral("sine=frequency=440:duration=4.1:sample_rate=44100");
+    const auto make = [&](const QString &name, const QStringList &args) {
+        const QString path = dir.file(name);
+        EXPECT_TRUE(ffmpeg(QStringList{"-f", "lavfi", "-i", tone, "-ac", "2"} + args + QStringList{path}));
+        return path;
     };
-    const std::vector<Format> formats = {
-        {"a.mp3", {"-c:a", "libmp3lame", "-q:a", "4"}},
-        {"a.ogg", {"-c:a", "libvorbis"}},
-        {"a.flac", {"-c:a", "flac"}},
-        {"a.m4a", {"-c:a", "aac"}},
-        {"a.aac", {"-c:a", "aac", "-f", "adts"}},
-        {"a.ac3", {"-c:a", "ac3"}},
-        {"a.aiff", {"-c:a", "pcm_s16be"}},
-        {"a.mp2", {"-c:a", "mp2"}},
-        {"a.mpa", {"-c:a", "mp2", "-f", "mp2"}},
-        {"a.wv", {"-c:a", "wavpack"}},
-        {"a.opus", {"-c:a", "libopus"}},
-        {"a.wma", {"-c:a", "wmav2"}},
+    const auto derive = [&](const QString &name, const QByteArray &bytes) {
+        zvtest::writeFile(dir.file(name), bytes);
+        return dir.file(name);
+    };
+    const QString lame = "libmp3lame";
+    const QString vbr = make("vbr.mp3", {"-c:a", lame, "-q:a", "4"});
+    const QString bare = make("bare.mp3", {"-c:a", lame, "-q:a", "4", "-write_xing", "0", "-id3v2_version", "0"});
+    const QString cbr = make("cbr.mp3", {"-c:a", lame, "-b:a", "128k"});
+    const QByteArray vbrBytes = zvtest::readFile(vbr);
+    const QByteArray bareBytes = zvtest::readFile(bare);
+    const std::vector<qint64> bareFrames = packetOffsets(bare);
+    ASSERT_GT(bareFrames.size(), 100u);
+    const qint64 middle = bareFrames[bareFrames.size() / 2];
+    QByteArray zeroFrames = vbrBytes;
+    const qsizetype xing = zeroFrames.indexOf("Xing");
+    ASSERT_GT(xing, 0);
+    zeroFrames.replace(xing + 8, 4, QByteArray(4, '\0'));
+
+    struct Case {
+        QString path;
+        int tolerance; // frames at 44100 Hz
+        bool counted;  // the exact figure needs a packet count
+    };
+    const std::vector<Case> cases = {
+        {cbr, 0, false},
+        {vbr, 0, false},
+        {derive("vbri.mp3", withVbri(bareBytes, std::uint32_t(bareFrames.size()))), 0, false},
+        {bare, 0, false},
+        {derive("zero.mp3", zeroFrames), 0, false},
+        {make("mpeg2.mp3", {"-ar", "22050", "-c:a", lame, "-q:a", "4"}), 2, false},
+        {make("mpeg25.mp3", {"-ar", "11025", "-c:a", lame, "-q:a", "4", "-write_xing", "0"}), 4, false},
+        {make("mono.mp3", {"-ac", "1", "-c:a", lame, "-b:a", "64k"}), 0, false},
+        {derive("cut.mp3", vbrBytes.left(vbrBytes.size() * 2 / 3 + 7)), 0, false},
+        {derive("junk.mp3", bareBytes.left(middle) + QByteArray(777, 'j') + bareBytes.mid(middle)), 0, false},
+        {derive("zeros.mp3", bareBytes.left(middle) + QByteArray(300, '\0') + bareBytes.mid(middle)), 0, false},
+        {derive("trailers.mp3", vbrBytes + apeTag() + lyrics3() + id3v1()), 0, false},
+        {make("layer2.mp2", {"-c:a", "mp2"}), 0, false},
+        {make("a.ogg", {"-c:a", "libvorbis"}), 0, false},
+        {make("a.opus", {"-c:a", "libopus"}), 2, false},
+        {make("a.flac", {"-c:a", "flac"}), 0, false},
+        {make("a.wav", {"-c:a", "pcm_s16le"}), 0, false},
+        {make("a.aiff", {"-c:a", "pcm_s16be"}), 0, false},
+        {make("a.m4a", {"-c:a", "aac"}), 1024, false},
+        {make("a.wma", {"-c:a", "wmav2"}), 2048, false},
+        {make("a.wv", {"-c:a", "wavpack"}), 0, false},
+        {make("a.ac3", {"-c:a", "ac3"}), 0, true},
+        {make("a.aac", {"-c:a", "aac", "-f", "adts"}), 0, true},
     };
     System sys{Config{.manualClock = true}};
     ASSERT_TRUE(sys.init(1));
-    for (const auto &f : formats) {
-        SCOPED_TRACE(f.file);
-        const QString path = dir.file(f.file);
-        ASSERT_TRUE(ffmpeg(QStringList{"-i", source} + f.codec + QStringList{path}));
-        const std::int64_t decoded = oracleFrames(path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::int64_t decoded = oracleFrames(c.path);
+        ASSERT_GT(decoded, 44100);
+        const StreamId s = sys.open(1, c.path.toStdString(), false);
+        ASSERT_NE(s, 0u) << static_cast<int>(System::lastError());
+        // Near at once; exact from the open, or after the count.
+        EXPECT_NEAR(sys.length(s) / 4, decoded, c.counted ? 44100 / 10 : c.tolerance);
+        sys.advance(0);
+        EXPECT_NEAR(sys.length(s) / 4, decoded, c.tolerance);
 
-        const StreamId quick = sys.open(1, path.toStdString(), false);
-        ASSERT_NE(quick, 0u) << static_cast<int>(System::lastError());
-        // Without the pre-scan the length is the container's word: near 1.5 s.
-        EXPECT_NEAR(sys.toSeconds(quick, sys.length(quick)), 1.5, 0.1);
-
-        const StreamId exact = sys.open(1, path.toStdString(), true);
-        ASSERT_NE(exact, 0u);
-        EXPECT_EQ(sys.length(exact), decoded * 4);
         int ends = 0;
-        sys.onEvent(exact, Event::End, [&](const Notice &) { ++ends; });
-        sys.play(exact);
-        sys.advance(2000);
+        sys.onEvent(s, Event::End, [&](const Notice &) { ++ends; });
+        sys.play(s);
+        sys.advance(4500);
         EXPECT_EQ(ends, 1);
-        EXPECT_EQ(sys.position(exact), decoded * 4);
-        sys.freeStream(quick);
-        sys.freeStream(exact);
+        EXPECT_NEAR(sys.position(s) / 4, decoded, c.tolerance);
+        sys.freeStream(s);
     }
 }
 
