@@ -1,6 +1,7 @@
 #include "audio/Decoder.h"
 
 #include "audio/MpegWalk.h"
+#include "platform/SafeOpen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,14 +92,11 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     error = Error::FileOpen;
     if (path.empty())
         return false;
-    // Non-blocking, so a FIFO is refused below instead of holding the caller on its open.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0)
+    // Without blocking and only a regular file: a FIFO or a device would hold the caller.
+    platform::OpenedFile opened = platform::openRegularFile(QByteArray::fromStdString(path));
+    if (!opened)
         return false;
-    struct stat st {
-    };
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    fd_ = opened.file.release();
 
     error = Error::Memory;
     auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBuffer));

@@ -3,6 +3,7 @@
 #include "audio/Decoder.h"
 #include "audio/MpegWalk.h"
 #include "audio/System.h"
+#include "platform/SafeOpen.h"
 #include "platform/WavDuration.h"
 
 #include <algorithm>
@@ -185,6 +186,27 @@ bool exactContainer(const char *name)
     return false;
 }
 
+using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
+
+IoOpen defaultIoOpen()
+{
+    static const IoOpen open = [] {
+        AVFormatContext *c = avformat_alloc_context();
+        const IoOpen f = c ? c->io_open : nullptr;
+        avformat_free_context(c);
+        return f;
+    }();
+    return open;
+}
+
+int openOnlyItself(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+{
+    const IoOpen open = defaultIoOpen();
+    if (!open || !s->url || std::strcmp(url, s->url) != 0)
+        return AVERROR(EPERM);
+    return open(s, pb, url, flags, options);
+}
+
 } // namespace
 
 std::int64_t FileLength::frames44100() const
@@ -233,13 +255,12 @@ std::optional<FileLength> readHeaderLength(int fd, bool mpegByName)
 
 std::optional<FileLength> readHeaderLength(const std::string &path, bool mpegByName)
 {
-    // Non-blocking, so a FIFO named like a sound file cannot hold the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // Without blocking and only a regular file, so a FIFO named like a sound file cannot hold
+    // the caller.
+    const platform::OpenedFile opened = platform::openRegularFile(QByteArray::fromStdString(path));
+    if (!opened)
         return std::nullopt;
-    auto r = readHeaderLength(fd, mpegByName);
-    ::close(fd);
-    return r;
+    return readHeaderLength(opened.file.fd(), mpegByName);
 }
 
 std::optional<FileLength> containerLength(const AVFormatContext *fmt, int stream)
@@ -270,7 +291,11 @@ std::optional<FileLength> demuxerLength(const std::string &path)
     // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
     // forbids nested ones (playlists).
     const std::string url = "file:" + path;
-    AVFormatContext *fmt = nullptr;
+    AVFormatContext *fmt = avformat_alloc_context();
+    if (!fmt)
+        return std::nullopt;
+    // Only the file itself: a playlist named like a sound file cannot make it open others.
+    fmt->io_open = openOnlyItself;
     AVDictionary *opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     const int rc = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
@@ -293,9 +318,7 @@ std::optional<FileLength> demuxerLength(const std::string &path)
 std::optional<FileLength> exactLength(const std::string &path)
 {
     // Only regular files: a FIFO or a device would hold the demuxer on its first read.
-    struct stat st {
-    };
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!platform::openRegularFile(QByteArray::fromStdString(path)))
         return std::nullopt;
     const std::size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+
+#include <optional>
+#include <thread>
 
 #include "playout/ChannelEngine.h"
 #include "browser/FileListEntries.h"
@@ -9,7 +13,7 @@
 #include "pages/PageView.h"
 #include "metadata/ID3v1.h"
 #include "metadata/ID3v2.h"
-#include "metadata/MPEGaudio.h"
+#include "audio/Decoder.h"
 #include "platform/MediaProbe.h"
 
 namespace mainwindow
@@ -45,7 +49,7 @@ private:
 class Probe final : public CartProbe
 {
 public:
-    explicit Probe(playout::ChannelEngine &e) : e_(e) {}
+    Probe() = default;
     std::optional<qint64> videoDuration(const QString &path) override
     {
         const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
@@ -55,11 +59,27 @@ public:
     }
     Audio audio(const QString &folder, const QString &name) override
     {
-        Audio a;
+        // Tags and length are read on a worker: a long file whose exact length needs its packets
+        // counted must not freeze the window. Paint and timers go on meanwhile.
         const QString path = folder + name;
-        // The tags and the VBR verdict of an MP3 (what le_tags leaves behind); other files keep
-        // the verdict of the last MP3 read.
-        if (browser::fileentries::extensionOf(name) == QLatin1String(".mp3")) {
+        const bool mp3 = browser::fileentries::extensionOf(name) == QLatin1String(".mp3");
+        std::optional<Audio> result;
+        QEventLoop loop;
+        std::thread worker([&] {
+            result = readAudio(path, mp3);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+        return *result;
+    }
+
+private:
+    // Worker thread: the tags of an MP3 (what le_tags reads) and the engine's exact length.
+    static Audio readAudio(const QString &path, bool mp3)
+    {
+        Audio a;
+        if (mp3) {
             metadata::TID3v2 v2;
             metadata::TID3v1 v1;
             if (v2.ReadFromFile(path) && v2.Exists()) {
@@ -69,24 +89,23 @@ public:
                 a.title = v1.Title();
                 a.artist = v1.Artist();
             }
-            metadata::TMPEGaudio mpeg;
-            vbr_ = mpeg.ReadFromFile(path) && mpeg.VBR().Found;
         }
-        Pgglobal &g = e_.globals();
-        if (e_.AudioOpen(5, path, g.dev_cue, vbr_) == 0) {
-            a.error = g.bass_erro;
+        const std::string native = QFile::encodeName(path).toStdString();
+        audio::Error error = audio::Error::Unknown;
+        const auto decoder = audio::Decoder::open(native, false, error);
+        if (!decoder) {
+            a.error = static_cast<int>(error);
             return a;
         }
+        audio::FileLength length = decoder->fileLength();
+        if (!length.exact)
+            if (const auto counted = audio::countLength(native))
+                length = *counted;
         a.ok = true;
-        a.durationMs = g.dur_probe;
-        e_.audio().freeStream(g.stream_probe);
-        g.stream_probe = 0;
+        // Whole milliseconds, cut as the engine's duration is.
+        a.durationMs = length.frames44100() * 1000 / audio::kRate;
         return a;
     }
-
-private:
-    playout::ChannelEngine &e_;
-    bool vbr_ = false;
 };
 
 } // namespace
@@ -103,7 +122,7 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
         return selection.hasSelection(); // the walk in progress goes on; a second one waits for it
     walking_ = true;
     Target target(pages_, view_);
-    Probe probe(engine_);
+    Probe probe;
     const bool left = mainwindow::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
     walking_ = false;
     return left;

@@ -21,13 +21,14 @@
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListSelection.h"
 #include "mainwindow/MainFormScaling.h"
-#include "browser/MpegDurationReader.h"
+#include "browser/ExactDurationReader.h"
 #include "playout/PlayLog.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "metadata/MPEGaudio.h"
 #include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -69,7 +70,7 @@ TMainForm::~TMainForm() { FormDestroy(); }
 void TMainForm::createBrowser()
 {
     probe_ = std::make_unique<platform::MediaProbe>();
-    browser::installMpegDurationReader(*probe_);
+    browser::installExactDurationReader(*probe_);
     browser::FileBrowser::Services services;
     services.now = [this] { return clock_.now(); };
     services.chooseFolder = [this](const QString &start) {
@@ -629,6 +630,8 @@ void TMainForm::createChannels()
     channels_ = std::make_unique<mainwindow::MainChannels>(g_, *sound_, *pages_, *pageView_, w, log_, clock_,
                                                            messages_, m_.vol_final);
 
+    MPEGaudio_ = std::make_unique<metadata::TMPEGaudio>();
+    channels_->engine().hooks.isVbr = [this](const QString &path) { return metadata::eh_vbr(*MPEGaudio_, path); };
     channels_->engine().hooks.bothBusyText = [this](int cart) {
         if (!windows_.fm_msg)
             return QString();  // the built-in text

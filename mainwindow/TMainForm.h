@@ -25,6 +25,9 @@ class Clock;
 class MediaProbe;
 class MessageService;
 }  // namespace platform
+namespace metadata {
+class TMPEGaudio;
+}
 namespace browser
 {
 class FileBrowser;
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<audio::System> sound_;
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
+    std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;

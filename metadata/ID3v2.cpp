@@ -18,6 +18,16 @@ const char *const kIdV23[kSlots] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCO
 const char *const kIdV22[kSlots] = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
                                     "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
 
+bool HasDescription(const QByteArray &comment)
+{
+    if (comment.size() < 5)
+        return false;
+    const char enc = comment.at(0);
+    const qsizetype t = findTerminator(comment, 4, enc);
+    // A UTF-16 description may be a lone byte-order mark: empty all the same.
+    return !DecodeFrameText(QByteArray(1, enc) + comment.mid(4, t < 0 ? -1 : t - 4)).isEmpty();
+}
+
 void StoreFrame(TagInfo &info, const ID3v2Frame &frame, int version)
 {
     if (frame.compressed || frame.encrypted || frame.data.isEmpty() || quint8(frame.data.at(0)) > 3)
@@ -25,6 +35,10 @@ void StoreFrame(TagInfo &info, const ID3v2Frame &frame, int version)
     const char *const *ids = version == 2 ? kIdV22 : kIdV23;
     for (int i = 0; i < kSlots; ++i) {
         if (frame.id == ids[i]) {
+            // Programs keep private data in comments with a description of their own; the
+            // comment proper has none, and such a frame never replaces it.
+            if (i == 6 && !info.Frame[i].isEmpty() && HasDescription(frame.data))
+                continue;
             // The slot keeps the first 500 bytes and zero padding, as the reader always has.
             QByteArray slot = frame.data.left(kSlotData);
             slot.append(QByteArray(kSlotData - slot.size(), '\0'));

@@ -111,13 +111,37 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
             return false;
         body.useMemory(resync(raw), 10);
     }
+    // Frame identifiers are capitals and digits.
+    const auto isFrameId = [](const uchar *id, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!((id[i] >= 'A' && id[i] <= 'Z') || (id[i] >= '0' && id[i] <= '9')))
+                return false;
+        return true;
+    };
     if ((info.Flags & 0x40) && version >= 3) {
         // Extended header: 2.3 stores its size without the size field, 2.4 with it (synchsafe).
+        // Some writers set the flag without writing one: only a plausible size is skipped.
         uchar s[4];
         if (body.read(pos, reinterpret_cast<char *>(s), 4) != 4)
             return false;
-        pos += version == 3 ? qint64(be32(s)) + 4 : qint64(synchsafe32(s));
+        const qint64 ext = version == 3 ? qint64(be32(s)) + 4 : qint64(synchsafe32(s));
+        const bool synchsafe = version == 3 || ((s[0] | s[1] | s[2] | s[3]) & 0x80) == 0;
+        if (!isFrameId(s, 4) && synchsafe && ext >= 6 && pos + ext <= body.end())
+            pos += ext;
     }
+    // Where a frame of `size` bytes starting at `at` ends: the tag's end, padding or a next frame.
+    const auto landsOnFrame = [&](qint64 at, qint64 size) {
+        const qint64 next = at + 10 + size;
+        if (next == body.end())
+            return true;
+        if (next > body.end())
+            return false;
+        uchar n[4] = {};
+        const qint64 want = qMin<qint64>(4, body.end() - next);
+        if (body.read(next, reinterpret_cast<char *>(n), want) != want)
+            return false;
+        return n[0] == 0 || isFrameId(n, int(want));
+    };
 
     const qint64 headerSize = version == 2 ? 6 : 10;
     while (pos + headerSize <= body.end()) {
@@ -135,6 +159,12 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
         } else {
             f.id = QByteArray(reinterpret_cast<const char *>(h), 4);
             size = version == 4 ? qint64(synchsafe32(h + 4)) : qint64(be32(h + 4));
+            // Some players write 2.4 frame sizes as plain numbers: taken so when the synchsafe
+            // reading lands nowhere and the plain one on the next frame.
+            const qint64 plain = qint64(be32(h + 4));
+            if (version == 4 && plain != size && ((h[4] | h[5] | h[6] | h[7]) & 0x80 || !landsOnFrame(pos, size)) &&
+                landsOnFrame(pos, plain))
+                size = plain;
             if (version == 3) {
                 f.status = h[8] & 0xE0;
                 f.compressed = h[9] & 0x80;

@@ -215,7 +215,12 @@ void TMPEGaudio::ParseVbriHeader(const quint8 *v)
 bool TMPEGaudio::ReadFromFile(const QString &FileName)
 {
     ResetState();
-    bool result = FID3v2.ReadFromFile(FileName) && FID3v1.ReadFromFile(FileName);
+    bool result = FID3v2.ReadFromFile(FileName);
+    if (result && !FID3v1.ReadFromFile(FileName)) {
+        // A file too short for an ID3v1 tag has none; its frames and ID3v2 tag still count.
+        TagFile shortFile;
+        result = shortFile.open(FileName) && shortFile.size() < TID3v1::kTagSize;
+    }
     if (result) {
         TagFile file;
         quint8 buffer[kBufferSize];
@@ -223,17 +228,39 @@ bool TMPEGaudio::ReadFromFile(const QString &FileName)
         if (result) {
             FFileLength = file.size();
             const qint64 tagSize = FID3v2.Size();
-            const qint64 got = readBuffer(file, tagSize, buffer);
-            result = got >= 0;
-            if (result) {
-                ScanForFrame(buffer);
-                if (!FFrame.Found && got == kBufferSize) {
-                    // Junk between the tag and the audio: look again halfway through the audio.
-                    result = readBuffer(file, tagSize + (FFileLength - tagSize) / 2, buffer) >= 0;
-                    if (result)
-                        ScanForFrame(buffer);
-                }
+            // A second tag right after the first (some taggers add one) is passed over too.
+            qint64 audioStart = tagSize;
+            for (int tags = 0; tags < 8; ++tags) {
+                uchar h[10];
+                if (file.readAt(audioStart, reinterpret_cast<char *>(h), 10) != 10 || std::memcmp(h, "ID3", 3) != 0 ||
+                    ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+                    break;
+                audioStart += 10 + (qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9]) +
+                              ((h[5] & 0x10) ? 10 : 0);
             }
+            // Positions count from the end of the first tag, whichever buffer a frame is found in.
+            const auto scanAt = [&](qint64 at) {
+                const qint64 got = readBuffer(file, at, buffer);
+                if (got >= 0) {
+                    ScanForFrame(buffer);
+                    if (FFrame.Found)
+                        FFrame.Position += qint32(at - tagSize);
+                }
+                return got;
+            };
+            qint64 got = scanAt(audioStart);
+            result = got >= 0;
+            // Junk between the tag and the audio: read on through it (the first frame holds the
+            // VBR header), then look halfway through the audio.
+            constexpr qint64 kJunkSearch = 64 * 1024;
+            for (qint64 at = audioStart + kSearchOffsets + 1;
+                 result && !FFrame.Found && got == kBufferSize && at < audioStart + kJunkSearch;
+                 at += kSearchOffsets + 1) {
+                got = scanAt(at);
+                result = got >= 0;
+            }
+            if (result && !FFrame.Found && got == kBufferSize)
+                result = scanAt(tagSize + (FFileLength - tagSize) / 2) >= 0;
             if (result && FFrame.Found && !FVBR.Found) {
                 const qint64 at = FFileLength - kBufferSize - (FID3v1.Exists() ? TID3v1::kTagSize : 0);
                 result = readBuffer(file, qMax<qint64>(0, at), buffer) >= 0;
@@ -356,6 +383,13 @@ QString TMPEGaudio::Encoder() const
             name += QLatin1Char(' ') + QString::fromLatin1(vendor.mid(4, 4));
     }
     return name;
+}
+
+bool eh_vbr(TMPEGaudio &MPEGaudio, const QString &arquivo)
+{
+    if (!arquivo.toLower().endsWith(QLatin1String(".mp3")))
+        return false;
+    return MPEGaudio.ReadFromFile(arquivo) && MPEGaudio.Valid() && MPEGaudio.VBR().Found;
 }
 
 }  // namespace metadata

@@ -10,7 +10,7 @@ namespace metadata {
 
 struct FrameData {
     bool Found = false;
-    qint32 Position = 0;  // offset within the buffer it was found in
+    qint32 Position = 0;  // offset from the end of the file's first ID3v2 tag
     quint16 Size = 0;
     bool Xing = false;    // the six bytes after the header are all zero
     quint8 Data[4] = {0, 0, 0, 0};
@@ -94,5 +94,9 @@ private:
     TID3v1 FID3v1;
     TID3v2 FID3v2;
 };
+
+// eh_vbr: an ".mp3" file that the reader accepts as valid and that carries a Xing or VBRI
+// header; its stream is then opened with the pre-scan. Leaves the reader holding the file.
+bool eh_vbr(TMPEGaudio &MPEGaudio, const QString &arquivo);
 
 }  // namespace metadata

@@ -203,6 +203,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     }
     const double secs = audio_.toSeconds(s, audio_.length(s));
     const int duration = secs > 0 ? static_cast<int>(secs * 1000.0) : 0;
+    if (idx_canal == 1 || idx_canal == 2)
+        ch(idx_canal).engineLength = audio_.length(s);
     switch (idx_canal) {
     case 1:
         g_.stream1 = s;
@@ -473,6 +475,14 @@ void ChannelEngine::tick(int k)
     snap.frozenMs = now - c.lastMoveMs;
     const double secs = audio_.toSeconds(s, snap.pos);
     snap.ms = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
+    // Where only a packet count tells the exact length, it arrives after the open: from then on
+    // it is the play's length (remaining time, fade-out point, AUTO timing).
+    const std::int64_t length = audio_.length(s);
+    if (length != c.engineLength) {
+        if (c.engineLength >= 0 && length > 0)
+            dur(k) = static_cast<int>(audio_.toSeconds(s, length) * 1000.0);
+        c.engineLength = length;
+    }
     snap.dur = dur(k);
     snap.autoOn = auto_;
     snap.mixOn = g_.cfg_mix;

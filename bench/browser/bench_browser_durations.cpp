@@ -6,7 +6,7 @@
 //   - a loop of `ffprobe -show_entries format=duration`;
 // and how far each answer lies from the length a full decode gives.
 #include "BenchTree.h"
-#include "browser/MpegDurationReader.h"
+#include "browser/ExactDurationReader.h"
 #include "platform/MediaProbe.h"
 
 #include <QCoreApplication>
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     int threads = 0;
     for (int round = 0; round < kRounds; ++round) {
         platform::MediaProbe probe; // empty result cache each round
-        browser::installMpegDurationReader(probe);
+        browser::installExactDurationReader(probe);
         threads = probe.threadCount();
         fresh.push_back(probeAll(probe, tree.files));
         again.push_back(probeAll(probe, tree.files));

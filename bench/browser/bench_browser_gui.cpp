@@ -10,7 +10,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include "browser/MpegDurationReader.h"
+#include "browser/ExactDurationReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
 
     Pgglobal g;
     platform::MediaProbe probe;
-    browser::installMpegDurationReader(probe);
+    browser::installExactDurationReader(probe);
     browser::FileBrowser fb(g, probe, {});
     browser::FileBrowserPanel panel(fb);
     QWidget *window = panel.buildStandalone(nullptr);

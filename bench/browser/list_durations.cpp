@@ -1,7 +1,7 @@
 // list_durations LISTFILE: reads a list of media files (one path a line), asks the browser's
 // probe service for every length at once, and prints "path<TAB>ms" in the list's order once all
 // are known (-1 for a file without a readable length).
-#include "browser/MpegDurationReader.h"
+#include "browser/ExactDurationReader.h"
 #include "platform/MediaProbe.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
 
     const qsizetype distinct = QSet<QString>(paths.begin(), paths.end()).size();
     platform::MediaProbe probe;
-    browser::installMpegDurationReader(probe);
+    browser::installExactDurationReader(probe);
     QHash<QString, qint64> known;
     QObject::connect(&probe, &platform::MediaProbe::probed, &app,
                      [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &r) {

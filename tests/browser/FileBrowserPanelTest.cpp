@@ -4,7 +4,7 @@
 #include "browser/FileBrowser.h"
 #include "browser/FileListView.h"
 #include "browser/FolderComboBox.h"
-#include "browser/MpegDurationReader.h"
+#include "browser/ExactDurationReader.h"
 #include "platform/Paths.h"
 #include "support/testsupport.h"
 
@@ -135,30 +135,48 @@ TEST(FileBrowserPanel, HeaderClicksSortAndEnterCopiesTheSelectionInListOrder)
     EXPECT_EQ(f.g.pasta_atual, f.dir.file("sub/"));
 }
 
-TEST(MpegDurationReader, LengthsOfCbrAndVbrMp3sWithinATenthOfTheirDecodedLength)
+// The browser's durations are the engine's exact lengths: a VBR MP3 without a VBR header (FFmpeg's
+// encoder writing to a pipe) is measured by its frames, not by its first frame's bit rate.
+TEST(ExactDurationReader, DurationsMatchAFullDecode)
 {
     const QString lame = QStandardPaths::findExecutable("lame");
     const QString sox = QStandardPaths::findExecutable("sox");
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     ASSERT_FALSE(lame.isEmpty()) << "lame is needed to make the fixtures";
     ASSERT_FALSE(sox.isEmpty()) << "sox is needed to make the fixtures";
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is needed to make the fixtures";
     zvtest::TempDir dir;
     const QString wav = dir.file("tone.wav");
     ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "44100", "-c", "2", wav, "synth", "7.3", "sine", "440"}), 0);
-    struct Case {
-        const char *name;
-        QStringList args;
+    const auto decodedUs = [&](const QString &path) {
+        QProcess p;
+        p.start(ffmpeg, {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "44100", "-"});
+        p.waitForFinished(60000);
+        return qint64(p.readAllStandardOutput().size() / 2) * 1000000 / 44100;
     };
-    const Case cases[] = {{"cbr.mp3", {"--quiet", "-b", "128"}}, {"vbr.mp3", {"--quiet", "-V", "2"}},
-                          {"cbr-notag.mp3", {"--quiet", "-b", "192", "-t"}}};
-    for (const Case &c : cases) {
-        const QString out = dir.file(QString::fromLatin1(c.name));
-        ASSERT_EQ(QProcess::execute(lame, c.args + QStringList{wav, out}), 0) << c.name;
-        const std::optional<qint64> us = mpegDurationUs(out);
-        ASSERT_TRUE(us.has_value()) << c.name;
-        EXPECT_NEAR(*us / 1e6, 7.3, 0.1) << c.name;
+    for (const char *name : {"cbr.mp3", "vbr.mp3", "cbr-notag.mp3"}) {
+        const QString out = dir.file(QString::fromLatin1(name));
+        const QStringList args = QString::fromLatin1(name) == "cbr.mp3"   ? QStringList{"--quiet", "-b", "128"}
+                                 : QString::fromLatin1(name) == "vbr.mp3" ? QStringList{"--quiet", "-V", "2"}
+                                                                          : QStringList{"--quiet", "-b", "192", "-t"};
+        ASSERT_EQ(QProcess::execute(lame, args + QStringList{wav, out}), 0) << name;
+    }
+    // FFmpeg's MP3 encoder writes no VBR header into a pipe.
+    QProcess pipe;
+    pipe.setStandardOutputFile(dir.file("piped.mp3"));
+    pipe.start(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "libmp3lame", "-q:a", "6", "-f", "mp3", "-"});
+    ASSERT_TRUE(pipe.waitForFinished(60000));
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "libvorbis", dir.file("a.ogg")}), 0);
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "aac", dir.file("a.m4a")}), 0);
+    for (const char *name : {"cbr.mp3", "vbr.mp3", "cbr-notag.mp3", "piped.mp3", "tone.wav", "a.ogg", "a.m4a"}) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        const std::optional<qint64> us = exactDurationUs(path);
+        ASSERT_TRUE(us.has_value()) << name;
+        // One MP3 frame is 26 ms; an AAC frame 23 ms.
+        EXPECT_NEAR(*us, decodedUs(path), 26200) << name;
     }
     zvtest::writeFile(dir.file("fake.mp3"), QByteArray(4000, 'z'));
-    EXPECT_FALSE(mpegDurationUs(dir.file("fake.mp3")).has_value());
+    EXPECT_FALSE(exactDurationUs(dir.file("fake.mp3")).has_value());
 }
 
 TEST(FolderComboBox, OffersTheAncestorsAndBrowsesForOtherFolders)

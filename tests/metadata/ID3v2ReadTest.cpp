@@ -160,6 +160,14 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
              EXPECT_EQ(t.Copyright(), "(c)");
              EXPECT_EQ(t.Language(), "eng");
          }},
+        {"another program's comment after the comment proper",
+         tag(3, frame(3, "COMM", QByteArray("\0eng\0Real one", 13)) +
+                    frame(3, "COMM", QByteArray("\0engiTunNORM\0 000004D2 0000162E", 31))),
+         [](const TID3v2 &t) { EXPECT_EQ(t.Comment(), "Real one"); }},
+        {"another program's comment before the comment proper",
+         tag(3, frame(3, "COMM", QByteArray("\0engiTunNORM\0 000004D2 0000162E", 31)) +
+                    frame(3, "COMM", QByteArray("\0eng\0Real two", 13))),
+         [](const TID3v2 &t) { EXPECT_EQ(t.Comment(), "Real two"); }},
         {"UTF-16 comment with empty description",
          tag(3, frame(3, "COMM", QByteArray("\x01" "eng\xFF\xFE\0\0\xFF\xFE", 10) + utf16("Hi", false))),
          [](const TID3v2 &t) { EXPECT_EQ(t.Comment(), "Hi"); }},
@@ -219,6 +227,24 @@ TEST(ID3v2Read, Version4FramingAndUnsynchronisation)
         {"2.4 compressed frame skipped",
          tag(4, textFrame(4, "TIT2", "Kept") + frame(4, "TIT2", mdtest::synchsafe(9) + "zzzz", 0, 0x09)),
          [](const TID3v2 &t) { EXPECT_EQ(t.Title(), "Kept"); }},
+        {"2.4 extended-header flag without an extended header",
+         tag(4, textFrame(4, "TIT2", "NoExt") + textFrame(4, "TPE1", "Still"), 8, 0x40),
+         [](const TID3v2 &t) {
+             EXPECT_EQ(t.Title(), "NoExt");
+             EXPECT_EQ(t.Artist(), "Still");
+         }},
+        {"2.3 extended-header flag without an extended header", tag(3, textFrame(3, "TIT2", "NoExt3"), 0, 0x40),
+         [](const TID3v2 &t) { EXPECT_EQ(t.Title(), "NoExt3"); }},
+        {"2.4 frame sizes written as plain numbers",
+         tag(4, QByteArray("APIC") + mdtest::be32(300) + QByteArray(2, '\0') + QByteArray(300, '\x07') +
+                    textFrame(4, "TIT2", "AfterPicture") + QByteArray("TPE1") + mdtest::be32(200) +
+                    QByteArray(2, '\0') + QByteArray(1, '\0') + QByteArray(199, 'a') + textFrame(4, "TALB", "Album"),
+             20),
+         [](const TID3v2 &t) {
+             EXPECT_EQ(t.Title(), "AfterPicture");
+             EXPECT_EQ(t.Artist(), QString(199, 'a'));
+             EXPECT_EQ(t.Album(), "Album");
+         }},
         {"footer counted in the size", tag(4, textFrame(4, "TIT2", "F"), 0, 0x10) + QByteArray("3DI\x04\0\x10\0\0\0\x0C", 10),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "F");

@@ -216,6 +216,31 @@ TEST(MPEGaudio, FrameSearch)
     EXPECT_TRUE(j.m.Frame().Found);
     EXPECT_EQ(j.m.ID3v2().Title(), "Big");
 
+    // Positions are file positions past the first tag on every search path, and the VBR header is
+    // read in the frame the search settles on: after junk, and after a second tag.
+    const QByteArray vbr = xingFile(kStereo128, 3, 1000, 1000 * 417, "LAME3.99", 30);
+    const QByteArray second = mdtest::tag(3, mdtest::textFrame(3, "TALB", "Second"), 4000);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        qint32 position;
+    };
+    const Case cases[] = {
+        {"junk", tag + QByteArray(3000, '\x11') + vbr, 3000},
+        {"second tag", tag + second + vbr, qint32(second.size())},
+        {"junk after a second tag", tag + second + QByteArray(5000, '\x11') + vbr, qint32(second.size() + 5000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Read v(c.bytes);
+        ASSERT_TRUE(v.ok);
+        ASSERT_TRUE(v.m.Frame().Found);
+        EXPECT_EQ(v.m.Frame().Position, c.position);
+        EXPECT_TRUE(v.m.VBR().Found);
+        EXPECT_NEAR(v.m.Duration(), 1000 * 1152 / 44100.0, 1e-9);
+        EXPECT_EQ(v.m.ID3v2().Title(), "Big");
+    }
+
     // A short first read without a frame: no second look; True with everything reset.
     Read s(mdtest::tag(3, mdtest::textFrame(3, "TIT2", "Gone"), 0) + QByteArray(2000, '\x11'));
     EXPECT_TRUE(s.ok);
@@ -270,6 +295,17 @@ TEST(MPEGaudio, VendorFoundNearTheEndAndTagsOfAShortFile)
     EXPECT_EQ(r.m.ID3v2().Title(), "Small");
     EXPECT_EQ(r.m.ID3v1().Title(), "Short");
     EXPECT_EQ(r.m.Encoder(), "LAME 3.98");
+
+    // Under 128 bytes: no ID3v1 tag can be there, and the frames and the ID3v2 tag still read.
+    const QByteArray tiny = header(0xF5, 0x14, 0xC0); // MPEG 2 Layer II, 8 kbit/s, 24000 Hz: 48 bytes
+    const QByteArray shortFile = mdtest::tag(3, mdtest::textFrame(3, "TIT2", "T"), 0) + frames(tiny, 2);
+    ASSERT_LT(shortFile.size(), 128);
+    Read t(shortFile);
+    EXPECT_TRUE(t.ok);
+    EXPECT_TRUE(t.m.Frame().Found);
+    EXPECT_EQ(t.m.SampleRate(), 24000);
+    EXPECT_EQ(t.m.ID3v2().Title(), "T");
+    EXPECT_FALSE(t.m.ID3v1().Exists());
 
     TMPEGaudio m;
     zvtest::TempDir dir;

@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "support/ChannelFakes.h"
@@ -294,4 +295,40 @@ TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
     r.run(400);
     EXPECT_TRUE(r.e->fimplay3->fimplay.load());
     EXPECT_EQ(r.g.dur3, 300);
+}
+
+// A raw AAC file states no length: the open gives FFmpeg's estimate from the first frames' bit
+// rate (loud noise first, then silence: far too short), and the counted length arrives while the
+// cart plays. From then on the channel's length is the counted one: no fade-out at the estimate,
+// the remaining time counts to the real end, and the fade-out starts one fade time before it.
+TEST(ChannelEngine, ALengthCorrectedWhilePlayingMovesTheFadeOutToTheRealEnd)
+{
+    Rig r;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 1000;
+    const QString path = r.file("late.aac");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "anoisesrc=duration=6:amplitude=0.8:sample_rate=44100,"
+                                           "volume='if(lt(t,1.5),1,0)':eval=frame",
+                                           "-ac", "2", "-c:a", "aac", "-b:a", "256k", "-f", "adts", path}),
+              0)
+        << "ffmpeg is needed to make the fixture";
+    ASSERT_NE(r.e->AudioOpen(5, path, r.g.dev_cue, false), 0u);
+    const int estimate = r.g.dur_probe;
+    r.audio->freeStream(r.g.stream_probe);
+    ASSERT_LT(estimate, 2500);
+    r.deck.put(1, 1, path, estimate); // the cart stored the estimate
+
+    r.e->bt_cart1Click(1);
+    r.run(4500);
+    EXPECT_EQ(r.g.dur1, 6037); // 260 AAC frames less the encoder delay
+    EXPECT_FALSE(r.e->channel(1).statusfade);
+    EXPECT_EQ(r.audio->volume(r.g.stream1).value_or(-1), 1.0f);
+    EXPECT_EQ(r.s1.remain, "-00:02");
+    r.run(700);
+    EXPECT_TRUE(r.e->channel(1).statusfade);
+    r.run(1500);
+    EXPECT_EQ(r.g.stream1, 0u);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
 }

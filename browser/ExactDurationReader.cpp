@@ -1,0 +1,28 @@
+#include "browser/ExactDurationReader.h"
+
+#include "audio/FileLength.h"
+#include "platform/MediaKinds.h"
+#include "platform/MediaProbe.h"
+
+#include <QFile>
+
+namespace browser
+{
+
+std::optional<qint64> exactDurationUs(const QString &path)
+{
+    const std::optional<audio::FileLength> len = audio::exactLength(QFile::encodeName(path).toStdString());
+    if (!len || len->samples <= 0)
+        return std::nullopt;
+    return qint64(len->microseconds());
+}
+
+void installExactDurationReader(platform::MediaProbe &probe)
+{
+    const QStringList extensions =
+        QString::fromLatin1(mediakinds::kAudioExtensions).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &ext : extensions)
+        probe.setDurationReader(ext, &exactDurationUs);
+}
+
+} // namespace browser

@@ -1,0 +1,20 @@
+#pragma once
+// The browser's durations of sound files are the engine's exact lengths (audio::exactLength):
+// header reads where they tell, FFmpeg's container figure where it is exact, a packet count
+// otherwise. The probe runs them on its workers.
+#include <QString>
+#include <optional>
+
+namespace platform {
+class MediaProbe;
+}
+
+namespace browser
+{
+
+// Length in microseconds, or nothing when the file is no sound file the engine reads.
+std::optional<qint64> exactDurationUs(const QString &path);
+// Makes the probe answer every sound-file extension of the list through it.
+void installExactDurationReader(platform::MediaProbe &probe);
+
+} // namespace browser
