@@ -135,9 +135,9 @@ TEST_F(LogWindowsTest, MainWindowLogButtonShowsTheViewer)
     TMainForm main(g, msgs, clock);
     g.pasta_logs = dir.slashed(); // over what the settings file said
     auto *fm_log = new Tfm_log(g, clock, &main);
-    TMainForm::Janelas j;
+    TMainForm::Windows j;
     j.fm_log = fm_log;
-    main.setJanelas(j);
+    main.setWindows(j);
     ASSERT_TRUE(main.ui().bt_log->isEnabled());
     main.ui().bt_log->click();
     EXPECT_TRUE(fm_log->isVisible());
