@@ -12,6 +12,9 @@
 #include "windows/Tfm_report.h"
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
+#include "windows/TTela.h"
+#include "windows/Tform_video.h"
+#include "video/Player.h"
 
 int main(int argc, char **argv)
 {
@@ -42,21 +45,25 @@ int main(int argc, char **argv)
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
-    // The settings dialog, log viewer, cue, output screen, spin report, video and tag windows
-    // join here, in that order, as they are built.
+    // The settings dialog and the tag window join here, in their place in the order, as they are built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.channels().engine());
     platform::QtMessageService cueMessages; // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
+    video::Player player(MainForm.sound()); // draws on the output screen, plays through the channels' engine
+    TTela Tela(player);
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
+    Tform_video form_video(g, Tela, player, messages);
     TMainForm::Windows windows;
     windows.fm_msg = &fm_msg;
     windows.fm_sobre = fm_sobre;
     windows.fm_log = fm_log;
     windows.fm_cue = &fm_cue;
+    windows.Tela = &Tela;
+    windows.form_video = &form_video;
     MainForm.setWindows(windows);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {

@@ -279,6 +279,19 @@ void TMainForm::grava_log(const QString &s) { log_.grava_log(g_.pasta_logs, s); 
 void TMainForm::setWindows(const Windows &j)
 {
     windows_ = j;
+    if (channels_) {
+        playout::ChannelEngine &e = channels_->engine();
+        e.hooks.playVideo = [this](int k, const QString &) {
+            if (!windows_.form_video)
+                return false;
+            windows_.form_video->playOn(channels_->engine().dev(k));
+            return true;
+        };
+        e.hooks.closeVideo = [this] {
+            if (windows_.form_video)
+                windows_.form_video->closeWindow();
+        };
+    }
     // A button whose window is not there yet would do nothing.
     ui_.bt_config->setEnabled(windows_.FM_config != nullptr);
     ui_.bt_log->setEnabled(windows_.fm_log != nullptr);
@@ -684,6 +697,9 @@ void TMainForm::para_audio()
 }
 void TMainForm::libera_devices()
 {
+    // The video's sound is a stream of the engine that goes below.
+    if (windows_.form_video)
+        windows_.form_video->closeWindow();
     copyToCarts_.reset();
     channels_.reset();
     sound_.reset();

@@ -19,6 +19,7 @@
 #include "settings/Pgglobal.h"
 #include "settings/SettingsFile.h"
 #include "platform/FileChooser.h"
+#include "windows/Tform_video.h"
 
 namespace platform {
 class Clock;
@@ -56,6 +57,8 @@ public:
         QPointer<QDialog> FM_config;  // settings dialog
         QPointer<QWidget> fm_log;     // log viewer
         QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
+        QPointer<QWidget> Tela;        // output screen
+        QPointer<Tform_video> form_video;  // video window: the channels hand it their video carts
     };
     void setWindows(const Windows &j);
     const Windows &windows() const { return windows_; }

@@ -354,11 +354,6 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
                             QString::fromLatin1(mediakinds::kVideoExtensions))) {
         if (g_.estado_video != VideoState::None)
             return;
-        if (!hooks.playVideo) {
-            deck_.setPanelColour(indice, platform::clBtnFace);
-            messages_.message(QStringLiteral("Video playback is not available: ") + path);
-            return;
-        }
         c.cart = indice;
         c.pagina = page;
         cor_play(k);
@@ -368,7 +363,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         c.local = playlog::localPiece(row.folder);
         c.strip->setTitle(row.caption);
         g_.arquivo_video = path;
-        hooks.playVideo(k, path);
+        if (hooks.playVideo)
+            hooks.playVideo(k, path);
         return;
     }
 

@@ -37,7 +37,7 @@ class ChannelEngine : public QObject
 public:
     struct Hooks {
         std::function<void()> timeAnnouncement;                    // bt_clockClick
-        std::function<bool(int k, const QString &path)> playVideo; // false: no video player
+        std::function<bool(int k, const QString &path)> playVideo; // shows the video window
         std::function<void()> closeVideo;
         std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
         std::function<void()> startJingleTimer;         // Timer_jingle on

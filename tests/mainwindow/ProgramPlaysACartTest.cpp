@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "support/ChannelFakes.h"
+#include "support/VideoClips.h"
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
 #include "pages/TimeFormats.h"
@@ -378,4 +379,59 @@ TEST(Program, CueModeOnACartPlaysItInTheCueWindow)
     const double secs = (last - first) / 2.0 / 44100.0;
     EXPECT_NEAR(secs, 2.0, 0.1);
     EXPECT_NEAR(crossings / 2.0 / secs, 440.0, 10.0);
+}
+
+TEST(Program, VideoCartShowsMovingPicturesOnTheOutputScreenAndEndsOnItsChannel)
+{
+    requireTools();
+    ASSERT_FALSE(tool("ffmpeg").isEmpty()) << "ffmpeg missing (scripts/setup installs it)";
+    ASSERT_FALSE(tool("import").isEmpty()) << "import missing (scripts/setup installs imagemagick)";
+    ProgramRun p;
+    ASSERT_TRUE(vtest::makeClip(p.audioDir() + "clip.mp4", 320, 240, 3.0));
+    p.row(1, "clip.mp4", 3000);
+    const QString shot1 = p.dir.file("shot1.png"), shot2 = p.dir.file("shot2.png");
+    // The cart again once the first showing has ended: the channel has let it go.
+    p.start({click(kCart1), wait(1.2), QStringLiteral("import -window root %1\n").arg(shot1), wait(0.6),
+             QStringLiteral("import -window root %1\n").arg(shot2), wait(3.5), click(kCart1)});
+    QStringList videos;
+    (void)QTest::qWaitFor( // checked below
+        [&] {
+            videos.clear();
+            for (const QString &l : p.log().split("\r\n", Qt::SkipEmptyParts))
+                if (l.startsWith("CH1v - ") || l.startsWith("CH2v - "))
+                    videos << l;
+            return videos.size() >= 2 || p.run.state() == QProcess::NotRunning;
+        },
+        40000);
+    p.finish();
+    ASSERT_EQ(videos.size(), 2) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(videos[0].startsWith("CH1v - ") && videos[0].contains("clip.mp4")) << videos[0].toStdString();
+
+    // The output screen covers the top of the screen; the pictures moved between the two shots.
+    const QImage a(shot1), b(shot2);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    int differing = 0, coloured = 0;
+    for (int y = 20; y < 400; y += 4)
+        for (int x = 20; x < 1260; x += 4) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            differing += std::abs(qGray(pa) - qGray(pb)) > 30;
+            coloured += std::abs(qRed(pa) - qBlue(pa)) > 60;
+        }
+    EXPECT_GT(differing, 500);
+    EXPECT_GT(coloured, 2000); // testsrc2's colours, not the main window's grey
+
+    // The clip's tone on the disk output: 440 Hz for about 3 s a showing.
+    const std::vector<float> s = p.output();
+    float peak = 0;
+    qsizetype sounding = 0, crossings = 0;
+    for (size_t i = 2; i < s.size(); i += 2) {
+        peak = std::max(peak, std::fabs(s[i]));
+        sounding += s[i] != 0.0f;
+        crossings += (s[i] < 0) != (s[i - 2] < 0) && s[i] != 0.0f;
+    }
+    const double heard = sounding / 44100.0;
+    EXPECT_GT(peak, 0.05f); // ffmpeg's sine is at an eighth of full scale
+    EXPECT_NEAR(heard, 6.0, 0.5);
+    EXPECT_NEAR(crossings / 2.0 / heard, 440.0, 20.0);
 }

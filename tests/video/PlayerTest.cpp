@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "VideoFixtures.h"
 #include "audio/System.h"
+#include "support/VideoClips.h"
 #include "support/testsupport.h"
 #include "video/Player.h"
 #include "video/VideoView.h"

@@ -1,16 +1,16 @@
-#include "VideoFixtures.h"
-
+#pragma once
+// Clips and pictures made by the ffmpeg tool for the video tests. A missing or failing ffmpeg
+// fails the test.
 #include <QProcess>
 #include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace vtest
 {
 
-namespace
-{
-
-bool ffmpeg(const QStringList &args)
+inline bool ffmpeg(const QStringList &args)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (tool.isEmpty()) {
@@ -26,9 +26,8 @@ bool ffmpeg(const QStringList &args)
     return true;
 }
 
-} // namespace
-
-bool makeClip(const QString &path, int w, int h, double seconds)
+// testsrc2 pictures of w x h at 25 fps with a 440 Hz tone, `seconds` long, H.264 + AAC in MP4.
+inline bool makeClip(const QString &path, int w, int h, double seconds)
 {
     return ffmpeg({"-f", "lavfi", "-i",
                    QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds), "-f",
@@ -36,10 +35,11 @@ bool makeClip(const QString &path, int w, int h, double seconds)
                    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
 }
 
-bool makePicture(const QString &path, int w, int h)
+// One w x h picture of testsrc2, in the format its extension names.
+inline bool makePicture(const QString &path, int w, int h)
 {
-    return ffmpeg(
-        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2").arg(w).arg(h), "-frames:v", "1", path});
+    return ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2").arg(w).arg(h), "-frames:v", "1",
+                   "-f", "image2", path});
 }
 
 } // namespace vtest

@@ -1,0 +1,125 @@
+#pragma once
+// The video window: plays the video or picture the channel handed over (arquivo_video) on the
+// output screen, with transport, seek bar, picture sliders, aspect, flip, monitor, full screen,
+// original size, volume and repeat. Closing it hands the end back to the channel (estado_video
+// "1" -> "3", "2" -> "4").
+#include <QWidget>
+#include <cstdint>
+
+#include "windows/TelaPlacement.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TTela;
+struct Pgglobal;
+
+namespace platform
+{
+class MessageService;
+}
+namespace video
+{
+class Player;
+}
+
+class Tform_video : public QWidget
+{
+    Q_OBJECT
+public:
+    Tform_video(Pgglobal &g, TTela &tela, video::Player &player, platform::MessageService &messages,
+                QWidget *parent = nullptr);
+    ~Tform_video() override;
+
+    // The channel's hand-over: arquivo_video and estado_video are set; the sound goes to `device`.
+    void playOn(int device);
+    // Closes the window the way its close button does (the channel's red-cart click).
+    void closeWindow();
+
+    // Handlers.
+    void bt_play1Click();
+    void bt_pause1Click();
+    void bt_stop1Click();
+    void bt_back1Click();
+    void TrackBar1Change(int position);
+    void SoundLevelChange(int position);
+    void chkVerticalFlipClick();
+    void cboAspectRatioChange(int item);
+    void trbBrightnessChange(int position);
+    void trbSaturationChange(int position);
+    void trbHueChange(int position);
+    void cb_fullscreenMouseUp();
+    void cb_monitorSelect(int item);
+    void cb_originalsizeClick();
+    void FFPlayerFileOpen(std::int64_t durationUs, int width, int height);
+    void FFPlayerPosition(std::int64_t apts);
+    void FFPlayerEnd();
+
+    // The monitors as the placement sees them (tests put their own in place).
+    windows::Monitors monitors() const;
+    void setMonitors(const windows::Monitors &m)
+    {
+        fixedMonitors_ = m;
+        hasFixedMonitors_ = true;
+    }
+    const windows::TelaView &telaView() const { return view_; }
+
+    QLabel *lbl_time = nullptr;
+    QSlider *TrackBar1 = nullptr;
+    QLabel *lb_duration = nullptr;
+    QLabel *lbl_monitor = nullptr;
+    QComboBox *cb_monitor = nullptr;
+    QToolButton *bt_back1 = nullptr;
+    QToolButton *bt_play1 = nullptr;
+    QToolButton *bt_pause1 = nullptr;
+    QToolButton *bt_stop1 = nullptr;
+    QToolButton *bt_repeat = nullptr;
+    QGroupBox *grpEqualizer = nullptr;
+    QSlider *trbBrightness = nullptr;
+    QSlider *trbSaturation = nullptr;
+    QSlider *trbHue = nullptr;
+    QPushButton *btnBrightness = nullptr;
+    QPushButton *btnSaturation = nullptr;
+    QPushButton *btnHue = nullptr;
+    QGroupBox *grpOther = nullptr;
+    QComboBox *cboAspectRatio = nullptr;
+    QCheckBox *chkVerticalFlip = nullptr;
+    QCheckBox *cb_fullscreen = nullptr;
+    QCheckBox *cb_originalsize = nullptr;
+    QLabel *lb_size = nullptr;
+    QLabel *lbl_volume = nullptr;
+    QSlider *SoundLevel = nullptr;
+
+    std::int64_t FDuration = 0;
+    bool FTrackChanging = false;
+    int videowidth = 0;
+    int videoheight = 0;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildControls();
+    void FormShow();
+    void FormCloseQuery();
+    void openFailed(const QString &reason);
+    void applyView();
+    void thumbTo(int position);
+
+    Pgglobal &g_;
+    TTela &tela_;
+    video::Player &player_;
+    platform::MessageService &messages_;
+    windows::TelaPlacement placement_;
+    windows::TelaView view_;
+    windows::Monitors fixedMonitors_;
+    bool hasFixedMonitors_ = false;
+    QButtonGroup *transport_ = nullptr;
+    int device_ = 1;
+};
