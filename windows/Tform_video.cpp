@@ -300,10 +300,10 @@ void Tform_video::FormShow()
 void Tform_video::FormCloseQuery()
 {
     player_.stop(); // its events stay unhandled until the next file opens
-    if (g_.estado_video == QLatin1String("1"))
-        g_.estado_video = QStringLiteral("3");
-    else if (g_.estado_video == QLatin1String("2"))
-        g_.estado_video = QStringLiteral("4");
+    if (g_.estado_video == VideoState::Playing1)
+        g_.estado_video = VideoState::Ended1;
+    else if (g_.estado_video == VideoState::Playing2)
+        g_.estado_video = VideoState::Ended2;
     tela_.hide();
 }
 

@@ -2,7 +2,7 @@
 // The video window: plays the video or picture the channel handed over (arquivo_video) on the
 // output screen, with transport, seek bar, picture sliders, aspect, flip, monitor, full screen,
 // original size, volume and repeat. Closing it hands the end back to the channel (estado_video
-// "1" -> "3", "2" -> "4").
+// Playing1 -> Ended1, Playing2 -> Ended2).
 #include <QWidget>
 #include <cstdint>
 

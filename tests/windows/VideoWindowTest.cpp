@@ -201,7 +201,7 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     const QString picture = dir.file("logo.PNG");
     ASSERT_TRUE(vtest::makePicture(picture, 32, 24));
     g.arquivo_video = picture;
-    g.estado_video = "1";
+    g.estado_video = VideoState::Playing1;
     QSignalSpy frames(&player, &video::Player::frameReady);
     form_video.playOn(1);
     EXPECT_TRUE(form_video.isVisible());
@@ -211,11 +211,11 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     ASSERT_TRUE(frames.wait(5000));
     QTest::qWait(1500);
     EXPECT_EQ(form_video.lb_size->text(), "(32 x 24)");
-    EXPECT_EQ(g.estado_video, "1"); // a picture does not end
+    EXPECT_EQ(g.estado_video, VideoState::Playing1); // a picture does not end
     EXPECT_TRUE(form_video.isVisible());
 
     QTest::mouseClick(form_video.bt_stop1, Qt::LeftButton);
-    EXPECT_EQ(g.estado_video, "3");
+    EXPECT_EQ(g.estado_video, VideoState::Ended1);
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
     EXPECT_FALSE(player.isOpen());
@@ -227,23 +227,23 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     const QString clip = dir.file("clip.mp4");
     ASSERT_TRUE(vtest::makeClip(clip, 64, 48, 1.0));
     g.arquivo_video = clip;
-    g.estado_video = "2";
+    g.estado_video = VideoState::Playing2;
     form_video.playOn(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == "4"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended2; }, 5000));
     EXPECT_EQ(form_video.lb_size->text(), "(64 x 48)");
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
 
     // Repeat pressed: the clip starts again and the window stays until the channel closes it.
-    g.estado_video = "1";
+    g.estado_video = VideoState::Playing1;
     form_video.bt_repeat->setChecked(true);
     QSignalSpy ended(&player, &video::Player::ended);
     form_video.playOn(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() >= 2; }, 5000));
-    EXPECT_EQ(g.estado_video, "1");
+    EXPECT_EQ(g.estado_video, VideoState::Playing1);
     EXPECT_TRUE(form_video.isVisible());
     form_video.closeWindow(); // a click on the red cart
-    EXPECT_EQ(g.estado_video, "3");
+    EXPECT_EQ(g.estado_video, VideoState::Ended1);
     EXPECT_FALSE(tela.isVisible());
 }
 
@@ -252,9 +252,9 @@ TEST_F(AudioRealtime, VideoWindowReportsAFileItCannotOpenAndHandsBack)
     const QString bad = dir.file("broken.avi");
     zvtest::writeFile(bad, QByteArray(4096, 'x'));
     g.arquivo_video = bad;
-    g.estado_video = "1";
+    g.estado_video = VideoState::Playing1;
     form_video.playOn(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == "3"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended1; }, 5000));
     EXPECT_EQ(messages.texts(), QStringList{"Error opening file: " + bad});
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
