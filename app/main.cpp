@@ -53,10 +53,10 @@ int main(int argc, char **argv)
     windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
     video::Player player(MainForm.sound()); // draws on the output screen, plays through the channels' engine
-    TTela Tela(player);
+    windows::TTela Tela(player);
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
-    Tform_video form_video(g, Tela, player, messages);
+    windows::Tform_video form_video(g, Tela, player, messages);
     TMainForm::Windows windows;
     windows.fm_msg = &fm_msg;
     windows.fm_sobre = fm_sobre;

@@ -58,7 +58,7 @@ public:
         QPointer<QWidget> fm_log;     // log viewer
         QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
         QPointer<QWidget> Tela;        // output screen
-        QPointer<Tform_video> form_video;  // video window: the channels hand it their video carts
+        QPointer<windows::Tform_video> form_video;  // video window: the channels hand it their video carts
     };
     void setWindows(const Windows &j);
     const Windows &windows() const { return windows_; }

@@ -18,6 +18,9 @@ Qt::WindowFlags telaFlags(bool frameless)
 }
 } // namespace
 
+namespace windows
+{
+
 TTela::TTela(video::Player &player, QWidget *parent) : QWidget(parent, telaFlags(false))
 {
     setObjectName(QStringLiteral("Tela"));
@@ -68,3 +71,5 @@ void TTela::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     view->setGeometry(rect());
 }
+
+} // namespace windows

@@ -9,6 +9,9 @@ class Player;
 class VideoView;
 } // namespace video
 
+namespace windows
+{
+
 class TTela : public QWidget
 {
     Q_OBJECT
@@ -32,3 +35,5 @@ protected:
 private:
     bool afterDouble_ = false; // the release that ends a double click is no click
 };
+
+} // namespace windows

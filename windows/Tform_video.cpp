@@ -23,8 +23,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-using namespace windows;
-
 namespace
 {
 
@@ -55,6 +53,9 @@ void setChecked(QAbstractButton *b, bool on)
 }
 
 } // namespace
+
+namespace windows
+{
 
 Tform_video::Tform_video(Pgglobal &g, TTela &tela, video::Player &player, platform::MessageService &messages,
                          QWidget *parent)
@@ -206,11 +207,11 @@ void Tform_video::buildControls()
     connect(cb_originalsize, &QCheckBox::clicked, this, &Tform_video::cb_originalsizeClick);
 }
 
-windows::Monitors Tform_video::monitors() const
+Monitors Tform_video::monitors() const
 {
     if (hasFixedMonitors_)
         return fixedMonitors_;
-    windows::Monitors m;
+    Monitors m;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *s : screens)
         m.geometry.append(s->geometry());
@@ -253,7 +254,7 @@ void Tform_video::closeEvent(QCloseEvent *e)
 
 void Tform_video::FormShow()
 {
-    const windows::Monitors m = monitors();
+    const Monitors m = monitors();
     if (!m.geometry.isEmpty())
         move(x(), m.geometry.first().height() - frameGeometry().height() - 30);
     // Shown again while a file plays (a click on the output screen): nothing to open.
@@ -473,3 +474,5 @@ void Tform_video::FFPlayerEnd()
     player_.pause();
     closeWindow(); // hands the end to the channel through estado_video
 }
+
+} // namespace windows

@@ -16,7 +16,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
-class TTela;
 struct Pgglobal;
 
 namespace platform
@@ -27,6 +26,11 @@ namespace video
 {
 class Player;
 }
+
+namespace windows
+{
+
+class TTela;
 
 class Tform_video : public QWidget
 {
@@ -61,13 +65,13 @@ public:
     void FFPlayerEnd();
 
     // The monitors as the placement sees them (tests put their own in place).
-    windows::Monitors monitors() const;
-    void setMonitors(const windows::Monitors &m)
+    Monitors monitors() const;
+    void setMonitors(const Monitors &m)
     {
         fixedMonitors_ = m;
         hasFixedMonitors_ = true;
     }
-    const windows::TelaView &telaView() const { return view_; }
+    const TelaView &telaView() const { return view_; }
 
     QLabel *lbl_time = nullptr;
     QSlider *TrackBar1 = nullptr;
@@ -116,10 +120,12 @@ private:
     TTela &tela_;
     video::Player &player_;
     platform::MessageService &messages_;
-    windows::TelaPlacement placement_;
-    windows::TelaView view_;
-    windows::Monitors fixedMonitors_;
+    TelaPlacement placement_;
+    TelaView view_;
+    Monitors fixedMonitors_;
     bool hasFixedMonitors_ = false;
     QButtonGroup *transport_ = nullptr;
     int device_ = 1;
 };
+
+} // namespace windows
