@@ -28,13 +28,23 @@ namespace
 constexpr int kIoBuffer = 64 * 1024;
 constexpr std::int64_t kPcmProbeBytes = 16 * 1024;
 
+// Bytes the search for the format may read beyond a leading ID3v2 tag.
+constexpr std::int64_t kFindFormatBudget = 8 * 1024 * 1024;
+
 int readFile(void *opaque, std::uint8_t *buf, int size)
 {
-    const int fd = *static_cast<int *>(opaque);
+    auto *file = static_cast<DecoderFileIo *>(opaque);
+    if (file->budget == 0)
+        return AVERROR_INVALIDDATA;
+    if (file->budget > 0)
+        size = static_cast<int>(std::min<std::int64_t>(size, file->budget));
     for (;;) {
-        const ssize_t n = ::read(fd, buf, static_cast<size_t>(size));
-        if (n > 0)
+        const ssize_t n = ::read(file->fd, buf, static_cast<size_t>(size));
+        if (n > 0) {
+            if (file->budget > 0)
+                file->budget -= n;
             return static_cast<int>(n);
+        }
         if (n == 0)
             return AVERROR_EOF;
         if (errno != EINTR)
@@ -44,7 +54,7 @@ int readFile(void *opaque, std::uint8_t *buf, int size)
 
 std::int64_t seekFile(void *opaque, std::int64_t offset, int whence)
 {
-    const int fd = *static_cast<int *>(opaque);
+    const int fd = static_cast<DecoderFileIo *>(opaque)->fd;
     if (whence & AVSEEK_SIZE) {
         struct stat st {
         };
@@ -83,8 +93,8 @@ Decoder::~Decoder()
         av_freep(&io_->buffer);
         avio_context_free(&io_);
     }
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (file_.fd >= 0)
+        ::close(file_.fd);
 }
 
 bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst)
@@ -96,13 +106,19 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     platform::OpenedFile opened = platform::openRegularFile(QByteArray::fromStdString(path));
     if (!opened)
         return false;
-    fd_ = opened.file.release();
+    file_.fd = opened.file.release();
+    // A leading ID3v2 tag (pictures can make it large) is read whole before the audio.
+    std::uint8_t head[10];
+    std::int64_t tag = 0;
+    if (::pread(file_.fd, head, sizeof head, 0) == sizeof head && std::memcmp(head, "ID3", 3) == 0)
+        tag = 20 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
+    file_.budget = tag + kFindFormatBudget;
 
     error = Error::Memory;
     auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBuffer));
     if (!buffer)
         return false;
-    io_ = avio_alloc_context(buffer, kIoBuffer, 0, &fd_, readFile, nullptr, seekFile);
+    io_ = avio_alloc_context(buffer, kIoBuffer, 0, &file_, readFile, nullptr, seekFile);
     if (!io_) {
         av_free(buffer);
         return false;
@@ -166,6 +182,7 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     if (!packet_ || !frame_)
         return false;
 
+    file_.budget = -1; // the format is known: measuring and playing read what they need
     measure(prescan);
     if (!decodeFirst)
         return true;
@@ -186,7 +203,7 @@ void Decoder::measure(bool prescan)
     const std::string format = fmt_->iformat && fmt_->iformat->name ? fmt_->iformat->name : "";
     std::optional<FileLength> len;
     if (format == "mp3") {
-        if (auto walk = mpeg::walkFile(fd_, prescan)) {
+        if (auto walk = mpeg::walkFile(file_.fd, prescan)) {
             len = FileLength{walk->samples, walk->sampleRate, true};
             // Every frame in the index: seeks land on the frame itself, not on a guess from
             // the VBR table or the bit rate.
@@ -198,7 +215,7 @@ void Decoder::measure(bool prescan)
         }
     } else if (format == "flac" || format == "ogg" ||
                ((format == "wav" || format == "aiff") && av_get_exact_bits_per_sample(codec_->codec_id) > 0)) {
-        len = readHeaderLength(fd_);
+        len = readHeaderLength(file_.fd);
     }
     if (!len || !len->exact)
         if (auto c = containerLength(fmt_, streamIndex_); c && (!len || c->exact))

@@ -21,6 +21,13 @@ struct SwrContext;
 namespace audio
 {
 
+// The decoder's file and how many more bytes reads may take (-1: no limit); the limit holds while
+// the format is found, so a file with no audio at all (2 GB of zeros) is not read to its end.
+struct DecoderFileIo {
+    int fd = -1;
+    std::int64_t budget = -1;
+};
+
 class Decoder
 {
 public:
@@ -54,7 +61,7 @@ private:
     bool setupResampler(AVFrame *frame);
     void flushResampler();
 
-    int fd_ = -1;
+    DecoderFileIo file_;
     AVIOContext *io_ = nullptr;
     AVFormatContext *fmt_ = nullptr;
     AVCodecContext *codec_ = nullptr;

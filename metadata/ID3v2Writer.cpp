@@ -197,8 +197,8 @@ bool ID3v2Writer::RewriteWithTag(const QByteArray &path, const QByteArray &tag, 
     TagFile src;
     if (::stat(path.constData(), &st) != 0 || !src.open(QFile::decodeName(path)))
         return false;
-    const QByteArray temp = path + '~';
-    const int fd = fs_.createFile(temp, S_IRUSR | S_IWUSR);
+    QByteArray temp;
+    const int fd = fs_.createTemp(path, S_IRUSR | S_IWUSR, temp);
     if (fd < 0)
         return false;
 

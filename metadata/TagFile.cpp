@@ -1,6 +1,9 @@
 #include "TagFile.h"
 
+#include "platform/SafeOpen.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,16 +44,12 @@ bool TagFile::open(const QString &path)
     if (fd_ >= 0)
         ::close(fd_);
     window_.clear();
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+    // Only regular files: a named pipe would block the reader on open.
+    platform::OpenedFile f = platform::openRegularFile(path);
+    if (!f)
         return false;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    size_ = st.st_size;
+    size_ = f.file.size();
+    fd_ = f.file.release();
     return true;
 }
 
@@ -94,12 +93,22 @@ bool TagFile::readBytes(qint64 offset, qint64 n, QByteArray &out)
 
 int TagFileSystem::openReadWrite(const QByteArray &path) { return ::open(path.constData(), O_RDWR | O_CLOEXEC); }
 
-int TagFileSystem::createFile(const QByteArray &path, mode_t mode)
+int TagFileSystem::createTemp(const QByteArray &beside, mode_t mode, QByteArray &created)
 {
-    // An old file of that name goes first: opening it in place would write through a link.
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        return -1;
-    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const qsizetype slash = beside.lastIndexOf('/');
+    const QByteArray dir = beside.left(slash + 1);
+    const QByteArray base = beside.mid(slash + 1).left(200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created =
+            dir + '.' + base + ".tag-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        int fd;
+        do {
+            fd = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 qint64 TagFileSystem::writeAt(int fd, const char *data, qint64 n, qint64 offset)

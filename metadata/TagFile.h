@@ -37,9 +37,9 @@ class TagFileSystem {
 public:
     virtual ~TagFileSystem() = default;
     virtual int openReadWrite(const QByteArray &path);
-    // Creates a new file for writing with the given mode; an old file or link of that name is
-    // replaced, never written through.
-    virtual int createFile(const QByteArray &path, mode_t mode);
+    // Creates a new file of a unique name in the folder of `beside` for writing with the given
+    // mode and stores its name in `created`; no existing file or link is touched.
+    virtual int createTemp(const QByteArray &beside, mode_t mode, QByteArray &created);
     virtual qint64 writeAt(int fd, const char *data, qint64 n, qint64 offset);
     virtual bool truncate(int fd, qint64 size);
     virtual bool sync(int fd);

@@ -306,6 +306,25 @@ TEST(AudioStream, OpenErrorsGiveTheirCodes)
     EXPECT_EQ(m.sys.position(s), 88200);
 }
 
+TEST(AudioStream, OddFilesAreRefusedWithoutReadingThemWhole)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    zvtest::makeFifo(dir.file("pipe.mp3"));
+    zvtest::makeSparseFile(dir.file("zeros.mp3"), qint64(2) << 30);
+    zvtest::makeSparseFile(dir.file("zeros.wav"), qint64(2) << 30);
+    // A pipe would block the open for good, 2 GB of zeros would be read to their end.
+    zvtest::Watchdog watchdog(5000, "opening a pipe and 2 GB of zeros");
+    for (const char *name : {"pipe.mp3", "zeros.mp3", "zeros.wav"}) {
+        SCOPED_TRACE(name);
+        for (const bool prescan : {false, true}) {
+            EXPECT_EQ(m.sys.open(1, dir.file(name).toStdString(), prescan), 0u);
+            EXPECT_EQ(System::lastError(),
+                      name == std::string("pipe.mp3") ? Error::FileOpen : Error::FileFormat);
+        }
+    }
+}
+
 TEST(AudioStream, PlaylistsCannotReachOtherFiles)
 {
     zvtest::TempDir dir;

@@ -26,7 +26,10 @@ qint64 sizeField(const QByteArray &file)
     return qint64(s[0]) << 21 | qint64(s[1]) << 14 | qint64(s[2]) << 7 | s[3];
 }
 
-QStringList leftovers(const QString &dir) { return QDir(dir).entryList({"*~"}, QDir::Files | QDir::Hidden); }
+QStringList leftovers(const QString &dir)
+{
+    return QDir(dir).entryList({"*~", ".*.tag-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
 
 void fillAll(TID3v2 &t)
 {
@@ -160,19 +163,24 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     ASSERT_TRUE(r.ReadFromFile(f));
     EXPECT_EQ(r.Title(), "Through the link");
 
-    // A leftover "name~" that is a link is replaced, never written through.
+    // The user's own "name~" (a backup, or a link to another file) is neither removed nor
+    // written through: the temporary file has a name of its own.
     const QString other = dir.file("other.mp3");
     zvtest::writeFile(other, kAudio);
     const QString g = dir.file("b.mp3");
     zvtest::writeFile(g, kAudio);
     ASSERT_TRUE(QFile::link(other, g + "~"));
+    zvtest::writeFile(f + "~", "backup");
     t.setTitle("Beside a link");
     ASSERT_TRUE(t.SaveToFile(g));
     EXPECT_EQ(zvtest::readFile(other), kAudio);
+    EXPECT_TRUE(QFileInfo(g + "~").isSymLink());
     EXPECT_FALSE(QFileInfo(g).isSymLink());
     ASSERT_TRUE(r.ReadFromFile(g));
     EXPECT_EQ(r.Title(), "Beside a link");
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+    EXPECT_EQ(leftovers(dir.path()), QStringList({"a.mp3~", "b.mp3~"}));
+    QFile::remove(f + "~");
+    QFile::remove(g + "~");
 
     // The next save fits in place, also into the read-only file.
     t.setTitle("Again");
@@ -191,9 +199,9 @@ class FailingFileSystem : public TagFileSystem {
 public:
     enum Step { CreateTemp, LyingWrite, FailedWrite, Rename, Sync } step;
     explicit FailingFileSystem(Step s) : step(s) {}
-    int createFile(const QByteArray &path, mode_t mode) override
+    int createTemp(const QByteArray &beside, mode_t mode, QByteArray &created) override
     {
-        return step == CreateTemp ? -1 : TagFileSystem::createFile(path, mode);
+        return step == CreateTemp ? -1 : TagFileSystem::createTemp(beside, mode, created);
     }
     qint64 writeAt(int fd, const char *data, qint64 n, qint64 offset) override
     {
