@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 
+#include "platform/SafeOpen.h"
 #include "platform/TextCodec.h"
 
 namespace platform {
@@ -20,23 +21,51 @@ QString unquote(QString v)
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-struct Loaded {
+} // namespace
+
+struct IniFile::Loaded {
     QList<IniLine> lines;
     TextEncoding encoding = TextEncoding::Windows1252;
-    bool exists = false;
+    // Why the file cannot be rewritten: it is there but was not read (too large, a pipe,
+    // unreadable). A missing file is no obstacle.
+    QString refusal;
 };
+
+namespace
+{
+
+using Loaded = IniFile::Loaded;
 
 Loaded load(const QString &path)
 {
     Loaded l;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const ReadFileResult r = readSmallFile(path, kSmallFileCap);
+    if (!r) {
+        if (r.status != OpenStatus::NotFound || QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+            l.refusal = openStatusText(r.status == OpenStatus::NotFound ? OpenStatus::ReadError : r.status);
         return l;
-    l.exists = true;
-    const DecodedText d = decodeText(f.readAll());
+    }
+    const DecodedText d = decodeText(r.bytes);
     l.encoding = d.encoding;
     l.lines = parseIni(d.text);
     return l;
+}
+
+// What the reader's trimming and unquoting would change is written inside quotes, which the
+// reader strips again: outer blanks, and outer quotes of the value's own.
+QString quotedForReading(const QString &value)
+{
+    bool quote = value != value.trimmed();
+    if (!quote && value.size() >= 2) {
+        const QChar a = value.front(), b = value.back();
+        quote = (a == QLatin1Char('"') || a == QLatin1Char('\'')) && a == b;
+    }
+    return quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
 }
 
 // Index range [begin, end) of the lines inside the first section of that name; begin is the
@@ -68,6 +97,8 @@ int findKey(const QList<IniLine> &lines, int begin, int end, const QString &key)
 
 WriteResult store(const QString &path, const Loaded &l)
 {
+    if (!l.refusal.isEmpty())
+        return {false, QStringLiteral("Unable to write to %1: %2").arg(path, l.refusal)};
     QString text;
     for (const IniLine &line : l.lines) {
         text += line.raw;
@@ -79,7 +110,7 @@ WriteResult store(const QString &path, const Loaded &l)
     return writeFileAtomic(path, encodeText(text, enc));
 }
 
-}  // namespace
+} // namespace
 
 QList<IniLine> parseIni(const QString &text)
 {
@@ -177,36 +208,9 @@ QStringList IniFile::keys(const QString &section) const
 
 WriteResult IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    Loaded l = load(path_);
-    IniLine entry;
-    entry.kind = IniLine::Entry;
-    entry.name = key;
-    entry.value = value;
-    entry.raw = key + QLatin1Char('=') + value;
-
-    int end = 0;
-    const int begin = findSection(l.lines, section, &end);
-    if (begin < 0) {
-        IniLine header;
-        header.kind = IniLine::Section;
-        header.name = section;
-        header.raw = QLatin1Char('[') + section + QLatin1Char(']');
-        l.lines.append(header);
-        l.lines.append(entry);
-    } else if (const int k = findKey(l.lines, begin, end, key); k >= 0) {
-        entry.name = l.lines[k].name;
-        entry.raw = entry.name + QLatin1Char('=') + value;
-        l.lines[k] = entry;
-    } else {
-        // After the last entry of the section, before any blank lines that separate it.
-        int at = end;
-        while (at - 1 > begin && l.lines[at - 1].kind == IniLine::Other && l.lines[at - 1].raw.trimmed().isEmpty())
-            --at;
-        l.lines.insert(at, entry);
-    }
-    const WriteResult r = store(path_, l);
-    lastError_ = r.error;
-    return r;
+    IniBatch batch(*this);
+    batch.writeString(section, key, value);
+    return batch.commit();
 }
 
 WriteResult IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -216,31 +220,102 @@ WriteResult IniFile::writeInteger(const QString &section, const QString &key, in
 
 WriteResult IniFile::deleteKey(const QString &section, const QString &key)
 {
-    Loaded l = load(path_);
-    int end = 0;
-    const int begin = findSection(l.lines, section, &end);
-    if (begin < 0)
-        return {true, {}};
-    const int k = findKey(l.lines, begin, end, key);
-    if (k < 0)
-        return {true, {}};
-    l.lines.removeAt(k);
-    const WriteResult r = store(path_, l);
-    lastError_ = r.error;
-    return r;
+    IniBatch batch(*this);
+    batch.deleteKey(section, key);
+    return batch.commit();
 }
 
 WriteResult IniFile::eraseSection(const QString &section)
 {
-    Loaded l = load(path_);
+    IniBatch batch(*this);
+    batch.eraseSection(section);
+    return batch.commit();
+}
+
+IniBatch::IniBatch(IniFile &ini) : ini_(ini), loaded_(std::make_unique<IniFile::Loaded>(load(ini.path()))) {}
+
+IniBatch::~IniBatch() = default;
+
+void IniBatch::writeString(const QString &section, const QString &key, const QString &value)
+{
+    // A line break would end the line and start new keys or sections of the value's making.
+    if (hasLineBreak(value) || hasLineBreak(key) || hasLineBreak(section)) {
+        refused_.append(QStringLiteral("[%1] %2").arg(section, key));
+        return;
+    }
+    QList<IniLine> &lines = loaded_->lines;
+    changed_ = true;
+    IniLine entry;
+    entry.kind = IniLine::Entry;
+    entry.name = key;
+    entry.value = value;
+    entry.raw = key + QLatin1Char('=') + quotedForReading(value);
+
     int end = 0;
-    const int begin = findSection(l.lines, section, &end);
+    const int begin = findSection(lines, section, &end);
+    if (begin < 0) {
+        IniLine header;
+        header.kind = IniLine::Section;
+        header.name = section;
+        header.raw = QLatin1Char('[') + section + QLatin1Char(']');
+        lines.append(header);
+        lines.append(entry);
+    } else if (const int k = findKey(lines, begin, end, key); k >= 0) {
+        entry.name = lines[k].name;
+        entry.raw = entry.name + QLatin1Char('=') + quotedForReading(value);
+        lines[k] = entry;
+    } else {
+        // After the last entry of the section, before any blank lines that separate it.
+        int at = end;
+        while (at - 1 > begin && lines[at - 1].kind == IniLine::Other &&
+               lines[at - 1].raw.trimmed().isEmpty())
+            --at;
+        lines.insert(at, entry);
+    }
+}
+
+void IniBatch::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniBatch::deleteKey(const QString &section, const QString &key)
+{
+    QList<IniLine> &lines = loaded_->lines;
+    int end = 0;
+    const int begin = findSection(lines, section, &end);
     if (begin < 0)
-        return {true, {}};
-    l.lines.remove(begin, end - begin);
-    const WriteResult r = store(path_, l);
-    lastError_ = r.error;
+        return;
+    const int k = findKey(lines, begin, end, key);
+    if (k < 0)
+        return;
+    lines.removeAt(k);
+    changed_ = true;
+}
+
+void IniBatch::eraseSection(const QString &section)
+{
+    QList<IniLine> &lines = loaded_->lines;
+    int end = 0;
+    const int begin = findSection(lines, section, &end);
+    if (begin < 0)
+        return;
+    lines.remove(begin, end - begin);
+    changed_ = true;
+}
+
+WriteResult IniBatch::commit()
+{
+    WriteResult r{true, {}};
+    if (changed_)
+        r = store(ini_.path(), *loaded_);
+    changed_ = false;
+    if (r.ok && !refused_.isEmpty())
+        r = {false, QStringLiteral("Unable to write to %1: a line break cannot be stored (%2)")
+                        .arg(ini_.path(), refused_.join(QStringLiteral(", ")))};
+    refused_.clear();
+    ini_.lastError_ = r.error;
     return r;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -7,8 +7,16 @@
 //
 // Nothing is cached: every read reads the file, every write reads it, changes one line and
 // replaces the file atomically, so several windows writing the same file never clobber each other.
+// Several changes that belong together (the settings at shutdown, a settings dialog's OK) go
+// through an IniBatch: one read, one atomic save.
+//
+// Values are written so they read back as they were: a value with outer blanks or its own outer
+// quotes is put in quotes, which the reader strips. A line break cannot be stored (it would start
+// new keys and sections): such a write is refused and reported. A file that is there but cannot
+// be read (too large, not a regular file) is never replaced.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "platform/AtomicFile.h"
@@ -41,9 +49,37 @@ public:
     // Error text of the last failed write, "" after a good one.
     const QString &lastError() const { return lastError_; }
 
+    struct Loaded;
+
 private:
+    friend class IniBatch;
     QString path_;
     QString lastError_;
+};
+
+// Changes to one INI file made in memory and saved together by commit(), in one atomic write.
+// A value that cannot be stored is left as it was in the file; commit() then saves the rest and
+// reports it (ok false, the keys named in the error).
+class IniBatch
+{
+public:
+    explicit IniBatch(IniFile &ini);
+    ~IniBatch();
+    IniBatch(const IniBatch &) = delete;
+    IniBatch &operator=(const IniBatch &) = delete;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+    // Saves what changed (nothing when nothing did); the batch may be used again afterwards.
+    WriteResult commit();
+
+private:
+    IniFile &ini_;
+    std::unique_ptr<IniFile::Loaded> loaded_;
+    QStringList refused_;
+    bool changed_ = false;
 };
 
 // Parsing of a whole INI text, shared with readers of INI-shaped files (language files).

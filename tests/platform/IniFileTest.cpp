@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "platform/IniFile.h"
@@ -116,3 +117,100 @@ TEST(IniFile, MissingFolderFailsWithReadableErrorAndLongValuesAreCut)
 }
 
 }  // namespace
+
+TEST(IniFile, ValuesComeBackAsTheyWereWritten)
+{
+    zvtest::TempDir dir;
+    IniFile ini(dir.file("zorvant2.ini"));
+    zvtest::writeFile(ini.path(), "[Config]\r\nkept=1\r\n");
+    // What the Windows format could store stays byte-identical.
+    ASSERT_TRUE(ini.writeString("Config", "diretorio", "C:\\Audio\\"));
+    EXPECT_EQ(zvtest::readFile(ini.path()), "[Config]\r\nkept=1\r\ndiretorio=C:\\Audio\\\r\n");
+    const QString values[] = {
+        "/music/",    " /music/with blanks/ ",
+        "\t/tabbed/", "\"/quoted/\"",
+        "'single'",   "\"",
+        "\"open",     "close\"",
+        "a = b ; c",  "[Language]",
+        "",           "ção ♪",
+    };
+    for (const QString &v : values) {
+        SCOPED_TRACE(v.toStdString());
+        ASSERT_TRUE(ini.writeString("Config", "diretorio", v));
+        EXPECT_EQ(ini.readString("Config", "diretorio"), v);
+    }
+}
+
+TEST(IniFile, LineBreaksCannotInjectKeysOrSections)
+{
+    zvtest::TempDir dir;
+    IniFile ini(dir.file("zorvant2.ini"));
+    zvtest::writeFile(ini.path(), "[Config]\r\ndiretorio=/old/\r\npage1=/pages/a.rot\r\n");
+    for (const QString v : {"/x\n[Language]\nLanguage=/evil.lng", "/x\r\npage1=/evil.rot", "/x\r"}) {
+        SCOPED_TRACE(v.toStdString());
+        const platform::WriteResult r = ini.writeString("Config", "diretorio", v);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(ini.path()) && r.error.contains("diretorio")) << r.error.toStdString();
+        EXPECT_EQ(ini.readString("Config", "diretorio"), "/old/");
+        EXPECT_EQ(ini.readString("Config", "page1"), "/pages/a.rot");
+        EXPECT_FALSE(ini.sectionExists("Language"));
+    }
+    // In a batch the other keys are still saved.
+    platform::IniBatch batch(ini);
+    batch.writeString("Config", "diretorio", "/a\nb/");
+    batch.writeString("Config", "Mix", "1");
+    EXPECT_FALSE(batch.commit().ok);
+    EXPECT_EQ(ini.readString("Config", "Mix"), "1");
+    EXPECT_EQ(ini.readString("Config", "diretorio"), "/old/");
+}
+
+TEST(IniFile, BatchSavesOnceAndFailureKeepsTheFile)
+{
+    zvtest::TempDir dir;
+    IniFile ini(dir.file("zorvant2.ini"));
+    const QByteArray old = "[Config]\r\nMix=0\r\n[FAVORITES]\r\nqtde=2\r\n";
+    zvtest::writeFile(ini.path(), old);
+    const auto fill = [&ini](platform::IniBatch &b) {
+        for (int n = 1; n <= 200; ++n)
+            b.writeString("FAVORITES", QStringLiteral("favorite_%1").arg(n),
+                          QStringLiteral("/music/%1/").arg(n));
+        b.writeInteger("Config", "Mix", 1);
+        b.deleteKey("FAVORITES", "qtde");
+    };
+    // On a full disk nothing of the batch is saved and the old file stays whole.
+    for (const qint64 limit : {qint64(0), qint64(old.size() + 100)}) {
+        const QString error = zvtest::runWithFileSizeLimit(limit, [&] {
+            platform::IniBatch b(ini);
+            fill(b);
+            return b.commit().error;
+        });
+        EXPECT_TRUE(error.startsWith("Unable to write to " + ini.path())) << error.toStdString();
+        EXPECT_EQ(zvtest::readFile(ini.path()), old);
+    }
+    platform::IniBatch b(ini);
+    fill(b);
+    // Nothing reaches the file before commit.
+    EXPECT_EQ(zvtest::readFile(ini.path()), old);
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(ini.readInteger("Config", "Mix", 0), 1);
+    EXPECT_EQ(ini.readString("FAVORITES", "favorite_200"), "/music/200/");
+    EXPECT_FALSE(ini.valueExists("FAVORITES", "qtde"));
+}
+
+TEST(IniFile, OddOrHugeFilesAreNeitherReadNorReplaced)
+{
+    zvtest::TempDir dir;
+    zvtest::makeFifo(dir.file("pipe.ini"));
+    zvtest::makeSparseFile(dir.file("huge.ini"), qint64(2) << 30);
+    zvtest::Watchdog watchdog(5000, "reading a pipe and a 2 GB settings file");
+    for (const char *name : {"pipe.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        IniFile ini(dir.file(name));
+        EXPECT_EQ(ini.readString("Config", "Mix", "def"), "def");
+        const platform::WriteResult r = ini.writeString("Config", "Mix", "1");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(ini.path()));
+    }
+    EXPECT_EQ(QFileInfo(dir.file("huge.ini")).size(), qint64(2) << 30);
+    EXPECT_FALSE(QFileInfo(dir.file("pipe.ini")).isFile());
+}
