@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
@@ -14,6 +17,14 @@ namespace
 const QString kConfig = QStringLiteral("Config");
 const QString kSize = QStringLiteral("Size");
 const QString kFavorites = QStringLiteral("FAVORITES");
+
+// Ranges of the numbers read: anything the file says is brought into them, so no count can keep
+// start-up busy and no geometry sum can overflow.
+constexpr int kMaxDevice = 99;
+constexpr int kMaxTimeMs = 600000; // fades, mix and TALK slides: ten minutes
+constexpr int kMaxPixels = 32767;  // any coordinate or extent of a window or column
+constexpr int kMaxFontSize = 72;
+constexpr int kMaxFavorites = 100;
 // The root a fresh install browses and logs into when nothing is set yet.
 const QString kRoot = QStringLiteral("/");
 
@@ -35,14 +46,15 @@ public:
     {
         return platform::toNativeSeparators(text(section, key, def));
     }
-    // A decimal integer; a text that is not one is reported and the default is used.
-    int integer(const QString &section, const QString &key, int def) const
+    // A decimal integer brought into [lo, hi]; a text that is not one is reported and the
+    // default is used.
+    int integer(const QString &section, const QString &key, int def, int lo, int hi) const
     {
         const QString t = text(section, key, QString::number(def));
         bool ok = false;
         const int n = t.trimmed().toInt(&ok, 10);
         if (ok)
-            return n;
+            return std::clamp(n, lo, hi);
         errors_.append(QStringLiteral("'%1' is not a valid integer value (%2 %3; %4 is used)")
                            .arg(t, section, key, QString::number(def)));
         return def;
@@ -192,27 +204,28 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     Reader r(ini, errors);
 
     g.pri_vez = r.flag(kConfig, QStringLiteral("pri_vez"), true);
-    g.dev_canal1 = r.integer(kConfig, QStringLiteral("Canal 1"), 1);
-    g.dev_canal2 = r.integer(kConfig, QStringLiteral("Canal 2"), 1);
-    g.dev_canal3 = r.integer(kConfig, QStringLiteral("Canal 3"), 1);
-    g.dev_cue = r.integer(kConfig, QStringLiteral("Cue"), 1);
+    g.dev_canal1 = r.integer(kConfig, QStringLiteral("Canal 1"), 1, 0, kMaxDevice);
+    g.dev_canal2 = r.integer(kConfig, QStringLiteral("Canal 2"), 1, 0, kMaxDevice);
+    g.dev_canal3 = r.integer(kConfig, QStringLiteral("Canal 3"), 1, 0, kMaxDevice);
+    g.dev_cue = r.integer(kConfig, QStringLiteral("Cue"), 1, 0, kMaxDevice);
     g.pasta_atual = r.folder(kConfig, QStringLiteral("diretorio"), kRoot);
     g.cfg_clock = r.flag(kConfig, QStringLiteral("clock"), true);
     g.cfg_mix = r.flag(kConfig, QStringLiteral("Mix"), false);
     g.cfg_fade = r.flag(kConfig, QStringLiteral("Fade"), false);
     g.cfg_agc = r.flag(kConfig, QStringLiteral("Agc"), false);
-    g.time_mix = r.integer(kConfig, QStringLiteral("time_mix"), 4000);
-    g.timefadein = r.integer(kConfig, QStringLiteral("timefadein"), 4000);
-    g.timefadeout = r.integer(kConfig, QStringLiteral("timefadeout"), 4000);
-    g.fademic = r.integer(kConfig, QStringLiteral("timefademic"), 2000);
+    g.time_mix = r.integer(kConfig, QStringLiteral("time_mix"), 4000, 0, kMaxTimeMs);
+    g.timefadein = r.integer(kConfig, QStringLiteral("timefadein"), 4000, 0, kMaxTimeMs);
+    g.timefadeout = r.integer(kConfig, QStringLiteral("timefadeout"), 4000, 0, kMaxTimeMs);
+    g.fademic = r.integer(kConfig, QStringLiteral("timefademic"), 2000, 0, kMaxTimeMs);
     g.cfg_stop_and_play = r.flag(kConfig, QStringLiteral("stop_and_play"), true);
     g.cfg_letras = cartKeyModeFromText(r.text(kConfig, QStringLiteral("Letras"), QStringLiteral("0")));
     g.cfg_serial = r.flag(kConfig, QStringLiteral("Serial"), false);
-    m.vol_final = r.integer(kConfig, QStringLiteral("vol_final"), -2000);
+    m.vol_final = r.integer(kConfig, QStringLiteral("vol_final"), -2000, std::numeric_limits<int>::min(),
+                            std::numeric_limits<int>::max());
     // The file's default lies off the fader scale and would duck to silence: TALK's own 30 stands in.
     if (m.vol_final < 0 || m.vol_final > 100)
         m.vol_final = 30;
-    g.monitor_out = r.integer(kConfig, QStringLiteral("monitor_out"), 1);
+    g.monitor_out = r.integer(kConfig, QStringLiteral("monitor_out"), 1, 1, kMaxDevice);
     g.cfg_stopblank = r.flag(kConfig, QStringLiteral("stopblank"), false);
     g.cfg_use_tag = r.flag(kConfig, QStringLiteral("use_tag"), false);
 
@@ -225,29 +238,31 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.pasta_time = r.folder(files, QStringLiteral("pasta_time"), QString());
     g.rec_log = r.flag(files, QStringLiteral("rec_log"), false);
 
-    m.height = r.integer(kSize, QStringLiteral("height"), 600);
-    m.width = r.integer(kSize, QStringLiteral("width"), 800);
-    m.left = std::max(0, r.integer(kSize, QStringLiteral("left"), 0));
-    m.top = std::max(0, r.integer(kSize, QStringLiteral("top"), 0));
-    m.jinglesize = r.integer(kSize, QStringLiteral("jinglesize"), 8);
-    m.width_P1L = r.integer(kSize, QStringLiteral("width_P1L"), 736);
-    m.flb_widths = {r.integer(kSize, QStringLiteral("flb_name_width"), 225),
-                    r.integer(kSize, QStringLiteral("flb_size_width"), 75),
-                    r.integer(kSize, QStringLiteral("flb_date_width"), 75),
-                    r.integer(kSize, QStringLiteral("flb_dir_width"), 150)};
-    m.flb_font_size = std::min(14, r.integer(kSize, QStringLiteral("flb_font_size"), 10));
+    m.height = r.integer(kSize, QStringLiteral("height"), 600, 1, kMaxPixels);
+    m.width = r.integer(kSize, QStringLiteral("width"), 800, 1, kMaxPixels);
+    m.left = r.integer(kSize, QStringLiteral("left"), 0, 0, kMaxPixels);
+    m.top = r.integer(kSize, QStringLiteral("top"), 0, 0, kMaxPixels);
+    m.jinglesize = r.integer(kSize, QStringLiteral("jinglesize"), 8, 1, kMaxFontSize);
+    m.width_P1L = r.integer(kSize, QStringLiteral("width_P1L"), 736, 0, kMaxPixels);
+    m.flb_widths = {r.integer(kSize, QStringLiteral("flb_name_width"), 225, 0, kMaxPixels),
+                    r.integer(kSize, QStringLiteral("flb_size_width"), 75, 0, kMaxPixels),
+                    r.integer(kSize, QStringLiteral("flb_date_width"), 75, 0, kMaxPixels),
+                    r.integer(kSize, QStringLiteral("flb_dir_width"), 150, 0, kMaxPixels)};
+    m.flb_font_size = r.integer(kSize, QStringLiteral("flb_font_size"), 10, 1, 14);
     m.maximized =
         r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
 
     readAgc(ini, g, locale, errors);
 
     // These three fall back quietly: the favourite tabs are never worth a message.
-    m.favorites_fontsize = ini.readInteger(kFavorites, QStringLiteral("favorites_fontsize"), 8);
-    m.qtde = ini.readInteger(kFavorites, QStringLiteral("qtde"), 10);
+    m.favorites_fontsize =
+        std::clamp(ini.readInteger(kFavorites, QStringLiteral("favorites_fontsize"), 8), 1, kMaxFontSize);
+    m.qtde = std::clamp(ini.readInteger(kFavorites, QStringLiteral("qtde"), 10), 0, kMaxFavorites);
     m.favorites.clear();
     for (int n = 1; n <= m.qtde; ++n)
         m.favorites.append(ini.readString(kFavorites, QStringLiteral("favorite_%1").arg(n)));
-    m.active_page = ini.readInteger(kFavorites, QStringLiteral("active_page"), 0);
+    m.active_page =
+        std::clamp(ini.readInteger(kFavorites, QStringLiteral("active_page"), 0), 0, qMax(0, m.qtde - 1));
 
     const QString color = QStringLiteral("Color");
     g.color_cart = r.color(color, QStringLiteral("color_cart"), platform::clBtnFace);
@@ -296,12 +311,11 @@ platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g
         {kFavorites, QStringLiteral("favorites_fontsize"), num(m.favorites_fontsize)},
         {kFavorites, QStringLiteral("active_page"), num(m.active_page)},
     };
-    for (const Entry &e : entries) {
-        platform::WriteResult w = ini.writeString(e.section, e.key, e.value);
-        if (!w)
-            return w;
-    }
-    return {true, {}};
+    // One atomic write of the whole file, so a failure cannot leave half of the keys saved.
+    platform::IniBatch batch(ini);
+    for (const Entry &e : entries)
+        batch.writeString(e.section, e.key, e.value);
+    return batch.commit();
 }
 
 } // namespace settings

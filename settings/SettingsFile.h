@@ -55,7 +55,8 @@ QString settingsPath(const Pgglobal &g);
 QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
                              const QLocale &locale = QLocale::system());
 
-// Writes the keys saved at shutdown, in their order; stops at the first write that fails.
+// Writes the keys saved at shutdown in one atomic save of the whole file: all of them or, on a
+// failure, none (the error names the file).
 platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m);
 
 // A number text with its decimal separator turned into the one of `locale`.

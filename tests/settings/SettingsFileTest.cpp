@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "settings/SettingsFile.h"
 #include "platform/IniFile.h"
 #include "support/testsupport.h"
@@ -301,3 +303,94 @@ TEST(SettingsFile, FileListColumnsClampedToTheListWidth)
 }
 
 } // namespace
+
+// Hostile values in the file: each number is brought into its range, text values round-trip.
+TEST(SettingsFile, HostileNumbersAreClamped)
+{
+    struct Case {
+        const char *line; // in its section
+        const char *section;
+        std::function<int(const Fixture &)> read;
+        int expected;
+    };
+    const Case cases[] = {
+        {"qtde=2147483647", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 100},
+        {"qtde=-5", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 0},
+        {"active_page=99999", "FAVORITES", [](const Fixture &f) { return f.m.active_page; }, 9},
+        {"favorites_fontsize=-3", "FAVORITES", [](const Fixture &f) { return f.m.favorites_fontsize; }, 1},
+        {"width=2147483647", "Size", [](const Fixture &f) { return f.m.width; }, 32767},
+        {"height=-2147483648", "Size", [](const Fixture &f) { return f.m.height; }, 1},
+        {"left=2147483600", "Size", [](const Fixture &f) { return f.m.left; }, 32767},
+        {"top=-2147483648", "Size", [](const Fixture &f) { return f.m.top; }, 0},
+        {"width_P1L=-1", "Size", [](const Fixture &f) { return f.m.width_P1L; }, 0},
+        {"flb_name_width=2147483647", "Size", [](const Fixture &f) { return f.m.flb_widths[0]; }, 32767},
+        {"flb_font_size=0", "Size", [](const Fixture &f) { return f.m.flb_font_size; }, 1},
+        {"jinglesize=100000", "Size", [](const Fixture &f) { return f.m.jinglesize; }, 72},
+        {"time_mix=-1", "Config", [](const Fixture &f) { return f.g.time_mix; }, 0},
+        {"timefadeout=2147483647", "Config", [](const Fixture &f) { return f.g.timefadeout; }, 600000},
+        {"timefademic=99999999", "Config", [](const Fixture &f) { return f.g.fademic; }, 600000},
+        {"vol_final=1000", "Config", [](const Fixture &f) { return f.m.vol_final; }, 30},
+        {"Canal 1=-7", "Config", [](const Fixture &f) { return f.g.dev_canal1; }, 0},
+        {"Cue=2147483647", "Config", [](const Fixture &f) { return f.g.dev_cue; }, 99},
+        {"monitor_out=0", "Config", [](const Fixture &f) { return f.g.monitor_out; }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Fixture f;
+        f.write(QByteArray("[") + c.section + "]\r\n" + c.line + "\r\n");
+        EXPECT_TRUE(f.load().isEmpty());
+        EXPECT_EQ(c.read(f), c.expected);
+    }
+    // Past the integer range it is no number at all: reported, and the default used.
+    Fixture f;
+    f.write("[Size]\r\nwidth=99999999999999999999\r\n");
+    EXPECT_EQ(f.load().size(), 1);
+    EXPECT_EQ(f.m.width, 800);
+}
+
+TEST(SettingsFile, FoldersWithLineBreaksBlanksAndQuotesRoundTrip)
+{
+    const QString folders[] = {" /music/padded/ ", "\"/music/quoted/\"", "'/x/'", "/music/ção ♪/"};
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        Fixture f;
+        f.g.pasta_atual = folder;
+        platform::IniFile ini = f.ini();
+        ASSERT_TRUE(saveSettingsFile(ini, f.g, f.m));
+        Fixture back;
+        back.g.pasta_dados = f.g.pasta_dados;
+        back.load();
+        EXPECT_EQ(back.g.pasta_atual, folder);
+    }
+    // A browse folder with a line break cannot add keys or sections; the rest is still saved.
+    Fixture f;
+    f.write("[Config]\r\ndiretorio=/old/\r\npage1=/pages/a.rot\r\n");
+    f.g.pasta_atual = "/music/x\n[Language]\nLanguage=/tmp/evil.lng\npage1=/tmp/evil.rot";
+    f.m.width = 1111;
+    platform::IniFile ini = f.ini();
+    const platform::WriteResult w = saveSettingsFile(ini, f.g, f.m);
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.error.contains("diretorio"));
+    EXPECT_EQ(ini.readString("Config", "diretorio"), "/old/");
+    EXPECT_EQ(ini.readString("Config", "page1"), "/pages/a.rot");
+    EXPECT_FALSE(ini.sectionExists("Language"));
+    EXPECT_EQ(ini.readInteger("Size", "width", 0), 1111);
+}
+
+TEST(SettingsFile, ShutdownSaveOnAFullDiskKeepsTheWholeFile)
+{
+    Fixture f;
+    const QByteArray old = "[Config]\r\npri_vez=0\r\npage1=/pages/a.rot\r\n[FAVORITES]\r\nqtde=3\r\n"
+                           "favorite_1=/music/\r\n";
+    f.write(old);
+    f.m.width = 1234;
+    for (const qint64 limit : {qint64(0), qint64(old.size())}) {
+        SCOPED_TRACE(limit);
+        const QString error = zvtest::runWithFileSizeLimit(limit, [&] {
+            platform::IniFile ini = f.ini();
+            return saveSettingsFile(ini, f.g, f.m).error;
+        });
+        EXPECT_TRUE(error.startsWith("Unable to write to " + settingsPath(f.g))) << error.toStdString();
+        EXPECT_EQ(zvtest::readFile(settingsPath(f.g)), old);
+    }
+}
