@@ -6,7 +6,6 @@
 
 #include "pages/CartColours.h"
 #include "pages/PageFile.h"
-#include "settings/SettingsFile.h"
 #include "pages/TimeFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -14,6 +13,8 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/SafeOpen.h"
+#include "settings/SettingsFile.h"
 
 using namespace platform;
 
@@ -84,17 +85,14 @@ QString PageController::slotCaption(int n) const
 
 bool PageController::readInto(const QString &path, PageTable &into)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        messages_.error(QStringLiteral("Cannot open page file \"%1\": %2").arg(path, f.errorString()));
+    // A page file holds a few kilobytes: a pipe or a huge file is refused before any read.
+    const platform::ReadFileResult file = platform::readSmallFile(path, platform::kSmallFileCap);
+    if (!file) {
+        messages_.error(QStringLiteral("Cannot open page file \"%1\": %2")
+                            .arg(path, platform::openStatusText(file.status)));
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        messages_.error(QStringLiteral("Cannot read page file \"%1\": %2").arg(path, f.errorString()));
-        return false;
-    }
-    const PageFileResult r = readPageFile(bytes, into);
+    const PageFileResult r = readPageFile(file.bytes, into);
     if (!r) {
         messages_.error(QStringLiteral("Cannot load page file \"%1\": %2").arg(path, r.error));
         return false;

@@ -498,3 +498,52 @@ TEST_F(Pages, OpenedPageSavesBackByteIdentical)
     EXPECT_EQ(zvtest::readFile(f), original);
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
+
+TEST_F(Pages, PipesFoldersAndHugeFilesAsPageFilesAreRefusedWithoutBlocking)
+{
+    zvtest::makeFifo(dir.file("pipe.rot"));
+    QDir().mkpath(dir.file("folder.rot"));
+    zvtest::makeSparseFile(dir.file("huge.rot"), qint64(2) << 30);
+    setKey("page1", dir.file("pipe.rot"));
+    setKey("page2", dir.file("folder.rot"));
+    setKey("page3", dir.file("huge.rot"));
+    setKey("page4", dir.file("missing.rot"));
+    {
+        zvtest::Watchdog watchdog(5000, "loading a pipe, a folder and a 2 GB page file");
+        pages->LoadDadosPages();
+    }
+    ASSERT_EQ(msgs.shown.size(), 4);
+    // A pipe and a folder read as a missing file does; the huge file is named too large.
+    EXPECT_EQ(msgs.texts()[0], "Cannot open page file \"" + dir.file("pipe.rot") + "\": File not found");
+    EXPECT_EQ(msgs.texts()[1], "Cannot open page file \"" + dir.file("folder.rot") + "\": File not found");
+    EXPECT_EQ(msgs.texts()[2], "Cannot open page file \"" + dir.file("huge.rot") + "\": File too large");
+    EXPECT_EQ(msgs.texts()[3], "Cannot open page file \"" + dir.file("missing.rot") + "\": File not found");
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(pages->nome_selecao(p), "");
+}
+
+TEST_F(Pages, SaveOnAFullDiskKeepsTheOldPageFileAndSaysSo)
+{
+    const QString folder = audio("a.mp3");
+    QList<Cart> carts;
+    for (int n = 1; n <= 24; ++n)
+        carts << Cart{n,       "M", "a.mp3",  "00:01", QStringLiteral("Title %1").arg(n),
+                      "65280", "",  "1000.0", folder};
+    const QString f = writeRot("full.rot", carts);
+    const QByteArray original = zvtest::readFile(f);
+    files.openAnswer = f;
+    pages->bt_openClick();
+    ASSERT_EQ(pages->nome_selecao(1), f) << msgs.texts().join("|").toStdString() << files.opens;
+    for (const qint64 limit : {qint64(0), qint64(2048)}) {
+        SCOPED_TRACE(limit);
+        const QString shown = zvtest::runWithFileSizeLimit(limit, [&] {
+            pages->bt_saveClick();
+            return msgs.texts().join("|");
+        });
+        EXPECT_TRUE(shown.startsWith("Cannot save page file \"" + f + "\": Unable to write to " + f))
+            << shown.toStdString();
+        EXPECT_EQ(zvtest::readFile(f), original);
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.rot*", ".*.rot*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"full.rot"});
+    }
+}
