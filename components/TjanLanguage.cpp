@@ -1,7 +1,9 @@
 #include "TjanLanguage.h"
 
+#include "platform/SafeOpen.h"
 #include <QAbstractButton>
 #include <QAction>
+
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -148,12 +150,13 @@ bool TjanLanguage::applyTranslation(QWidget *AForm, const QString &key, const QS
     return false;
 }
 
-void TjanLanguage::LoadLanguage(QWidget *AForm, const QString &Afile) const
+platform::OpenStatus TjanLanguage::LoadLanguage(QWidget *AForm, const QString &Afile) const
 {
-    QFile f(Afile);
-    if (!AForm || !f.open(QIODevice::ReadOnly))
-        return;
-    const QList<platform::IniLine> lines = platform::parseIni(platform::decodeText(f.readAll()).text);
+    // Read on every activation of the window: a pipe or a huge file must not hold it.
+    const platform::ReadFileResult file = platform::readSmallFile(Afile, platform::kSmallFileCap);
+    if (!AForm || !file)
+        return file.status;
+    const QList<platform::IniLine> lines = platform::parseIni(platform::decodeText(file.bytes).text);
 
     bool inSection = false;
     QStringList seen;
@@ -174,6 +177,7 @@ void TjanLanguage::LoadLanguage(QWidget *AForm, const QString &Afile) const
         if (!applyTranslation(AForm, line.name, text))
             qCDebug(zvLanguage) << "language line not applied:" << line.name;
     }
+    return platform::OpenStatus::Ok;
 }
 
 } // namespace components

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/SafeOpen.h"
+
 namespace components
 {
 
@@ -17,8 +19,9 @@ public:
     explicit TjanLanguage(QObject *parent = nullptr);
 
     // Applies Afile to AForm. Missing files, sections, windows, components and properties
-    // change nothing and report nothing.
-    void LoadLanguage(QWidget *AForm, const QString &Afile) const;
+    // change nothing and report nothing; a file that is no regular file reads as missing, one
+    // past the size cap is refused unread. Returns how the file was read.
+    platform::OpenStatus LoadLanguage(QWidget *AForm, const QString &Afile) const;
 
     // One line applied; false when it resolves to nothing on AForm.
     static bool applyTranslation(QWidget *AForm, const QString &key, const QString &text);

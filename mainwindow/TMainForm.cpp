@@ -685,7 +685,13 @@ void TMainForm::config_data() {}
 void TMainForm::config_serial() {}
 void TMainForm::LoadLanguage(QWidget *window, const QString &file)
 {
-    components::TjanLanguage().LoadLanguage(window, file);
+    const platform::OpenStatus status = components::TjanLanguage().LoadLanguage(window, file);
+    // Read on every activation: the operator hears of a refused file once.
+    if (status == platform::OpenStatus::TooLarge && languageRefused_ != file) {
+        languageRefused_ = file;
+        messages_.error(QStringLiteral("Cannot open language file \"%1\": %2")
+                            .arg(file, platform::openStatusText(status)));
+    }
 }
 void TMainForm::instala_KBHook() {}
 void TMainForm::remove_KBHook() {}

@@ -197,5 +197,6 @@ private:
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;
+    QString languageRefused_; // a language file too large to read, told once
     bool destroyed_ = false;
 };

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,4 +209,26 @@ TEST(TjanLanguage, ShippedEnglishFileAddressesTheThreeWindows)
     w.load(path);
     EXPECT_EQ(w.msg12->text(), "Quit?");
     EXPECT_EQ(w.showAll->text(), "All");
+}
+
+TEST(TjanLanguage, PipesFoldersAndHugeFilesAreRefusedWithoutBlocking)
+{
+    zvtest::TempDir dir;
+    Windows w;
+    w.load(writeLng(dir, "[TRANSLATIONS]\r\nMainForm.bt_showall.Caption=All\r\n"));
+    zvtest::makeFifo(dir.file("pipe.lng"));
+    QDir().mkpath(dir.file("folder.lng"));
+    zvtest::makeSparseFile(dir.file("huge.lng"), qint64(2) << 30);
+    zvtest::Watchdog watchdog(5000, "loading a pipe, a folder and a 2 GB language file");
+    const std::pair<const char *, platform::OpenStatus> cases[] = {
+        {"pipe.lng", platform::OpenStatus::NotFound},
+        {"folder.lng", platform::OpenStatus::NotFound},
+        {"missing.lng", platform::OpenStatus::NotFound},
+        {"huge.lng", platform::OpenStatus::TooLarge},
+    };
+    for (const auto &[name, status] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(components::TjanLanguage().LoadLanguage(&w.main, dir.file(name)), status);
+        EXPECT_EQ(w.showAll->text(), "All");
+    }
 }
