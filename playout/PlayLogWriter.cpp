@@ -1,18 +1,81 @@
 #include "PlayLogWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/SafeOpen.h"
 #include "platform/TextCodec.h"
 
 namespace playout
 {
 
-PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages)
-    : clock_(clock), messages_(messages)
+namespace
+{
+
+// Enough of a day file to tell its encoding; a day's log is far smaller.
+constexpr qint64 kEncodingProbe = 256 * 1024;
+// A day file converted whole to UTF-8 is read whole; beyond this it is not the program's log.
+constexpr qint64 kMaxConverted = 64 * 1024 * 1024;
+
+// The encoding of a day file's bytes, a head cut anywhere included.
+platform::TextEncoding encodingOf(const QByteArray &head, bool cut)
+{
+    // The probe may end inside a character: try the cut at each of the last three bytes.
+    for (int drop = 0; drop <= (cut ? 3 : 0) && drop < head.size(); ++drop) {
+        const platform::TextEncoding e = platform::decodeText(head.left(head.size() - drop)).encoding;
+        if (e != platform::TextEncoding::Windows1252 || drop == 3 || !cut)
+            return e;
+    }
+    return platform::decodeText(head).encoding;
+}
+
+// Appends bytes as one whole: a write cut short is taken back, so the file never holds part of
+// a line. Never blocks on a pipe named like a day file.
+bool appendWhole(const QString &path, const QByteArray &bytes, platform::SaveSystem &sys)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd =
+            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t before = st.st_size;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = sys.write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    if (ok && sys.fsync(fd) != 0)
+        ok = false;
+    if (!ok && done > 0)
+        (void)::ftruncate(fd, before);
+    if (sys.close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+} // namespace
+
+PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages,
+                             platform::SaveSystem &sys)
+    : clock_(clock), messages_(messages), sys_(sys)
 {
 }
 
@@ -27,30 +90,35 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     const QString path = dayFile(folder, clock_.now());
     const QString line = s + QStringLiteral("\r\n");
 
-    // The file stays in one encoding: Windows-1252 while every line fits, UTF-8 with a BOM
-    // from the first line that does not (the file is then converted once, atomically).
+    // The file stays in one encoding: Windows-1252 while every line fits, UTF-8 with a BOM from
+    // the first line that does not (the file is then converted once, atomically); a file that
+    // is already UTF-8, with a BOM or without, or UTF-16, gets its lines in that encoding.
     bool ok = false;
-    QFile f(path);
-    QByteArray head;
-    if (f.open(QIODevice::ReadOnly)) {
-        head = f.read(3);
-        f.close();
-    }
-    const bool utf8File = head.startsWith("\xEF\xBB\xBF");
-    if (utf8File || platform::isWindows1252Lossless(line) || head.isEmpty()) {
-        const QByteArray bytes = utf8File         ? line.toUtf8()
-                                 : head.isEmpty() ? platform::encodeLegacyOrUtf8Bom(line)
-                                                  : platform::toWindows1252(line);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            ok = f.write(bytes) == bytes.size() && f.flush();
-            f.close();
+    const platform::ReadFileResult head = platform::readFileHead(path, kEncodingProbe);
+    const bool fresh = (head.status == platform::OpenStatus::NotFound && !QFileInfo::exists(path)) ||
+                       (head && head.bytes.isEmpty());
+    if (fresh) {
+        ok = appendWhole(path, platform::encodeLegacyOrUtf8Bom(line), sys_);
+    } else if (head) {
+        using platform::TextEncoding;
+        const TextEncoding enc = encodingOf(head.bytes, head.bytes.size() == kEncodingProbe);
+        if (enc != TextEncoding::Windows1252) {
+            const bool bom = enc != TextEncoding::Utf8;
+            // The line alone, without the BOM its encoding would put in front.
+            QByteArray bytes = platform::encodeText(line, enc);
+            if (bom && enc == TextEncoding::Utf8Bom)
+                bytes = bytes.mid(3);
+            else if (bom)
+                bytes = bytes.mid(2);
+            ok = appendWhole(path, bytes, sys_);
+        } else if (platform::isWindows1252Lossless(line)) {
+            ok = appendWhole(path, platform::toWindows1252(line), sys_);
+        } else if (const platform::ReadFileResult all = platform::readSmallFile(path, kMaxConverted)) {
+            const QString old = platform::decodeText(all.bytes).text;
+            ok =
+                platform::writeFileAtomic(path, platform::encodeText(old + line, TextEncoding::Utf8Bom), sys_)
+                    .ok;
         }
-    } else if (f.open(QIODevice::ReadOnly)) {
-        const QString old = platform::decodeText(f.readAll()).text;
-        f.close();
-        ok =
-            platform::writeFileAtomic(path, platform::encodeText(old + line, platform::TextEncoding::Utf8Bom))
-                .ok;
     }
     if (!ok) {
         const QString key = platform::addslash(platform::toNativeSeparators(folder));

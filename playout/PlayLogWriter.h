@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include "platform/AtomicFile.h"
+
 namespace platform
 {
 class Clock;
@@ -17,10 +19,13 @@ namespace playout
 class PlayLogWriter
 {
 public:
-    PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages);
+    // sys: the system calls of the writes (tests make them fail).
+    PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages,
+                  platform::SaveSystem &sys = platform::SaveSystem::real());
 
-    // Appends s and CR LF to the day's file in folder. A folder that cannot be written is
-    // reported once (not at every line: playing goes on) and the line is lost.
+    // Appends s and CR LF to the day's file in folder, in the file's own encoding; the line is
+    // written whole or not at all. A folder that cannot be written is reported once (not at
+    // every line: playing goes on) and the line is lost.
     bool grava_log(const QString &folder, const QString &s);
 
     static QString dayFile(const QString &folder, const QDateTime &now);
@@ -28,6 +33,7 @@ public:
 private:
     const platform::Clock &clock_;
     platform::MessageService &messages_;
+    platform::SaveSystem &sys_;
     QSet<QString> reported_;
 };
 

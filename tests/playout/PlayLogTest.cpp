@@ -3,10 +3,11 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "playout/PlayLog.h"
-#include "playout/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "platform/TextCodec.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -127,4 +128,65 @@ TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts()[0], "Cannot write to log file : " + missing + "/03152024.txt");
     EXPECT_TRUE(log.grava_log(dir.path(), "other folder works"));
+}
+
+TEST_F(PlayLogTest, Utf8DayFileWithoutBomGetsUtf8Lines)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    // Written by another program in UTF-8 without a BOM: a Windows-1252 line would garble it.
+    const QByteArray earlier = QString::fromUtf8("Canção\r\n").toUtf8();
+    zvtest::writeFile(dir.file("03152024.txt"), earlier);
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Café")));
+    EXPECT_EQ(zvtest::readFile(dir.file("03152024.txt")), earlier + QString::fromUtf8("Café\r\n").toUtf8());
+    // UTF-16 stays UTF-16.
+    zvtest::writeFile(dir.file("03152024.txt"),
+                      platform::encodeText("one\r\n", platform::TextEncoding::Utf16LE));
+    ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Café")));
+    EXPECT_EQ(platform::decodeText(zvtest::readFile(dir.file("03152024.txt"))).text,
+              QString::fromUtf8("one\r\nCafé\r\n"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(PlayLogTest, FullDiskLeavesNoPartOfALine)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    const QByteArray earlier = "10:00:00 - [CH1] - [00:05] first.mp3\r\n";
+    const QString file = dir.file("03152024.txt");
+    const QString longLine = QString(200, QLatin1Char('x'));
+    // At the limit nothing fits; ten bytes over it the line is cut short and taken back; a line
+    // that turns the file into UTF-8 goes through the atomic save.
+    for (const qint64 room : {qint64(0), qint64(10), qint64(100)}) {
+        SCOPED_TRACE(room);
+        zvtest::writeFile(file, earlier);
+        for (const QString &line : {longLine, QString::fromUtf8("Песня ") + longLine}) {
+            const QString shown = zvtest::runWithFileSizeLimit(earlier.size() + room, [&] {
+                RecordingMessages messages;
+                PlayLogWriter log(clock, messages);
+                const bool ok = log.grava_log(dir.path(), line);
+                return (ok ? QStringLiteral("ok|") : QStringLiteral("failed|")) + messages.texts().join("|");
+            });
+            EXPECT_EQ(shown, "failed|Cannot write to log file : " + file);
+            EXPECT_EQ(zvtest::readFile(file), earlier);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"03152024.txt"});
+        }
+    }
+}
+
+TEST_F(PlayLogTest, PipeOrFolderAsDayFileIsReportedWithoutBlocking)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    QDir().mkpath(dir.file("a"));
+    QDir().mkpath(dir.file("b/03152024.txt"));
+    zvtest::makeFifo(dir.file("a/03152024.txt"));
+    zvtest::Watchdog watchdog(5000, "logging into a pipe");
+    EXPECT_FALSE(log.grava_log(dir.file("a"), "line"));
+    EXPECT_FALSE(log.grava_log(dir.file("b"), "line"));
+    EXPECT_EQ(messages.texts().size(), 2);
 }
