@@ -46,15 +46,55 @@ std::pair<QColor, QColor> TGlowButton::gradientStops(const QColor &face, Look lo
     case Look::Down:
         return {face.darker(160), face.lighter(115)};
     case Look::Normal:
+    case Look::Disabled:
         break;
     }
     return {face.lighter(150), face.darker(115)};
+}
+
+void TGlowButton::setAppearance(const Appearance &a)
+{
+    appearance_ = a;
+    hasAppearance_ = true;
+    update();
+}
+
+void TGlowButton::paintAppearance(QPainter &p)
+{
+    const Face &f = appearance_.of(isEnabled() ? look() : Look::Disabled);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(4.0, r.height() / 4);
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.save();
+    p.setClipPath(path);
+    const QRectF upper(r.left(), r.top(), r.width(), r.height() / 2);
+    const QRectF lower(r.left(), upper.bottom(), r.width(), r.height() - upper.height());
+    QLinearGradient gu(upper.topLeft(), upper.bottomLeft());
+    gu.setColorAt(0.0, f.color);
+    gu.setColorAt(1.0, f.colorTo);
+    p.fillRect(upper, gu);
+    QLinearGradient gl(lower.topLeft(), lower.bottomLeft());
+    gl.setColorAt(0.0, f.mirror);
+    gl.setColorAt(1.0, f.mirrorTo);
+    p.fillRect(lower, gl);
+    p.restore();
+    p.setPen(QPen(f.border, 1.0));
+    p.drawPath(path);
+    const QRect content = rect().adjusted(4, 2, -4, -2);
+    p.setPen(f.text);
+    p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(displayText(), Qt::ElideRight, content.width()));
 }
 
 void TGlowButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (hasAppearance_) {
+        paintAppearance(p);
+        return;
+    }
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const auto [top, bottom] = gradientStops(isEnabled() ? face_ : face_.darker(130), look());
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -87,7 +127,8 @@ void TGlowButton::paintEvent(QPaintEvent *)
     }
     if (!text().isEmpty()) {
         p.setPen(isEnabled() ? text_ : text_.darker(160));
-        p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, text());
+        p.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(displayText(), Qt::ElideRight, content.width()));
     }
 }
 

@@ -139,6 +139,11 @@ void CartPicks::filelistCue()
     surface_.prelisten(g_.arquivo_cue);
 }
 
+void CartPicks::restoreCursor()
+{
+    surface_.setPickCursor(false);
+}
+
 void CartPicks::reapplyModes()
 {
     for (Mode m : {Mode::Clear, Mode::Colour, Mode::Prelisten}) {

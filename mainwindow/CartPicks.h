@@ -53,6 +53,8 @@ public:
     // A file list click in the pre-listen mode (arquivo_cue holds the entry): the cursor returns to
     // its default shape and the cue window plays the file.
     void filelistCue();
+    // A jingle acted on in a pick mode: the cursor returns to its default shape, the mode stays.
+    void restoreCursor();
     // The page switch re-applies the first mode that is on.
     void reapplyModes();
     bool modeOn(PickSurface::Mode m) const { return on_[static_cast<int>(m)]; }

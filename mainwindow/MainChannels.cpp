@@ -117,7 +117,11 @@ public:
             return std::nullopt;
         return platform::fromQColor(c);
     }
-    void markJingles(bool) override {} // the jingle pad marks itself once it exists
+    void markJingles(bool on) override
+    {
+        if (markJingles_)
+            markJingles_(on);
+    }
     void markFileList(bool on) override
     {
         if (w_.fileList) {
@@ -149,6 +153,7 @@ public:
             prelisten_(path);
     }
     std::function<void(const QString &)> prelisten_;
+    std::function<void(bool)> markJingles_;
 
 private:
     Widgets w_;
@@ -290,6 +295,11 @@ void MainChannels::wireStrip(int k)
 void MainChannels::setPrelisten(std::function<void(const QString &)> prelisten)
 {
     surface_->prelisten_ = std::move(prelisten);
+}
+
+void MainChannels::setJingleMarker(std::function<void(bool on)> mark)
+{
+    surface_->markJingles_ = std::move(mark);
 }
 
 void MainChannels::para_audio()

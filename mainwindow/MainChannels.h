@@ -58,6 +58,8 @@ public:
     void para_audio();
     // Where the pre-listen mode sends a file (the cue window's entry); until set it does nothing.
     void setPrelisten(std::function<void(const QString &path)> prelisten);
+    // What marks the jingle buttons in the pick modes (marca_jingles).
+    void setJingleMarker(std::function<void(bool on)> mark);
 
 signals:
     void prelistenModeChanged(bool on); // bt_cue switched the pre-listen mode

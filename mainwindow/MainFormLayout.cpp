@@ -253,14 +253,14 @@ void MainFormLayout::buildJingles(QWidget *parent)
     C_Panel_Rodape->setMaximumHeight(135);
     auto *l = box<QVBoxLayout>(C_Panel_Rodape);
     C_AdvOfficePager1 = named(new QTabWidget(C_Panel_Rodape), "C_AdvOfficePager1");
-    C_AdvOfficePager1->setTabPosition(QTabWidget::South);
+    C_AdvOfficePager1->setTabPosition(QTabWidget::West);
     tab_Jingle = named(new QWidget, "tab_Jingle");
     tab_text = named(new QWidget, "tab_text");
     auto *t = box<QVBoxLayout>(tab_text);
     Memo1 = named(new QPlainTextEdit(tab_text), "Memo1");
     t->addWidget(Memo1);
-    C_AdvOfficePager1->addTab(tab_Jingle, QStringLiteral("Jingles"));
-    C_AdvOfficePager1->addTab(tab_text, QStringLiteral("Text"));
+    C_AdvOfficePager1->addTab(tab_Jingle, QStringLiteral(" J"));
+    C_AdvOfficePager1->addTab(tab_text, QStringLiteral(" T"));
     l->addWidget(C_AdvOfficePager1);
 }
 

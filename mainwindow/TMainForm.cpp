@@ -118,6 +118,7 @@ void TMainForm::FormCreate()
 
     runStep("cria_grids", [this] { cria_grids(); });
     runStep("createChannels", [this] { createChannels(); });
+    runStep("createJingles", [this] { createJingles(); });
     preenche_arrays();
     runStep("ajusta_escala", [this] { ajusta_escala(); });
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
@@ -670,6 +671,31 @@ void TMainForm::createChannels()
             [this] { channels_->picks().filelistCue(); });
 }
 
+void TMainForm::createJingles()
+{
+    mainwindow::MainJingles::Widgets w;
+    w.pager = ui_.C_AdvOfficePager1;
+    w.tab_Jingle = ui_.tab_Jingle;
+    w.Memo1 = ui_.Memo1;
+    w.JvPanel4 = ui_.JvPanel4;
+    mainwindow::MainJingles::Services s;
+    s.page.saveDadosPage = [this](const QString &pagina, const QString &pasta) {
+        return pages_->SaveDadosPage(pagina, pasta);
+    };
+    s.page.msgText = [this](const QString &label) { return msgText(label); };
+    s.prelisten = [this](const QString &path) {
+        if (windows_.fm_cue)
+            windows_.fm_cue->cue(path);
+    };
+    s.fader2Released = [this](int) {
+        channels_->transport().trackVolumeMouseUp(2, channels_->strip(2).fader());
+    };
+    jingles_ = std::make_unique<mainwindow::MainJingles>(g_, channels_->engine(), channels_->picks(), w, log_, clock_,
+                                                         messages_, files_, m_.jinglesize, m_.dir_jingles, s);
+    channels_->setJingleMarker([this](bool on) { jingles_->player().marca_jingles(on); });
+    pages_->setJingleLoader([this](const QString &path) { jingles_->page().Carrega_Jingles(path); });
+}
+
 // Without the default output the program cannot play: it ends once the start-up is over.
 void TMainForm::InicializaDevices()
 {
@@ -698,6 +724,8 @@ void TMainForm::remove_KBHook() {}
 void TMainForm::fecha_serial() {}
 void TMainForm::para_audio()
 {
+    if (jingles_)
+        jingles_->player().para_audio();
     if (channels_)
         channels_->para_audio();
 }
@@ -707,6 +735,7 @@ void TMainForm::libera_devices()
     if (windows_.form_video)
         windows_.form_video->closeWindow();
     copyToCarts_.reset();
+    jingles_.reset();
     channels_.reset();
     sound_.reset();
 }

@@ -12,6 +12,7 @@
 
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
+#include "mainwindow/MainJingles.h"
 #include "mainwindow/MainFormLayout.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
@@ -137,6 +138,9 @@ public:
     mainwindow::MainChannels &channels() { return *channels_; }
     audio::System &sound() { return *sound_; }
     void createChannels();
+    // The jingle area on channel 3 (made by createJingles).
+    mainwindow::MainJingles &jingles() { return *jingles_; }
+    void createJingles();
 
     // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
     QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<audio::System> sound_;
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
+    std::unique_ptr<mainwindow::MainJingles> jingles_;
     std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;

@@ -62,6 +62,16 @@ QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime
     return s + localPiece(folder);
 }
 
+QString jingleFinish(const QString &inicio, const QDateTime &end, const QString &caption, const QString &local)
+{
+    QString name = caption;
+    name.replace(QLatin1String("&&"), QLatin1String("&"));
+    QString s = inicio + QStringLiteral(" - ") + pages::TimeToStr(end) + QStringLiteral(" - ") + name;
+    if (s.size() < kPadTo)
+        s = s.leftJustified(kPadTo, QLatin1Char(' '));
+    return s + local;
+}
+
 QString startLine(const QDateTime &now)
 {
     return QStringLiteral("\r\n=== START: ") + pages::DateTimeToStr(now) + QStringLiteral(" ===");

@@ -435,3 +435,54 @@ TEST(Program, VideoCartShowsMovingPicturesOnTheOutputScreenAndEndsOnItsChannel)
     EXPECT_NEAR(heard, 6.0, 0.5);
     EXPECT_NEAR(crossings / 2.0 / heard, 440.0, 20.0);
 }
+
+TEST(Program, PlaysAJingleFromItsButtonOnTheDiskDriverAndLogsIt)
+{
+    requireTools();
+    ProgramRun p;
+    // Jingle 1 of a jingle page file named in the settings: 660 Hz at half scale for 1.2 s.
+    writeSine(p.audioDir() + "ding & dong.wav", 1200, 0.5, 660.0);
+    PageTable jingles;
+    jingles.setCell(1, PageTable::ColNumber, "1");
+    jingles.setCell(1, PageTable::ColKind, "M");
+    jingles.setCell(1, PageTable::ColFile, "ding & dong.wav");
+    jingles.setCell(1, PageTable::ColTime, "00:01");
+    jingles.setCell(1, PageTable::ColLength, formatLengthCell(1200));
+    jingles.setCell(1, PageTable::ColFolder, p.audioDir());
+    zvtest::writeFile(p.dir.file("jingles.rot"), writePageFile(jingles));
+    constexpr QPoint kJingle1(120, 473);
+    p.start({click(kJingle1)}, "pagejingle=" + p.dir.file("jingles.rot") + "\r\n");
+    QString line;
+    (void)QTest::qWaitFor( // checked below
+        [&] {
+            for (const QString &l : p.log().split("\r\n"))
+                if (l.contains("[CH3]"))
+                    line = l;
+            return !line.isEmpty() || p.run.state() == QProcess::NotRunning;
+        },
+        30000);
+    p.finish();
+    ASSERT_FALSE(line.isEmpty()) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(line.contains(" - [00:01] ding & dong.wav ")) << line.toStdString();
+    EXPECT_EQ(line.indexOf(" (" + p.audioDir() + ")"), 110) << line.toStdString();
+
+    // The jingle's 660 Hz at full volume, 1.2 s of it, in the disk output.
+    const std::vector<float> s = p.output();
+    float peakValue = 0;
+    qsizetype first = -1, last = -1, crossings = 0;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        peakValue = std::max(peakValue, std::fabs(s[i]));
+        if (std::fabs(s[i]) > 0.05f) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    for (qsizetype i = first; first >= 0 && i + 2 < last; i += 2)
+        crossings += (s[i] < 0) != (s[i + 2] < 0);
+    EXPECT_NEAR(peakValue, 0.5f, 0.02f);
+    ASSERT_GE(first, 0);
+    const double secs = (last - first) / 2.0 / 44100.0;
+    EXPECT_NEAR(secs, 1.2, 0.1);
+    EXPECT_NEAR(crossings / 2.0 / secs, 660.0, 10.0);
+}

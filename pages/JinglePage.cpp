@@ -1,0 +1,210 @@
+#include "pages/JinglePage.h"
+
+#include <QFileInfo>
+
+#include "pages/PageFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileChooser.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/SafeOpen.h"
+
+namespace pages
+{
+
+namespace
+{
+
+const QString kTitle = QStringLiteral("Zorvant");
+const QString kFilter = QStringLiteral("rot (*.rot)");
+const QString kExt = QStringLiteral("rot");
+
+QString folderOf(const QString &path)
+{
+    return platform::addslash(QFileInfo(path).absolutePath());
+}
+
+QString doubled(QString s)
+{
+    return s.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
+int clampJingleFont(int points)
+{
+    return qBound(kJingleFontMin, points, kJingleFontMax);
+}
+
+QString jingleCaption(bool useTag, const QString &duration, const QString &title, const QString &artist,
+                      const QString &fileName)
+{
+    QString name;
+    if (!useTag || title.isEmpty())
+        name = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+    else if (!artist.isEmpty())
+        name = title + QLatin1Char('-') + artist;
+    else
+        name = title;
+    return doubled(QLatin1Char('[') + duration + QStringLiteral("] ") + name);
+}
+
+void Converte_grid2(PageTable &table)
+{
+    Converte_grid1(table);
+}
+
+JinglePage::JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view, platform::MessageService &messages,
+                       platform::FileChooser &files, Services services)
+    : g_(g), dir_jingles_(dir_jingles), view_(view), messages_(messages), files_(files),
+      services_(std::move(services))
+{
+}
+
+QString JinglePage::path(int n) const
+{
+    return asg7_jingle_.cell(n, PageTable::ColFile).isEmpty() ? QString() : cartPath(asg7_jingle_, n);
+}
+
+QString JinglePage::text(const QString &label, const char *builtIn) const
+{
+    const QString t = services_.msgText ? services_.msgText(label) : QString();
+    return t.isEmpty() ? QString::fromUtf8(builtIn) : t;
+}
+
+bool JinglePage::readInto(const QString &path, PageTable &into)
+{
+    const platform::ReadFileResult r = platform::readSmallFile(path);
+    if (!r) {
+        messages_.error(QStringLiteral("Cannot open jingle page file \"%1\": %2")
+                            .arg(path, platform::openStatusText(r.status)));
+        return false;
+    }
+    const PageFileResult p = readPageFile(r.bytes, into);
+    if (!p) {
+        messages_.error(QStringLiteral("Cannot load jingle page file \"%1\": %2").arg(path, p.error));
+        return false;
+    }
+    return true;
+}
+
+void JinglePage::applyLoaded(const QString &path, PageTable loaded)
+{
+    selecao_jingles_ = path;
+    view_.setPageHint(QFileInfo(path).fileName());
+    dir_jingles_ = folderOf(path);
+    asg7_jingle_ = std::move(loaded);
+    asg7_jingle_.setRowCount(PageTable::kRows);
+    asg7_jingle_.writeFooter();
+    if (asg7_jingle_.colCount() != PageTable::kColumns)
+        Converte_grid2(asg7_jingle_);
+    g_.jingle_ativo = 0;
+    for (int n = 1; n <= kJingles; ++n) {
+        const QString file = asg7_jingle_.cell(n, PageTable::ColFile);
+        if (!file.trimmed().isEmpty()) {
+            const QString full = cartPath(asg7_jingle_, n);
+            const bool exists = services_.fileExists ? services_.fileExists(full) : QFileInfo(full).isFile();
+            // Loading shows the file's own name with its extension; no tags are read.
+            view_.setCaption(n, exists ? QLatin1Char('[') + asg7_jingle_.cell(n, PageTable::ColTime) +
+                                             QStringLiteral("] ") + doubled(file)
+                                       : QStringLiteral("<NOK> ") + doubled(full));
+        }
+        bool number = false;
+        const int colour = asg7_jingle_.cell(n, PageTable::ColColour).toInt(&number);
+        view_.setFaceColour(n, number ? colour : kJingleColour);
+    }
+}
+
+bool JinglePage::Carrega_Jingles(const QString &pasta_jingles)
+{
+    // Read on top of what the table holds, as the grid does; applied only once it was read.
+    PageTable loaded = asg7_jingle_;
+    if (!readInto(pasta_jingles, loaded))
+        return false;
+    applyLoaded(pasta_jingles, std::move(loaded));
+    return true;
+}
+
+void JinglePage::newPage()
+{
+    for (int n = 1; n <= kJingles; ++n) {
+        if (n == g_.jingle_ativo)
+            continue;
+        view_.setCaption(n, QString());
+        for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
+                      PageTable::ColFolder})
+            asg7_jingle_.setCell(n, c, QString());
+        asg7_jingle_.setCell(n, PageTable::ColLength, QStringLiteral("0"));
+        // Column 5 keeps the slot's colour; only the button shows the default.
+        view_.setFaceColour(n, kJingleColour);
+    }
+}
+
+void JinglePage::bt_jinglenewClick()
+{
+    newPage();
+    view_.setPageHint(QString());
+    if (services_.saveDadosPage)
+        services_.saveDadosPage(QStringLiteral("jingle"), QString());
+}
+
+void JinglePage::bt_jingleopenClick()
+{
+    if (g_.jingle_ativo != 0) {
+        messages_.message(text(QStringLiteral("msg101"), "O cartucho nº  ") + QString::number(g_.jingle_ativo) +
+                          text(QStringLiteral("msg102"), " ainda está tocando. Aguarde-o parar."));
+        return;
+    }
+    const QString folder = selecao_jingles_.isEmpty() ? dir_jingles_ : folderOf(selecao_jingles_);
+    const QString file = files_.openFile(kTitle, folder, kFilter);
+    if (file.isEmpty())
+        return;
+    // Read into an emptied copy first: a file that cannot be read leaves the page, its name and
+    // the settings key as they were.
+    PageTable loaded = asg7_jingle_;
+    loaded.clearCells();
+    if (!readInto(file, loaded))
+        return;
+    asg7_jingle_.clearCells();
+    newPage();
+    applyLoaded(file, std::move(loaded));
+    if (services_.saveDadosPage)
+        services_.saveDadosPage(QStringLiteral("jingle"), file);
+}
+
+void JinglePage::bt_jinglesaveasClick()
+{
+    const QString folder = selecao_jingles_.isEmpty() ? dir_jingles_ : folderOf(selecao_jingles_);
+    const QString name = selecao_jingles_.isEmpty() ? QString() : QFileInfo(selecao_jingles_).fileName();
+    const QString file = files_.saveFile(kTitle, folder, name, kFilter, kExt);
+    if (file.isEmpty())
+        return;
+    // The page takes the new name only once it is written.
+    const platform::WriteResult w = platform::writeFileAtomic(file, writePageFile(asg7_jingle_));
+    if (!w) {
+        messages_.error(QStringLiteral("Cannot save jingle page file \"%1\": %2").arg(file, w.error));
+        return;
+    }
+    selecao_jingles_ = file;
+    dir_jingles_ = folderOf(file);
+    view_.setPageHint(QFileInfo(file).fileName());
+    if (services_.saveDadosPage)
+        services_.saveDadosPage(QStringLiteral("jingle"), file);
+}
+
+void JinglePage::clearJingle(int n)
+{
+    view_.setCaption(n, QString());
+    for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
+                  PageTable::ColFolder})
+        asg7_jingle_.setCell(n, c, QString());
+    asg7_jingle_.setCell(n, PageTable::ColLength, QStringLiteral("0"));
+}
+
+void JinglePage::setJingleColour(int n, platform::TColor c)
+{
+    view_.setFaceColour(n, c);
+    asg7_jingle_.setCell(n, PageTable::ColColour, QString::number(c));
+}
+
+} // namespace pages

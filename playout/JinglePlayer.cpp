@@ -1,0 +1,258 @@
+#include "playout/JinglePlayer.h"
+
+#include <algorithm>
+
+#include "playout/ChannelEngine.h"
+#include "playout/ChannelMonitor.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+
+namespace playout
+{
+
+namespace
+{
+constexpr platform::TColor kPickBorder = 0x327EFA;
+} // namespace
+
+JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage &page, JingleButtons &buttons,
+                           PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
+                           QObject *parent)
+    : QObject(parent), g_(g), engine_(engine), page_(page), buttons_(buttons), log_(log), clock_(clock),
+      messages_(messages)
+{
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, &JinglePlayer::Timer_jingleTimer);
+    engine_.hooks.startJingleTimer = [this] {
+        lastMoveMs_ = clock_.elapsedMs();
+        enableTimer(true);
+    };
+}
+
+JinglePlayer::~JinglePlayer()
+{
+    engine_.hooks.startJingleTimer = nullptr;
+    para_audio();
+}
+
+void JinglePlayer::setRealTimer(bool on)
+{
+    realTimer_ = on;
+    enableTimer(timerOn_);
+}
+
+void JinglePlayer::enableTimer(bool on)
+{
+    timerOn_ = on;
+    if (on && realTimer_)
+        timer_.start();
+    else
+        timer_.stop();
+}
+
+bool JinglePlayer::playing() const
+{
+    if (g_.stream3 == 0)
+        return false;
+    const audio::Activity a = engine_.audio().activity(g_.stream3);
+    return a == audio::Activity::Playing || a == audio::Activity::Stalled;
+}
+
+void JinglePlayer::restoreDownStates(int clicked)
+{
+    for (int n = 1; n <= pages::kJingles; ++n)
+        if (n != g_.jingle_ativo && buttons_.isDown(n))
+            buttons_.setDown(n, false);
+    if (clicked != g_.jingle_ativo)
+        buttons_.setDown(clicked, false);
+    if (g_.jingle_ativo != 0)
+        buttons_.setDown(g_.jingle_ativo, true);
+}
+
+void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
+{
+    if (n < 1 || n > pages::kJingles)
+        return;
+    if (ctrlHeld) {
+        restoreDownStates(n);
+        return;
+    }
+    const JinglePicks::Mode mode = picks_ ? picks_->mode() : JinglePicks::Mode::None;
+    if (n != g_.jingle_ativo && mode != JinglePicks::Mode::None) {
+        restoreDownStates(n);
+        pick(mode, n);
+        picks_->restoreCursor();
+        return;
+    }
+    const QString caption = buttons_.caption(n);
+    if (caption.isEmpty() || caption.mid(1, 3) == QLatin1String("NOK")) {
+        restoreDownStates(n);
+        return;
+    }
+    if (g_.stream3 == 0) {
+        g_.jingle_ativo = n;
+        restoreDownStates(n);
+        play_canal3();
+        return;
+    }
+    // Whatever was on the air did play: it gets its line whether this click replaces it or
+    // stops it.
+    const QString line = g_.rec_log ? logLine() : QString();
+    if (!playing() || n != g_.jingle_ativo) {
+        stopChannel3();
+        g_.jingle_ativo = n;
+        restoreDownStates(n);
+        writeLog(line);
+        play_canal3();
+        return;
+    }
+    stopChannel3();
+    buttons_.setDown(n, false);
+    writeLog(line);
+    g_.jingle_ativo = 0;
+}
+
+void JinglePlayer::pick(JinglePicks::Mode mode, int n)
+{
+    switch (mode) {
+    case JinglePicks::Mode::Clear:
+        page_.clearJingle(n);
+        break;
+    case JinglePicks::Mode::Colour:
+        if (const std::optional<platform::TColor> c = picks_->chooseColour(buttons_.faceColour(n)))
+            page_.setJingleColour(n, *c);
+        break;
+    case JinglePicks::Mode::Prelisten:
+        g_.arquivo_cue = page_.path(n);
+        picks_->prelisten(g_.arquivo_cue);
+        break;
+    case JinglePicks::Mode::None:
+        break;
+    }
+}
+
+void JinglePlayer::play_canal3()
+{
+    const int n = g_.jingle_ativo;
+    g_.arquivo_canal3 = page_.path(n);
+    if (engine_.AudioOpen(3, g_.arquivo_canal3, g_.dev_canal3, false) == 0) {
+        messages_.message(QStringLiteral("E5179[%1]- opening file[%2]: ").arg(g_.bass_erro).arg(n) +
+                          g_.arquivo_canal3);
+        buttons_.setDown(n, false);
+        g_.jingle_ativo = 0;
+        return;
+    }
+    const QString r = engine_.AudioPlay3();
+    if (r != QLatin1String("0")) {
+        messages_.message(QStringLiteral("E5188- ") + r + g_.arquivo_canal3);
+        buttons_.setDown(n, false);
+        g_.jingle_ativo = 0;
+    }
+}
+
+void JinglePlayer::stopChannel3()
+{
+    // The monitor stops with the stream: no tick may read a freed stream.
+    enableTimer(false);
+    engine_.fimplay3->watched.store(0);
+    engine_.fimplay3->fimplay.store(false);
+    if (g_.stream3 != 0) {
+        engine_.audio().stop(g_.stream3);
+        engine_.audio().freeStream(g_.stream3);
+    }
+    g_.stream3 = 0;
+    engine_.sync_canal3 = 0;
+    buttons_.setProgress(0);
+}
+
+void JinglePlayer::Timer_jingleTimer()
+{
+    enableTimer(false); // a message box inside the tick cannot run it again
+    audio::System &audio = engine_.audio();
+    if (engine_.fimplay3->fimplay.load()) {
+        if (g_.stream3 != 0) {
+            if (engine_.sync_canal3 != 0)
+                audio.removeSync(g_.stream3, engine_.sync_canal3);
+            engine_.sync_canal3 = 0;
+            OnEndPlayChan_3();
+        }
+        engine_.fimplay3->fimplay.store(false);
+        return;
+    }
+    const HSTREAM s = g_.stream3;
+    if (s == 0)
+        return; // nothing on the air: the monitor has nothing to watch
+    const audio::Activity a = audio.activity(s);
+    if (a != audio::Activity::Paused) {
+        buttons_.setFader(engine_.AudioGetVol(s, g_.dev_canal3));
+        const std::int64_t pos = audio.position(s);
+        const double secs = audio.toSeconds(s, pos);
+        const std::int64_t elapsed = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
+        // A jingle measured at 0 ms shows an empty bar instead of dividing by its length.
+        buttons_.setProgress(g_.dur3 > 0 ? static_cast<int>(std::clamp<std::int64_t>(elapsed * 100 / g_.dur3, 0, 100))
+                                         : 0);
+        const qint64 now = clock_.elapsedMs();
+        if (pos != engine_.oldpos3 || a != audio::Activity::Playing)
+            lastMoveMs_ = now;
+        if (pos == engine_.oldpos3 && a != audio::Activity::Playing) {
+            engine_.fimplay3->fimplay.store(true); // stopped without its notice: ends at the next tick
+        } else if (pos == engine_.oldpos3 && now - lastMoveMs_ >= kStallMs) {
+            // Playing but frozen, as on an output that was unplugged: ended like the main channels.
+            engine_.fimplay3->fimplay.store(true);
+        } else {
+            engine_.oldpos3 = pos;
+        }
+    }
+    enableTimer(true);
+}
+
+QString JinglePlayer::logLine() const
+{
+    return playlog::jingleFinish(engine_.inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo), engine_.local3);
+}
+
+void JinglePlayer::writeLog(const QString &line)
+{
+    if (g_.rec_log && !line.isEmpty())
+        log_.grava_log(g_.pasta_logs, line);
+}
+
+void JinglePlayer::OnEndPlayChan_3()
+{
+    enableTimer(false);
+    const QString line = g_.rec_log ? logLine() : QString();
+    stopChannel3();
+    if (g_.jingle_ativo != 0)
+        buttons_.setDown(g_.jingle_ativo, false);
+    g_.jingle_ativo = 0;
+    writeLog(line);
+}
+
+void JinglePlayer::trackVolume3Change(int value)
+{
+    engine_.AudioSetVol(g_.stream3, value, g_.dev_canal3);
+}
+
+void JinglePlayer::marca_jingles(bool ativo)
+{
+    for (int n = 1; n <= pages::kJingles; ++n) {
+        if (ativo && n == g_.jingle_ativo)
+            continue;
+        buttons_.setBorder(n, ativo ? kPickBorder : platform::clBlack);
+    }
+}
+
+void JinglePlayer::para_audio()
+{
+    enableTimer(false);
+    engine_.fimplay3->watched.store(0);
+    if (g_.stream3 != 0) {
+        engine_.audio().stop(g_.stream3);
+        engine_.audio().freeStream(g_.stream3);
+        g_.stream3 = 0;
+    }
+}
+
+} // namespace playout

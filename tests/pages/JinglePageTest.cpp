@@ -1,0 +1,249 @@
+// The jingle page: captions, the page file's round trip, New, Open and Save as.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "pages/JinglePage.h"
+#include "pages/PageFile.h"
+#include "platform/FileChooser.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+using namespace pages;
+using platform::TColor;
+
+namespace
+{
+
+class FakeSlots : public JingleSlotsView
+{
+public:
+    QString captions[19];
+    TColor face[19] = {};
+    QString hint = "untouched";
+    QString caption(int n) const override { return captions[n]; }
+    void setCaption(int n, const QString &t) override { captions[n] = t; }
+    void setFaceColour(int n, TColor c) override { face[n] = c; }
+    TColor faceColour(int n) const override { return face[n]; }
+    void setPageHint(const QString &t) override { hint = t; }
+};
+
+// Answers the dialogs with the paths the test gives and notes where they started.
+class Chooser : public platform::FileChooser
+{
+public:
+    QString open, save, openedIn, savedIn, proposedName;
+    QString openFile(const QString &, const QString &folder, const QString &) override
+    {
+        openedIn = folder;
+        return open;
+    }
+    QString saveFile(const QString &, const QString &folder, const QString &name, const QString &,
+                     const QString &) override
+    {
+        savedIn = folder;
+        proposedName = name;
+        return save;
+    }
+};
+
+struct PageRig {
+    zvtest::TempDir dir;
+    Pgglobal g;
+    QString dir_jingles = "/scripts/";
+    FakeSlots v;
+    zvtest::RecordingMessages messages;
+    Chooser files;
+    QStringList keys; // SaveDadosPage calls, "pagina=pasta"
+    std::unique_ptr<JinglePage> page = make();
+
+    std::unique_ptr<JinglePage> make()
+    {
+        JinglePage::Services s;
+        s.saveDadosPage = [this](const QString &p, const QString &path) {
+            keys << p + "=" + path;
+            return true;
+        };
+        return std::make_unique<JinglePage>(g, dir_jingles, v, messages, files, s);
+    }
+    // Jingle n filled as a drop fills it, the file made when `exists`.
+    void fill(int n, const QString &name, bool exists = true)
+    {
+        if (exists)
+            zvtest::writeFile(dir.file(name), "RIFF");
+        PageTable &t = page->table();
+        t.setCell(n, PageTable::ColNumber, QString::number(n));
+        t.setCell(n, PageTable::ColKind, "M");
+        t.setCell(n, PageTable::ColFile, name);
+        t.setCell(n, PageTable::ColTime, "00:05");
+        t.setCell(n, PageTable::ColTitle, "Title");
+        t.setCell(n, PageTable::ColArtist, "Artist");
+        t.setCell(n, PageTable::ColLength, "5000.0");
+        t.setCell(n, PageTable::ColFolder, dir.slashed());
+        v.captions[n] = jingleCaption(true, "00:05", "Title", "Artist", name);
+    }
+};
+
+} // namespace
+
+TEST(JinglePage, CaptionFromTheFileOrTheTags)
+{
+    struct Case {
+        bool useTag;
+        const char *title, *artist, *file, *caption;
+    };
+    for (const Case &c : {
+             Case{false, "Title", "Artist", "intro.mp3", "[00:05] intro"},
+             Case{false, "", "", "station.flac", "[00:05] station."}, // four characters go, the dot stays
+             Case{true, "Title", "Artist", "x.mp3", "[00:05] Title-Artist"},
+             Case{true, "Title", "", "x.mp3", "[00:05] Title"},
+             Case{true, "", "Artist", "bed.mp3", "[00:05] bed"},
+             Case{false, "", "", "Rock & Roll.mp3", "[00:05] Rock && Roll"},
+             Case{true, "A&B", "C&D", "x.mp3", "[00:05] A&&B-C&&D"},
+             Case{false, "", "", "abc", "[00:05] "},
+         })
+        EXPECT_EQ(jingleCaption(c.useTag, "00:05", c.title, c.artist, c.file), c.caption) << c.file;
+}
+
+TEST(JinglePage, SaveAsAndLoadRoundTripAllEighteenWithFileNamesColoursAndMissingFiles)
+{
+    PageRig r;
+    for (int n = 1; n <= kJingles; ++n)
+        r.fill(n, QStringLiteral("jingle %1 & co.wav").arg(n), n != 7);
+    r.page->setJingleColour(3, 0x123456);
+    r.files.save = r.dir.file("morning.rot");
+    r.page->bt_jinglesaveasClick();
+    EXPECT_EQ(r.files.savedIn, "/scripts/"); // no page file yet: the scripts folder
+    EXPECT_EQ(r.page->selecao_jingles(), r.dir.file("morning.rot"));
+    EXPECT_EQ(r.dir_jingles, r.dir.slashed());
+    EXPECT_EQ(r.keys, QStringList{"jingle=" + r.dir.file("morning.rot")});
+
+    // Loaded into a fresh page: file names with their extensions, not the tag captions.
+    PageRig l;
+    l.g.jingle_ativo = 5;
+    ASSERT_TRUE(l.page->Carrega_Jingles(r.dir.file("morning.rot")));
+    EXPECT_EQ(l.g.jingle_ativo, 0);
+    EXPECT_EQ(l.page->selecao_jingles(), r.dir.file("morning.rot"));
+    EXPECT_EQ(l.v.hint, "morning.rot");
+    EXPECT_EQ(l.dir_jingles, r.dir.slashed());
+    EXPECT_EQ(l.v.captions[1], "[00:05] jingle 1 && co.wav");
+    EXPECT_EQ(l.v.captions[18], "[00:05] jingle 18 && co.wav");
+    EXPECT_EQ(l.v.captions[7], "<NOK> " + r.dir.slashed() + "jingle 7 && co.wav");
+    EXPECT_EQ(l.v.face[3], 0x123456);
+    EXPECT_EQ(l.v.face[4], kJingleColour);
+    EXPECT_EQ(l.page->table().cell(18, PageTable::ColTitle), "Title");
+    EXPECT_EQ(l.page->table().rowCount(), PageTable::kRows);
+    EXPECT_EQ(l.page->table().cell(PageTable::kFooterRow, 2), " ");
+    EXPECT_TRUE(l.messages.texts().isEmpty());
+}
+
+TEST(JinglePage, NewKeepsSlotColoursAndThePlayingJingleAndSaveAsProposesThePreviousFile)
+{
+    PageRig r;
+    r.fill(1, "one.wav");
+    r.fill(2, "two.wav");
+    r.page->setJingleColour(1, 0x00AA00);
+    r.page->setJingleColour(2, 0x0000AA);
+    r.files.save = r.dir.file("a.rot");
+    r.page->bt_jinglesaveasClick();
+    r.g.jingle_ativo = 2;
+    r.page->bt_jinglenewClick();
+    EXPECT_EQ(r.v.captions[1], "");
+    EXPECT_EQ(r.v.face[1], kJingleColour);
+    EXPECT_EQ(r.page->table().cell(1, PageTable::ColFile), "");
+    EXPECT_EQ(r.page->table().cell(1, PageTable::ColLength), "0");
+    EXPECT_EQ(r.page->table().cell(1, PageTable::ColColour), QString::number(0x00AA00)); // the slot keeps it
+    EXPECT_EQ(r.v.captions[2], "[00:05] Title-Artist"); // on the air: untouched
+    EXPECT_EQ(r.v.face[2], 0x0000AA);
+    EXPECT_EQ(r.v.hint, "");
+    EXPECT_EQ(r.keys.last(), "jingle=");
+
+    r.files.save = r.dir.file("b.rot");
+    r.page->bt_jinglesaveasClick();
+    EXPECT_EQ(r.files.savedIn, r.dir.slashed());
+    EXPECT_EQ(r.files.proposedName, "a.rot");
+    r.g.jingle_ativo = 0;
+    PageRig l;
+    ASSERT_TRUE(l.page->Carrega_Jingles(r.dir.file("b.rot")));
+    EXPECT_EQ(l.v.face[1], 0x00AA00); // the colours written after New come back
+    EXPECT_EQ(l.v.captions[1], "");
+}
+
+TEST(JinglePage, OpenLoadsTheChosenFileAndAFailedOrRefusedOpenChangesNothing)
+{
+    PageRig r;
+    r.fill(1, "one.wav");
+    r.files.save = r.dir.file("kept.rot");
+    r.page->bt_jinglesaveasClick();
+    const PageTable before = r.page->table();
+
+    // While a jingle plays Open is refused.
+    r.g.jingle_ativo = 1;
+    r.files.open = r.dir.file("kept.rot");
+    r.page->bt_jingleopenClick();
+    EXPECT_EQ(r.messages.texts(), QStringList{"O cartucho nº  1 ainda está tocando. Aguarde-o parar."});
+    EXPECT_TRUE(r.files.openedIn.isEmpty());
+    r.g.jingle_ativo = 0;
+
+    // A file that cannot be read: reported, and page, name, hint and key stay.
+    for (const QString &bad : {r.dir.file("missing.rot"), r.dir.path()}) {
+        r.messages.shown.clear();
+        r.files.open = bad;
+        r.page->bt_jingleopenClick();
+        EXPECT_EQ(r.files.openedIn, r.dir.slashed());
+        ASSERT_EQ(r.messages.texts().size(), 1) << bad.toStdString();
+        EXPECT_TRUE(r.messages.texts()[0].contains(bad));
+        EXPECT_EQ(r.page->table(), before);
+        EXPECT_EQ(r.page->selecao_jingles(), r.dir.file("kept.rot"));
+        EXPECT_EQ(r.v.captions[1], "[00:05] Title-Artist");
+        EXPECT_EQ(r.v.hint, "kept.rot");
+        EXPECT_EQ(r.keys.size(), 1);
+    }
+
+    // Another page: the old jingles go, the chosen file's come, the key names it.
+    PageRig other;
+    other.fill(2, "two.wav");
+    other.files.save = r.dir.file("other.rot");
+    other.page->bt_jinglesaveasClick();
+    r.messages.shown.clear();
+    r.files.open = r.dir.file("other.rot");
+    r.page->bt_jingleopenClick();
+    EXPECT_TRUE(r.messages.texts().isEmpty());
+    EXPECT_EQ(r.v.captions[1], "");
+    EXPECT_EQ(r.page->table().cell(1, PageTable::ColTitle), "");
+    EXPECT_EQ(r.v.captions[2], "[00:05] two.wav");
+    EXPECT_EQ(r.keys.last(), "jingle=" + r.dir.file("other.rot"));
+}
+
+TEST(JinglePage, AnOldLayoutPageIsConvertedAndSavedWithItsHeadersInWindows1252)
+{
+    PageRig r;
+    zvtest::writeFile(r.dir.file("one.wav"), "RIFF");
+    // The old layout: 12 columns, the file name in column 11.
+    const QByteArray old = "12,26\r\n0,1,1\r\n3,1,00:07\r\n8,1," + r.dir.slashed().toUtf8() +
+                           "\r\n11,1,one.wav\r\n0,2,2\r\n3,2,00:03\r\n";
+    zvtest::writeFile(r.dir.file("old.rot"), old);
+    ASSERT_TRUE(r.page->Carrega_Jingles(r.dir.file("old.rot")));
+    const PageTable &t = r.page->table();
+    EXPECT_EQ(t.colCount(), PageTable::kColumns);
+    EXPECT_EQ(t.cell(1, PageTable::ColFile), "one.wav");
+    EXPECT_EQ(t.cell(1, PageTable::ColKind), "M");
+    EXPECT_EQ(t.cell(2, PageTable::ColKind), "");
+    EXPECT_EQ(t.cell(0, 0), "  Nº");
+    EXPECT_EQ(r.v.captions[1], "[00:07] one.wav");
+    EXPECT_EQ(r.v.captions[2], "");
+
+    r.files.save = r.dir.file("new.rot");
+    r.page->bt_jinglesaveasClick();
+    const QByteArray bytes = zvtest::readFile(r.dir.file("new.rot"));
+    EXPECT_TRUE(bytes.startsWith("9,26\r\n"));
+    EXPECT_TRUE(bytes.contains("0,0,  N\xBA\r\n"));
+    EXPECT_TRUE(bytes.contains("7,0,Dura\xE7\xE3o(seg)\r\n"));
+    EXPECT_TRUE(bytes.contains("8,0,Diret\xF3rio\r\n"));
+}
+
+TEST(JinglePage, FontSizesStayReadable)
+{
+    for (auto [asked, kept] : {std::pair{8, 8}, {kJingleFontMin - 2, kJingleFontMin}, {kJingleFontMax + 2, kJingleFontMax},
+                               {-40, kJingleFontMin}})
+        EXPECT_EQ(clampJingleFont(asked), kept) << asked;
+}
