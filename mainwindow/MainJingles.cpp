@@ -203,9 +203,11 @@ MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks 
     bt_clean->setText(QStringLiteral("Limpa"));
     bt_clean->setToolTip(QStringLiteral("Limpa texto."));
     bt_clean->hide();
-    pl->addWidget(trackVolume3);
-    pl->addWidget(pb_jingle);
-    pl->addWidget(bt_clean);
+    // The panel keeps the height the central column gives it; its controls take what is there.
+    for (QWidget *c : std::initializer_list<QWidget *>{trackVolume3, pb_jingle, bt_clean}) {
+        c->setSizePolicy(c->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+        pl->addWidget(c);
+    }
 
     // The pager: tabs on the left, " J" active, the tabs' hints shown, the font menu.
     C_AdvOfficePager1->setTabPosition(QTabWidget::West);
