@@ -612,19 +612,28 @@ std::shared_ptr<Frame> Player::Impl::filter(AVFrame *f)
         return nullptr;
     std::shared_ptr<Frame> out;
     while (av_buffersink_get_frame(sink_, filtered_) >= 0) {
-        auto fr = std::make_shared<Frame>();
-        fr->image = QImage(filtered_->width, filtered_->height, QImage::Format_RGB32);
-        if (!fr->image.isNull()) {
-            const int bytes = filtered_->width * 4;
-            for (int y = 0; y < filtered_->height; ++y)
-                std::memcpy(fr->image.scanLine(y),
-                            filtered_->data[0] + std::ptrdiff_t(y) * filtered_->linesize[0],
-                            static_cast<size_t>(bytes));
-            const AVRational sar = filtered_->sample_aspect_ratio;
-            fr->pixelAspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
-            out = std::move(fr);
+        // The picture keeps the filter's buffer instead of a copy of it.
+        AVFrame *kept = av_frame_alloc();
+        if (!kept) {
+            av_frame_unref(filtered_);
+            continue;
         }
-        av_frame_unref(filtered_);
+        av_frame_move_ref(kept, filtered_);
+        auto fr = std::make_shared<Frame>();
+        fr->image = QImage(
+            kept->data[0], kept->width, kept->height, kept->linesize[0], QImage::Format_RGB32,
+            [](void *p) {
+                auto *frame = static_cast<AVFrame *>(p);
+                av_frame_free(&frame);
+            },
+            kept);
+        if (fr->image.isNull()) {
+            av_frame_free(&kept);
+            continue;
+        }
+        const AVRational sar = kept->sample_aspect_ratio;
+        fr->pixelAspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+        out = std::move(fr);
     }
     av_frame_unref(f);
     return out;
