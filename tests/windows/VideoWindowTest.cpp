@@ -6,6 +6,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <QSlider>
+#include <atomic>
+#include <cmath>
+
 #include "audio/System.h"
 #include "settings/Pgglobal.h"
 #include "support/RecordingMessages.h"
@@ -258,6 +262,34 @@ TEST_F(AudioRealtime, VideoWindowReportsAFileItCannotOpenAndHandsBack)
     EXPECT_EQ(messages.texts(), QStringList{"Error opening file: " + bad});
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
+}
+
+TEST_F(AudioRealtime, VideoWindowVolumeFaderScalesTheSoundLinearly)
+{
+    const QString clip = dir.file("clip.mp4");
+    ASSERT_TRUE(vtest::makeClip(clip, 64, 48, 1.0));
+    ASSERT_TRUE(sound.init(1));
+    std::atomic<float> peak{0};
+    sound.setOutputTap(1, [&](const float *frames, int count) {
+        for (int i = 0; i < 2 * count; ++i)
+            if (std::fabs(frames[i]) > peak)
+                peak = std::fabs(frames[i]);
+    });
+    const auto playAt = [&](int fader) {
+        form_video.SoundLevel->setValue(fader);
+        peak = 0;
+        g.arquivo_video = clip;
+        g.estado_video = VideoState::Playing1;
+        form_video.playOn(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended1; }, 5000));
+        return peak.load();
+    };
+    const float full = playAt(100);
+    const float half = playAt(50); // gain 0.5, not a 0..128 scale
+    sound.setOutputTap(1, {});
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(half / full, 0.5f, 0.03f);
+    EXPECT_FLOAT_EQ(player.audioVolume(), 0.5f);
 }
 
 } // namespace
