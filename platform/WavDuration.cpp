@@ -1,5 +1,7 @@
 #include "platform/WavDuration.h"
 
+#include "platform/SafeOpen.h"
+
 #include <QFile>
 
 #include <array>
@@ -74,14 +76,26 @@ bool plainSamples(quint16 tag, const unsigned char *fmt, quint32 fmtSize)
 
 std::optional<qint64> wavDurationUs(const QString &path)
 {
-    // Non-blocking, so a FIFO named like a WAV cannot hold the worker before it is refused.
-    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
+    // A FIFO named like a WAV is refused before any read could hold the worker.
+    const OpenedFile file = openRegularFile(path);
+    if (!file)
         return std::nullopt;
-    const std::optional<WavFrames> f = wavFrames(fd.get());
+    const std::optional<WavFrames> f = wavFrames(file.file.fd());
     if (!f)
         return std::nullopt;
-    return f->frames * 1'000'000 / f->rate;
+    return framesToUs(f->frames, f->rate);
+}
+
+std::optional<qint64> framesToUs(qint64 frames, int rate)
+{
+    if (frames < 0 || rate <= 0)
+        return std::nullopt;
+    // Whole seconds and the rest apart, so only a length past 292,000 years can overflow.
+    qint64 us = 0;
+    if (__builtin_mul_overflow(frames / rate, qint64(1'000'000), &us) ||
+        __builtin_add_overflow(us, (frames % rate) * 1'000'000 / rate, &us))
+        return std::nullopt;
+    return us;
 }
 
 std::optional<WavFrames> wavFrames(int fdNumber)

@@ -20,4 +20,7 @@ struct WavFrames {
 // The same reading on an open descriptor (pread only), in whole frames at the file's rate.
 std::optional<WavFrames> wavFrames(int fd);
 
+// Microseconds of `frames` at `rate`; nothing when that does not fit in 64 bits.
+std::optional<qint64> framesToUs(qint64 frames, int rate);
+
 } // namespace platform

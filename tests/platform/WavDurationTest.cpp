@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 #include "platform/MediaProbe.h"
@@ -165,4 +167,20 @@ TEST(WavDuration, ProbeUsesItAndFallsBackToFFmpeg)
         EXPECT_NEAR(r.durationUs / 1e6, 1.75, 0.05) << c.name;
     }
     EXPECT_EQ(got.value(dir.file("pcm.wav")).durationUs, 1'750'000); // exact: 77175 frames at 44.1 kHz
+}
+
+TEST(WavDuration, LengthArithmeticCannotOverflow)
+{
+    using platform::framesToUs;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(framesToUs(44100, 44100), 1'000'000);
+    EXPECT_EQ(framesToUs(1, 3), 333333);
+    // A size claiming terabytes at one frame a second still gives its length.
+    EXPECT_EQ(framesToUs(qint64(1) << 40, 1), (qint64(1) << 40) * 1'000'000);
+    EXPECT_EQ(framesToUs(kMax / 1'000'000 * 44100, 44100), kMax / 1'000'000 * 1'000'000);
+    // Lengths past 64 bits of microseconds are no length.
+    EXPECT_EQ(framesToUs(kMax, 44100), std::nullopt);
+    EXPECT_EQ(framesToUs(kMax, 1), std::nullopt);
+    EXPECT_EQ(framesToUs(-1, 44100), std::nullopt);
+    EXPECT_EQ(framesToUs(10, 0), std::nullopt);
 }
