@@ -44,17 +44,36 @@ bool isWindows1252Lossless(const QString &text)
     return fromWindows1252(bytes) == text;
 }
 
+namespace
+{
+
+// UTF-16 may carry half of a surrogate pair, which no encoding can write back: it becomes the
+// replacement character, as an invalid UTF-8 sequence does.
+QString withoutLoneSurrogates(QString s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
+} // namespace
+
 DecodedText decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return {QString::fromUtf8(bytes.mid(3)), TextEncoding::Utf8Bom};
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder dec(QStringDecoder::Utf16LE);
-        return {dec.decode(bytes.mid(2)), TextEncoding::Utf16LE};
+        return {withoutLoneSurrogates(dec.decode(bytes.mid(2))), TextEncoding::Utf16LE};
     }
     if (bytes.startsWith("\xFE\xFF")) {
         QStringDecoder dec(QStringDecoder::Utf16BE);
-        return {dec.decode(bytes.mid(2)), TextEncoding::Utf16BE};
+        return {withoutLoneSurrogates(dec.decode(bytes.mid(2))), TextEncoding::Utf16BE};
     }
     bool ascii = true;
     for (char c : bytes)
@@ -90,7 +109,11 @@ QByteArray encodeText(const QString &text, TextEncoding encoding)
 
 TextEncoding preferredEncoding(const QString &text)
 {
-    return isWindows1252Lossless(text) ? TextEncoding::Windows1252 : TextEncoding::Utf8Bom;
+    // Windows-1252 bytes that happen to form valid UTF-8 ("Ã©") would be read back as UTF-8.
+    return isWindows1252Lossless(text) &&
+                   decodeText(toWindows1252(text)).encoding == TextEncoding::Windows1252
+               ? TextEncoding::Windows1252
+               : TextEncoding::Utf8Bom;
 }
 
 QByteArray encodeLegacyOrUtf8Bom(const QString &text) { return encodeText(text, preferredEncoding(text)); }

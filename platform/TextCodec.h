@@ -18,7 +18,8 @@ struct DecodedText {
 DecodedText decodeText(const QByteArray &bytes);
 // Encodes with the BOM the encoding calls for.
 QByteArray encodeText(const QString &text, TextEncoding encoding);
-// Windows-1252 when every character survives the round trip, else UTF-8 with a BOM.
+// Windows-1252 when every character survives the round trip and the bytes read back as
+// Windows-1252, else UTF-8 with a BOM.
 TextEncoding preferredEncoding(const QString &text);
 QByteArray encodeLegacyOrUtf8Bom(const QString &text);
 

@@ -93,6 +93,7 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     // The file stays in one encoding: Windows-1252 while every line fits, UTF-8 with a BOM from
     // the first line that does not (the file is then converted once, atomically); a file that
     // is already UTF-8, with a BOM or without, or UTF-16, gets its lines in that encoding.
+    using platform::TextEncoding;
     bool ok = false;
     const platform::ReadFileResult head = platform::readFileHead(path, kEncodingProbe);
     const bool fresh = (head.status == platform::OpenStatus::NotFound && !QFileInfo::exists(path)) ||
@@ -100,19 +101,23 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
     if (fresh) {
         ok = appendWhole(path, platform::encodeLegacyOrUtf8Bom(line), sys_);
     } else if (head) {
-        using platform::TextEncoding;
-        const TextEncoding enc = encodingOf(head.bytes, head.bytes.size() == kEncodingProbe);
+        const bool whole = head.bytes.size() < kEncodingProbe;
+        const TextEncoding enc = encodingOf(head.bytes, !whole);
+        QByteArray bytes;
         if (enc != TextEncoding::Windows1252) {
-            const bool bom = enc != TextEncoding::Utf8;
-            // The line alone, without the BOM its encoding would put in front.
-            QByteArray bytes = platform::encodeText(line, enc);
-            if (bom && enc == TextEncoding::Utf8Bom)
-                bytes = bytes.mid(3);
-            else if (bom)
-                bytes = bytes.mid(2);
-            ok = appendWhole(path, bytes, sys_);
+            // The line alone, without the BOM its encoding puts in front.
+            bytes = platform::encodeText(line, enc);
+            bytes = bytes.mid(enc == TextEncoding::Utf8Bom ? 3 : enc == TextEncoding::Utf8 ? 0 : 2);
         } else if (platform::isWindows1252Lossless(line)) {
-            ok = appendWhole(path, platform::toWindows1252(line), sys_);
+            bytes = platform::toWindows1252(line);
+        }
+        // Appending must leave the earlier lines reading as they did: an ASCII file taking bytes
+        // that form UTF-8, a UTF-16 file of odd length. Where it would not, the file is
+        // rewritten whole, atomically.
+        const bool appends = !bytes.isEmpty() && (!whole || platform::decodeText(head.bytes + bytes).text ==
+                                                                platform::decodeText(head.bytes).text + line);
+        if (appends) {
+            ok = appendWhole(path, bytes, sys_);
         } else if (const platform::ReadFileResult all = platform::readSmallFile(path, kMaxConverted)) {
             const QString old = platform::decodeText(all.bytes).text;
             ok =

@@ -42,3 +42,29 @@ TEST(TextCodec, SplitsEveryLineEnding)
     EXPECT_EQ(splitLines("a\r\n\r\n"), (QStringList{"a", ""}));
     EXPECT_TRUE(splitLines("").isEmpty());
 }
+
+TEST(TextCodec, HalfASurrogatePairInUtf16BecomesTheReplacementAndRoundTrips)
+{
+    // "a", a lone high surrogate, "b", a lone low surrogate, then a whole pair (U+1F3B5).
+    const QByteArray le("\xFF\xFE"
+                        "a\0"
+                        "\x00\xD8"
+                        "b\0"
+                        "\x00\xDC"
+                        "\x3C\xD8\xB5\xDF",
+                        14);
+    const QString expected = QStringLiteral("a\uFFFDb\uFFFD") + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    const DecodedText d = decodeText(le);
+    EXPECT_EQ(d.text, expected);
+    for (const TextEncoding e : {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+        EXPECT_EQ(decodeText(encodeText(d.text, e)).text, expected);
+}
+
+TEST(TextCodec, Windows1252OnlyWhenItReadsBackAsWindows1252)
+{
+    // "Ã©" in Windows-1252 is C3 A9, which reads as UTF-8 "é".
+    const QString mojibake = QString::fromUtf8("Ã©");
+    EXPECT_EQ(preferredEncoding(mojibake), TextEncoding::Utf8Bom);
+    EXPECT_EQ(decodeText(encodeLegacyOrUtf8Bom(mojibake)).text, mojibake);
+    EXPECT_EQ(preferredEncoding(QString::fromUtf8("Ã© ç")), TextEncoding::Windows1252); // E7 breaks the UTF-8
+}

@@ -147,6 +147,16 @@ TEST_F(PlayLogTest, Utf8DayFileWithoutBomGetsUtf8Lines)
     ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Café")));
     EXPECT_EQ(platform::decodeText(zvtest::readFile(dir.file("03152024.txt"))).text,
               QString::fromUtf8("one\r\nCafé\r\n"));
+    // An ASCII file taking Windows-1252 bytes that would read as UTF-8, and a UTF-16 file of odd
+    // length: rewritten whole, every line reading as written.
+    for (const QByteArray &before :
+         {QByteArray("one\r\n"), platform::encodeText("one\r\n", platform::TextEncoding::Utf16LE) + 'x'}) {
+        zvtest::writeFile(dir.file("03152024.txt"), before);
+        const QString old = platform::decodeText(before).text;
+        ASSERT_TRUE(log.grava_log(dir.path(), QString::fromUtf8("Ã©")));
+        EXPECT_EQ(platform::decodeText(zvtest::readFile(dir.file("03152024.txt"))).text,
+                  old + QString::fromUtf8("Ã©\r\n"));
+    }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
