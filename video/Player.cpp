@@ -484,7 +484,7 @@ bool Player::Impl::openFile(QString &reason)
     if (audioIndex >= 0) {
         if (!sound_.isInitialized(device_))
             sound_.init(device_);
-        audio_ = sound_.open(device_, path_.toStdString(), false);
+        audio_ = sound_.open(device_, name.toStdString(), false);
         if (audio_ != 0) {
             const AVStream *a = fmt_->streams[audioIndex];
             const double aStart =

@@ -43,7 +43,8 @@ void VideoView::paintEvent(QPaintEvent *)
     const QRect target = displayRect(size(), f->image.size(), f->pixelAspect, player_.aspectRatio);
     if (target.isEmpty())
         return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Unscaled pictures are copied pixel for pixel, flipped or not.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != f->image.size());
     if (player_.verticalFlip) {
         p.translate(0, target.top() * 2 + target.height());
         p.scale(1, -1);

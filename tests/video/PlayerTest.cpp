@@ -181,6 +181,36 @@ TEST_F(AudioRealtime, VideoTheClipsToneReachesTheDevice)
     EXPECT_NEAR(crossings / 2.0, 440.0, 40.0); // one second of 440 Hz
 }
 
+TEST_F(AudioRealtime, VideoViewFlipsAndFillsAtPaintTime)
+{
+    const QString picture = dir.file("still.png");
+    ASSERT_TRUE(vtest::makePicture(picture, 64, 48));
+    video::Player player(sound);
+    video::VideoView view(player);
+    view.resize(64, 48);
+    QSignalSpy frames(&player, &video::Player::frameReady);
+    player.open(picture, 1);
+    ASSERT_TRUE(frames.wait(5000));
+    const QImage upright = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(upright, player.latestFrame()->image.convertToFormat(QImage::Format_RGB32));
+    player.verticalFlip = true;
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), upright.mirrored(false, true));
+    player.verticalFlip = false;
+
+    // Twice as wide: the own ratio leaves black bars beside the picture, "fit" fills the view.
+    view.resize(128, 48);
+    const auto leftColumnBlack = [&] {
+        const QImage img = view.grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixel(2, y) != qRgb(0, 0, 0))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(leftColumnBlack());
+    player.aspectRatio = -1;
+    EXPECT_FALSE(leftColumnBlack());
+}
+
 TEST_F(AudioRealtime, VideoPlayerRefusesWhatIsNoVideo)
 {
     const QString text = dir.file("notes.mp4");
