@@ -25,9 +25,11 @@ int SlantOffset(int distance, int angle)
 
 int displayHour(int hours, TVrHourFormat format)
 {
-    if (format == TVrHourFormat::hfmt12h && hours > 12)
-        return hours - 12;
-    return hours;
+    if (format != TVrHourFormat::hfmt12h)
+        return hours;
+    if (hours == 0)
+        return 12; // half past midnight is 12:30 on a 12-hour clock, never 00:30
+    return hours > 12 ? hours - 12 : hours;
 }
 
 QString clockText(int hours, int minutes, TVrHourFormat format)

@@ -60,7 +60,7 @@ int roundHalfEven(double v);
 // Horizontal shift of a glyph row at `distance` pixels below its top for a slant of `angle`
 // degrees; 0 when the arithmetic fails (a right angle, an overflow).
 int SlantOffset(int distance, int angle);
-// The hour shown: in 12-hour format 13..23 become 1..11, 0 and 12 stay.
+// The hour shown: in 12-hour format 13..23 become 1..11, 0 becomes 12 and 12 stays.
 int displayHour(int hours, TVrHourFormat format);
 // "HH:MM" with leading zeros.
 QString clockText(int hours, int minutes, TVrHourFormat format);
