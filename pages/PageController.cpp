@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pages/CartColours.h"
+#include "pages/MixTiming.h"
 #include "pages/PageFile.h"
 #include "pages/TimeFormats.h"
 #include "platform/AtomicFile.h"
@@ -383,6 +384,20 @@ void PageController::mostra_timefinished(int cart, qint64 elapsed)
     tempo_total_ = before;
 }
 
+void PageController::autoSwitched(bool on, bool bothFree)
+{
+    if (on) {
+        if (bothFree)
+            mostra_timefinished(procura_primeiro_cheio(), 0);
+        return;
+    }
+    // Counted afresh: the total kept may be another page's, from before a page switch that
+    // AUTO left uncounted.
+    atualiza_total();
+    for (int n = 1; n <= PageTable::kCarts; ++n)
+        view_.hideFinishTime(n);
+}
+
 bool PageController::counts(int n) const
 {
     return !table(page_).cell(n, PageTable::ColLength).isEmpty() && !view_.caption(n).isEmpty();
@@ -394,9 +409,13 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
     const PageTable &t = currentTable();
     const QDateTime now = clock_.now();
     const bool mix = g_.cfg_mix;
+    const MixTimes mixTimes{mix, g_.cfg_fade, g_.time_mix, g_.timefadeout};
     const bool stopblank = g_.cfg_stopblank;
     tempo_total_ = 0;
     bool stop = false;
+    // Each cart overlaps the one before by what the channels really mix (a time cart plays on no
+    // channel: the carts around it overlap each other).
+    double before = -1;
 
     // One slot of either pass; the second pass counts time carts whatever the time folder.
     auto visit = [&](int n, bool secondPass) {
@@ -418,8 +437,10 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
             tempo_total_ += *ms;
         if (n == cart && !secondPass)
             tempo_total_ -= elapsed;
-        else if (mix && (secondPass || !timeCart))
-            tempo_total_ -= g_.timefadeout;
+        else if (mix && (secondPass || !timeCart) && before >= 0)
+            tempo_total_ -= static_cast<double>(mixOverlapMs(std::llround(before), mixTimes));
+        if (!timeCart)
+            before = *ms;
         view_.showFinishTime(n, TimeToStr(now.addMSecs(std::llround(tempo_total_))));
     };
 

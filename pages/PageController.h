@@ -74,6 +74,9 @@ public:
     // Finish times from `cart` on, with the sequence's total on the total label; the page total
     // the label shows again when AUTO goes off is kept.
     void mostra_timefinished(int cart, qint64 elapsed);
+    // AUTO switched (the query already tells the new state): on with both channels free, the
+    // column from the first cart; off, the total of the page on screen and no column.
+    void autoSwitched(bool on, bool bothFree);
 
     // Handlers of the page buttons and the page-file tool buttons.
     void bt_page1Click(int tag) { muda_pagina(tag); }

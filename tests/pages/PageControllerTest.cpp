@@ -374,6 +374,56 @@ TEST_F(FinishTimes, MixBringsLaterCartsForwardButNotForATimeCart)
     EXPECT_EQ(box(3), "10:02:51");
 }
 
+TEST_F(FinishTimes, MixOverlapIsTheOneTheChannelsUse)
+{
+    // 2 s mix, 8 s fade: three 20 s carts end at :20, :38 and :56, not :20, :32, :44.
+    g.cfg_mix = true;
+    g.cfg_fade = true;
+    g.time_mix = 2000;
+    g.timefadeout = 8000;
+    const QString folder = audio("a.mp3");
+    auto cart = [&](int n, const char *ms) { return Cart{n, "M", "a.mp3", "", "", "", "", ms, folder}; };
+    ASSERT_TRUE(pages->Carrega_roteiro(writeRot("mix.rot", {cart(1, "20000.0"), cart(2, "20000.0"), cart(3, "20000.0")})));
+    pages->calcula_timefinished(1, 0);
+    EXPECT_EQ(box(1), "10:00:20");
+    EXPECT_EQ(box(2), "10:00:38");
+    EXPECT_EQ(box(3), "10:00:56");
+
+    // A cart no longer than the fade time is followed at its end; one short of twice the mix
+    // time is overlapped only once it has run the mix time (3 s of 5 s: 2 s overlap).
+    ASSERT_TRUE(pages->Carrega_roteiro(
+        writeRot("short.rot", {cart(1, "20000.0"), cart(2, "6000.0"), cart(3, "10000.0"), cart(4, "10000.0")})));
+    g.timefadeout = 6000;
+    g.time_mix = 3000;
+    pages->calcula_timefinished(1, 0);
+    EXPECT_EQ(box(2), "10:00:23");  // 20 - 3 + 6
+    EXPECT_EQ(box(3), "10:00:33");  // 6 s cart is not mixed (not longer than the fade)
+    EXPECT_EQ(box(4), "10:00:40");  // 33 - 3 + 10
+    g.cfg_fade = false;
+    g.time_mix = 4000;
+    pages->calcula_timefinished(1, 0);
+    EXPECT_EQ(box(2), "10:00:22");  // 20 - 4 + 6
+    EXPECT_EQ(box(3), "10:00:30");  // 22 - 2 + 10: the 6 s cart is mixed 4 s in, 2 s before its end
+}
+
+TEST_F(FinishTimes, AutoOffShowsTheTotalOfThePageOnScreen)
+{
+    load({1, 2, 3});  // 3 minutes on page 1
+    EXPECT_EQ(view->total(), "00:03:00");
+    autoOn = true;
+    canal[1] = {1, 1, clRed};  // a cart plays: switching pages leaves the total uncounted
+    pages->muda_pagina(2);
+    autoOn = false;
+    pages->autoSwitched(false, false);
+    EXPECT_EQ(view->total(), "00:00:00");  // page 2 is empty
+    EXPECT_FALSE(view->finishTimeShown(1));
+    autoOn = true;
+    canal[1] = {};
+    pages->muda_pagina(1);
+    pages->autoSwitched(true, true);
+    EXPECT_EQ(box(3), "10:03:00");
+}
+
 TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
 {
     canal[2] = {7, 1, clRed};
