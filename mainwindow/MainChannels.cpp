@@ -65,6 +65,17 @@ public:
         QCursor::setPos(b->mapToGlobal(b->rect().center()));
         b->setFocus();
     }
+    void storeLength(int page, int n, int ms) override
+    {
+        pages::PageTable &t = pc_.table(page);
+        const QString tempo = pages::DurtoStr(ms);
+        t.setCell(n, pages::PageTable::ColTime, tempo);
+        t.setCell(n, pages::PageTable::ColLength, pages::formatLengthCell(ms));
+        if (page == pc_.page()) {
+            v_.setDuracao(n, tempo);
+            pc_.atualiza_total();
+        }
+    }
     void refreshFinishTimes(int cart, qint64 elapsedMs) override
     {
         pc_.mostra_timefinished(cart, elapsedMs);
@@ -179,15 +190,7 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
         return pages::ChannelHold{c.cart, c.pagina, c.cor};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
-    transport_->autoChanged = [&pages, &view](bool on, bool bothFree) {
-        if (on && bothFree) {
-            pages.mostra_timefinished(pages.procura_primeiro_cheio(), 0);
-        } else if (!on) {
-            view.setTotal(pages::ms_to_hhmmss(pages.tempo_total()));
-            for (int n = 1; n <= pages::PageTable::kCarts; ++n)
-                view.hideFinishTime(n);
-        }
-    };
+    transport_->autoChanged = [&pages](bool on, bool bothFree) { pages.autoSwitched(on, bothFree); };
 
     for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
         TvynParButton *b = view.bt_cart(n);

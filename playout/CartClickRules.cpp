@@ -29,9 +29,15 @@ void toFreeChannel(CartClickTarget &t, int busy, int n)
         return;
     }
     if (t.stopAndPlayOn()) {
-        t.stop(busy);
+        // Only a playing channel fades: a paused, stopped or cued one would never end, and the
+        // clicked cart would wait for it for ever. It ends at once instead.
+        const bool endsAtOnce = t.fadeOn() && t.hasStream(busy) && !t.isPlaying(busy);
+        if (endsAtOnce)
+            t.endNow(busy);
+        else
+            t.stop(busy);
         t.setCartCanal(free, n);
-        if (t.fadeOn())
+        if (t.fadeOn() && !endsAtOnce)
             t.cue(free); // starts when the fade of the other channel ends
         else
             t.openPlay(free, n);

@@ -38,6 +38,7 @@ public:
     virtual void play(int k) = 0;             // bt_play1Click / bt_play2Click
     virtual void stopPlayingCart(int k) = 0;  // panel idle, frame back to the cart's colour, btnStopClick
     virtual void stop(int k) = 0;             // btnStopClick / btnStop2Click
+    virtual void endNow(int k) = 0;           // the stop without a fade: ends the channel at once
     virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay1 / AudioOpenPlay2
     virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
     virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime

@@ -64,9 +64,13 @@ public:
     bool calculando = false; // drives the finish-time column
     int conta50ms = 0;
     audio::SyncId sync = 0;
-    // The AUTO pre-load that failed, as (page, cart) of the cart playing here; not retried for it.
-    int preloadFailedPage = 0;
-    int preloadFailedCart = 0;
+    // Of the cart opened here: whether it has ever played (a cued cart that never did writes no
+    // log line and is the only kind a mix start may start), and, as the outgoing cart of the
+    // sequence, whether its pre-load and its mix start have happened: each once per cart, so an
+    // ejected NEXT cart is not cued again and a paused or stopped one is not started again.
+    bool everStarted = false;
+    bool preloadDone = false;
+    bool mixStarted = false;
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 

@@ -27,6 +27,14 @@ bool InicializaDevices(audio::System &audio, platform::MessageService &messages)
     return true;
 }
 
+// Whole milliseconds of a byte count, cut off. In integers: through seconds in floating point,
+// 1150 ms of bytes came back as 1149 and a rule due at a tick waited for the next one.
+static std::int64_t bytesToMs(std::int64_t bytes)
+{
+    constexpr std::int64_t bytesPerSecond = std::int64_t{audio::kRate} * audio::kBytesPerFrame;
+    return bytes > 0 ? bytes * 1000 / bytesPerSecond : 0;
+}
+
 // The further outputs start when a channel first uses one, so no output is held open that no
 // channel plays on; one that cannot start fails the opening with its code, as at start-up.
 static void ensureDevice(audio::System &audio, int device)
@@ -70,6 +78,7 @@ public:
         e_.btnStopClick(k);
     }
     void stop(int k) override { e_.btnStopClick(k); }
+    void endNow(int k) override { e_.stopNow(k); }
     void openPlay(int k, int n) override { e_.AudioOpenPlay(k, n); }
     void cue(int k) override { e_.carrega_nextplay(k); }
     void fadeOut(int k) override
@@ -201,10 +210,12 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
             audio_.setDamp(fxACGhandle_, p);
         }
     }
-    const double secs = audio_.toSeconds(s, audio_.length(s));
-    const int duration = secs > 0 ? static_cast<int>(secs * 1000.0) : 0;
-    if (idx_canal == 1 || idx_canal == 2)
-        ch(idx_canal).engineLength = audio_.length(s);
+    const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
+    if (idx_canal == 1 || idx_canal == 2) {
+        Channel &c = ch(idx_canal);
+        c.engineLength = audio_.length(s);
+        c.everStarted = c.preloadDone = c.mixStarted = false;
+    }
     switch (idx_canal) {
     case 1:
         g_.stream1 = s;
@@ -268,6 +279,10 @@ QString ChannelEngine::AudioPlay(int k)
     if (fade && !resume)
         audio_.slideVolume(s, c.vol_max / 100.0f, g_.timefadein);
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
+    if (!c.everStarted) {
+        c.everStarted = true;
+        head_ = k;
+    }
     c.end->fimplay.store(false);
     c.oldpos = -1;
     c.lastMoveMs = clock_.elapsedMs();
@@ -356,6 +371,9 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
             return;
         c.cart = indice;
         c.pagina = page;
+        c.everStarted = true;
+        c.preloadDone = c.mixStarted = false;
+        head_ = k;
         cor_play(k);
         g_.estado_video = c.twin.videoPlaying;
         enableTimer(k, true);
@@ -374,16 +392,17 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
                           QStringLiteral("]- opening file: ") + path);
         return;
     }
-    dur(k) = static_cast<int>(std::lround(row.durationMs));
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.loop = c.strip->repeatDown();
     c.strip->setTitle(row.caption);
     c.cart = indice;
     c.pagina = page;
+    // The file's own length, not the one stored with the cart: a file replaced by a longer one
+    // under the same name plays to its end. The page keeps the length it now has.
+    storeMeasuredLength(k, page, indice, row);
     c.nextplay = false;
     c.stopRequested = false;
-    c.preloadFailedPage = c.preloadFailedCart = 0;
     c.statusfade = false;
     c.strip->setNextVisible(false);
     cor_play(k);
@@ -432,19 +451,59 @@ void ChannelEngine::preload(int k)
     const int next =
         playout::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank);
     cartCanal(o) = next;
+    // Once per outgoing cart: a failure is reported once, an ejected NEXT cart stays ejected.
+    c.preloadDone = true;
     if (next == cartCanal(k))
         return;
-    if (!carrega_nextplay(o, c.pagina)) {
-        // Reported once; tried again only for the next cart that plays here.
-        c.preloadFailedPage = c.pagina;
-        c.preloadFailedCart = c.cart;
+    carrega_nextplay(o, c.pagina);
+}
+
+bool ChannelEngine::freshCue(int k) const
+{
+    return stream(k) != 0 && ch(k).nextplay && !ch(k).everStarted && !isPlaying(k);
+}
+
+void ChannelEngine::followSequence(int k, bool preloadOther, bool startOther)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
+    if (preloadOther)
+        preload(k);
+    if (startOther && freshCue(o)) {
+        c.mixStarted = true;
+        bt_playClick(o);
     }
+}
+
+void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &row)
+{
+    if (std::lround(row.durationMs) != dur(k))
+        deck_.storeLength(page, n, dur(k));
+}
+
+void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
+{
+    const Channel &c = ch(k);
+    const int o = other(k);
+    snap.ms = bytesToMs(audio_.position(stream(k)));
+    snap.dur = dur(k);
+    snap.loop = c.loop;
+    snap.autoOn = auto_;
+    snap.mixOn = g_.cfg_mix;
+    snap.fadeOn = g_.cfg_fade;
+    snap.fading = c.statusfade;
+    snap.timeMix = g_.time_mix;
+    snap.timeFadeOut = g_.timefadeout;
+    snap.otherHasCart = ch(o).cart != 0;
+    snap.otherCued = freshCue(o);
+    snap.isHead = head_ == k;
+    snap.preloadDone = c.preloadDone;
+    snap.mixStarted = c.mixStarted;
 }
 
 void ChannelEngine::tick(int k)
 {
     Channel &c = ch(k);
-    const int o = other(k);
     enableTimer(k, false); // a message box inside the tick cannot run it again
 
     const HSTREAM s = stream(k);
@@ -469,26 +528,18 @@ void ChannelEngine::tick(int k)
     if (snap.pos != c.oldpos || !snap.playing)
         c.lastMoveMs = now;
     snap.frozenMs = now - c.lastMoveMs;
-    const double secs = audio_.toSeconds(s, snap.pos);
-    snap.ms = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
     // Where only a packet count tells the exact length, it arrives after the open: from then on
     // it is the play's length (remaining time, fade-out point, AUTO timing).
     const std::int64_t length = audio_.length(s);
     if (length != c.engineLength) {
-        if (c.engineLength >= 0 && length > 0)
-            dur(k) = static_cast<int>(audio_.toSeconds(s, length) * 1000.0);
+        if (c.engineLength >= 0 && length > 0) {
+            dur(k) = static_cast<int>(bytesToMs(length));
+            if (c.cart != 0)
+                deck_.storeLength(c.pagina, c.cart, dur(k));
+        }
         c.engineLength = length;
     }
-    snap.dur = dur(k);
-    snap.autoOn = auto_;
-    snap.mixOn = g_.cfg_mix;
-    snap.fadeOn = g_.cfg_fade;
-    snap.fading = c.statusfade;
-    snap.timeMix = g_.time_mix;
-    snap.timeFadeOut = g_.timefadeout;
-    snap.otherHasCart = ch(o).cart != 0;
-    snap.otherCued = stream(o) != 0 && audio_.activity(stream(o)) != audio::Activity::Playing;
-    snap.preloadBlocked = c.preloadFailedPage == c.pagina && c.preloadFailedCart == c.cart;
+    fillSequenceView(k, snap);
     snap.channelPageShown = deck_.pageShown() == c.pagina;
     snap.drivesFinishTimes = c.calculando;
     snap.finishTick = c.conta50ms;
@@ -533,12 +584,9 @@ void ChannelEngine::tick(int k)
     c.conta50ms = d.finishTick;
     if (d.refreshFinishTimes)
         deck_.refreshFinishTimes(cartCanal(k), snap.ms);
-    if (d.preloadOther)
-        preload(k);
     if (d.startFadeOut)
         startFadeOut(k);
-    if (d.startOther && stream(o) != 0 && !isPlaying(o))
-        inicia_prox_canal(o);
+    followSequence(k, d.preloadOther, d.startOther);
     if (d.stalled)
         c.end->fimplay.store(true);
     c.oldpos = d.oldPos;
@@ -580,8 +628,10 @@ void ChannelEngine::OnEndPlayChan(int k)
     c.strip->setPositionBar(0);
     // The line is built now (the title still shows the cart) and written after the
     // continuation, so a slow or failing log never delays the next cart.
-    const bool logOn = g_.rec_log;
+    // A cued cart that never played has not aired: no line.
+    const bool logOn = g_.rec_log && c.everStarted;
     const QString line = logOn ? finishLine(k, c.strip->title()) : QString();
+    const bool wasHead = head_ == k;
     Limpa_display(k);
     c.stopRequested = false;
     c.statusfade = false;
@@ -602,22 +652,31 @@ void ChannelEngine::OnEndPlayChan(int k)
         } else {
             messages_.message(QString::fromLatin1(c.twin.takeoverFail) + r + oc.strip->title());
         }
+    } else if (auto_ && wasHead) {
+        // The next cart goes to the other channel, or back to this one while the other still
+        // plays the tail of the cart before (a cart shorter than the mix time was mixed in).
+        const int to = oc.cart == 0 ? o : k;
+        const SequenceStep step = sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
+                                               g_.cfg_stopblank, !g_.pasta_time.isEmpty());
+        cartCanal(to) = step.lastVisited;
+        if (step.announceTime && hooks.timeAnnouncement)
+            hooks.timeAnnouncement();
+        if (step.cart != 0) {
+            deck_.focusCart(step.cart);
+            deck_.setPanelColour(step.cart, platform::clRed);
+            AudioOpenPlay(to, step.cart);
+            if (stream(to) == 0 && g_.estado_video == VideoState::None)
+                messages_.message(QString::fromLatin1(c.twin.sequenceFail) +
+                                  deck_.row(deck_.pageShown(), step.cart).caption);
+        }
     } else if (auto_) {
-        if (oc.cart == 0) {
-            const SequenceStep step =
-                sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
-                             g_.cfg_stopblank, !g_.pasta_time.isEmpty());
-            cartCanal(o) = step.lastVisited;
-            if (step.announceTime && hooks.timeAnnouncement)
-                hooks.timeAnnouncement();
-            if (step.cart != 0) {
-                deck_.focusCart(step.cart);
-                deck_.setPanelColour(step.cart, platform::clRed);
-                AudioOpenPlay(o, step.cart);
-                if (stream(o) == 0 && g_.estado_video == VideoState::None)
-                    messages_.message(QString::fromLatin1(c.twin.sequenceFail) +
-                                      deck_.row(deck_.pageShown(), step.cart).caption);
-            }
+        // A tail ended: the cart that started last may now pre-load and start the next one
+        // on this channel, at this tick whichever channel ticks first.
+        if (head_ == o && isPlaying(o)) {
+            MonitorSnapshot snap;
+            fillSequenceView(o, snap);
+            const SequenceDecision q = decideSequence(snap);
+            followSequence(o, q.preloadOther, q.startOther);
         }
     } else if (c.twin.parksCursor) {
         const int ended = cartCanal(k);
@@ -654,7 +713,7 @@ void ChannelEngine::finaliza(int k)
     c.calculando = false;
     if (!ch(other(k)).end->fimplay.load())
         ch(other(k)).calculando = true;
-    if (g_.rec_log)
+    if (g_.rec_log && c.everStarted) // an ejected NEXT cart never aired
         writeLog(finishLine(k, c.strip->title()));
     c.cart = 0;
     c.pagina = 0;
@@ -731,11 +790,11 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     c.inicio = playlog::cued(c.inicio);
     c.cart = cartCanal(k);
     c.pagina = page;
+    storeMeasuredLength(k, page, c.cart, row);
     c.cor = platform::clYellow;
     c.nextplay = true;
     c.stopRequested = false;
     c.statusfade = false;
-    c.preloadFailedPage = c.preloadFailedCart = 0;
     c.strip->setNextVisible(true);
     return true;
 }
@@ -751,6 +810,33 @@ void ChannelEngine::fade_canal(int k)
     startFadeOut(k);
     if (g_.cfg_mix && auto_)
         inicia_prox_canal(other(k));
+}
+
+void ChannelEngine::cancelFadeOut(int k)
+{
+    Channel &c = ch(k);
+    const HSTREAM s = stream(k);
+    if (!c.statusfade || s == 0 || c.end->fimplay.load())
+        return; // no fade, or it has already ended the cart
+    if (c.sync != 0)
+        audio_.removeSync(s, c.sync);
+    c.sync = 0; // the next start arms the end notice again
+    // A slide of no time to where the volume is now replaces the fade; its end reaches no one.
+    const float v = audio_.volume(s).value_or(0.0f);
+    audio_.slideVolume(s, v, 0);
+    c.statusfade = false;
+    c.stopRequested = false;
+    if (k == 1)
+        stop_manual1 = false;
+    c.strip->setFader(AudioGetVol(s, dev(k)));
+}
+
+void ChannelEngine::stopNow(int k)
+{
+    if (k == 1)
+        stop_manual1 = true;
+    ch(k).stopRequested = true;
+    OnEndPlayChan(k);
 }
 
 void ChannelEngine::bt_playClick(int k)

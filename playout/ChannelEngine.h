@@ -11,6 +11,7 @@
 #include "audio/System.h"
 #include "playout/CartSequence.h"
 #include "playout/Channel.h"
+#include "playout/ChannelMonitor.h"
 #include "playout/ChannelPorts.h"
 #include "playout/ClickGuard.h"
 #include "settings/Pgglobal.h"
@@ -95,6 +96,11 @@ public:
     bool carrega_nextplay(int k); // cart_canal of the page on screen
     bool carrega_nextplay(int k, int page);
     void fade_canal(int k);
+    // Pause and Stop hold a cart that fades out: the slide and its end notice are dropped and
+    // the volume stays where the fade had brought it (the fader shows it).
+    void cancelFadeOut(int k);
+    // Ends a channel at once, as an operator's stop without FADE does.
+    void stopNow(int k);
     void bt_playClick(int k);
 
     // Cart buttons: the one entry of mouse clicks, cart keys and the sequence.
@@ -143,6 +149,11 @@ private:
     void writeLog(const QString &line);
     SlotView slotView(int page) const;
     void preload(int k);
+    // The other channel holds a cued NEXT cart that has never played.
+    bool freshCue(int k) const;
+    void fillSequenceView(int k, MonitorSnapshot &snap) const;
+    void followSequence(int k, bool preloadOther, bool startOther);
+    void storeMeasuredLength(int k, int page, int n, const CartRow &row);
 
     Pgglobal &g_;
     audio::System &audio_;
@@ -155,6 +166,7 @@ private:
     std::unique_ptr<ClickTarget> clickTarget_;
     ClickGuard guard_;
     bool auto_ = false;
+    int head_ = 0; // the channel whose cart started last: the sequence goes on after it
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
 };

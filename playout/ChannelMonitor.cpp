@@ -3,8 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/MixTiming.h"
+
 namespace playout
 {
+
+SequenceDecision decideSequence(const MonitorSnapshot &s)
+{
+    SequenceDecision q;
+    // A repeating cart is not followed: it loops until repeat goes off.
+    if (!s.autoOn || !s.isHead || s.loop)
+        return q;
+    q.preloadOther = !s.otherHasCart && !s.preloadDone && s.ms >= s.timeMix;
+    if (s.mixOn && !s.mixStarted) {
+        // A pre-load of this very tick leaves the other channel cued when it succeeds; the
+        // engine checks that before it starts the other channel.
+        const bool cued = s.otherCued || q.preloadOther;
+        const std::int64_t at = pages::mixPointMs(s.dur, {true, s.fadeOn, s.timeMix, s.timeFadeOut});
+        q.startOther = cued && at >= 0 && s.ms >= at;
+    }
+    return q;
+}
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
 {
@@ -44,18 +63,9 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
                 d.refreshFinishTimes = true;
             }
         }
-        d.preloadOther = !s.otherHasCart && s.ms >= s.timeMix && !s.preloadBlocked;
-        if (s.mixOn) {
-            // A pre-load of this very tick leaves the other channel cued when it succeeds;
-            // the tick checks that before it starts the other channel.
-            const bool cued = s.otherCued || d.preloadOther;
-            if (s.fadeOn && !s.fading) {
-                if (s.dur > s.timeFadeOut)
-                    d.startOther = remain <= s.timeMix && cued;
-            } else {
-                d.startOther = cued && s.dur > s.timeMix && remain <= s.timeMix;
-            }
-        }
+        const SequenceDecision q = decideSequence(s);
+        d.preloadOther = q.preloadOther;
+        d.startOther = q.startOther;
     }
     d.startFadeOut = fadeDue;
 

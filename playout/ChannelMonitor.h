@@ -30,9 +30,13 @@ struct MonitorSnapshot {
     bool fading = false; // statusfade
     std::int64_t timeMix = 0;
     std::int64_t timeFadeOut = 0;
-    bool otherHasCart = false;      // canal[other].cart != 0
-    bool otherCued = false;         // the other stream is open and not playing
-    bool preloadBlocked = false;    // the pre-load failed for the cart now playing
+    bool otherHasCart = false; // canal[other].cart != 0
+    bool otherCued = false;    // the other channel holds a cued cart that has never played
+    // The sequence goes on only after the cart that started last (the other channel may still
+    // play the tail of the cart before it).
+    bool isHead = false;
+    bool preloadDone = false; // this cart has had its pre-load (tried, cued, or cued and ejected)
+    bool mixStarted = false;  // this cart has started the next one
     bool channelPageShown = false;  // the page on screen is the one this cart came from
     bool drivesFinishTimes = false; // calculando_timefinished[k]
     int finishTick = 0;             // T1_conta_50ms
@@ -67,5 +71,13 @@ struct MonitorDecision {
 };
 
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s);
+
+// The sequence's part of a tick: the pre-load of the next cart on the other channel and its mix
+// start. Also asked when the other channel's tail ends, so neither channel's tick order matters.
+struct SequenceDecision {
+    bool preloadOther = false;
+    bool startOther = false;
+};
+SequenceDecision decideSequence(const MonitorSnapshot &s);
 
 } // namespace playout

@@ -38,6 +38,9 @@ public:
     virtual void focusCart(int n) = 0;
     virtual bool cursorOnCart(int n) const = 0;
     virtual void parkCursorOn(int n) = 0;
+    // The length the engine measured when cart n of page p opened replaces the stored one
+    // (duration cells and label, and the page total).
+    virtual void storeLength(int page, int n, int ms) = 0;
     // calcula_timefinished(cart, elapsed) and the total label; the page total stays as it was.
     virtual void refreshFinishTimes(int cart, qint64 elapsedMs) = 0;
 };

@@ -31,6 +31,7 @@ void TransportController::bt_pauseClick(int k)
     Channel &c = e_.channel(k);
     if (e_.isPlaying(k)) {
         e_.audio().pause(e_.stream(k));
+        e_.cancelFadeOut(k);
         e_.cor_parado(k);
         c.calculando = false;
     } else if (e_.isPaused(k)) {
@@ -51,6 +52,7 @@ void TransportController::bt_stopClick(int k)
     audio::System &a = e_.audio();
     a.setPosition(e_.stream(k), 0);
     a.pause(e_.stream(k));
+    e_.cancelFadeOut(k);
     e_.cor_parado(k);
     c.calculando = false;
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(e_.dur(k)));
@@ -138,10 +140,10 @@ void TransportController::pbPositionMouseDown(int k, int x, int width)
     audio::System &a = e_.audio();
     const HSTREAM s = e_.stream(k);
     Channel &c = e_.channel(k);
-    const std::optional<std::int64_t> step = barStep(a.length(s), width, a.toBytes(s, 0.02));
-    if (!step)
+    const std::optional<std::int64_t> at = barPosition(x, width, a.length(s));
+    if (!at)
         return; // no length to seek in: never an end
-    const std::int64_t pos = barPosition(x, *step);
+    const std::int64_t pos = *at;
     if (!a.setPosition(s, pos)) {
         e_.OnEndPlayChan(k); // the seek failed (at or past the end): the cart is over
         return;
@@ -170,10 +172,10 @@ QString TransportController::pbPositionHover(int k, int x, int width) const
         return {};
     const audio::System &a = e_.audio();
     const HSTREAM s = e_.stream(k);
-    const std::optional<std::int64_t> step = barStep(a.length(s), width, a.toBytes(s, 0.02));
-    if (!step)
+    const std::optional<std::int64_t> at = barPosition(x, width, a.length(s));
+    if (!at)
         return {};
-    const auto ms = static_cast<std::int64_t>(a.toSeconds(s, barPosition(x, *step)) * 1000.0);
+    const auto ms = static_cast<std::int64_t>(a.toSeconds(s, *at) * 1000.0);
     return hoverText(ms, e_.dur(k));
 }
 

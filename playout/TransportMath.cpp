@@ -1,5 +1,7 @@
 #include "TransportMath.h"
 
+#include <algorithm>
+
 #include "pages/TimeFormats.h"
 
 namespace playout
@@ -20,6 +22,16 @@ std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std:
         return std::nullopt;
     const std::int64_t step = lengthBytes / barWidth;
     return step < bytesOf20ms ? bytesOf20ms : step;
+}
+
+std::optional<std::int64_t> barPosition(int x, int barWidth, std::int64_t lengthBytes)
+{
+    constexpr std::int64_t frame = 4;
+    if (lengthBytes < frame || barWidth <= 0)
+        return std::nullopt;
+    const std::int64_t last = (lengthBytes / frame - 1) * frame;
+    const std::int64_t atX = std::clamp<std::int64_t>(x, 0, barWidth) * lengthBytes / barWidth;
+    return std::min(atX / frame * frame, last);
 }
 
 QString hoverText(std::int64_t ms, std::int64_t dur)

@@ -12,13 +12,18 @@ namespace playout
 double backTarget(double seconds);
 double stepTarget(double seconds);
 
-// Bytes per pixel of the position bar, at least the bytes of 0.02 s; nullopt when the stream
-// or the bar has no length (such a click does nothing).
+// The cue window's bar: bytes per pixel, at least the bytes of 0.02 s; nullopt when the stream or
+// the bar has no length. A click's position is x times that step (the engine refuses past the end).
 std::optional<std::int64_t> barStep(std::int64_t lengthBytes, int barWidth, std::int64_t bytesOf20ms);
 inline std::int64_t barPosition(int x, std::int64_t step)
 {
     return static_cast<std::int64_t>(x) * step;
 }
+
+// The channels' bars: the byte position a click at x on a bar of the given width stands for: the bar spans the
+// stream's real length, and the furthest it reaches is the last frame, so a click never seeks
+// past the end. nullopt when the stream or the bar has no length (such a click does nothing).
+std::optional<std::int64_t> barPosition(int x, int barWidth, std::int64_t lengthBytes);
 
 // "[elapsed -remaining]", the remaining part empty at or after the end.
 QString hoverText(std::int64_t ms, std::int64_t dur);

@@ -58,6 +58,7 @@ public:
     void focusCart(int) override {}
     bool cursorOnCart(int) const override { return false; }
     void parkCursorOn(int) override {}
+    void storeLength(int, int, int) override {}
     void refreshFinishTimes(int, qint64) override {}
 };
 

@@ -55,6 +55,7 @@ public:
     void play(int k) override { calls << QStringLiteral("play%1").arg(k); }
     void stopPlayingCart(int k) override { calls << QStringLiteral("stopcart%1").arg(k); }
     void stop(int k) override { calls << QStringLiteral("stop%1").arg(k); }
+    void endNow(int k) override { calls << QStringLiteral("end%1").arg(k); }
     void openPlay(int k, int n) override { calls << QStringLiteral("open%1(%2)").arg(k).arg(n); }
     void cue(int k) override { calls << QStringLiteral("cue%1").arg(k); }
     void fadeOut(int k) override { calls << QStringLiteral("fade%1").arg(k); }
@@ -81,7 +82,10 @@ TEST(CartClickRules, ThirdCartGoesToAChannelTable)
         {Ch::Paused, Ch::Free, false, true, false, false, "stop1 cart2=5 open2(5)"},
         {Ch::Free, Ch::Playing, false, false, false, false, "cart1=5 cue1"},
         {Ch::Free, Ch::Playing, false, true, false, false, "stop2 cart1=5 open1(5)"},
-        {Ch::Free, Ch::Cued, false, true, true, false, "stop2 cart1=5 cue1"},
+        // Play2=Stop1 and FADE with a channel that does not play: it cannot fade, so it ends
+        // at once and the clicked cart starts (cued, it would wait for ever)
+        {Ch::Free, Ch::Cued, false, true, true, false, "end2 cart1=5 open1(5)"},
+        {Ch::Paused, Ch::Free, false, true, true, false, "end1 cart2=5 open2(5)"},
         // MIX regime
         {Ch::Playing, Ch::Free, true, false, false, false, "cart2=5 open2(5)"},
         {Ch::Playing, Ch::Free, true, true, false, false, "cart2=5 open2(5)"},

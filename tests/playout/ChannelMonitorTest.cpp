@@ -18,6 +18,7 @@ MonitorSnapshot playing(std::int64_t remain)
     s.oldPos = s.pos - 1000;
     s.timeMix = 5000;
     s.timeFadeOut = 3000;
+    s.isHead = true;
     return s;
 }
 
@@ -80,14 +81,48 @@ TEST(MonitorDecision, FadeMixAndPreloadTable)
     }
 }
 
-TEST(MonitorDecision, FailedPreloadIsNotRetried)
+TEST(MonitorDecision, OnlyTheCartThatStartedLastIsFollowedAndOnlyOnce)
 {
-    MonitorSnapshot s = playing(4000);
-    s.autoOn = s.mixOn = true;
-    s.preloadBlocked = true;
-    const MonitorDecision d = decideMonitorTick(s);
-    EXPECT_FALSE(d.preloadOther);
-    EXPECT_FALSE(d.startOther);
+    struct Case {
+        const char *name;
+        bool isHead, preloadDone, mixStarted, loop;
+        Other other;
+        std::int64_t dur, remain;
+        bool preload, startOther;
+    } cases[] = {
+        // name                                   head   pre    mixed  loop   other  dur    remain  pre    other
+        {"the latest cart pre-loads and mixes", true, false, false, false, Free, 60000, 5000, true, true},
+        {"a tail does neither", false, false, false, false, Free, 60000, 5000, false, false},
+        {"a tail does not start a cued cart", false, false, false, false, Cued, 60000, 5000, false, false},
+        {"pre-load once: not after an eject", true, true, false, false, Free, 60000, 5000, false, false},
+        {"a cued cart still mixes in", true, true, false, false, Cued, 60000, 5000, false, true},
+        {"mix start once: not after a pause", true, true, true, false, Cued, 60000, 4000, false, false},
+        {"repeat: no pre-load", true, false, false, true, Free, 60000, 40000, false, false},
+        {"repeat: no mix start", true, true, false, true, Cued, 60000, 5000, false, false},
+        // 8 s at a 5 s mix time: cued and started once it has run 5 s, when 3 s are left
+        {"short of twice the mix time: not at 3 s", true, false, false, false, Free, 8000, 5050, false, false},
+        {"short of twice the mix time: at 5 s", true, false, false, false, Free, 8000, 3000, true, true},
+        {"shorter than the mix time: never", true, false, false, false, Cued, 4000, 100, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorSnapshot s = playing(c.remain);
+        s.dur = c.dur;
+        s.ms = c.dur - c.remain;
+        s.autoOn = s.mixOn = true;
+        s.isHead = c.isHead;
+        s.preloadDone = c.preloadDone;
+        s.mixStarted = c.mixStarted;
+        s.loop = c.loop;
+        s.otherHasCart = c.other != Free;
+        s.otherCued = c.other == Cued;
+        const MonitorDecision d = decideMonitorTick(s);
+        EXPECT_EQ(d.preloadOther, c.preload);
+        EXPECT_EQ(d.startOther, c.startOther);
+        const SequenceDecision q = decideSequence(s); // what the end of a tail asks
+        EXPECT_EQ(q.preloadOther, c.preload);
+        EXPECT_EQ(q.startOther, c.startOther);
+    }
 }
 
 TEST(MonitorDecision, EndsLoopsAndVideoTable)

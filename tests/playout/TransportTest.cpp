@@ -1,32 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/ChannelFakes.h"
-#include "playout/TransportController.h"
 #include "playout/TransportMath.h"
 
 using namespace chtest;
-
-namespace
-{
-
-class FakeSwitches : public SwitchPanel
-{
-public:
-    bool mix = false, autoOn = false, stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
-    bool mixChecked() const override { return mix; }
-    bool autoChecked() const override { return autoOn; }
-    void setStopAndPlayChecked(bool on) override { stopAndPlay = on; }
-    void setStopAndPlayEnabled(bool on) override { stopAndPlayEnabled = on; }
-    void setTalkOn(bool on) override { talk = on; }
-};
-
-struct TransportRig : Rig {
-    FakeSwitches sw;
-    int volFinal = 30;
-    TransportController t{*e, sw, volFinal};
-};
-
-} // namespace
 
 TEST(TransportMath, TalkOverTable)
 {
@@ -77,14 +54,19 @@ TEST(TransportMath, SeekArithmetic)
     EXPECT_EQ(backTarget(5.0), 0.0);
     EXPECT_NEAR(backTarget(5.1), 0.1, 1e-9);
     EXPECT_EQ(stepTarget(300.0), 305.0);
-    // a stream shorter than the bar: one pixel is at least 0.02 s (3528 bytes)
-    EXPECT_EQ(barStep(10000, 300, 3528), 3528);
-    // more than 2 GiB of bytes: no 32-bit overflow
+    // the bar spans the real length, however short: the middle of a 400-pixel bar on 3 s
+    const std::int64_t threeSeconds = 3 * 44100 * 4;
+    EXPECT_EQ(barPosition(200, 400, threeSeconds), threeSeconds / 2);
+    // its very end, or beyond, is the last frame: never past the end
+    EXPECT_EQ(barPosition(400, 400, threeSeconds), threeSeconds - 4);
+    EXPECT_EQ(barPosition(450, 400, threeSeconds), threeSeconds - 4);
+    EXPECT_EQ(barPosition(-3, 400, threeSeconds), 0);
+    // more than 2 GiB of bytes: no 32-bit overflow; whole frames
     const std::int64_t big = 3'000'000'000LL;
-    EXPECT_EQ(barStep(big, 300, 3528), 10'000'000);
-    EXPECT_EQ(barPosition(299, *barStep(big, 300, 3528)), 2'990'000'000LL);
-    EXPECT_FALSE(barStep(0, 300, 3528).has_value());
-    EXPECT_FALSE(barStep(big, 0, 3528).has_value());
+    EXPECT_EQ(barPosition(299, 300, big), 2'990'000'000LL);
+    EXPECT_EQ(barPosition(1, 3, 1000) .value_or(-1) % 4, 0);
+    EXPECT_FALSE(barPosition(10, 300, 0).has_value());
+    EXPECT_FALSE(barPosition(10, 0, big).has_value());
     EXPECT_EQ(hoverText(61000, 185000), "[01:01 -02:04]");
     EXPECT_EQ(hoverText(185000, 185000), "[03:05 -]");
 }

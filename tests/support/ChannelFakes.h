@@ -4,15 +4,18 @@
 #include <QFile>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "audio/System.h"
 #include "mainwindow/AddSelected.h"
 #include "pages/PageTable.h"
+#include "pages/TimeFormats.h"
 #include "playout/ChannelEngine.h"
 #include "playout/ChannelPorts.h"
 #include "settings/Pgglobal.h"
 #include "playout/PlayLogWriter.h"
+#include "playout/TransportController.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "support/PcmWav.h"
@@ -104,6 +107,11 @@ public:
         calls << QStringLiteral("park%1").arg(n);
         cursorOn = n;
     }
+    void storeLength(int p, int n, int ms) override
+    {
+        rows[p][n].durationMs = ms;
+        rows[p][n].durationText = pages::DurtoStr(ms);
+    }
     void refreshFinishTimes(int cart, qint64) override { calls << QStringLiteral("finish%1").arg(cart); }
 };
 
@@ -160,6 +168,7 @@ struct Rig {
         g.cfg_mix = false;
         g.cfg_stop_and_play = false;
         InicializaDevices(*audio, messages);
+        audio->init(2); // channel 2's output, started here so that it can be captured from the first
         audio->capture(1, true);
         audio->capture(2, true);
         e = std::make_unique<ChannelEngine>(g, *audio, deck, s1, s2, log, clock, messages);
@@ -172,6 +181,7 @@ struct Rig {
         writeSine(path, ms, amplitude);
         deck.put(1, n, path, ms);
     }
+    std::function<void()> afterTick; // sees every tick (the sequence tests record starts)
     void run(int ms)
     {
         for (int t = 0; t < ms; t += 50) {
@@ -181,6 +191,8 @@ struct Rig {
                 if (e->timerOn(k))
                     e->tick(k);
             }
+            if (afterTick)
+                afterTick();
         }
     }
     // Lines of today's play log.
@@ -192,6 +204,24 @@ struct Rig {
         QStringList out = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
         return out;
     }
+};
+
+class FakeSwitches : public SwitchPanel
+{
+public:
+    bool mix = false, autoOn = false, stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
+    bool mixChecked() const override { return mix; }
+    bool autoChecked() const override { return autoOn; }
+    void setStopAndPlayChecked(bool on) override { stopAndPlay = on; }
+    void setStopAndPlayEnabled(bool on) override { stopAndPlayEnabled = on; }
+    void setTalkOn(bool on) override { talk = on; }
+};
+
+// The rig with the transport strips on top, as the window wires them.
+struct TransportRig : Rig {
+    FakeSwitches sw;
+    int volFinal = 30;
+    TransportController t{*e, sw, volFinal};
 };
 
 // Entries of the file list as AddSelected and Copy walk them, every one added also selected.

@@ -1,0 +1,215 @@
+// What the operator sees and hears when taking a hand in the sequence: one test for each fault
+// of pause, stop, clicks, seeks, repeat and ejects during AUTO, MIX and fades.
+#include <gtest/gtest.h>
+
+#include "support/ChannelFakes.h"
+
+using namespace chtest;
+
+namespace
+{
+std::int64_t posMs(const Rig &r, int k)
+{
+    const audio::StreamId s = r.e->stream(k);
+    return s == 0 ? -1 : r.audio->position(s) * 1000 / (44100 * 4);
+}
+} // namespace
+
+TEST(OperatorControl, AFileThatGrewPlaysToItsEndAndThePageLearnsItsLength)
+{
+    TransportRig r;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 500;
+    r.cart(1, 3000);
+    r.deck.rows[1][1].durationMs = 1000; // stored when the file was 1 s long
+    r.deck.rows[1][1].durationText = "00:01";
+    r.e->bt_cart1Click(1);
+    EXPECT_EQ(r.s1.remain, "-00:03");
+    EXPECT_EQ(r.deck.rows[1][1].durationMs, 3000);
+    EXPECT_EQ(r.deck.rows[1][1].durationText, "00:03");
+    r.run(2000); // past the old length: neither faded nor ended
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);
+    r.run(1100);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("[00:03] cart1.wav")) << lines[0].toStdString();
+}
+
+TEST(OperatorControl, TheCartJustMixedInPausesAndStopsAndStaysSo)
+{
+    TransportRig r;
+    r.g.cfg_mix = true;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 1000;
+    r.g.time_mix = 2000;
+    r.cart(1, 6000);
+    r.cart(2, 6000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(4050);
+    ASSERT_TRUE(r.e->isPlaying(2)); // mixed in at 4 s
+    r.t.bt_pauseClick(2);
+    r.audio->takeCaptured(2);
+    const std::int64_t held = posMs(r, 2);
+    r.run(1000); // the mix time of cart 1 goes on: no restart
+    EXPECT_TRUE(r.e->isPaused(2));
+    EXPECT_EQ(posMs(r, 2), held);
+    EXPECT_EQ(r.deck.panel[2], platform::clYellow);
+    EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f); // silent on channel 2's output
+    r.t.bt_stopClick(2);
+    r.run(2000); // cart 1 ends meanwhile; the stopped cart is not started from the top
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(posMs(r, 2), 0);
+    EXPECT_FALSE(r.e->isPlaying(2));
+    EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f);
+    r.t.bt_playClick(2);
+    r.run(500);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_GT(peak(r.audio->takeCaptured(2)), 0.3f);
+}
+
+TEST(OperatorControl, PauseOrStopDuringAFadeOutHoldsTheCart)
+{
+    TransportRig r;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 2000;
+    r.g.time_mix = 1000;
+    r.cart(1, 5000);
+    r.cart(2, 3000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(3550); // the fade-out began at 3 s; cart 2 waits cued on channel 2
+    ASSERT_TRUE(r.e->channel(1).statusfade);
+    ASSERT_TRUE(r.e->channel(2).nextplay);
+    r.t.bt_pauseClick(1);
+    const float v = r.audio->volume(r.g.stream1).value_or(-1);
+    EXPECT_GT(v, 0.6f);
+    EXPECT_LT(v, 0.9f);
+    EXPECT_EQ(r.s1.fader_, static_cast<int>(std::lround(v * 100)));
+    r.run(4000); // the slide would have ended the cart and started cart 2
+    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_TRUE(r.e->isPaused(1));
+    EXPECT_FALSE(r.e->channel(1).statusfade);
+    EXPECT_FALSE(r.e->isPlaying(2));
+    EXPECT_TRUE(r.logLines().isEmpty());
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.001f);
+    r.t.bt_playClick(1); // resumes at its fader's volume, no fade-in
+    r.run(100);
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.03f);
+
+    // Stop during the fade that follows: held at the start, yellow, silent.
+    r.run(100);
+    ASSERT_TRUE(r.e->channel(1).statusfade);
+    r.t.bt_stopClick(1);
+    r.audio->takeCaptured(1);
+    r.run(3000);
+    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(posMs(r, 1), 0);
+    EXPECT_EQ(r.deck.panel[1], platform::clYellow);
+    EXPECT_EQ(peak(r.audio->takeCaptured(1)), 0.0f);
+    EXPECT_TRUE(r.logLines().isEmpty());
+}
+
+TEST(OperatorControl, Play2Stop1WithFadeEndsAPausedChannelAndStartsTheClickedCart)
+{
+    TransportRig r;
+    r.g.cfg_stop_and_play = true;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 500;
+    r.cart(1, 8000);
+    r.cart(2, 8000);
+    r.cart(3, 8000);
+    r.e->bt_cart1Click(1);
+    r.run(1000);
+    r.t.bt_pauseClick(1);
+    r.run(300);
+    r.e->bt_cart1Click(2);
+    EXPECT_EQ(r.e->channel(1).cart, 0); // ended at once and logged
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_EQ(r.deck.panel[2], platform::clRed);
+    ASSERT_EQ(r.logLines().size(), 1);
+    r.run(300);
+    r.e->bt_cart1Click(3); // a later click still acts: channel 2 fades, cart 3 waits cued
+    EXPECT_TRUE(r.e->channel(2).statusfade);
+    EXPECT_TRUE(r.e->channel(1).nextplay);
+    r.run(700);
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_EQ(r.e->channel(1).cart, 3);
+}
+
+TEST(OperatorControl, ARepeatingCartIsNotMixedOverUntilRepeatGoesOff)
+{
+    TransportRig r;
+    r.g.cfg_mix = true;
+    r.g.time_mix = 1000;
+    r.cart(1, 2500);
+    r.cart(2, 3000);
+    r.s1.repeat = true;
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(6000); // two passes and a half
+    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f);
+    r.t.bt_repeatClick(1, false);
+    r.run(500); // the third pass began at 5 s: at 6.5 s it has run 1.5 s, with 1 s (the mix time) left
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_EQ(r.e->channel(2).cart, 2);
+    r.run(1100); // cart 1 ended at 7.5 s, and cart 2, having run its mix time, cues it again
+    EXPECT_TRUE(r.e->channel(1).nextplay);
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(" L ") && lines[0].contains("cart1.wav")) << lines[0].toStdString();
+}
+
+TEST(OperatorControl, AnEjectedNextCartStaysEjectedAndWritesNoLine)
+{
+    TransportRig r;
+    r.g.time_mix = 1000;
+    r.cart(1, 4000);
+    r.cart(2, 3000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(1100);
+    ASSERT_TRUE(r.e->channel(2).nextplay);
+    r.t.bt_ejectClick(2);
+    r.run(1000);
+    EXPECT_EQ(r.e->channel(2).cart, 0); // not cued again for cart 1
+    EXPECT_EQ(r.deck.panel[2], platform::clBtnFace);
+    EXPECT_TRUE(r.logLines().isEmpty()); // it never aired
+    EXPECT_TRUE(r.messages.texts().isEmpty());
+    r.run(2000); // cart 1 ends: the sequence goes on after it
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("cart1.wav"));
+    EXPECT_TRUE(r.e->isPlaying(2));
+}
+
+TEST(OperatorControl, ThePositionBarSpansTheRealLengthAndNeverSeeksPastTheEnd)
+{
+    TransportRig r;
+    r.cart(1, 3000);
+    r.deck.rows[1][1].durationMs = 0; // stored without a length
+    r.e->bt_cart1Click(1);
+    r.run(200);
+    r.t.pbPositionMouseDown(1, 200, 400); // the middle of a 400-pixel bar
+    EXPECT_EQ(posMs(r, 1), 1500);
+    EXPECT_EQ(r.s1.bar, 50);
+    EXPECT_EQ(r.s1.elapsed, "00:01");
+    EXPECT_EQ(r.s1.remain, "-00:01");
+    EXPECT_EQ(r.t.pbPositionHover(1, 100, 400), "[00:01 -00:02]");
+    r.run(100);
+    EXPECT_TRUE(r.e->isPlaying(1));
+    r.t.pbPositionMouseDown(1, 400, 400); // the very end: the last frame, then its natural end
+    EXPECT_EQ(r.e->channel(1).cart, 1);
+    r.run(100);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.logLines().size(), 1);
+    EXPECT_TRUE(r.messages.texts().isEmpty());
+}
