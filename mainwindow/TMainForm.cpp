@@ -556,7 +556,7 @@ void TMainForm::FormResize()
         for (int n = 1; n <= 18; ++n)
             if (bt_jingle[n]) {
                 QFont f = bt_jingle[n]->font();
-                f.setPointSize(m_.jinglesize);
+                f.setPointSize(pages::clampJingleFont(m_.jinglesize));
                 bt_jingle[n]->setFont(f);
                 bt_jingle[n]->update();
             }

@@ -3,8 +3,10 @@
 #include <QFileInfo>
 
 #include "pages/PageFile.h"
+#include "pages/TimeFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileChooser.h"
+#include "platform/MediaKinds.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SafeOpen.h"
@@ -205,6 +207,63 @@ void JinglePage::setJingleColour(int n, platform::TColor c)
 {
     view_.setFaceColour(n, c);
     asg7_jingle_.setCell(n, PageTable::ColColour, QString::number(c));
+}
+
+} // namespace pages
+
+namespace pages
+{
+
+void JinglePage::fillFromFile(int n, const QString &name, const QString &folder, const QString &title,
+                              const QString &artist, qint64 durationMs)
+{
+    PageTable &t = asg7_jingle_;
+    t.setCell(n, PageTable::ColFile, cellText(name));
+    t.setCell(n, PageTable::ColNumber, QString::number(n));
+    t.setCell(n, PageTable::ColKind, QStringLiteral("M"));
+    t.setCell(n, PageTable::ColFolder, cellText(folder));
+    t.setCell(n, PageTable::ColArtist, cellText(artist));
+    t.setCell(n, PageTable::ColTitle, cellText(title));
+    t.setCell(n, PageTable::ColTime, DurtoStr(durationMs));
+    t.setCell(n, PageTable::ColLength, formatLengthCell(durationMs));
+    view_.setCaption(n, jingleCaption(g_.cfg_use_tag, t.cell(n, PageTable::ColTime), title, artist, name));
+}
+
+bool JinglePage::moveJingle(int m, int n)
+{
+    PageTable &t = asg7_jingle_;
+    if (m == n || t.cell(m, PageTable::ColFile).isEmpty())
+        return false;
+    view_.setCaption(n, view_.caption(m));
+    for (int c : {PageTable::ColFile, PageTable::ColFolder, PageTable::ColArtist, PageTable::ColTitle,
+                  PageTable::ColTime, PageTable::ColLength})
+        t.setCell(n, c, t.cell(m, c));
+    t.setCell(n, PageTable::ColNumber, QString::number(n));
+    t.setCell(n, PageTable::ColKind, QStringLiteral("M"));
+    view_.setCaption(m, QString());
+    for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
+                  PageTable::ColFolder, PageTable::ColArtist, PageTable::ColTitle})
+        t.setCell(m, c, QString());
+    t.setCell(m, PageTable::ColLength, QStringLiteral("0"));
+    return true;
+}
+
+bool JinglePage::copyFromCart(int n, const PageTable &cartPage, int c, const QString &cartCaption,
+                              const QString &durationLabel)
+{
+    const QString file = cartPage.cell(c, PageTable::ColFile);
+    const QString ext = mediakinds::extensionOf(file);
+    if (ext.isEmpty() || mediakinds::inList(ext, QString::fromLatin1(mediakinds::kVideoExtensions)))
+        return false;
+    PageTable &t = asg7_jingle_;
+    view_.setCaption(n, QLatin1Char('[') + durationLabel + QStringLiteral("] ") + cartCaption);
+    t.setCell(n, PageTable::ColFile, file);
+    t.setCell(n, PageTable::ColNumber, QString::number(n));
+    t.setCell(n, PageTable::ColKind, QStringLiteral("M"));
+    for (int col : {PageTable::ColFolder, PageTable::ColArtist, PageTable::ColTitle, PageTable::ColTime,
+                    PageTable::ColLength})
+        t.setCell(n, col, cartPage.cell(c, col));
+    return true;
 }
 
 } // namespace pages

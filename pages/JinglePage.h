@@ -84,6 +84,18 @@ public:
     // The colour pick mode: the slot's colour, on the button and in column 5.
     void setJingleColour(int n, platform::TColor c);
 
+    // What a drop writes; the slot colours (column 5 and the faces) stay with their slots.
+    // Jingle n from a file the duration probe opened (durationMs): name, folder, tags, length.
+    void fillFromFile(int n, const QString &name, const QString &folder, const QString &title,
+                      const QString &artist, qint64 durationMs);
+    // Jingle m's file onto jingle n, m emptied. A jingle without a file moves nothing (false):
+    // dragging an empty jingle onto a filled one must not wipe it.
+    bool moveJingle(int m, int n);
+    // Cart c of a cart page (its row, the caption and duration label its button shows) onto
+    // jingle n. An empty cart, a video or a picture gives nothing (false).
+    bool copyFromCart(int n, const PageTable &cartPage, int c, const QString &cartCaption,
+                      const QString &durationLabel);
+
 private:
     void newPage();
     bool readInto(const QString &path, PageTable &into);

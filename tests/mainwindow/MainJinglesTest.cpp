@@ -151,6 +151,22 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(g.stream3, 0u);
     EXPECT_FALSE(b->isChecked());
+    // The clear pick mode marks every jingle but the playing one and clears the one clicked.
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_EQ(g.jingle_ativo, 1);
+    f.ui().bt_eject->click();
+    EXPECT_EQ(j.bt_jingle(1)->border(), platform::clBlack);
+    EXPECT_EQ(j.bt_jingle(2)->border(), 0x327EFA);
+    EXPECT_EQ(j.bt_jingle(18)->border(), 0x327EFA);
+    QTest::mouseClick(j.bt_jingle(1), Qt::LeftButton); // the playing one: stopped, not cleared
+    EXPECT_EQ(g.stream3, 0u);
+    QTest::mouseClick(j.bt_jingle(1), Qt::LeftButton);
+    EXPECT_EQ(j.bt_jingle(1)->text(), "");
+    EXPECT_EQ(j.page().table().cell(1, PageTable::ColFile), "");
+    EXPECT_EQ(g.stream3, 0u);
+    f.ui().bt_eject->click();
+    EXPECT_EQ(j.bt_jingle(2)->border(), platform::clBlack);
+
     // An empty jingle: nothing plays and its button does not stay down.
     QTest::mouseClick(j.bt_jingle(5), Qt::LeftButton);
     EXPECT_EQ(g.stream3, 0u);

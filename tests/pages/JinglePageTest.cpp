@@ -247,3 +247,59 @@ TEST(JinglePage, FontSizesStayReadable)
                                {-40, kJingleFontMin}})
         EXPECT_EQ(clampJingleFont(asked), kept) << asked;
 }
+
+TEST(JinglePage, DropsFillMoveAndCopyJinglesButAnEmptySourceChangesNothing)
+{
+    PageRig r;
+    r.page->setJingleColour(1, 0x111111);
+    r.page->setJingleColour(2, 0x222222);
+    r.g.cfg_use_tag = true;
+    r.page->fillFromFile(1, "Rock & Roll.mp3", "/music/", "Song", "Band", 183245);
+    PageTable &t = r.page->table();
+    EXPECT_EQ(r.v.captions[1], "[03:03] Song-Band");
+    EXPECT_EQ(t.cell(1, PageTable::ColFile), "Rock & Roll.mp3");
+    EXPECT_EQ(t.cell(1, PageTable::ColFolder), "/music/");
+    EXPECT_EQ(t.cell(1, PageTable::ColLength), "183245.0");
+    EXPECT_EQ(r.page->path(1), "/music/Rock & Roll.mp3");
+
+    // A move takes the file, leaves the colours with their slots and empties the source.
+    EXPECT_TRUE(r.page->moveJingle(1, 2));
+    EXPECT_EQ(r.v.captions[2], "[03:03] Song-Band");
+    EXPECT_EQ(t.cell(2, PageTable::ColNumber), "2");
+    EXPECT_EQ(t.cell(2, PageTable::ColTitle), "Song");
+    EXPECT_EQ(r.v.captions[1], "");
+    EXPECT_EQ(t.cell(1, PageTable::ColFile), "");
+    EXPECT_EQ(t.cell(1, PageTable::ColTitle), "");
+    EXPECT_EQ(t.cell(1, PageTable::ColLength), "0");
+    EXPECT_EQ(t.cell(1, PageTable::ColColour), QString::number(0x111111));
+    EXPECT_EQ(t.cell(2, PageTable::ColColour), QString::number(0x222222));
+
+    // The emptied jingle dragged back onto the filled one: nothing happens.
+    const PageTable before = t;
+    EXPECT_FALSE(r.page->moveJingle(1, 2));
+    EXPECT_EQ(t, before);
+    EXPECT_EQ(r.v.captions[2], "[03:03] Song-Band");
+
+    // From a cart: its caption and duration label, its cells; empty carts, videos, pictures and
+    // names without an extension give nothing.
+    PageTable carts;
+    const auto cart = [&](int c, const QString &file) {
+        carts.setCell(c, PageTable::ColFile, file);
+        carts.setCell(c, PageTable::ColFolder, "/carts/");
+        carts.setCell(c, PageTable::ColTime, "00:30");
+        carts.setCell(c, PageTable::ColLength, "30000.0");
+    };
+    cart(1, "spot.wav");
+    cart(2, "clip.mp4");
+    cart(3, "logo.png");
+    cart(4, "noext");
+    EXPECT_TRUE(r.page->copyFromCart(5, carts, 1, "Spot && Co", "00:30"));
+    EXPECT_EQ(r.v.captions[5], "[00:30] Spot && Co");
+    EXPECT_EQ(r.page->path(5), "/carts/spot.wav");
+    EXPECT_EQ(t.cell(5, PageTable::ColKind), "M");
+    for (int c : {2, 3, 4, 9}) {
+        EXPECT_FALSE(r.page->copyFromCart(6, carts, c, "x", "00:30")) << c;
+        EXPECT_EQ(t.cell(6, PageTable::ColFile), "") << c;
+        EXPECT_EQ(r.v.captions[6], "") << c;
+    }
+}
