@@ -83,6 +83,12 @@ void JingleButton::apply()
     setAppearance(a);
 }
 
+void JingleButton::mouseMoveEvent(QMouseEvent *e)
+{
+    setFocus();
+    TGlowButton::mouseMoveEvent(e);
+}
+
 QString JingleButton::displayText() const
 {
     QString t = text();

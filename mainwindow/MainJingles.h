@@ -54,6 +54,8 @@ public:
 protected:
     QString displayText() const override;
     void nextCheckState() override {}
+    // The jingle under the mouse takes the keyboard focus.
+    void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     void apply();

@@ -315,13 +315,14 @@ TEST(JinglePlayer, AJingleMeasuredAtZeroKeepsItsMonitorAndEndsNormally)
     JingleRig r;
     r.jingle(1, 1000);
     r.player.AGB1Click(1);
-    r.g.dur3 = 0; // what the engine measured for it
+    r.g.dur3 = 0; // what the open measures for a file whose length only a later count tells
     r.runJ(600);
     EXPECT_TRUE(r.player.timerOn());
     EXPECT_EQ(r.b.progress, 0);
     r.runJ(800);
     EXPECT_EQ(r.g.jingle_ativo, 0);
     EXPECT_TRUE(r.b.downs().isEmpty());
+    EXPECT_FALSE(r.player.timerOn());
     EXPECT_EQ(r.ch3Lines().size(), 1);
 }
 
