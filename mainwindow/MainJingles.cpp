@@ -39,8 +39,8 @@ TGlowButton::Appearance jingleLook()
     a.normal = face(0xFF8409, 0xFF9F40, platform::clBlack, platform::clBlack);
     a.hot = face(0xFF9F40, 0xF9D2B2, 0xB0784A, 0x232425);
     a.down = face(platform::clRed, platform::clYellow, 0xB0784A, 0x232425);
-    a.disabled = TGlowButton::Face{rgb(0xF2F2F2), rgb(0xF2F2F2), rgb(0xB6B6B6), rgb(0xF2F2F2), rgb(0xD4D4D4),
-                                   rgb(0xD4D4D4)};
+    a.disabled = TGlowButton::Face{rgb(0xF2F2F2), rgb(0xF2F2F2), rgb(0xB6B6B6),
+                                   rgb(0xF2F2F2), rgb(0xD4D4D4), rgb(0xD4D4D4)};
     return a;
 }
 
@@ -116,7 +116,8 @@ public:
     }
     std::optional<TColor> chooseColour(TColor current) override
     {
-        const QColor c = QColorDialog::getColor(platform::toQColor(current), parent_ ? parent_->window() : nullptr);
+        const QColor c =
+            QColorDialog::getColor(platform::toQColor(current), parent_ ? parent_->window() : nullptr);
         if (!c.isValid())
             return std::nullopt;
         return platform::fromQColor(c);
@@ -162,8 +163,10 @@ MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks 
         return b;
     };
     bt_jinglenew = fileButton("bt_jinglenew", QStyle::SP_FileIcon, "New/Right click to resize font");
-    bt_jingleopen = fileButton("bt_jingleopen", QStyle::SP_DialogOpenButton, "Open/Right click to resize font");
-    bt_jinglesaveas = fileButton("bt_jinglesaveas", QStyle::SP_DialogSaveButton, "Saveas/Right click to resize font");
+    bt_jingleopen =
+        fileButton("bt_jingleopen", QStyle::SP_DialogOpenButton, "Open/Right click to resize font");
+    bt_jinglesaveas =
+        fileButton("bt_jinglesaveas", QStyle::SP_DialogSaveButton, "Saveas/Right click to resize font");
     grid->addWidget(bt_jinglenew, 0, 0);
     grid->addWidget(bt_jingleopen, 1, 0);
     grid->addWidget(bt_jinglesaveas, 2, 0);

@@ -69,15 +69,15 @@ class MainJingles final : public QObject, public playout::JingleButtons
     Q_OBJECT
 public:
     struct Widgets {
-        QTabWidget *pager = nullptr;   // C_AdvOfficePager1: tab_Jingle, tab_text
+        QTabWidget *pager = nullptr; // C_AdvOfficePager1: tab_Jingle, tab_text
         QWidget *tab_Jingle = nullptr;
         QPlainTextEdit *Memo1 = nullptr;
-        QWidget *JvPanel4 = nullptr;   // the jingle-channel panel in the central column
+        QWidget *JvPanel4 = nullptr; // the jingle-channel panel in the central column
     };
     struct Services {
         pages::JinglePage::Services page;
         std::function<void(const QString &path)> prelisten; // the cue window
-        std::function<void(int value)> fader2Released;     // trackVolume2MouseUp
+        std::function<void(int value)> fader2Released;      // trackVolume2MouseUp
     };
 
     MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks &picks, const Widgets &w,

@@ -56,8 +56,8 @@ void Converte_grid2(PageTable &table)
     Converte_grid1(table);
 }
 
-JinglePage::JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view, platform::MessageService &messages,
-                       platform::FileChooser &files, Services services)
+JinglePage::JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view,
+                       platform::MessageService &messages, platform::FileChooser &files, Services services)
     : g_(g), dir_jingles_(dir_jingles), view_(view), messages_(messages), files_(files),
       services_(std::move(services))
 {
@@ -153,7 +153,8 @@ void JinglePage::bt_jinglenewClick()
 void JinglePage::bt_jingleopenClick()
 {
     if (g_.jingle_ativo != 0) {
-        messages_.message(text(QStringLiteral("msg101"), "O cartucho nº  ") + QString::number(g_.jingle_ativo) +
+        messages_.message(text(QStringLiteral("msg101"), "O cartucho nº  ") +
+                          QString::number(g_.jingle_ativo) +
                           text(QStringLiteral("msg102"), " ainda está tocando. Aguarde-o parar."));
         return;
     }

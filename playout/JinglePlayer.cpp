@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
 #include "playout/ChannelMonitor.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogWriter.h"
-#include "platform/Clock.h"
-#include "platform/MessageService.h"
 
 namespace playout
 {
@@ -17,9 +17,9 @@ namespace
 constexpr platform::TColor kPickBorder = 0x327EFA;
 } // namespace
 
-JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage &page, JingleButtons &buttons,
-                           PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
-                           QObject *parent)
+JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage &page,
+                           JingleButtons &buttons, PlayLogWriter &log, const platform::Clock &clock,
+                           platform::MessageService &messages, QObject *parent)
     : QObject(parent), g_(g), engine_(engine), page_(page), buttons_(buttons), log_(log), clock_(clock),
       messages_(messages)
 {
@@ -191,8 +191,8 @@ void JinglePlayer::Timer_jingleTimer()
         const double secs = audio.toSeconds(s, pos);
         const std::int64_t elapsed = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
         // A jingle measured at 0 ms shows an empty bar instead of dividing by its length.
-        buttons_.setProgress(g_.dur3 > 0 ? static_cast<int>(std::clamp<std::int64_t>(elapsed * 100 / g_.dur3, 0, 100))
-                                         : 0);
+        buttons_.setProgress(
+            g_.dur3 > 0 ? static_cast<int>(std::clamp<std::int64_t>(elapsed * 100 / g_.dur3, 0, 100)) : 0);
         const qint64 now = clock_.elapsedMs();
         if (pos != engine_.oldpos3 || a != audio::Activity::Playing)
             lastMoveMs_ = now;
@@ -210,7 +210,8 @@ void JinglePlayer::Timer_jingleTimer()
 
 QString JinglePlayer::logLine() const
 {
-    return playlog::jingleFinish(engine_.inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo), engine_.local3);
+    return playlog::jingleFinish(engine_.inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo),
+                                 engine_.local3);
 }
 
 void JinglePlayer::writeLog(const QString &line)

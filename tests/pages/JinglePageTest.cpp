@@ -243,7 +243,9 @@ TEST(JinglePage, AnOldLayoutPageIsConvertedAndSavedWithItsHeadersInWindows1252)
 
 TEST(JinglePage, FontSizesStayReadable)
 {
-    for (auto [asked, kept] : {std::pair{8, 8}, {kJingleFontMin - 2, kJingleFontMin}, {kJingleFontMax + 2, kJingleFontMax},
+    for (auto [asked, kept] : {std::pair{8, 8},
+                               {kJingleFontMin - 2, kJingleFontMin},
+                               {kJingleFontMax + 2, kJingleFontMax},
                                {-40, kJingleFontMin}})
         EXPECT_EQ(clampJingleFont(asked), kept) << asked;
 }

@@ -286,7 +286,7 @@ TEST(JinglePlayer, AStreamThatStopsWithoutItsNoticeEndsAtTheNextTicksAndAFrozenO
     r.jingle(1, 5000);
     r.player.AGB1Click(1);
     r.runJ(600);
-    r.audio->stop(r.g.stream3); // stopped, no end notice
+    r.audio->stop(r.g.stream3);   // stopped, no end notice
     r.player.Timer_jingleTimer(); // same position, not playing: flagged
     EXPECT_EQ(r.g.jingle_ativo, 1);
     r.player.Timer_jingleTimer(); // the flag ends it
