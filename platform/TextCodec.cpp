@@ -65,14 +65,17 @@ QString withoutLoneSurrogates(QString s)
 
 DecodedText decodeText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return {QString::fromUtf8(bytes.mid(3)), TextEncoding::Utf8Bom};
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // The BOM is taken off here; a second one is text and stays.
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return {dec.decode(bytes.mid(3)), TextEncoding::Utf8Bom};
+    }
     if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         return {withoutLoneSurrogates(dec.decode(bytes.mid(2))), TextEncoding::Utf16LE};
     }
     if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringDecoder::Utf16BE);
+        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
         return {withoutLoneSurrogates(dec.decode(bytes.mid(2))), TextEncoding::Utf16BE};
     }
     bool ascii = true;

@@ -68,3 +68,18 @@ TEST(TextCodec, Windows1252OnlyWhenItReadsBackAsWindows1252)
     EXPECT_EQ(decodeText(encodeLegacyOrUtf8Bom(mojibake)).text, mojibake);
     EXPECT_EQ(preferredEncoding(QString::fromUtf8("Ã© ç")), TextEncoding::Windows1252); // E7 breaks the UTF-8
 }
+
+TEST(TextCodec, OnlyTheFirstByteOrderMarkIsTakenOff)
+{
+    EXPECT_EQ(decodeText("\xEF\xBB\xBF\xEF\xBB\xBF"
+                         "a")
+                  .text,
+              QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeText(QByteArray("\xFF\xFE\xFF\xFE"
+                                    "a\0",
+                                    6))
+                  .text,
+              QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeText(encodeText(QStringLiteral("\uFEFFa"), TextEncoding::Utf8Bom)).text,
+              QStringLiteral("\uFEFFa"));
+}
