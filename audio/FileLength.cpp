@@ -178,6 +178,176 @@ std::optional<FileLength> aiffLength(int fd, std::int64_t size)
     return FileLength{std::min(frames, dataBytes / blockAlign), rate, true};
 }
 
+std::int64_t le64u(const std::uint8_t *p)
+{
+    return std::int64_t(le32(p)) | std::int64_t(le32(p + 4)) << 32;
+}
+
+// ASF (WMA): the file properties' play duration less the preroll, as FFmpeg's demuxer reckons it
+// (whole milliseconds), at the audio stream's rate.
+std::optional<FileLength> asfLength(int fd, std::int64_t size)
+{
+    static const std::uint8_t fileProps[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                               0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    static const std::uint8_t streamProps[16] = {0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x11,
+                                                 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    static const std::uint8_t audioMedia[16] = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11,
+                                                0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+    std::uint8_t head[30];
+    if (size < 30 || !readAt(fd, 0, head, sizeof head))
+        return std::nullopt;
+    const std::int64_t headerSize = le64u(head + 16);
+    // Headers are a few kilobytes; a huge one (pictures) is left to the demuxer.
+    if (headerSize < 30 || headerSize > std::min<std::int64_t>(size, 1 << 20))
+        return std::nullopt;
+    std::vector<std::uint8_t> h(static_cast<std::size_t>(headerSize));
+    if (!readAt(fd, 0, h.data(), h.size()))
+        return std::nullopt;
+    std::int64_t playTime = -1, preroll = 0;
+    int rate = 0;
+    bool broadcast = false;
+    for (std::int64_t pos = 30; pos + 24 <= headerSize;) {
+        const std::uint8_t *o = h.data() + pos;
+        const std::int64_t len = le64u(o + 16);
+        if (len < 24 || pos + len > headerSize)
+            break;
+        if (std::memcmp(o, fileProps, 16) == 0 && len >= 92) {
+            playTime = le64u(o + 64);
+            preroll = le64u(o + 80);
+            broadcast = le32(o + 88) & 1;
+        } else if (std::memcmp(o, streamProps, 16) == 0 && len >= 78 + 8 && std::memcmp(o + 24, audioMedia, 16) == 0 &&
+                   rate == 0) {
+            rate = int(le32(o + 78 + 4));
+        }
+        pos += len;
+    }
+    if (broadcast || playTime <= 0 || rate <= 0)
+        return std::nullopt;
+    const std::int64_t ms = playTime / 10000 - preroll;
+    if (ms <= 0)
+        return std::nullopt;
+    return FileLength{ms * rate / 1000, rate, true};
+}
+
+std::uint64_t be64(const std::uint8_t *p)
+{
+    return std::uint64_t(be32(p)) << 32 | be32(p + 4);
+}
+
+// The boxes of an MP4 container directly inside [from, to) of buf: type -> (body offset, size).
+template <typename Visit>
+void forBoxes(const std::uint8_t *buf, std::int64_t from, std::int64_t to, Visit visit)
+{
+    while (from + 8 <= to) {
+        std::int64_t size = be32(buf + from);
+        std::int64_t head = 8;
+        if (size == 1 && from + 16 <= to) {
+            size = std::int64_t(be64(buf + from + 8));
+            head = 16;
+        } else if (size == 0) {
+            size = to - from;
+        }
+        if (size < head || from + size > to)
+            return;
+        if (!visit(buf + from + 4, from + head, size - head))
+            return;
+        from += size;
+    }
+}
+
+// MP4/M4A: the first sound track's media duration less the edit list's skip (the encoder's
+// priming), held to the edit's own duration, as FFmpeg's demuxer reckons it.
+std::optional<FileLength> mp4Length(int fd, std::int64_t size)
+{
+    constexpr std::int64_t kMoovCap = 8 << 20;
+    std::int64_t pos = 0, moovAt = -1, moovSize = 0;
+    for (int boxes = 0; boxes < 64 && pos + 8 <= size; ++boxes) {
+        std::uint8_t h[16];
+        if (!readAt(fd, pos, h, 8))
+            return std::nullopt;
+        std::int64_t len = be32(h);
+        std::int64_t head = 8;
+        if (len == 1) {
+            if (!readAt(fd, pos + 8, h + 8, 8))
+                return std::nullopt;
+            len = std::int64_t(be64(h + 8));
+            head = 16;
+        } else if (len == 0) {
+            len = size - pos;
+        }
+        if (len < head || pos + len > size)
+            return std::nullopt;
+        if (std::memcmp(h + 4, "moov", 4) == 0) {
+            moovAt = pos + head;
+            moovSize = len - head;
+            break;
+        }
+        pos += len;
+    }
+    if (moovAt < 0 || moovSize > kMoovCap)
+        return std::nullopt;
+    std::vector<std::uint8_t> moov(static_cast<std::size_t>(moovSize));
+    if (!readAt(fd, moovAt, moov.data(), moov.size()))
+        return std::nullopt;
+    const std::uint8_t *m = moov.data();
+    std::int64_t movieScale = 0;
+    std::optional<FileLength> found;
+    bool unclear = false;
+    forBoxes(m, 0, moovSize, [&](const std::uint8_t *type, std::int64_t body, std::int64_t len) {
+        if (std::memcmp(type, "mvhd", 4) == 0 && len >= 20)
+            movieScale = be32(m + body + (m[body] == 1 ? 20 : 12));
+        if (std::memcmp(type, "trak", 4) != 0 || found)
+            return true;
+        bool sound = false;
+        std::int64_t scale = 0, duration = -1, editDuration = -1, mediaTime = 0;
+        int edits = 0;
+        forBoxes(m, body, body + len, [&](const std::uint8_t *t, std::int64_t b, std::int64_t l) {
+            if (std::memcmp(t, "edts", 4) == 0) {
+                forBoxes(m, b, b + l, [&](const std::uint8_t *e, std::int64_t eb, std::int64_t el) {
+                    if (std::memcmp(e, "elst", 4) == 0 && el >= 8) {
+                        const bool v1 = m[eb] == 1;
+                        edits = int(be32(m + eb + 4));
+                        if (edits >= 1 && el >= 8 + (v1 ? 20 : 12)) {
+                            editDuration = v1 ? std::int64_t(be64(m + eb + 8)) : be32(m + eb + 8);
+                            mediaTime = v1 ? std::int64_t(be64(m + eb + 16)) : std::int32_t(be32(m + eb + 12));
+                        }
+                    }
+                    return true;
+                });
+            } else if (std::memcmp(t, "mdia", 4) == 0) {
+                forBoxes(m, b, b + l, [&](const std::uint8_t *d, std::int64_t db, std::int64_t dl) {
+                    if (std::memcmp(d, "mdhd", 4) == 0 && dl >= 20) {
+                        const bool v1 = m[db] == 1;
+                        if (dl >= (v1 ? 32 : 20)) {
+                            scale = be32(m + db + (v1 ? 20 : 12));
+                            duration = v1 ? std::int64_t(be64(m + db + 24)) : be32(m + db + 16);
+                        }
+                    } else if (std::memcmp(d, "hdlr", 4) == 0 && dl >= 12) {
+                        sound = std::memcmp(m + db + 8, "soun", 4) == 0;
+                    }
+                    return true;
+                });
+            }
+            return true;
+        });
+        if (!sound)
+            return true;
+        // Several edits, an empty edit or an odd one: left to the demuxer.
+        if (scale <= 0 || duration <= 0 || edits > 1 || mediaTime < 0 || movieScale <= 0) {
+            unclear = true;
+            return false;
+        }
+        std::int64_t samples = duration - mediaTime;
+        if (edits == 1 && editDuration > 0)
+            samples = std::min(samples, av_rescale(editDuration, scale, movieScale));
+        found = FileLength{samples, int(scale), true};
+        return false;
+    });
+    if (unclear || !found || found->samples <= 0)
+        return std::nullopt;
+    return found;
+}
+
 bool exactContainer(const char *name)
 {
     for (const char *n : {"mov", "asf", "wv", "aiff", "wav", "w64", "matroska", "caf", "ape", "tta"})
@@ -239,6 +409,10 @@ std::optional<FileLength> readHeaderLength(int fd, bool mpegByName)
     }
     if (std::memcmp(magic, "FORM", 4) == 0)
         return aiffLength(fd, size);
+    if (std::memcmp(magic, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8) == 0)
+        return asfLength(fd, size);
+    if (std::memcmp(magic + 4, "ftyp", 4) == 0)
+        return mp4Length(fd, size);
     const std::int64_t start = afterId3v2(fd);
     std::uint8_t m[4];
     const bool read = readAt(fd, start, m, 4);
@@ -286,6 +460,36 @@ std::optional<FileLength> countLength(const std::string &path, const std::atomic
     return Decoder::count(path, cancel);
 }
 
+namespace
+{
+
+// The demuxer a file's name suggests, for containers whose header check refuses other content:
+// content probing costs more than reading the header. A file that is something else is probed.
+const AVInputFormat *demuxerByName(const std::string &path)
+{
+    static const std::vector<std::pair<std::string, const AVInputFormat *>> table = [] {
+        std::vector<std::pair<std::string, const AVInputFormat *>> t;
+        for (const auto &[ext, name] : {std::pair{".m4a", "mov"}, {".mp4", "mov"}, {".3gp", "mov"},
+                                        {".wma", "asf"}, {".asf", "asf"}, {".wv", "wv"}, {".flac", "flac"},
+                                        {".ogg", "ogg"}, {".opus", "ogg"}, {".wav", "wav"}, {".aif", "aiff"},
+                                        {".aiff", "aiff"}})
+            if (const AVInputFormat *f = av_find_input_format(name))
+                t.emplace_back(ext, f);
+        return t;
+    }();
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return nullptr;
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const auto &[e, f] : table)
+        if (e == ext)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<FileLength> demuxerLength(const std::string &path)
 {
     // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
@@ -296,12 +500,24 @@ std::optional<FileLength> demuxerLength(const std::string &path)
         return std::nullopt;
     // Only the file itself: a playlist named like a sound file cannot make it open others.
     fmt->io_open = openOnlyItself;
-    AVDictionary *opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    const int rc = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (rc < 0)
-        return std::nullopt;
+    const auto open = [&url](AVFormatContext *&ctx, const AVInputFormat *format) {
+        AVDictionary *opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        const int rc = avformat_open_input(&ctx, url.c_str(), format, &opts);
+        av_dict_free(&opts);
+        return rc >= 0;
+    };
+    const AVInputFormat *guess = demuxerByName(path);
+    if (!guess || !open(fmt, guess)) {
+        if (guess) { // freed by the failed open
+            fmt = avformat_alloc_context();
+            if (!fmt)
+                return std::nullopt;
+            fmt->io_open = openOnlyItself;
+        }
+        if (!open(fmt, nullptr))
+            return std::nullopt;
+    }
     std::optional<FileLength> r;
     int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     // Most containers state rate and length in their headers; the rest pay for an analysis.
@@ -317,15 +533,18 @@ std::optional<FileLength> demuxerLength(const std::string &path)
 
 std::optional<FileLength> exactLength(const std::string &path)
 {
-    // Only regular files: a FIFO or a device would hold the demuxer on its first read.
-    if (!platform::openRegularFile(QByteArray::fromStdString(path)))
-        return std::nullopt;
     const std::size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const bool mpeg = ext == ".mp3" || ext == ".mp2" || ext == ".mp1" || ext == ".mpa";
-    if (auto h = readHeaderLength(path, mpeg); h && h->exact)
-        return h;
+    {
+        // Only regular files: a FIFO or a device would hold the demuxer on its first read.
+        const platform::OpenedFile opened = platform::openRegularFile(QByteArray::fromStdString(path));
+        if (!opened)
+            return std::nullopt;
+        if (auto h = readHeaderLength(opened.file.fd(), mpeg); h && h->exact)
+            return h;
+    }
     const auto c = demuxerLength(path);
     if (!c)
         return std::nullopt;

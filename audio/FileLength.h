@@ -1,7 +1,8 @@
 #pragma once
 // The one length of a sound file that the engine, the browser and the carts share: what a full
 // decode yields (within one codec frame), found without decoding. MPEG audio: a frame-header
-// walk. FLAC, Ogg (Vorbis, Opus), WAV and AIFF: a short header read, no demuxer. Other
+// walk. FLAC, Ogg (Vorbis, Opus), WAV, AIFF, ASF (WMA) and MP4 (M4A): a short header read, no
+// demuxer. Other
 // containers: their own figure through FFmpeg's demuxer. Where a container holds no exact figure
 // (raw AAC, AC3, a FLAC without a sample count, an Ogg without its last page) only counting
 // packets tells, which countLength() does and callers run on a worker.
@@ -25,7 +26,7 @@ struct FileLength {
     std::int64_t microseconds() const;
 };
 
-// Header reads only, by content (not by name): MPEG audio, FLAC, Ogg, WAV, AIFF. Nothing for any
+// Header reads only, by content (not by name): MPEG audio, FLAC, Ogg, WAV, AIFF, ASF, MP4. Nothing for any
 // other file. MPEG audio is searched for past junk only when mpegByName says the file is named
 // so; otherwise it must start right after the ID3v2 tags. Opens without blocking and refuses
 // anything but a regular file.

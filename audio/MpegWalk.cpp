@@ -39,39 +39,47 @@ std::uint32_t le32(const std::uint8_t *p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// A sliding view of the file: at(pos, n) holds n bytes from pos, or null past the end.
+// A sliding view of the file: at(pos, n) holds n bytes from pos, or null past the end. Reads
+// start small (a header look costs one short read) and grow while the walk goes on. (A mapping
+// costs more than these copies for files of a few hundred kilobytes.)
 class Window
 {
 public:
-    Window(int fd, std::int64_t size) : fd_(fd), size_(size), buf_(kWindow) {}
+    Window(int fd, std::int64_t size) : fd_(fd), size_(size) {}
 
     const std::uint8_t *at(std::int64_t pos, std::int64_t n)
     {
+        if (pos >= start_ && pos + n <= start_ + len_ && pos >= 0)
+            return buf_.data() + (pos - start_);
         if (pos < 0 || n > std::int64_t(kWindow) || pos + n > size_)
             return nullptr;
-        if (pos < start_ || pos + n > start_ + len_) {
-            const std::int64_t want = std::min<std::int64_t>(kWindow, size_ - pos);
-            std::int64_t done = 0;
-            while (done < want) {
-                const ssize_t got = ::pread(fd_, buf_.data() + done, std::size_t(want - done), off_t(pos + done));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                done += got;
-            }
-            start_ = pos;
-            len_ = done;
-            if (done < n)
-                return nullptr;
+        // Reading on from where the last read ended: a walk, so read more at once.
+        if (pos >= start_ && pos <= start_ + len_ && len_ > 0)
+            chunk_ = std::min<std::int64_t>(kWindow, chunk_ * 4);
+        const std::int64_t want = std::min(std::max(chunk_, n), size_ - pos);
+        if (std::int64_t(buf_.size()) < want)
+            buf_.resize(std::size_t(want));
+        std::int64_t done = 0;
+        while (done < want) {
+            const ssize_t got = ::pread(fd_, buf_.data() + done, std::size_t(want - done), off_t(pos + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
         }
-        return buf_.data() + (pos - start_);
+        start_ = pos;
+        len_ = done;
+        if (done < n)
+            return nullptr;
+        return buf_.data();
     }
 
 private:
     int fd_;
     std::int64_t size_;
     std::vector<std::uint8_t> buf_;
+    std::int64_t chunk_ = 4096;
     std::int64_t start_ = 0;
     std::int64_t len_ = 0;
 };
@@ -264,21 +272,30 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
         frames = info.frames;
     } else {
         r.walked = true;
+        const std::uint32_t modelBits = be32(model) & 0xFFFE0C00u;
+        int sizes[16][2] = {};
+        for (int index = 0; index < 16; ++index)
+            for (int pad = 0; pad < 2; ++pad) {
+                std::uint8_t b[4] = {model[0], model[1], std::uint8_t((index << 4) | (model[2] & 0x0C) | (pad << 1)),
+                                     model[3]};
+                if (const auto hh = parseHeader(b))
+                    sizes[index][pad] = hh->size;
+            }
         std::int64_t lost = 0;
         std::int64_t pos = audioStart;
         while (pos + 4 <= end) {
             const std::uint8_t *p = w.at(pos, 4);
             if (!p)
                 break;
-            std::optional<Header> f;
-            if (p[0] == 0xFF && consistent(p, model))
-                f = parseHeader(p);
-            if (f) {
+            // Frames of one stream differ only in bit rate and padding: their sizes come from a
+            // table made from the first frame.
+            const int size = (be32(p) & 0xFFFE0C00u) == modelBits ? sizes[p[2] >> 4][(p[2] >> 1) & 1] : 0;
+            if (size > 0) {
                 if (wantOffsets)
                     r.offsets.push_back(pos);
                 ++frames;
                 // A last frame cut short still decodes (to a frame of its own length).
-                pos += f->size;
+                pos += size;
                 continue;
             }
             // Junk: the next header that its follower confirms. FFmpeg's parser loses the frame

@@ -7,6 +7,11 @@
 #include <QTextStream>
 #include <cstdio>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 struct Format {
@@ -35,11 +40,14 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
     const QList<Format> formats{
         {"mp3cbr", "mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
         {"mp3vbr", "mp3", {"-c:a", "libmp3lame", "-q:a", "2"}},
+        // What FFmpeg's encoder writes into a pipe: VBR without a Xing header.
+        {"mp3nohdr", "mp3", {"-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0"}},
         {"flac", "flac", {"-c:a", "flac"}},
         {"ogg", "ogg", {"-c:a", "libvorbis", "-q:a", "4"}},
         {"opus", "opus", {"-c:a", "libopus", "-b:a", "96k"}},
         {"wav", "wav", {"-ac", "1"}},
         {"m4a", "m4a", {"-c:a", "aac", "-b:a", "128k"}},
+        {"wma", "wma", {"-c:a", "wmav2", "-b:a", "128k"}},
     };
     // Lengths in seconds, odd fractions so no format lands on a round frame count.
     const QList<double> lengths{2.37, 3.91, 5.13, 7.77, 9.02, 11.5, 13.33, 17.1, 19.9, 23.45};
@@ -83,4 +91,46 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
     }
     t.root = root;
     return t;
+}
+
+// Length in seconds of everything the decoder gives for the file's audio stream.
+double decodedSeconds(const QString &path)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(fmt, nullptr) >= 0) {
+        const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (si >= 0) {
+            const AVCodecParameters *par = fmt->streams[si]->codecpar;
+            const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+            AVCodecContext *ctx = avcodec_alloc_context3(codec);
+            avcodec_parameters_to_context(ctx, par);
+            if (avcodec_open2(ctx, codec, nullptr) >= 0) {
+                AVPacket *pkt = av_packet_alloc();
+                AVFrame *frame = av_frame_alloc();
+                qint64 samples = 0;
+                const auto drain = [&] {
+                    while (avcodec_receive_frame(ctx, frame) == 0) {
+                        samples += frame->nb_samples;
+                        av_frame_unref(frame);
+                    }
+                };
+                while (av_read_frame(fmt, pkt) >= 0) {
+                    if (pkt->stream_index == si && avcodec_send_packet(ctx, pkt) == 0)
+                        drain();
+                    av_packet_unref(pkt);
+                }
+                avcodec_send_packet(ctx, nullptr);
+                drain();
+                seconds = double(samples) / ctx->sample_rate;
+                av_frame_free(&frame);
+                av_packet_free(&pkt);
+            }
+            avcodec_free_context(&ctx);
+        }
+    }
+    avformat_close_input(&fmt);
+    return seconds;
 }

@@ -15,3 +15,6 @@ struct BenchTree {
 // Builds (or reuses, when already complete) a tree of `count` files under `root`; empty root on
 // failure, with the reason on stderr.
 BenchTree makeBenchTree(const QString &root, int count);
+
+// Length in seconds of everything FFmpeg's decoder gives for the file's audio stream.
+double decodedSeconds(const QString &path);

@@ -1,6 +1,7 @@
 // bench_browser_durations [COUNT] [ROOT] [--no-ffprobe]: lengths of a generated tree of COUNT mixed audio files
-// (MP3 CBR/VBR, FLAC, Ogg, Opus, WAV, M4A), with the operating system's file cache warm:
-//   - the browser's probe service (its pool; MP3s through our MPEG reader, the rest through FFmpeg),
+// (MP3 CBR, VBR with and without a VBR header, FLAC, Ogg, Opus, WAV, M4A, WMA), with the operating
+// system's file cache warm:
+//   - the browser's probe service (its pool; the engine's exact lengths),
 //     once with an empty result cache and once asked again;
 //   - TagLib reading the same lengths, one file after the other;
 //   - a loop of `ffprobe -show_entries format=duration`;
@@ -31,48 +32,6 @@ extern "C" {
 #include <cstdio>
 
 namespace {
-
-// Length in seconds of everything the decoder gives for the file's audio stream.
-double decodedSeconds(const QString &path)
-{
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return -1;
-    double seconds = -1;
-    if (avformat_find_stream_info(fmt, nullptr) >= 0) {
-        const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (si >= 0) {
-            const AVCodecParameters *par = fmt->streams[si]->codecpar;
-            const AVCodec *codec = avcodec_find_decoder(par->codec_id);
-            AVCodecContext *ctx = avcodec_alloc_context3(codec);
-            avcodec_parameters_to_context(ctx, par);
-            if (avcodec_open2(ctx, codec, nullptr) >= 0) {
-                AVPacket *pkt = av_packet_alloc();
-                AVFrame *frame = av_frame_alloc();
-                qint64 samples = 0;
-                const auto drain = [&] {
-                    while (avcodec_receive_frame(ctx, frame) == 0) {
-                        samples += frame->nb_samples;
-                        av_frame_unref(frame);
-                    }
-                };
-                while (av_read_frame(fmt, pkt) >= 0) {
-                    if (pkt->stream_index == si && avcodec_send_packet(ctx, pkt) == 0)
-                        drain();
-                    av_packet_unref(pkt);
-                }
-                avcodec_send_packet(ctx, nullptr);
-                drain();
-                seconds = double(samples) / ctx->sample_rate;
-                av_frame_free(&frame);
-                av_packet_free(&pkt);
-            }
-            avcodec_free_context(&ctx);
-        }
-    }
-    avformat_close_input(&fmt);
-    return seconds;
-}
 
 struct Run {
     double ms = 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdlib>
 #include <vector>
 
 #include "audio/System.h"
@@ -83,8 +84,10 @@ void writeSine(const QString &path, int ms)
         zvtest::appendSample(data, v);
     }
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(zvtest::pcmWav(data, 2, 44100));
+    if (!f.open(QIODevice::WriteOnly) || f.write(zvtest::pcmWav(data, 2, 44100)) < 0 || !f.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
 }
 
 // A fixed loop locks onto the device period (the dummy driver calls back every ~11 ms), so every
@@ -107,8 +110,10 @@ int main(int argc, char **argv)
 
     audio::System audio;
     Messages messages;
-    if (!InicializaDevices(audio, messages))
+    if (!InicializaDevices(audio, messages)) {
+        std::fprintf(stderr, "the default output device does not start\n");
         return 1;
+    }
     std::atomic<qint64> heard{-1};
     QElapsedTimer clock;
     clock.start();
@@ -145,11 +150,24 @@ int main(int argc, char **argv)
         clickAtRandomPhase();
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
-        const audio::StreamId s = audio.open(1, file.toStdString(), false);
+        const audio::StreamId s = audio.open(1, QFile::encodeName(file).toStdString(), false);
         const qint64 t1 = clock.nsecsElapsed();
-        audio.play(s);
+        if (s == 0) {
+            std::fprintf(stderr, "cannot open %s: error %d\n", qPrintable(file),
+                         static_cast<int>(audio::System::lastError()));
+            return 1;
+        }
+        if (!audio.play(s)) {
+            std::fprintf(stderr, "cannot start %s: error %d\n", qPrintable(file),
+                         static_cast<int>(audio::System::lastError()));
+            return 1;
+        }
         while (heard.load() < 0 && clock.nsecsElapsed() - t1 < 2'000'000'000LL)
             QThread::usleep(100);
+        if (heard.load() < 0) {
+            std::fprintf(stderr, "start %d: no sound within 2 s\n", i);
+            return 1;
+        }
         openMs.push_back((t1 - t0) / 1e6);
         playMs.push_back((heard.load() - t1) / 1e6);
         audio.freeStream(s);
@@ -167,8 +185,10 @@ int main(int argc, char **argv)
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
         engine.bt_cart1Click(1);
-        if (g.stream1 == 0)
+        if (g.stream1 == 0) {
+            std::fprintf(stderr, "click %d: the cart did not start\n", i);
             return 1;
+        }
         while (heard.load() < 0 && clock.nsecsElapsed() - t0 < 2'000'000'000LL)
             QThread::usleep(100);
         if (heard.load() < 0) {

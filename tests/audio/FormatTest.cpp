@@ -2,6 +2,7 @@
 // decode, and its playing to that end.
 #include "AudioFixtures.h"
 
+#include "audio/FileLength.h"
 #include "audio/System.h"
 #include "support/testsupport.h"
 
@@ -160,6 +161,10 @@ TEST(AudioLengths, EveryFormatWithinOneCodecFrameOfAFullDecode)
         EXPECT_NEAR(sys.length(s) / 4, decoded, c.counted ? 44100 / 10 : c.tolerance);
         sys.advance(0);
         EXPECT_NEAR(sys.length(s) / 4, decoded, c.tolerance);
+        // The browser's and the carts' reading is the very same length.
+        const std::optional<FileLength> shared = exactLength(c.path.toStdString());
+        ASSERT_TRUE(shared.has_value());
+        EXPECT_EQ(shared->frames44100(), sys.length(s) / 4);
 
         int ends = 0;
         sys.onEvent(s, Event::End, [&](const Notice &) { ++ends; });
