@@ -59,7 +59,7 @@ public:
     platform::TColor oldcolor = platform::clBtnFace;
     std::int64_t oldpos = -1;
     std::int64_t engineLength = -1; // the stream's length in bytes as last seen
-    qint64 lastMoveMs = 0; // when the position last moved (the stall rule's clock)
+    qint64 lastMoveMs = 0;          // when the position last moved (the stall rule's clock)
     int vol_max = 100;
     bool calculando = false; // drives the finish-time column
     int conta50ms = 0;

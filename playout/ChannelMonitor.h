@@ -35,8 +35,8 @@ struct MonitorSnapshot {
     // The sequence goes on only after the cart that started last (the other channel may still
     // play the tail of the cart before it).
     bool isHead = false;
-    bool preloadDone = false; // this cart has had its pre-load (tried, cued, or cued and ejected)
-    bool mixStarted = false;  // this cart has started the next one
+    bool preloadDone = false;       // this cart has had its pre-load (tried, cued, or cued and ejected)
+    bool mixStarted = false;        // this cart has started the next one
     bool channelPageShown = false;  // the page on screen is the one this cart came from
     bool drivesFinishTimes = false; // calculando_timefinished[k]
     int finishTick = 0;             // T1_conta_50ms

@@ -20,9 +20,9 @@ inline std::int64_t barPosition(int x, std::int64_t step)
     return static_cast<std::int64_t>(x) * step;
 }
 
-// The channels' bars: the byte position a click at x on a bar of the given width stands for: the bar spans the
-// stream's real length, and the furthest it reaches is the last frame, so a click never seeks
-// past the end. nullopt when the stream or the bar has no length (such a click does nothing).
+// The channels' bars: the byte position a click at x on a bar of the given width stands for: the bar spans
+// the stream's real length, and the furthest it reaches is the last frame, so a click never seeks past the
+// end. nullopt when the stream or the bar has no length (such a click does nothing).
 std::optional<std::int64_t> barPosition(int x, int barWidth, std::int64_t lengthBytes);
 
 // "[elapsed -remaining]", the remaining part empty at or after the end.

@@ -101,7 +101,8 @@ long statusKiB(const char *key)
 
 int openDescriptors()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
 bool writeSine(const QString &path, int ms, double freq)
@@ -167,7 +168,8 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
     g.dev_canal1 = 1;
     g.dev_canal2 = 2;
     g.rec_log = true;
-    g.pasta_logs = folder + QStringLiteral("/logs-") + (mixAndFade ? QStringLiteral("mix") : QStringLiteral("auto"));
+    g.pasta_logs =
+        folder + QStringLiteral("/logs-") + (mixAndFade ? QStringLiteral("mix") : QStringLiteral("auto"));
     QDir().mkpath(g.pasta_logs);
     g.cfg_mix = mixAndFade;
     g.cfg_fade = mixAndFade;
@@ -241,8 +243,9 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
             const std::int64_t drift = got.start - want.start;
             if (drift != lastDrift && reported < 10) {
                 ++reported;
-                std::printf("  start %zu (cart %d) off the model by %lld ms after cart %d\n", checked, got.slot,
-                            static_cast<long long>(drift), checked > 0 ? rec.plays[checked - 1].slot : 0);
+                std::printf("  start %zu (cart %d) off the model by %lld ms after cart %d\n", checked,
+                            got.slot, static_cast<long long>(drift),
+                            checked > 0 ? rec.plays[checked - 1].slot : 0);
             }
             lastDrift = drift;
             maxDrift = std::max<std::int64_t>(maxDrift, std::llabs(drift));
@@ -277,7 +280,8 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
                 messages.count, wall.elapsed() / 1000.0);
     for (const QString &m : messages.texts)
         std::printf("  message: %s\n", qPrintable(m));
-    out.ok = rec.plays.size() == started && wrongCart == 0 && maxDrift == 0 && lines == ended && messages.count == 0;
+    out.ok = rec.plays.size() == started && wrongCart == 0 && maxDrift == 0 && lines == ended &&
+             messages.count == 0;
     return out;
 }
 
@@ -290,7 +294,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     // 24 carts of 1-20 s, every second one MP3; short ones (below the 3 s mix time) next to long
     // ones, and one at the page's wrap-around.
-    const int seconds[24] = {14, 2, 19, 7, 1, 12, 20, 3, 9, 1, 2, 16, 5, 18, 2, 11, 8, 13, 1, 17, 6, 10, 4, 2};
+    const int seconds[24] = {14, 2,  19, 7,  1, 12, 20, 3,  9, 1,  2, 16,
+                             5,  18, 2,  11, 8, 13, 1,  17, 6, 10, 4, 2};
     std::vector<QString> files;
     for (int n = 1; n <= 24; ++n) {
         const int ms = seconds[n - 1] * 1000 + (n * 37) % 900; // whole 10 ms steps are exact in frames
@@ -303,8 +308,10 @@ int main(int argc, char **argv)
         if (n % 2 == 0) {
             const QString mp3 = dir.filePath(QStringLiteral("cart%1.mp3").arg(n));
             QProcess lame;
-            lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
-            if (!lame.waitForFinished(60000) || lame.exitStatus() != QProcess::NormalExit || lame.exitCode() != 0) {
+            lame.start(QStringLiteral("lame"),
+                       {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"), wav, mp3});
+            if (!lame.waitForFinished(60000) || lame.exitStatus() != QProcess::NormalExit ||
+                lame.exitCode() != 0) {
                 std::fprintf(stderr, "lame is needed to make the MP3 carts\n");
                 return 1;
             }

@@ -13,8 +13,8 @@ namespace
 
 struct Slot {
     int n;
-    int ms;            // the file's length
-    int stored = -1;   // the length stored with the cart; -1: the file's
+    int ms;          // the file's length
+    int stored = -1; // the length stored with the cart; -1: the file's
 };
 
 struct SequenceCase {
@@ -110,23 +110,64 @@ TEST(Sequence, EveryCartOnceARoundInPageOrderOnTime)
     const SequenceCase cases[] = {
         {"AUTO alone", false, false, 2000, 1500, false, {{1, 3000}, {2, 700}, {3, 2510}, {4, 1230}}},
         {"AUTO and FADE", false, true, 2000, 1500, false, {{1, 3000}, {2, 700}, {3, 2510}, {4, 1230}}},
-        {"MIX: a cart shorter than the mix time between long ones", true, false, 2000, 1500, false,
+        {"MIX: a cart shorter than the mix time between long ones",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 5000}, {2, 1000}, {3, 5030}, {4, 3000}}},
-        {"MIX: short carts in a row", true, false, 2000, 1500, false,
+        {"MIX: short carts in a row",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 5000}, {2, 800}, {3, 610}, {4, 1500}, {5, 4270}}},
-        {"MIX: short carts at the wrap, empty slots skipped", true, false, 2000, 1500, false,
+        {"MIX: short carts at the wrap, empty slots skipped",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 1000}, {2, 5000}, {5, 4000}, {24, 700}}},
-        {"MIX: carts between one and two mix times", true, false, 2000, 1500, false,
+        {"MIX: carts between one and two mix times",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 3000}, {2, 3520}, {3, 2110}, {4, 6000}}},
-        {"MIX and FADE, fade shorter than the mix", true, true, 2000, 1500, false,
+        {"MIX and FADE, fade shorter than the mix",
+         true,
+         true,
+         2000,
+         1500,
+         false,
          {{1, 5000}, {2, 800}, {3, 1800}, {4, 1500}, {5, 4270}}},
-        {"MIX and FADE, fade longer than the mix", true, true, 2000, 3000, false,
+        {"MIX and FADE, fade longer than the mix",
+         true,
+         true,
+         2000,
+         3000,
+         false,
          {{1, 5000}, {2, 800}, {3, 2800}, {4, 3100}, {5, 7270}}},
         {"a page of one cart", true, true, 2000, 1500, false, {{7, 2500}}},
         {"a page of one short cart", true, false, 2000, 1500, false, {{7, 900}}},
-        {"stored lengths wrong or 0", true, true, 2000, 1500, false,
+        {"stored lengths wrong or 0",
+         true,
+         true,
+         2000,
+         1500,
+         false,
          {{1, 5000, 1200}, {2, 1000, 0}, {3, 4000, 60000}, {4, 3000, 3000}}},
-        {"stopblank halts at the empty slot", true, false, 2000, 1500, true, {{1, 5000}, {2, 3000}, {4, 3000}}},
+        {"stopblank halts at the empty slot",
+         true,
+         false,
+         2000,
+         1500,
+         true,
+         {{1, 5000}, {2, 3000}, {4, 3000}}},
     };
     for (const SequenceCase &c : cases) {
         for (int first = 1; first <= 2; ++first) {

@@ -32,9 +32,10 @@ struct Play {
 // channel when that is free, else on the same one.
 // `lengths` are the lengths the engine measures (its rules count with them); `heard`, when
 // given, how long each file really sounds, which is when a cart that is not faded ends.
-inline std::vector<Play> expectedPlays(const std::vector<int> &order, const std::vector<std::int64_t> &lengths,
-                                       const pages::MixTimes &t, std::int64_t at, std::int64_t until,
-                                       int firstChannel = 1, size_t maxPlays = SIZE_MAX,
+inline std::vector<Play> expectedPlays(const std::vector<int> &order,
+                                       const std::vector<std::int64_t> &lengths, const pages::MixTimes &t,
+                                       std::int64_t at, std::int64_t until, int firstChannel = 1,
+                                       size_t maxPlays = SIZE_MAX,
                                        const std::vector<std::int64_t> &heard = {})
 {
     std::vector<Play> out;
@@ -46,7 +47,8 @@ inline std::vector<Play> expectedPlays(const std::vector<int> &order, const std:
         const std::int64_t d = lengths[idx];
         const bool fades = t.fade && d > t.timeFadeOut;
         const std::int64_t sounds = heard.empty() ? d : heard[idx];
-        const std::int64_t end = fades ? nextTick(s + d - t.timeFadeOut) + t.timeFadeOut : nextTick(s + sounds);
+        const std::int64_t end =
+            fades ? nextTick(s + d - t.timeFadeOut) + t.timeFadeOut : nextTick(s + sounds);
         out.push_back({order[idx], channel, s, end});
         freeAt[channel] = end;
         const bool another = order.size() > 1;
