@@ -62,7 +62,6 @@ void FileBrowser::atualiza_lista()
     folderscan::Options opt;
     opt.mascara = maskarq;
     opt.recursivo = sub_;
-    opt.ext_imagem = g_.ext_imagem;
     const quint64 gen = ++generation_;
     const QString pasta = folder_;
     FolderScanWorker *w = worker_;

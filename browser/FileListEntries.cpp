@@ -5,12 +5,13 @@ namespace browser
 
 namespace fileentries {
 
-qint32 kindOf(const QString &ext, const QString &pictureList)
+qint32 kindOf(const QString &ext)
 {
     // Pictures are listed under video too; the picture test comes first.
+    using namespace mediakinds;
     if (inList(ext, QString::fromLatin1(kAudioExtensions)))
         return TFileListData::Audio;
-    if (inList(ext, pictureList))
+    if (inList(ext, QString::fromLatin1(kPictureExtensions)))
         return TFileListData::Picture;
     if (inList(ext, QString::fromLatin1(kVideoExtensions)))
         return TFileListData::Video;
@@ -23,7 +24,7 @@ QString dataModText(const QDateTime &lastWrite)
 }
 
 TFileListData fileEntry(const QString &dir, const QString &name, const QString &ext, qint64 bytes,
-                        const QDateTime &lastWrite, const QString &pictureList)
+                        const QDateTime &lastWrite)
 {
     TFileListData d;
     d.tipo = TFileListData::TipoFile;
@@ -33,7 +34,7 @@ TFileListData fileEntry(const QString &dir, const QString &name, const QString &
     d.size = bytes < 0 ? -1 : bytes / 1000;
     d.dir = dir;
     d.data_mod = dataModText(lastWrite);
-    d.imgidx = kindOf(ext, pictureList);
+    d.imgidx = kindOf(ext);
     return d;
 }
 

@@ -11,22 +11,14 @@ namespace browser
 
 namespace fileentries {
 
-using mediakinds::extensionOf;
-using mediakinds::inList;
-using mediakinds::kAudioExtensions;
-using mediakinds::kListedExtensions;
-using mediakinds::kPictureExtensions;
-using mediakinds::kVideoExtensions;
-
 // imgidx of a listed file by its extension: audio 0, picture 2, video 1, else 3.
-qint32 kindOf(const QString &ext, const QString &pictureList = QString::fromLatin1(kPictureExtensions));
+qint32 kindOf(const QString &ext);
 
 // "yyyy/MM/dd hh:mm:ss" in local time, as stored in data_mod.
 QString dataModText(const QDateTime &lastWrite);
 // A file entry for a listed file; size in bytes (negative when unknown).
 TFileListData fileEntry(const QString &dir, const QString &name, const QString &ext, qint64 bytes,
-                        const QDateTime &lastWrite,
-                        const QString &pictureList = QString::fromLatin1(kPictureExtensions));
+                        const QDateTime &lastWrite);
 TFileListData folderEntry(const QString &dir, const QString &name);
 TFileListData parentEntry(const QString &dir);
 

@@ -21,7 +21,7 @@ constexpr QDir::Filters kEntries = QDir::Dirs | QDir::Files | QDir::NoDotAndDotD
 
 void scanFolder(const QString &folder, const Options &opt, const std::atomic<bool> &abort, const Sink &sink)
 {
-    const QString listed = QString::fromLatin1(fileentries::kListedExtensions);
+    const QString listed = QString::fromLatin1(mediakinds::kListedExtensions);
     const bool filtered = opt.mascara != QLatin1String("*.*");
 
     if (!opt.recursivo && folder != QLatin1String("/") && QFileInfo(folder).isReadable())
@@ -38,11 +38,11 @@ void scanFolder(const QString &folder, const Options &opt, const std::atomic<boo
         } else {
             if (filtered && !filelistfilter::passaFiltro(name, opt.mascara))
                 continue;
-            const QString ext = fileentries::extensionOf(name);
+            const QString ext = mediakinds::extensionOf(name);
             if (ext.isEmpty())
                 continue;
-            if (fileentries::inList(ext, listed))
-                sink(fileentries::fileEntry(folder, name, ext, info.size(), info.lastModified(), opt.ext_imagem));
+            if (mediakinds::inList(ext, listed))
+                sink(fileentries::fileEntry(folder, name, ext, info.size(), info.lastModified()));
         }
         if (abort)
             return;

@@ -19,7 +19,6 @@ namespace folderscan {
 struct Options {
     QString mascara = QStringLiteral("*.*"); // from filelistfilter::mascara
     bool recursivo = false;
-    QString ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
 };
 
 using Sink = std::function<void(TFileListData &&)>;

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "playout/ChannelEngine.h"
-#include "browser/FileListEntries.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "metadata/ID3v1.h"
 #include "metadata/ID3v2.h"
 #include "audio/Decoder.h"
+#include "platform/MediaKinds.h"
 #include "platform/MediaProbe.h"
 
 namespace mainwindow
@@ -62,7 +62,7 @@ public:
         // Tags and length are read on a worker: a long file whose exact length needs its packets
         // counted must not freeze the window. Paint and timers go on meanwhile.
         const QString path = folder + name;
-        const bool mp3 = browser::fileentries::extensionOf(name) == QLatin1String(".mp3");
+        const bool mp3 = mediakinds::extensionOf(name) == QLatin1String(".mp3");
         std::optional<Audio> result;
         QEventLoop loop;
         std::thread worker([&] {

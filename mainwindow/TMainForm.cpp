@@ -99,11 +99,6 @@ void TMainForm::runStep(const char *name, const std::function<void()> &step)
 
 void TMainForm::FormCreate()
 {
-    video = QStringLiteral(".3gp;.asf;.avi;.avm;.avs;.flv;.mkv;.mov;.mp4;.mpeg;.mpg;.nsv;.ogm;.rm;.rmvb;.tp;.ts;.vob;"
-                           ".wmv;.mts;.bmp;.gif;.jpeg;.jpg;.png;");
-    audio = QStringLiteral(".mp3;.wma;.wav;.ogg;.aac;.m4a;.flac;.ac3;.aif;.aiff;.mp1;.mp2;.mpa;.ram;.wv;.opus;");
-    g_.ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
-
     // Design geometry, before any scaling.
     altura = height();
     largura = width();

@@ -124,10 +124,6 @@ public:
     int fonteorig = 9;
     int altura_C_Panel_Rodape = 0;
 
-    // Extension lists, ".ext;" items.
-    QString audio;
-    QString video;
-
     int page() const { return pages_ ? pages_->page() : 1; }  // page shown
 
     // The cart pages: tables, page files, page switch, totals (made by cria_grids).

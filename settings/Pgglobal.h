@@ -42,7 +42,6 @@ struct Pgglobal {
     QString arquivo_cue;    // file handed to the cue window
     QString arquivo_canal3; // jingle playing on channel 3
     QString arquivo_video;  // video or picture handed to the video window
-    QString ext_imagem = QStringLiteral(".bmp;.gif;.jpeg;.jpg;.png;");
     VideoState estado_video = VideoState::None;
 
     // Audio devices: 0 no sound, 1 default output, 2... the outputs in order.

@@ -4,6 +4,7 @@
 
 using namespace browser;
 using namespace browser::fileentries;
+using namespace mediakinds;
 
 TEST(FileListEntries, KindByExtension)
 {
