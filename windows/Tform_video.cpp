@@ -1,5 +1,6 @@
 #include "windows/Tform_video.h"
 
+#include "platform/MediaKinds.h"
 #include "platform/MessageService.h"
 #include "settings/Pgglobal.h"
 #include "video/Player.h"
@@ -347,7 +348,7 @@ void Tform_video::bt_pause1Click()
 
 void Tform_video::bt_stop1Click()
 {
-    if (isPicture(g_.arquivo_video, g_.ext_imagem)) {
+    if (isPicture(g_.arquivo_video, QString::fromLatin1(mediakinds::kPictureExtensions))) {
         closeWindow();
         return;
     }
