@@ -721,6 +721,10 @@ void ChannelEngine::finaliza(int k)
     c.statusfade = false;
     c.stopRequested = false;
     c.strip->showPressed(ChannelStrip::Button::Eject);
+    // The cart that started last is gone: the sequence goes on after the other channel's cart,
+    // as it would had this one never started.
+    if (head_ == k && ch(other(k)).cart != 0)
+        head_ = other(k);
 }
 
 int ChannelEngine::proximo_cart(int n) const

@@ -213,3 +213,23 @@ TEST(OperatorControl, ThePositionBarSpansTheRealLengthAndNeverSeeksPastTheEnd)
     EXPECT_EQ(r.logLines().size(), 1);
     EXPECT_TRUE(r.messages.texts().isEmpty());
 }
+
+TEST(OperatorControl, EjectingTheCartJustMixedInLetsTheSequenceGoOnAfterTheOtherCart)
+{
+    TransportRig r;
+    r.g.cfg_mix = true;
+    r.g.time_mix = 2000;
+    r.cart(1, 5000);
+    r.cart(2, 4000);
+    r.cart(3, 3000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(3100); // cart 2 mixed in at 3 s
+    ASSERT_TRUE(r.e->isPlaying(2));
+    r.t.bt_ejectClick(2);
+    r.run(2000); // cart 1 ends at 5 s: the sequence goes on after it, not silence
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.logLines().size(), 2); // cart 2's eject (it aired) and cart 1's end
+}
