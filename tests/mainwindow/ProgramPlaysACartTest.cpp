@@ -3,11 +3,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,7 +25,9 @@ using namespace chtest;
 namespace
 {
 
-// Where controls sit on a 1280 x 720 screen, the window at 0,0 in its design size.
+// Where controls sit inside the window, at the size the settings below give it on a 1280 x 720
+// screen; clicks go to these points of the window itself, wherever it was placed.
+constexpr QSize kWindowSize(1280, 645);
 
 constexpr QPoint kCart1(130, 180);
 constexpr QPoint kCart2(130, 215);
@@ -38,18 +43,22 @@ QString tool(const char *name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// Steps of the operator's script.
-QString click(QPoint p)
+// Every day file of the logs folder, oldest first: a run that crosses midnight writes to two.
+QString dayLogs(const QString &folder)
 {
-    return QStringLiteral("xdotool mousemove %1 %2 click 1\n").arg(p.x()).arg(p.y());
-}
-QString wait(double seconds)
-{
-    return QStringLiteral("sleep %1\n").arg(seconds);
+    QMap<QDate, QString> byDate;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({"*.txt"}, QDir::Files)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            byDate.insert(QDate::fromString(f.completeBaseName(), "MMddyyyy"),
+                          QString::fromLatin1(file.readAll()));
+    }
+    return QStringList(byDate.values()).join(QString());
 }
 
-// A prepared settings folder and page 1, the program started under Xvfb, clicks made with xdotool
-// once its window is up; the program runs until finish().
+// A prepared settings folder and page 1, the program started under Xvfb; the test clicks with
+// xdotool and waits on what the program does (its window, its sound output, its log) until
+// finish().
 class ProgramRun
 {
 public:
@@ -81,17 +90,19 @@ public:
     }
     // extraConfig: "key=value\r\n" lines of [Config]; they come first, so they win.
     // Cart n of page 1 made by ffmpeg in another format (the name's extension says which).
-    void encodedCart(int n, const QString &name, int ms)
+    ::testing::AssertionResult encodedCart(int n, const QString &name, int ms)
     {
         QProcess ff;
         ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
                                   QStringLiteral("sine=frequency=440:duration=%1").arg(ms / 1000.0), "-ac",
                                   "2", audioDir() + name});
-        ASSERT_TRUE(ff.waitForFinished(30000) && ff.exitCode() == 0)
-            << ff.readAllStandardError().toStdString();
+        if (!ff.waitForFinished(30000) || ff.exitCode() != 0)
+            return ::testing::AssertionFailure() << "ffmpeg: " << ff.readAllStandardError().toStdString();
         row(n, name, ms);
+        return ::testing::AssertionSuccess();
     }
-    void start(const QStringList &steps, const QString &extraConfig = {})
+    // Starts the program and waits for its window; a failure says why.
+    ::testing::AssertionResult start(const QString &extraConfig = {})
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
@@ -101,14 +112,17 @@ public:
                 "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
                 .arg(dir.file("page.rot"), logs(), extraConfig);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
-        const QString clickLines = steps.join(QString());
         const QString script = dir.file("run.sh");
+        // The script says which display and window it got, then holds the program until the test
+        // is done with it.
         zvtest::writeFile(
-            script, QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
-                                   "xdotool search --sync --onlyvisible --name 'Zorvant2 - v' >/dev/null\n"
-                                   "%2echo clicked\nread answer\nkill -KILL $pid\nwait $pid\n")
-                        .arg(zvtest::programDir() + "/zorvant2", clickLines)
-                        .toUtf8());
+            script,
+            QStringLiteral(
+                "#!/bin/sh\n\"%1\" &\npid=$!\n"
+                "wid=$(xdotool search --sync --onlyvisible --name 'Zorvant2 - v' | head -n 1)\n"
+                "echo \"window $DISPLAY $wid $XAUTHORITY\"\nread answer\nkill -KILL $pid\nwait $pid\n")
+                .arg(zvtest::programDir() + "/zorvant2")
+                .toUtf8());
         QFile::setPermissions(script,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -120,6 +134,91 @@ public:
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         run.setProcessEnvironment(env);
         run.start(tool("xvfb-run"), {"-a", "-s", "-screen 0 1280x720x24", script});
+        QByteArray said;
+        (void)QTest::qWaitFor(
+            [&] {
+                said += run.readAllStandardOutput();
+                return said.contains('\n') || run.state() == QProcess::NotRunning;
+            },
+            60000);
+        const QList<QByteArray> words = said.trimmed().split(' ');
+        if (words.size() != 4 || words[0] != "window")
+            return ::testing::AssertionFailure()
+                   << "no window: " << said.toStdString() << run.readAllStandardError().toStdString();
+        display = QString::fromLatin1(words[1]);
+        window = QString::fromLatin1(words[2]);
+        xauthority = QString::fromLocal8Bit(words[3]);
+        const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
+        const QSize size(geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt(),
+                         geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt());
+        if (size != kWindowSize)
+            return ::testing::AssertionFailure()
+                   << "window is " << size.width() << "x" << size.height() << ", the click points are for "
+                   << kWindowSize.width() << "x" << kWindowSize.height();
+        return ::testing::AssertionSuccess();
+    }
+    QString xdotool(const QStringList &args)
+    {
+        QProcess x;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("XAUTHORITY", xauthority);
+        x.setProcessEnvironment(env);
+        x.start(tool("xdotool"), args);
+        x.waitForFinished(10000);
+        return QString::fromLatin1(x.readAllStandardOutput());
+    }
+    // A click at a point of the window.
+    void click(QPoint p)
+    {
+        xdotool(
+            {"mousemove", "--window", window, QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    }
+    // Frames of sound the program has put out so far (float stereo on the disk driver).
+    qint64 outputFrames() const { return QFileInfo(dir.file("out.raw")).size() / 8; }
+    // Waits until the program has played `seconds` more of output, by its own sound clock.
+    bool waitForOutput(double seconds)
+    {
+        const qint64 until = outputFrames() + qint64(seconds * 44100);
+        return QTest::qWaitFor([&] { return outputFrames() >= until; }, int(seconds * 1000) + 20000);
+    }
+    // Waits until the last 50 ms of output are heard (a cart has started), or silent again.
+    bool waitForSound(bool heard = true)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QFile raw(dir.file("out.raw"));
+                const qint64 bytes = 2205 * 8;
+                if (!raw.open(QIODevice::ReadOnly) || raw.size() < bytes ||
+                    !raw.seek(raw.size() / 8 * 8 - bytes))
+                    return false;
+                const QByteArray tail = raw.read(bytes);
+                std::vector<float> v(size_t(tail.size() / 4));
+                std::memcpy(v.data(), tail.constData(), v.size() * 4);
+                return heard == std::any_of(v.begin(), v.end(), [](float x) { return std::fabs(x) > 0.05f; });
+            },
+            20000);
+    }
+    bool waitForSilence() { return waitForSound(false); }
+    // Waits until a window of that exact title is shown (or, with shown false, none is).
+    bool waitForWindow(const QString &title, bool shown = true)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return shown ==
+                       !xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).trimmed().isEmpty();
+            },
+            20000);
+    }
+    bool screenshot(const QString &file)
+    {
+        QProcess x;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("XAUTHORITY", xauthority);
+        x.setProcessEnvironment(env);
+        x.start(tool("import"), {"-window", "root", file});
+        return x.waitForFinished(20000) && x.exitCode() == 0;
     }
     // Waits until the day's log holds `plays` play lines of the main channels.
     QStringList waitForPlays(int plays, int timeoutMs)
@@ -128,13 +227,9 @@ public:
         (void)QTest::qWaitFor( // the caller checks what was found
             [&] {
                 found.clear();
-                QFile f(logs() + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt");
-                if (f.open(QIODevice::ReadOnly)) {
-                    for (const QString &l :
-                         QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
-                        if (l.contains("[CH1]") || l.contains("[CH2]"))
-                            found << l;
-                }
+                for (const QString &l : dayLogs(logs()).split("\r\n", Qt::SkipEmptyParts))
+                    if (l.contains("[CH1]") || l.contains("[CH2]"))
+                        found << l;
                 return found.size() >= plays || run.state() == QProcess::NotRunning;
             },
             timeoutMs);
@@ -147,11 +242,7 @@ public:
         if (!run.waitForFinished(20000))
             run.kill();
     }
-    QString log() const
-    {
-        QFile f(logs() + "/" + QDate::currentDate().toString("MMddyyyy") + ".txt");
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
+    QString log() const { return dayLogs(logs()); }
     std::vector<float> output() const
     {
         QFile raw(dir.file("out.raw"));
@@ -166,23 +257,29 @@ public:
     zvtest::TempDir dir;
     PageTable page;
     QProcess run;
+    QString display, window, xauthority; // of the Xvfb server the program runs on
 };
 
-void requireTools()
+// The tools and the program the tests drive; the test stops at once when one is missing.
+::testing::AssertionResult toolsPresent()
 {
-    ASSERT_FALSE(tool("xvfb-run").isEmpty()) << "xvfb-run missing (scripts/setup installs it)";
-    ASSERT_FALSE(tool("xdotool").isEmpty()) << "xdotool missing (scripts/setup installs it)";
-    ASSERT_TRUE(QFile::exists(zvtest::programDir() + "/zorvant2"));
+    for (const char *t : {"xvfb-run", "xdotool", "ffmpeg"})
+        if (tool(t).isEmpty())
+            return ::testing::AssertionFailure() << t << " missing (scripts/setup installs it)";
+    if (!QFile::exists(zvtest::programDir() + "/zorvant2"))
+        return ::testing::AssertionFailure() << "the program is not built";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
 
 TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     p.cart(1, "tone.wav", 1500);
-    p.start({click(kCart1)});
+    ASSERT_TRUE(p.start());
+    p.click(kCart1);
     const QStringList plays = p.waitForPlays(1, 30000);
     p.finish();
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
@@ -212,13 +309,14 @@ TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
 
 TEST(Program, AutoPlaysAPageOfWavMp3AndOggInOrderOnAlternatingChannels)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
-    ASSERT_FALSE(tool("ffmpeg").isEmpty()) << "ffmpeg missing (scripts/setup installs it)";
     p.cart(1, "one.wav", 700);
-    p.encodedCart(2, "two.mp3", 700);
-    p.encodedCart(4, "four.ogg", 700);
-    p.start({click(kAuto), click(kCart1)});
+    ASSERT_TRUE(p.encodedCart(2, "two.mp3", 700));
+    ASSERT_TRUE(p.encodedCart(4, "four.ogg", 700));
+    ASSERT_TRUE(p.start());
+    p.click(kAuto);
+    p.click(kCart1);
     const QStringList plays = p.waitForPlays(3, 30000);
     p.finish();
     ASSERT_GE(plays.size(), 3) << p.log().toStdString();
@@ -243,12 +341,20 @@ std::vector<float> envelope(const std::vector<float> &s)
 
 TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     p.cart(1, "long.wav", 8000);
-    p.start({click(kCart1), wait(1), click(kTalk), wait(1.5), click(kTalk), wait(1), click(kPause1), wait(1),
-             click(kPause1)},
-            "timefademic=200\r\n");
+    ASSERT_TRUE(p.start("timefademic=200\r\n"));
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(1));
+    p.click(kTalk);
+    ASSERT_TRUE(p.waitForOutput(1.5));
+    p.click(kTalk);
+    ASSERT_TRUE(p.waitForOutput(1));
+    p.click(kPause1);
+    ASSERT_TRUE(p.waitForOutput(1));
+    p.click(kPause1);
     const QStringList plays = p.waitForPlays(1, 40000);
     p.finish();
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
@@ -287,13 +393,17 @@ TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
 
 TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     p.cart(1, "first.wav", 6000);
     p.cart(2, "second.wav", 4000);
     // NEXT regime with Play2=Stop1 and FADE: the click on cart 2 fades channel 1 out and cues
     // cart 2 on channel 2, which starts (fading in) when the fade ends.
-    p.start({click(kCart1), wait(2.5), click(kCart2)}, "Fade=1\r\ntimefadein=500\r\ntimefadeout=1000\r\n");
+    ASSERT_TRUE(p.start("Fade=1\r\ntimefadein=500\r\ntimefadeout=1000\r\n"));
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(2.5));
+    p.click(kCart2);
     const QStringList plays = p.waitForPlays(2, 40000);
     p.finish();
     ASSERT_EQ(plays.size(), 2) << p.log().toStdString();
@@ -324,10 +434,14 @@ TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
 
 TEST(Program, ForwardSkipsFiveSecondsOfTheCart)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     p.cart(1, "long.wav", 8000);
-    p.start({click(kCart1), wait(1), click(kStep1)});
+    ASSERT_TRUE(p.start());
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(1));
+    p.click(kStep1);
     const QStringList plays = p.waitForPlays(1, 30000);
     p.finish();
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
@@ -340,23 +454,17 @@ TEST(Program, ForwardSkipsFiveSecondsOfTheCart)
 
 TEST(Program, CueModeOnACartPlaysItInTheCueWindow)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     p.cart(1, "tone.wav", 2000);
-    p.start({click(kCue), click(kPanel1),
-             "timeout 20 xdotool search --sync --onlyvisible --name '^Zorvant2 - cue$' >/dev/null && "
-             "echo cue-window-shown\n",
-             wait(3)});
-    QByteArray said;
-    (void)QTest::qWaitFor( // the checks below say what was missing
-        [&] {
-            said += p.run.readAllStandardOutput();
-            return said.contains("clicked") || p.run.state() == QProcess::NotRunning;
-        },
-        60000);
+    ASSERT_TRUE(p.start());
+    p.click(kCue);
+    p.click(kPanel1);
+    const bool shown = p.waitForWindow("Zorvant2 - cue");
+    const bool played = p.waitForSound() && p.waitForSilence();
     p.finish();
-    EXPECT_TRUE(said.contains("cue-window-shown")) << said.toStdString()
-                                                   << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(shown) << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(played);
     // Pre-listening is not a play: nothing in the log, nothing on the channels.
     EXPECT_FALSE(p.log().contains("[CH1]") || p.log().contains("[CH2]")) << p.log().toStdString();
 
@@ -383,7 +491,7 @@ TEST(Program, CueModeOnACartPlaysItInTheCueWindow)
 
 TEST(Program, VideoCartShowsMovingPicturesOnTheOutputScreenAndEndsOnItsChannel)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ASSERT_FALSE(tool("ffmpeg").isEmpty()) << "ffmpeg missing (scripts/setup installs it)";
     ASSERT_FALSE(tool("import").isEmpty()) << "import missing (scripts/setup installs imagemagick)";
     ProgramRun p;
@@ -391,8 +499,16 @@ TEST(Program, VideoCartShowsMovingPicturesOnTheOutputScreenAndEndsOnItsChannel)
     p.row(1, "clip.mp4", 3000);
     const QString shot1 = p.dir.file("shot1.png"), shot2 = p.dir.file("shot2.png");
     // The cart again once the first showing has ended: the channel has let it go.
-    p.start({click(kCart1), wait(1.2), QStringLiteral("import -window root %1\n").arg(shot1), wait(0.6),
-             QStringLiteral("import -window root %1\n").arg(shot2), wait(3.5), click(kCart1)});
+    ASSERT_TRUE(p.start());
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    ASSERT_TRUE(p.screenshot(shot1));
+    ASSERT_TRUE(p.waitForOutput(0.6));
+    ASSERT_TRUE(p.screenshot(shot2));
+    ASSERT_TRUE(p.waitForSilence());
+    ASSERT_TRUE(p.waitForOutput(0.5));
+    p.click(kCart1);
     QStringList videos;
     (void)QTest::qWaitFor( // checked below
         [&] {
@@ -438,7 +554,7 @@ TEST(Program, VideoCartShowsMovingPicturesOnTheOutputScreenAndEndsOnItsChannel)
 
 TEST(Program, PlaysAJingleFromItsButtonOnTheDiskDriverAndLogsIt)
 {
-    requireTools();
+    ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     // Jingle 1 of a jingle page file named in the settings: 660 Hz at half scale for 1.2 s.
     writeSine(p.audioDir() + "ding & dong.wav", 1200, 0.5, 660.0);
@@ -451,7 +567,8 @@ TEST(Program, PlaysAJingleFromItsButtonOnTheDiskDriverAndLogsIt)
     jingles.setCell(1, PageTable::ColFolder, p.audioDir());
     zvtest::writeFile(p.dir.file("jingles.rot"), writePageFile(jingles));
     constexpr QPoint kJingle1(120, 473);
-    p.start({click(kJingle1)}, "pagejingle=" + p.dir.file("jingles.rot") + "\r\n");
+    ASSERT_TRUE(p.start("pagejingle=" + p.dir.file("jingles.rot") + "\r\n"));
+    p.click(kJingle1);
     QString line;
     (void)QTest::qWaitFor( // checked below
         [&] {
@@ -485,4 +602,28 @@ TEST(Program, PlaysAJingleFromItsButtonOnTheDiskDriverAndLogsIt)
     const double secs = (last - first) / 2.0 / 44100.0;
     EXPECT_NEAR(secs, 1.2, 0.1);
     EXPECT_NEAR(crossings / 2.0 / secs, 660.0, 10.0);
+}
+
+TEST(Program, ACartThatIsANamedPipeShowsAnErrorAndTheWindowKeepsWorking)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    zvtest::makeFifo(p.audioDir() + "pipe.mp3");
+    p.row(1, "pipe.mp3", 1000);
+    p.cart(2, "tone.wav", 1000);
+    ASSERT_TRUE(p.start());
+    p.click(kCart1);
+    // The open error in a message box of the program's own (no window title of its own).
+    const bool told = p.waitForWindow("Zorvant2");
+    p.xdotool({"key", "Return"});
+    const bool closed = p.waitForWindow("Zorvant2", false);
+    // Past the 200 ms in which the click guard takes no second click, by the program's own clock.
+    ASSERT_TRUE(p.waitForOutput(0.3));
+    p.click(kCart2);
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    EXPECT_TRUE(told) << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+    EXPECT_TRUE(plays[0].contains("tone.wav")) << plays[0].toStdString();
 }
