@@ -2,36 +2,39 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QFileDialog>
-#include <QTableView>
-#include <QHeaderView>
 #include <exception>
 
+#include "browser/ExactDurationReader.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListSelection.h"
-#include "mainwindow/MainFormScaling.h"
-#include "browser/ExactDurationReader.h"
-#include "playout/PlayLog.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
+#include "components/TvynParButton.h"
+#include "mainwindow/MainFormScaling.h"
+#include "metadata/MPEGaudio.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "metadata/MPEGaudio.h"
 #include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "playout/PlayLog.h"
 #include "windows/Tfm_cue.h"
 
 namespace {
@@ -105,8 +108,6 @@ void TMainForm::FormCreate()
     largurap1 = static_cast<double>(leftWidth()) / width();
     largorig = leftWidth();
     altorig = leftHeight();
-    if (QWidget *lblfile = named(QStringLiteral("lblfile")))
-        fonteorig = lblfile->font().pointSize();
 
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         setMaximumSize(s->geometry().width(), s->geometry().height() - altura_taskbar());
@@ -114,7 +115,9 @@ void TMainForm::FormCreate()
     runStep("cria_grids", [this] { cria_grids(); });
     runStep("createChannels", [this] { createChannels(); });
     runStep("createJingles", [this] { createJingles(); });
-    preenche_arrays();
+    if (pageView_)
+        for (int n = 1; n <= 24; ++n)
+            pageView_->lb_timefinished(n)->lower();
     runStep("ajusta_escala", [this] { ajusta_escala(); });
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
 
@@ -133,42 +136,18 @@ void TMainForm::FormCreate()
     runStep("InicializaDevices", [this] { InicializaDevices(); });
 
     g_.stream1 = g_.stream2 = g_.stream_cue = g_.stream3 = 0;
-    for (const char *bar : {"pbPosition", "pbPosition2"})
-        if (QWidget *w = named(QLatin1String(bar))) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Base, Qt::white);
-            p.setColor(QPalette::Window, Qt::white);
-            w->setPalette(p);
-        }
+    for (int k = 1; channels_ && k <= 2; ++k) {
+        QWidget *w = channels_->strip(k).pbPosition;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Window, Qt::white);
+        w->setPalette(p);
+    }
     g_.estado_video = VideoState::None;
     ui_.bt_sobre->setCursor(Qt::PointingHandCursor);
     runStep("aceita_dropfiles", [this] { aceita_dropfiles(true); });
     created_ = true;
 }
-
-void TMainForm::preenche_arrays()
-{
-    const auto find = [this](const QString &name, int n) {
-        QWidget *w = named(name);
-        if (w)
-            w->setProperty("tag", n);
-        return w;
-    };
-    for (int n = 1; n <= 24; ++n) {
-        bt_cart[n] = find(QStringLiteral("bt_cart%1").arg(n), n);
-        ncart[n] = find(QStringLiteral("ncart_%1").arg(n), n);
-        lb_timefinished[n] = find(QStringLiteral("lb_timefinished_%1").arg(n), n);
-        if (lb_timefinished[n])
-            lb_timefinished[n]->lower();
-        lbl_duracao[n] = find(QStringLiteral("lbl_duracao_%1").arg(n), n);
-    }
-    for (int n = 1; n <= 6; ++n)
-        bt_pages[n] = find(QStringLiteral("bt_page%1").arg(n), n);
-    for (int n = 1; n <= 18; ++n)
-        bt_jingle[n] = find(QStringLiteral("bt_jingle%1").arg(n), n);
-}
-
-QWidget *TMainForm::named(const QString &name) const { return findChild<QWidget *>(name); }
 
 void TMainForm::LoadSettings()
 {
@@ -222,8 +201,8 @@ void TMainForm::LoadSettings()
 
     // Boxes set from the file run their handlers as a click would (toggled carries them).
     ui_.CHK_MIX->setChecked(g_.cfg_mix);
-    if (QWidget *next2 = named(QStringLiteral("lbl_next2")))
-        next2->setVisible(!g_.cfg_mix);
+    if (channels_)
+        channels_->strip(2).lbl_next->setVisible(!g_.cfg_mix);
     ui_.chk_fade->setChecked(g_.cfg_fade);
     ui_.ck_stop_and_play->setChecked(g_.cfg_stop_and_play);
 
@@ -511,12 +490,14 @@ void TMainForm::applyFonts(int title)
         f.setPointSize(points);
         w->setFont(f);
     };
-    setSize(named(QStringLiteral("lblfile")), title);
-    setSize(named(QStringLiteral("lblfile2")), title);
-    for (int n = 1; n <= 24; ++n)
-        setSize(bt_cart[n], mainscale::cartFont(title));
-    for (int n = 1; n <= 18; ++n)
-        setSize(bt_jingle[n], mainscale::jingleFont(title));
+    if (channels_) {
+        setSize(channels_->strip(1).lblfile, title);
+        setSize(channels_->strip(2).lblfile, title);
+    }
+    for (int n = 1; pageView_ && n <= 24; ++n)
+        setSize(pageView_->bt_cart(n), mainscale::cartFont(title));
+    for (int n = 1; jingles_ && n <= 18; ++n)
+        setSize(jingles_->bt_jingle(n), mainscale::jingleFont(title));
 }
 
 void TMainForm::FormResize()
@@ -548,23 +529,24 @@ void TMainForm::FormResize()
     if (browser_->fontSize() < 10)
         browser_->setFontSize(10);
     if (m_.jinglesize != 0)
-        for (int n = 1; n <= 18; ++n)
-            if (bt_jingle[n]) {
-                QFont f = bt_jingle[n]->font();
-                f.setPointSize(pages::clampJingleFont(m_.jinglesize));
-                bt_jingle[n]->setFont(f);
-                bt_jingle[n]->update();
-            }
-    QWidget *elapsed2 = named(QStringLiteral("lblposition2_elapsed"));
-    QWidget *remain2 = named(QStringLiteral("lblPosition2_remain"));
-    atLeast(elapsed2, 15);
-    atLeast(remain2, 15);
-    if (QWidget *e1 = named(QStringLiteral("lblPosition_elapsed")); e1 && elapsed2)
-        e1->setFont(elapsed2->font());
-    if (QWidget *r1 = named(QStringLiteral("lblPosition_remain")); r1 && remain2)
-        r1->setFont(remain2->font());
-    for (const char *meter : {"VrIndicator11", "VrIndicator12", "VrIndicator21", "VrIndicator22"})
-        if (QWidget *w = named(QLatin1String(meter)); w && w->minimumWidth() < 51)
+        for (int n = 1; jingles_ && n <= 18; ++n) {
+            QWidget *b = jingles_->bt_jingle(n);
+            QFont f = b->font();
+            f.setPointSize(pages::clampJingleFont(m_.jinglesize));
+            b->setFont(f);
+            b->update();
+        }
+    if (!channels_)
+        return;
+    mainwindow::ChannelStripWidgets &one = channels_->strip(1);
+    mainwindow::ChannelStripWidgets &two = channels_->strip(2);
+    atLeast(two.lblPosition_elapsed, 15);
+    atLeast(two.lblPosition_remain, 15);
+    one.lblPosition_elapsed->setFont(two.lblPosition_elapsed->font());
+    one.lblPosition_remain->setFont(two.lblPosition_remain->font());
+    for (QWidget *w : std::initializer_list<QWidget *>{one.VrIndicator1, one.VrIndicator2, two.VrIndicator1,
+                                                       two.VrIndicator2})
+        if (w->minimumWidth() < 51)
             w->setMinimumWidth(51);
 }
 
@@ -585,12 +567,14 @@ void TMainForm::BC_HSplitterMoved()
         f.setPointSize(points);
         w->setFont(f);
     };
-    for (int n = 1; n <= 24; ++n)
-        if (bt_cart[n])
-            step(bt_cart[n], mainscale::cartFontAfterSplitter(h, r, bt_cart[n]->font().pointSize()));
-    for (int n = 1; n <= 18; ++n)
-        if (bt_jingle[n])
-            step(bt_jingle[n], mainscale::jingleFontAfterSplitter(h, r, bt_jingle[n]->font().pointSize()));
+    for (int n = 1; pageView_ && n <= 24; ++n) {
+        QWidget *b = pageView_->bt_cart(n);
+        step(b, mainscale::cartFontAfterSplitter(h, r, b->font().pointSize()));
+    }
+    for (int n = 1; jingles_ && n <= 18; ++n) {
+        QWidget *b = jingles_->bt_jingle(n);
+        step(b, mainscale::jingleFontAfterSplitter(h, r, b->font().pointSize()));
+    }
     altura_C_Panel_Rodape = h;
 }
 

@@ -121,7 +121,7 @@ public:
     double largurap1 = 0;
     double largorig = 0;
     double altorig = 0;
-    int fonteorig = 9;
+    int fonteorig = 9; // design size of the title label lblfile
     int altura_C_Panel_Rodape = 0;
 
     int page() const { return pages_ ? pages_->page() : 1; }  // page shown
@@ -137,16 +137,6 @@ public:
     // The jingle area on channel 3 (made by createJingles).
     mainwindow::MainJingles &jingles() { return *jingles_; }
     void createJingles();
-
-    // Controls of the cart cells, page buttons and jingles, found by name; index from 1.
-    QVector<QWidget *> bt_cart = QVector<QWidget *>(25, nullptr);
-    QVector<QWidget *> ncart = QVector<QWidget *>(25, nullptr);
-    QVector<QWidget *> lb_timefinished = QVector<QWidget *>(25, nullptr);
-    QVector<QWidget *> lbl_duracao = QVector<QWidget *>(25, nullptr);
-    QVector<QWidget *> bt_pages = QVector<QWidget *>(7, nullptr);
-    QVector<QWidget *> bt_jingle = QVector<QWidget *>(19, nullptr);
-    // Fills the arrays above from the controls present now.
-    void preenche_arrays();
 
     // Width and height of the left half as the rules see them (also before the window is shown).
     int leftWidth() const;
@@ -174,7 +164,6 @@ private:
     void FormDestroy();
     void runStep(const char *name, const std::function<void()> &step);
     void applyFonts(int title);
-    QWidget *named(const QString &name) const;
 
     Pgglobal &g_;
     platform::MessageService &messages_;

@@ -79,10 +79,10 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
         return QPoint(col, row);
     };
     for (int n = 1; n <= 18; ++n) {
-        ASSERT_TRUE(f.bt_jingle[n]) << n;
-        EXPECT_EQ(f.bt_jingle[n]->objectName(), QStringLiteral("bt_jingle%1").arg(n));
-        EXPECT_EQ(f.bt_jingle[n]->property("tag").toInt(), n);
-        EXPECT_EQ(cell(f.bt_jingle[n]), QPoint(1 + (n - 1) % 6, (n - 1) / 6)) << n;
+        ASSERT_TRUE(f.jingles().bt_jingle(n)) << n;
+        EXPECT_EQ(f.jingles().bt_jingle(n)->objectName(), QStringLiteral("bt_jingle%1").arg(n));
+        EXPECT_EQ(f.jingles().bt_jingle(n)->property("tag").toInt(), n);
+        EXPECT_EQ(cell(f.jingles().bt_jingle(n)), QPoint(1 + (n - 1) % 6, (n - 1) / 6)) << n;
     }
     EXPECT_EQ(cell(j.bt_jinglenew), QPoint(0, 0));
     EXPECT_EQ(cell(j.bt_jingleopen), QPoint(0, 1));
@@ -105,13 +105,13 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     EXPECT_TRUE(j.bt_clean->isHidden());
 
     // Font + and Font -: every button, kept in jinglesize, never beyond the readable range.
-    const int start = f.bt_jingle[1]->font().pointSize();
+    const int start = f.jingles().bt_jingle(1)->font().pointSize();
     j.PopupMenu_jingle->findChild<QAction *>("Font_maior_jingle")->trigger();
-    EXPECT_EQ(f.bt_jingle[18]->font().pointSize(), start + 2);
+    EXPECT_EQ(f.jingles().bt_jingle(18)->font().pointSize(), start + 2);
     EXPECT_EQ(f.settings().jinglesize, start + 2);
     for (int i = 0; i < 30; ++i)
         j.PopupMenu_jingle->findChild<QAction *>("Font_menor_jingle")->trigger();
-    EXPECT_EQ(f.bt_jingle[7]->font().pointSize(), pages::kJingleFontMin);
+    EXPECT_EQ(f.jingles().bt_jingle(7)->font().pointSize(), pages::kJingleFontMin);
     EXPECT_EQ(f.settings().jinglesize, pages::kJingleFontMin);
 
     // A page file: caption with one ampersand shown, the slot colour, the file name as the hint.

@@ -12,13 +12,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "mainwindow/MainFormScaling.h"
-#include "playout/PlayLogWriter.h"
-#include "mainwindow/TMainForm.h"
 #include "components/TVrLedClock.h"
+#include "components/TvynParButton.h"
+#include "mainwindow/MainFormScaling.h"
+#include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "playout/PlayLogWriter.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -77,7 +78,7 @@ TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)
     for (const char *n : names)
         EXPECT_EQ(f->findChildren<QWidget *>(QLatin1String(n)).size(), 1) << n;
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(f->bt_pages[n], f->findChild<QWidget *>(QStringLiteral("bt_page%1").arg(n))) << n;
+        EXPECT_EQ(f->findChildren<QWidget *>(QStringLiteral("bt_page%1").arg(n)).size(), 1) << n;
     EXPECT_TRUE(f->findChild<QWidget *>("ComLed1")->isHidden());
     EXPECT_TRUE(f->findChild<QWidget *>("Panel_Aux_Tstvideo")->isHidden());
     EXPECT_TRUE(f->findChild<QWidget *>("lbl_clock")->isHidden());
@@ -299,33 +300,29 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
     (void)QTest::qWaitFor([&] { return f->altura_C_Panel_Rodape == f->ui().C_Panel_Rodape->height(); }, 5000);  // the EXPECT below reports a timeout
     EXPECT_EQ(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
 
-    auto *j = new QPushButton(f->ui().tab_Jingle);
-    j->setObjectName(QStringLiteral("bt_jingle1"));
+    QWidget *j = f->jingles().bt_jingle(1);
     QFont jf = j->font();
     jf.setPointSize(15);
     j->setFont(jf);
-    f->preenche_arrays();
-    ASSERT_TRUE(f->bt_cart[24]);
-    EXPECT_EQ(f->bt_cart[5]->property("tag").toInt(), 5);
-    EXPECT_EQ(f->bt_jingle[1]->property("tag").toInt(), 1);
+    const auto cart = [&](int n) { return f->pageView().bt_cart(n); };
     for (int n = 1; n <= 24; ++n) {
-        QFont font = f->bt_cart[n]->font();
+        QFont font = cart(n)->font();
         font.setPointSize(n == 1 ? 10 : 12);
-        f->bt_cart[n]->setFont(font);
+        cart(n)->setFont(font);
     }
 
     const int h = f->ui().C_Panel_Rodape->height();
     f->altura_C_Panel_Rodape = h - 30; // the jingle area grew by 30 px
     f->BC_HSplitterMoved();
-    EXPECT_EQ(f->bt_cart[2]->font().pointSize(), 11);
-    EXPECT_EQ(f->bt_cart[1]->font().pointSize(), 10);   // not below 10
-    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 15); // not above 15
+    EXPECT_EQ(cart(2)->font().pointSize(), 11);
+    EXPECT_EQ(cart(1)->font().pointSize(), 10); // not below 10
+    EXPECT_EQ(j->font().pointSize(), 15);       // not above 15
     EXPECT_EQ(f->altura_C_Panel_Rodape, h);
 
     f->altura_C_Panel_Rodape = h + 20; // and shrank by 20 px
     f->BC_HSplitterMoved();
-    EXPECT_EQ(f->bt_cart[2]->font().pointSize(), 12);
-    EXPECT_EQ(f->bt_jingle[1]->font().pointSize(), 14);
+    EXPECT_EQ(cart(2)->font().pointSize(), 12);
+    EXPECT_EQ(j->font().pointSize(), 14);
 }
 
 TEST(MainFormScaling, ScaleToTheScreen)
