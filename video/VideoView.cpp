@@ -3,6 +3,7 @@
 #include "video/Player.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 
 namespace video
@@ -36,11 +37,14 @@ VideoView::VideoView(Player &player, QWidget *parent) : QWidget(parent), player_
 void VideoView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
     const std::shared_ptr<const Frame> f = player_.latestFrame();
-    if (!f || f->image.isNull())
-        return;
-    const QRect target = displayRect(size(), f->image.size(), f->pixelAspect, player_.aspectRatio);
+    const QRect target = f && !f->image.isNull()
+                             ? displayRect(size(), f->image.size(), f->pixelAspect, player_.aspectRatio)
+                             : QRect();
+    // Black only around the picture: filling under it too would cost a second pass per picture.
+    const QRegion bars = QRegion(rect()).subtracted(target);
+    for (const QRect &r : bars)
+        p.fillRect(r, Qt::black);
     if (target.isEmpty())
         return;
     // Unscaled pictures are copied pixel for pixel, flipped or not.

@@ -439,6 +439,11 @@ void Tform_video::FFPlayerFileOpen(std::int64_t durationUs, int width, int heigh
 {
     videowidth = width;
     videoheight = height;
+    // The file opens after the window was shown: "Original size" takes this file's size now.
+    if (view_.originalSizeBox && !g_.tela_cheia && width > 0 && height > 0) {
+        view_.rect.setSize(QSize(width, height));
+        applyView();
+    }
     lb_size->setText(QString::asprintf("(%d x %d)", width, height));
     FDuration = durationUs;
     lb_duration->setText(videoTime(FDuration / 1000000));

@@ -3,6 +3,7 @@
 // `ffmpeg -re -i CLIP -f null -` as the floor. Without CLIP it first makes a 60 s 1280 x 720
 // H.264 + AAC clip with ffmpeg's lavfi sources. Prints CPU time of both and their ratio, the
 // pictures shown and dropped, and the clock minus the last picture's time at the end.
+// NOVIEW=1 leaves the view hidden, which tells the cost of painting from that of decoding.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -99,7 +100,8 @@ int main(int argc, char **argv)
     player.setVideoFilters("hue=b=0:s=1:h=0");
     video::VideoView view(player);
     view.resize(1280, 720);
-    view.show();
+    if (!qEnvironmentVariableIsSet("NOVIEW"))
+        view.show();
     bool failed = false;
     QObject::connect(&player, &video::Player::ended, &app, &QCoreApplication::quit);
     QObject::connect(&player, &video::Player::openFailed, &app, [&](const QString &why) {

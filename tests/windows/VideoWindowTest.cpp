@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QSlider>
 #include <atomic>
 #include <cmath>
@@ -207,6 +208,7 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     g.arquivo_video = picture;
     g.estado_video = VideoState::Playing1;
     QSignalSpy frames(&player, &video::Player::frameReady);
+    form_video.cb_originalsize->setChecked(true);
     form_video.playOn(1);
     EXPECT_TRUE(form_video.isVisible());
     EXPECT_TRUE(tela.isVisible());
@@ -215,6 +217,7 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     ASSERT_TRUE(frames.wait(5000));
     QTest::qWait(1500);
     EXPECT_EQ(form_video.lb_size->text(), "(32 x 24)");
+    EXPECT_EQ(tela.size(), QSize(32, 24));           // "Original size": the picture's own, once it opened
     EXPECT_EQ(g.estado_video, VideoState::Playing1); // a picture does not end
     EXPECT_TRUE(form_video.isVisible());
 
