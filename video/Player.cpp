@@ -1,5 +1,7 @@
 #include "video/Player.h"
 
+#include "platform/SafeOpen.h"
+
 #include "audio/System.h"
 
 #include <QFile>
@@ -412,14 +414,10 @@ bool Player::Impl::openFile(QString &reason)
 {
     reason = QStringLiteral("cannot open the file");
     const QByteArray name = QFile::encodeName(path_);
-    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0)
+    platform::OpenedFile opened = platform::openRegularFile(name);
+    if (!opened)
         return false;
-    struct stat st {
-    };
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    fd_ = opened.file.release();
 
     reason = QStringLiteral("out of memory");
     auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBuffer));

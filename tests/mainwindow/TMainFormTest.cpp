@@ -414,3 +414,26 @@ TEST_F(MainFormTest, LedClockRunsOnTheWindowsClock)
     EXPECT_EQ(c->minutes(), 30);
     EXPECT_EQ(c->layout().text, "09:30");
 }
+
+TEST_F(MainFormTest, ALanguageFileTooLargeToReadIsToldOnceAndAPipeNotAtAll)
+{
+    zvtest::TempDir dir;
+    zvtest::makeSparseFile(dir.file("huge.lng"), qint64(2) << 30);
+    zvtest::makeFifo(dir.file("pipe.lng"));
+    for (const char *name : {"huge.lng", "pipe.lng"}) {
+        SCOPED_TRACE(name);
+        msgs.shown.clear();
+        writeIni("[Config]\r\npri_vez=0\r\n[Language]\r\nLanguage=" + dir.file(name).toUtf8() + "\r\n");
+        zvtest::Watchdog watchdog(5000, "activating the window with an odd language file");
+        auto f = make();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(f.get(), &activate); // the language file is read at every activation
+        QApplication::sendEvent(f.get(), &activate);
+        const QStringList told = msgs.texts().filter("language file");
+        if (QByteArray(name) == "huge.lng")
+            EXPECT_EQ(told,
+                      QStringList{"Cannot open language file \"" + dir.file(name) + "\": File too large"});
+        else
+            EXPECT_TRUE(told.isEmpty()); // as a missing file
+    }
+}
