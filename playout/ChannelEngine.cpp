@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "playout/CartClickRules.h"
 #include "playout/ChannelMonitor.h"
@@ -175,8 +177,40 @@ void ChannelEngine::mostra_erro(const QString &text)
                           : text);
 }
 
+ChannelEngine::ChannelVars ChannelEngine::vars(int k)
+{
+    switch (k) {
+    case 1:
+        return {*ch1_, g_.stream1, g_.dur1, g_.cart_canal1, g_.dev_canal1};
+    case 2:
+        return {*ch2_, g_.stream2, g_.dur2, g_.cart_canal2, g_.dev_canal2};
+    default:
+        throw std::out_of_range("no main channel " + std::to_string(k));
+    }
+}
+
+ChannelEngine::StreamSlot ChannelEngine::streamSlot(int idx_canal)
+{
+    switch (idx_canal) {
+    case 1:
+    case 2: {
+        const ChannelVars v = vars(idx_canal);
+        return {v.stream, v.dur};
+    }
+    case 3:
+        return {g_.stream3, g_.dur3};
+    case 4:
+        return {g_.stream_cue, g_.dur_cue};
+    case 5:
+        return {g_.stream_probe, g_.dur_probe};
+    default:
+        throw std::out_of_range("no stream slot " + std::to_string(idx_canal));
+    }
+}
+
 HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan)
 {
+    const StreamSlot slot = streamSlot(idx_canal);
     if (idx_canal >= 1 && idx_canal <= 3) {
         QString folder = QFileInfo(Arquivo).path();
         if (!folder.endsWith(QLatin1Char('/')))
@@ -184,8 +218,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         const QString opening = playlog::openingPiece(clock_.now(), idx_canal);
         const QString local = playlog::localPiece(folder);
         if (idx_canal == 3) {
-            inicio3 = opening;
-            local3 = local;
+            ch3_.inicio3 = opening;
+            ch3_.local3 = local;
         } else {
             ch(idx_canal).inicio = opening;
             ch(idx_canal).local = local;
@@ -216,30 +250,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         c.engineLength = audio_.length(s);
         c.everStarted = c.preloadDone = c.mixStarted = false;
     }
-    switch (idx_canal) {
-    case 1:
-        g_.stream1 = s;
-        g_.dur1 = duration;
-        break;
-    case 2:
-        g_.stream2 = s;
-        g_.dur2 = duration;
-        break;
-    case 3:
-        g_.stream3 = s;
-        g_.dur3 = duration;
-        break;
-    case 4:
-        g_.stream_cue = s;
-        g_.dur_cue = duration;
-        break;
-    case 5:
-        g_.stream_probe = s;
-        g_.dur_probe = duration;
-        break;
-    default:
-        break;
-    }
+    slot.stream = s;
+    slot.dur = duration;
     return s;
 }
 
@@ -295,23 +307,23 @@ QString ChannelEngine::AudioPlay(int k)
 QString ChannelEngine::AudioPlay3()
 {
     const HSTREAM s = g_.stream3;
-    audio_.setVolume(s, vol_max3 / 100.0f);
-    fimplay3->watched.store(s);
+    audio_.setVolume(s, ch3_.vol_max3 / 100.0f);
+    ch3_.fimplay3->watched.store(s);
     const auto fail = [&](const char *what) {
         const int code = static_cast<int>(audio::System::lastError());
-        fimplay3->watched.store(0);
+        ch3_.fimplay3->watched.store(0);
         audio_.freeStream(s);
         g_.stream3 = 0;
         return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(code);
     };
     if (!audio_.play(s))
         return fail("play3[") + QStringLiteral("]-");
-    sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(fimplay3));
-    if (sync_canal3 == 0)
+    ch3_.sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(ch3_.fimplay3));
+    if (ch3_.sync_canal3 == 0)
         return fail("lsync3[") + QStringLiteral("]");
-    inicio3 += pages::TimeToStr(clock_.now());
-    fimplay3->fimplay.store(false);
-    oldpos3 = -1;
+    ch3_.inicio3 += pages::TimeToStr(clock_.now());
+    ch3_.fimplay3->fimplay.store(false);
+    ch3_.oldpos3 = -1;
     if (hooks.startJingleTimer)
         hooks.startJingleTimer();
     return QStringLiteral("0");
@@ -680,12 +692,12 @@ void ChannelEngine::OnEndPlayChan(int k)
         }
     } else if (c.twin.parksCursor) {
         const int ended = cartCanal(k);
-        if (ended < kCartsPerPage && !stop_manual1 && deck_.cursorOnCart(ended)) {
+        if (ended < kCartsPerPage && !stop_manual1_ && deck_.cursorOnCart(ended)) {
             const int target = parkingTarget(ended, slotView(deck_.pageShown()));
             cartCanal(k) = target;
             deck_.parkCursorOn(target);
         }
-        stop_manual1 = false;
+        stop_manual1_ = false;
     }
 
     if (page != 0 && shown != page)
@@ -697,7 +709,7 @@ void ChannelEngine::OnEndPlayChan(int k)
 void ChannelEngine::btnStopClick(int k)
 {
     if (k == 1)
-        stop_manual1 = true;
+        stop_manual1_ = true;
     ch(k).stopRequested = true;
     if (!g_.cfg_fade)
         OnEndPlayChan(k);
@@ -831,14 +843,14 @@ void ChannelEngine::cancelFadeOut(int k)
     c.statusfade = false;
     c.stopRequested = false;
     if (k == 1)
-        stop_manual1 = false;
+        stop_manual1_ = false;
     c.strip->setFader(AudioGetVol(s, dev(k)));
 }
 
 void ChannelEngine::stopNow(int k)
 {
     if (k == 1)
-        stop_manual1 = true;
+        stop_manual1_ = true;
     ch(k).stopRequested = true;
     OnEndPlayChan(k);
 }

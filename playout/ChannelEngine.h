@@ -106,38 +106,63 @@ public:
     // Cart buttons: the one entry of mouse clicks, cart keys and the sequence.
     void bt_cart1Click(int n, bool ctrlHeld = false);
 
+    // A main channel's state and its variables in Pgglobal. The one way from a channel number to
+    // them: any number but 1 and 2 throws std::out_of_range.
+    struct ChannelVars {
+        Channel &state;
+        HSTREAM &stream;
+        int &dur;
+        int &cart; // cart_canal1 / cart_canal2
+        int &dev;  // dev_canal1 / dev_canal2
+    };
+    ChannelVars vars(int k);
+    // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe;
+    // any other number throws std::out_of_range.
+    struct StreamSlot {
+        HSTREAM &stream;
+        int &dur;
+    };
+    StreamSlot streamSlot(int idx_canal);
+
     // State the transport and the other windows read.
-    Channel &channel(int k) { return k == 2 ? *ch2_ : *ch1_; }
-    const Channel &channel(int k) const { return k == 2 ? *ch2_ : *ch1_; }
-    HSTREAM &stream(int k) { return k == 2 ? g_.stream2 : g_.stream1; }
-    HSTREAM stream(int k) const { return k == 2 ? g_.stream2 : g_.stream1; }
-    int &dur(int k) { return k == 2 ? g_.dur2 : g_.dur1; }
-    int dur(int k) const { return k == 2 ? g_.dur2 : g_.dur1; }
-    int &cartCanal(int k) { return k == 2 ? g_.cart_canal2 : g_.cart_canal1; }
-    int cartCanal(int k) const { return k == 2 ? g_.cart_canal2 : g_.cart_canal1; }
-    int dev(int k) const { return k == 2 ? g_.dev_canal2 : g_.dev_canal1; }
+    Channel &channel(int k) { return vars(k).state; }
+    const Channel &channel(int k) const { return self().vars(k).state; }
+    HSTREAM &stream(int k) { return vars(k).stream; }
+    HSTREAM stream(int k) const { return self().vars(k).stream; }
+    int &dur(int k) { return vars(k).dur; }
+    int dur(int k) const { return self().vars(k).dur; }
+    int &cartCanal(int k) { return vars(k).cart; }
+    int cartCanal(int k) const { return self().vars(k).cart; }
+    int dev(int k) const { return self().vars(k).dev; }
     bool isPlaying(int k) const;
     bool isPaused(int k) const;
     bool videoInHand() const;
-    bool stop_manual1 = false;
+    bool stopManual1() const { return stop_manual1_; }
     Pgglobal &globals() { return g_; }
     audio::System &audio() { return audio_; }
     const audio::System &audio() const { return audio_; }
     CartDeck &deck() { return deck_; }
     const platform::Clock &clock() const { return clock_; }
     platform::MessageService &messages() { return messages_; }
-    QString inicio3; // the jingle channel's log pieces, built by AudioOpen
-    QString local3;
-    std::shared_ptr<EndFlag> fimplay3 = std::make_shared<EndFlag>();
-    audio::SyncId sync_canal3 = 0;
-    std::int64_t oldpos3 = -1;
-    int vol_max3 = 100;
+    // Channel 3 (jingles): started here, watched by the jingle player.
+    struct JingleChannel {
+        QString inicio3; // the log pieces, built by AudioOpen
+        QString local3;
+        std::shared_ptr<EndFlag> fimplay3 = std::make_shared<EndFlag>();
+        audio::SyncId sync_canal3 = 0;
+        std::int64_t oldpos3 = -1;
+        int vol_max3 = 100;
+    };
+    JingleChannel &channel3() { return ch3_; }
+    const JingleChannel &channel3() const { return ch3_; }
 
     // Raises the end flag of the watched stream (what the engine's notices do).
     static audio::NoticeCallback endNotice(const std::shared_ptr<EndFlag> &flag);
 
 private:
     class ClickTarget;
+    // Const accessors share the one mapping of vars(); nothing is written through it.
+    ChannelEngine &self() const { return const_cast<ChannelEngine &>(*this); }
     Channel &ch(int k) { return channel(k); }
     const Channel &ch(int k) const { return channel(k); }
     static int other(int k) { return k == 1 ? 2 : 1; }
@@ -163,6 +188,8 @@ private:
     platform::MessageService &messages_;
     std::unique_ptr<Channel> ch1_;
     std::unique_ptr<Channel> ch2_;
+    JingleChannel ch3_;
+    bool stop_manual1_ = false;
     std::unique_ptr<ClickTarget> clickTarget_;
     ClickGuard guard_;
     bool auto_ = false;

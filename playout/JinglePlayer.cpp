@@ -156,14 +156,14 @@ void JinglePlayer::stopChannel3()
 {
     // The monitor stops with the stream: no tick may read a freed stream.
     enableTimer(false);
-    engine_.fimplay3->watched.store(0);
-    engine_.fimplay3->fimplay.store(false);
+    engine_.channel3().fimplay3->watched.store(0);
+    engine_.channel3().fimplay3->fimplay.store(false);
     if (g_.stream3 != 0) {
         engine_.audio().stop(g_.stream3);
         engine_.audio().freeStream(g_.stream3);
     }
     g_.stream3 = 0;
-    engine_.sync_canal3 = 0;
+    engine_.channel3().sync_canal3 = 0;
     buttons_.setProgress(0);
 }
 
@@ -171,14 +171,14 @@ void JinglePlayer::Timer_jingleTimer()
 {
     enableTimer(false); // a message box inside the tick cannot run it again
     audio::System &audio = engine_.audio();
-    if (engine_.fimplay3->fimplay.load()) {
+    if (engine_.channel3().fimplay3->fimplay.load()) {
         if (g_.stream3 != 0) {
-            if (engine_.sync_canal3 != 0)
-                audio.removeSync(g_.stream3, engine_.sync_canal3);
-            engine_.sync_canal3 = 0;
+            if (engine_.channel3().sync_canal3 != 0)
+                audio.removeSync(g_.stream3, engine_.channel3().sync_canal3);
+            engine_.channel3().sync_canal3 = 0;
             OnEndPlayChan_3();
         }
-        engine_.fimplay3->fimplay.store(false);
+        engine_.channel3().fimplay3->fimplay.store(false);
         return;
     }
     const HSTREAM s = g_.stream3;
@@ -194,15 +194,16 @@ void JinglePlayer::Timer_jingleTimer()
         buttons_.setProgress(
             g_.dur3 > 0 ? static_cast<int>(std::clamp<std::int64_t>(elapsed * 100 / g_.dur3, 0, 100)) : 0);
         const qint64 now = clock_.elapsedMs();
-        if (pos != engine_.oldpos3 || a != audio::Activity::Playing)
+        if (pos != engine_.channel3().oldpos3 || a != audio::Activity::Playing)
             lastMoveMs_ = now;
-        if (pos == engine_.oldpos3 && a != audio::Activity::Playing) {
-            engine_.fimplay3->fimplay.store(true); // stopped without its notice: ends at the next tick
-        } else if (pos == engine_.oldpos3 && now - lastMoveMs_ >= kStallMs) {
+        if (pos == engine_.channel3().oldpos3 && a != audio::Activity::Playing) {
+            engine_.channel3().fimplay3->fimplay.store(
+                true); // stopped without its notice: ends at the next tick
+        } else if (pos == engine_.channel3().oldpos3 && now - lastMoveMs_ >= kStallMs) {
             // Playing but frozen, as on an output that was unplugged: ended like the main channels.
-            engine_.fimplay3->fimplay.store(true);
+            engine_.channel3().fimplay3->fimplay.store(true);
         } else {
-            engine_.oldpos3 = pos;
+            engine_.channel3().oldpos3 = pos;
         }
     }
     enableTimer(true);
@@ -210,8 +211,8 @@ void JinglePlayer::Timer_jingleTimer()
 
 QString JinglePlayer::logLine() const
 {
-    return playlog::jingleFinish(engine_.inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo),
-                                 engine_.local3);
+    return playlog::jingleFinish(engine_.channel3().inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo),
+                                 engine_.channel3().local3);
 }
 
 void JinglePlayer::writeLog(const QString &line)
@@ -248,7 +249,7 @@ void JinglePlayer::marca_jingles(bool ativo)
 void JinglePlayer::para_audio()
 {
     enableTimer(false);
-    engine_.fimplay3->watched.store(0);
+    engine_.channel3().fimplay3->watched.store(0);
     if (g_.stream3 != 0) {
         engine_.audio().stop(g_.stream3);
         engine_.audio().freeStream(g_.stream3);

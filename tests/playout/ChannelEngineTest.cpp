@@ -234,7 +234,7 @@ TEST(ChannelEngine, ParksThePointerOnTheNextCartWithoutAuto)
     r.run(100);
     r.e->btnStopClick(1);
     EXPECT_FALSE(r.deck.calls.contains("park11"));
-    EXPECT_FALSE(r.e->stop_manual1);
+    EXPECT_FALSE(r.e->stopManual1());
 }
 
 TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
@@ -285,15 +285,15 @@ TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
     int timers = 0;
     r.e->hooks.startJingleTimer = [&] { ++timers; };
     ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
-    EXPECT_EQ(r.e->inicio3, "10:00:00 [CH3] - ");
-    EXPECT_EQ(r.e->local3, " (" + r.dir.slashed() + ")");
+    EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - ");
+    EXPECT_EQ(r.e->channel3().local3, " (" + r.dir.slashed() + ")");
     EXPECT_EQ(r.e->AudioPlay3(), "0");
-    EXPECT_EQ(r.e->inicio3, "10:00:00 [CH3] - 10:00:00");
+    EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - 10:00:00");
     EXPECT_EQ(timers, 1);
     EXPECT_EQ(r.audio->volume(r.g.stream3).value_or(-1), 1.0f);
-    EXPECT_FALSE(r.e->fimplay3->fimplay.load());
+    EXPECT_FALSE(r.e->channel3().fimplay3->fimplay.load());
     r.run(400);
-    EXPECT_TRUE(r.e->fimplay3->fimplay.load());
+    EXPECT_TRUE(r.e->channel3().fimplay3->fimplay.load());
     EXPECT_EQ(r.g.dur3, 300);
 }
 
@@ -331,4 +331,30 @@ TEST(ChannelEngine, ALengthCorrectedWhilePlayingMovesTheFadeOutToTheRealEnd)
     r.run(1500);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.e->channel(1).cart, 0);
+}
+
+// Channel numbers reach the channels' variables through one mapping that refuses strangers; a
+// wrong number used to mean channel 1 without a word.
+TEST(ChannelEngine, ChannelAndSlotNumbersOutsideTheirRangeAreRefused)
+{
+    Rig r;
+    r.cart(1, 1000);
+    r.e->bt_cart1Click(1);
+    EXPECT_EQ(&r.e->stream(1), &r.g.stream1);
+    EXPECT_EQ(&r.e->dur(2), &r.g.dur2);
+    EXPECT_EQ(&r.e->cartCanal(2), &r.g.cart_canal2);
+    for (int k : {0, 3, -1}) {
+        EXPECT_THROW(r.e->channel(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->stream(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->dur(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->cartCanal(k), std::out_of_range) << k;
+    }
+    writeSine(r.file("probe.wav"), 300);
+    EXPECT_EQ(&r.e->streamSlot(5).stream, &r.g.stream_probe);
+    EXPECT_EQ(&r.e->streamSlot(4).dur, &r.g.dur_cue);
+    const HSTREAM before = r.g.stream1;
+    EXPECT_THROW(r.e->AudioOpen(6, r.file("probe.wav"), 1, false), std::out_of_range);
+    EXPECT_THROW(r.e->AudioOpen(0, r.file("probe.wav"), 1, false), std::out_of_range);
+    EXPECT_EQ(r.g.stream1, before); // nothing opened, nothing overwritten
+    EXPECT_EQ(r.e->channel(1).cart, 1);
 }
