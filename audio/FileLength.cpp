@@ -488,6 +488,32 @@ const AVInputFormat *demuxerByName(const std::string &path)
     return nullptr;
 }
 
+// Bytes the demuxer may read past a leading ID3v2 tag while it looks for the format and the
+// stream's figures: a file with no audio in it (2 GB of zeros named .mp3) would otherwise be read
+// to its end.
+constexpr std::int64_t kFindFormatBudget = 8 * 1024 * 1024;
+
+struct ReadLimit {
+    AVFormatContext *fmt = nullptr;
+    std::int64_t budget = kFindFormatBudget;
+};
+
+int pastLimit(void *opaque)
+{
+    const auto *limit = static_cast<const ReadLimit *>(opaque);
+    return limit->fmt && limit->fmt->pb && avio_tell(limit->fmt->pb) > limit->budget;
+}
+
+std::int64_t leadingTagSize(const std::string &path)
+{
+    const platform::OpenedFile f = platform::openRegularFile(QByteArray::fromStdString(path));
+    QByteArray head;
+    if (!f || !f.file.readAt(0, 10, head) || head.size() < 10 || !head.startsWith("ID3"))
+        return 0;
+    const auto b = [&head](int i) { return std::int64_t(static_cast<unsigned char>(head[i]) & 0x7F); };
+    return 20 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
+}
+
 } // namespace
 
 std::optional<FileLength> demuxerLength(const std::string &path)
@@ -495,11 +521,15 @@ std::optional<FileLength> demuxerLength(const std::string &path)
     // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
     // forbids nested ones (playlists).
     const std::string url = "file:" + path;
+    ReadLimit limit;
+    limit.budget += leadingTagSize(path);
     AVFormatContext *fmt = avformat_alloc_context();
     if (!fmt)
         return std::nullopt;
     // Only the file itself: a playlist named like a sound file cannot make it open others.
     fmt->io_open = openOnlyItself;
+    limit.fmt = fmt;
+    fmt->interrupt_callback = {pastLimit, &limit};
     const auto open = [&url](AVFormatContext *&ctx, const AVInputFormat *format) {
         AVDictionary *opts = nullptr;
         av_dict_set(&opts, "protocol_whitelist", "file", 0);
@@ -514,6 +544,8 @@ std::optional<FileLength> demuxerLength(const std::string &path)
             if (!fmt)
                 return std::nullopt;
             fmt->io_open = openOnlyItself;
+            limit.fmt = fmt;
+            fmt->interrupt_callback = {pastLimit, &limit};
         }
         if (!open(fmt, nullptr))
             return std::nullopt;
@@ -527,6 +559,7 @@ std::optional<FileLength> demuxerLength(const std::string &path)
     }
     if (stream >= 0)
         r = containerLength(fmt, stream);
+    limit.fmt = nullptr;
     avformat_close_input(&fmt);
     return r;
 }

@@ -1,6 +1,7 @@
 // Transport, positions, seeks, lengths and open errors, on the manual clock.
 #include "AudioFixtures.h"
 
+#include "audio/FileLength.h"
 #include "audio/System.h"
 #include "support/testsupport.h"
 
@@ -322,6 +323,8 @@ TEST(AudioStream, OddFilesAreRefusedWithoutReadingThemWhole)
             EXPECT_EQ(System::lastError(),
                       name == std::string("pipe.mp3") ? Error::FileOpen : Error::FileFormat);
         }
+        // Nor does measuring them read them whole.
+        EXPECT_FALSE(exactLength(dir.file(name).toStdString()).has_value());
     }
 }
 
