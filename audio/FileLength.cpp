@@ -114,8 +114,9 @@ std::optional<FileLength> oggLength(int fd, std::int64_t size)
         if (p[0] != 'O' || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0 || le32(p + 14) != serial)
             continue;
         const std::int64_t granule = le64(p + 6);
-        if (granule == -1)
-            continue;
+        if (granule < 0)
+            continue; // -1: no packet ends on this page
+
         // Without the end-of-stream flag the file was cut: the granule is no more than a hint.
         const bool eos = (p[5] & 4) != 0;
         return FileLength{std::max<std::int64_t>(0, granule - preSkip), rate, eos};
@@ -223,10 +224,12 @@ std::optional<FileLength> asfLength(int fd, std::int64_t size)
     }
     if (broadcast || playTime <= 0 || rate <= 0)
         return std::nullopt;
+    if (preroll < 0 || preroll > playTime / 10000)
+        return std::nullopt;
     const std::int64_t ms = playTime / 10000 - preroll;
     if (ms <= 0)
         return std::nullopt;
-    return FileLength{ms * rate / 1000, rate, true};
+    return FileLength{av_rescale(ms, rate, 1000), rate, true};
 }
 
 std::uint64_t be64(const std::uint8_t *p)
@@ -391,7 +394,31 @@ std::int64_t FileLength::microseconds() const
     return sampleRate <= 0 ? 0 : av_rescale(samples, 1'000'000, sampleRate);
 }
 
+namespace
+{
+
+// Headers can say anything: a rate no codec has or a length of centuries is no length.
+std::optional<FileLength> plausible(std::optional<FileLength> len)
+{
+    constexpr std::int64_t kMaxSamples = std::int64_t(1) << 44; // over ten years at 48 kHz
+    if (len && (len->sampleRate <= 0 || len->sampleRate > 1'000'000 || len->samples < 0 || len->samples > kMaxSamples))
+        return std::nullopt;
+    return len;
+}
+
+std::optional<FileLength> readHeaders(int fd, bool mpegByName);
+
+} // namespace
+
 std::optional<FileLength> readHeaderLength(int fd, bool mpegByName)
+{
+    return plausible(readHeaders(fd, mpegByName));
+}
+
+namespace
+{
+
+std::optional<FileLength> readHeaders(int fd, bool mpegByName)
 {
     struct stat st {
     };
@@ -427,6 +454,8 @@ std::optional<FileLength> readHeaderLength(int fd, bool mpegByName)
     return std::nullopt;
 }
 
+} // namespace
+
 std::optional<FileLength> readHeaderLength(const std::string &path, bool mpegByName)
 {
     // Without blocking and only a regular file, so a FIFO named like a sound file cannot hold
@@ -452,7 +481,7 @@ std::optional<FileLength> containerLength(const AVFormatContext *fmt, int stream
         samples = av_rescale(fmt->duration, rate, AV_TIME_BASE);
     if (samples <= 0)
         return FileLength{0, rate, false};
-    return FileLength{samples, rate, fmt->iformat && exactContainer(fmt->iformat->name)};
+    return plausible(FileLength{samples, rate, fmt->iformat && exactContainer(fmt->iformat->name)});
 }
 
 std::optional<FileLength> countLength(const std::string &path, const std::atomic<bool> *cancel)

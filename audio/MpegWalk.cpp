@@ -301,12 +301,16 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
             // Junk: the next header that its follower confirms. FFmpeg's parser loses the frame
             // after a run of junk that is not all zeros.
             bool zeros = true;
-            while (pos + 4 <= end && !confirmed(w, pos, end, model)) {
-                zeros = zeros && *p == 0;
-                ++pos;
-                p = w.at(pos, 4);
-                if (!p)
+            while (pos + 4 <= end) {
+                // The byte is taken before confirmed() reads on: a read may move the window.
+                const std::uint8_t *q = w.at(pos, 1);
+                if (!q)
                     break;
+                const bool zero = *q == 0;
+                if (confirmed(w, pos, end, model))
+                    break;
+                zeros = zeros && zero;
+                ++pos;
             }
             if (!zeros && pos + 4 <= end)
                 lost += 1;
