@@ -1,4 +1,5 @@
 #include "MainChannels.h"
+#include "mainwindow/MainKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,12 +60,7 @@ public:
         const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
         return r.adjusted(0, 0, 1, 1).contains(QCursor::pos()); // edges included
     }
-    void parkCursorOn(int n) override
-    {
-        QWidget *b = v_.bt_cart(n);
-        QCursor::setPos(b->mapToGlobal(b->rect().center()));
-        b->setFocus();
-    }
+    void parkCursorOn(int n) override { MainKeys::mouse_no_controle(v_.bt_cart(n)); }
     void storeLength(int page, int n, int ms) override
     {
         pages::PageTable &t = pc_.table(page);

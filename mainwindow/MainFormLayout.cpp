@@ -17,6 +17,7 @@
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
 #include "browser/FolderComboBox.h"
+#include "components/TComLed.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 
@@ -134,8 +135,7 @@ void MainFormLayout::buildTop(QWidget *parent)
     for (QToolButton *b : {bt_exit, bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, bt_log, bt_config})
         l->addWidget(b);
     l->addStretch(1);
-    ComLed1 = standIn("ComLed1", A_Panel_Top);
-    ComLed1->setFixedSize(16, 16);
+    ComLed1 = new components::TComLed(A_Panel_Top);
     ComLed1->hide();
     l->addWidget(ComLed1);
     bt_sobre = named(new QLabel(QStringLiteral("Zorvant2"), A_Panel_Top), "bt_sobre");
@@ -418,7 +418,7 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
 
 QList<QWidget **> MainFormLayout::standIns()
 {
-    return {&ComLed1,  &Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
+    return {&Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
             &VrUpDown1, &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
 }
 

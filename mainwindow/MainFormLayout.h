@@ -18,6 +18,7 @@ class QToolButton;
 class QWidget;
 
 namespace components {
+class TComLed;
 class TVrLedClock;
 class TVYN_GridPanelGradiente;
 }  // namespace components
@@ -42,7 +43,7 @@ struct MainFormLayout {
     QToolButton *bt_corpadrao = nullptr;
     QToolButton *bt_log = nullptr;
     QToolButton *bt_config = nullptr;
-    QWidget *ComLed1 = nullptr;  // stand-in
+    components::TComLed *ComLed1 = nullptr; // lamp of the serial line's CTS
     QLabel *bt_sobre = nullptr;
 
     // The two halves and the vertical splitter between them.

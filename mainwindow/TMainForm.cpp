@@ -35,6 +35,8 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "playout/PlayLog.h"
+#include "playout/KeyControl.h"
+#include "components/TComLed.h"
 #include "windows/Tfm_cue.h"
 
 namespace {
@@ -118,6 +120,11 @@ void TMainForm::FormCreate()
     if (pageView_)
         for (int n = 1; n <= 24; ++n)
             pageView_->lb_timefinished(n)->lower();
+    serialLine_ = playout::makeSerialLine();
+    serial_ = std::make_unique<playout::SerialLamp>(*serialLine_, messages_, [this](bool visible, bool lit) {
+        ui_.ComLed1->setVisible(visible);
+        ui_.ComLed1->setLit(lit);
+    });
     runStep("ajusta_escala", [this] { ajusta_escala(); });
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
 
@@ -685,9 +692,19 @@ void TMainForm::aceita_dropfiles(bool) {}
 void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
 void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
 void TMainForm::bt_change_clockClick() {}
-void TMainForm::config_letras() {}
+void TMainForm::config_letras()
+{
+    if (!pageView_)
+        return;
+    for (int n = 1; n <= pages::PageTable::kCarts; ++n)
+        pageView_->ncart(n)->setText(playout::cartKeyLabel(g_.cfg_letras, n));
+}
 void TMainForm::config_data() {}
-void TMainForm::config_serial() {}
+void TMainForm::config_serial()
+{
+    if (serial_)
+        serial_->config_serial(g_.cfg_serial, g_.porta_serial);
+}
 void TMainForm::LoadLanguage(QWidget *window, const QString &file)
 {
     const platform::OpenStatus status = components::TjanLanguage().LoadLanguage(window, file);
@@ -698,9 +715,23 @@ void TMainForm::LoadLanguage(QWidget *window, const QString &file)
                             .arg(file, platform::openStatusText(status)));
     }
 }
-void TMainForm::instala_KBHook() {}
-void TMainForm::remove_KBHook() {}
-void TMainForm::fecha_serial() {}
+void TMainForm::instala_KBHook()
+{
+    if (!keys_ && pageView_ && channels_)
+        keys_ = std::make_unique<mainwindow::MainKeys>(g_, *pageView_, *channels_, this);
+    if (keys_)
+        keys_->instala_KBHook();
+}
+void TMainForm::remove_KBHook()
+{
+    if (keys_)
+        keys_->remove_KBHook();
+}
+void TMainForm::fecha_serial()
+{
+    if (serial_)
+        serial_->fecha_serial();
+}
 void TMainForm::para_audio()
 {
     if (jingles_)

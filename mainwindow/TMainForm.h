@@ -13,10 +13,12 @@
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainJingles.h"
+#include "mainwindow/MainKeys.h"
 #include "mainwindow/MainFormLayout.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "playout/PlayLogWriter.h"
+#include "playout/SerialLamp.h"
 #include "settings/Pgglobal.h"
 #include "settings/SettingsFile.h"
 #include "platform/FileChooser.h"
@@ -183,6 +185,9 @@ private:
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
     std::unique_ptr<mainwindow::MainJingles> jingles_;
+    std::unique_ptr<mainwindow::MainKeys> keys_;          // the keyboard hook
+    std::unique_ptr<playout::SerialLine> serialLine_;      // COM1
+    std::unique_ptr<playout::SerialLamp> serial_;          // the port and its lamp ComLed1
     std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;

@@ -74,6 +74,7 @@ struct Pgglobal {
     bool cfg_clock_fmt = true; // 24-hour; false 12-hour
     QString cfg_language;      // language file; pasta_exe + "english.lng" when loaded
     bool cfg_serial = false;
+    QString porta_serial = QStringLiteral("COM1"); // the serial port ("COMn" or a device path)
     bool cfg_stopblank = false; // automatic sequence stops at an empty cart
     bool cfg_use_tag = false;   // captions from the tags
     bool rec_log = false;       // play log on

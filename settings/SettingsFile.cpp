@@ -220,6 +220,7 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.cfg_stop_and_play = r.flag(kConfig, QStringLiteral("stop_and_play"), true);
     g.cfg_letras = cartKeyModeFromText(r.text(kConfig, QStringLiteral("Letras"), QStringLiteral("0")));
     g.cfg_serial = r.flag(kConfig, QStringLiteral("Serial"), false);
+    g.porta_serial = r.text(kConfig, QStringLiteral("SerialPort"), QStringLiteral("COM1"));
     m.vol_final = r.integer(kConfig, QStringLiteral("vol_final"), -2000, std::numeric_limits<int>::min(),
                             std::numeric_limits<int>::max());
     // The file's default lies off the fader scale and would duck to silence: TALK's own 30 stands in.

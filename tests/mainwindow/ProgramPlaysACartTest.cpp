@@ -627,3 +627,29 @@ TEST(Program, ACartThatIsANamedPipeShowsAnErrorAndTheWindowKeepsWorking)
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
     EXPECT_TRUE(plays[0].contains("tone.wav")) << plays[0].toStdString();
 }
+
+TEST(Program, CartKeyAPlaysCartOneAndKeySStopsIt)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "tone.wav", 20000);
+    ASSERT_TRUE(p.start("Letras=1\r\n"));
+    // Hovering an empty cart gives it the focus; the keys are read there.
+    p.xdotool({"mousemove", "--window", p.window, QString::number(kCart2.x()), QString::number(kCart2.y())});
+    p.xdotool({"key", "--window", p.window, "a"});
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    p.xdotool({"key", "--window", p.window, "s"});
+    ASSERT_TRUE(p.waitForSilence());
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("tone.wav")) << plays[0].toStdString();
+    // Stopped by the key long before the cart's 20 s.
+    const std::vector<float> s = p.output();
+    qsizetype loud = 0;
+    for (size_t i = 0; i < s.size(); i += 2)
+        loud += std::fabs(s[i]) > 0.05f;
+    EXPECT_GT(loud, 44100 / 2);
+    EXPECT_LT(loud, 44100 * 10);
+}
