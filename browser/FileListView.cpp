@@ -1,6 +1,7 @@
 #include "browser/FileListView.h"
 
 #include "browser/FileBrowser.h"
+#include "platform/InWindowDrag.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -262,17 +263,34 @@ void FileListView::keyReleaseEvent(QKeyEvent *e)
     QTableView::keyReleaseEvent(e);
 }
 
-void FileListView::startDrag(Qt::DropActions supportedActions)
+QMimeData *FileListView::dragMime() const
 {
-    Q_UNUSED(supportedActions);
     const QList<TFileListData> entries = selectedEntries();
     if (entries.isEmpty())
-        return;
+        return nullptr;
     auto *mime = new QMimeData;
     QList<QUrl> urls;
     for (const TFileListData &d : entries)
         urls.append(QUrl::fromLocalFile(d.path()));
     mime->setUrls(urls);
+    // Dropped inside the window, the focused entry fills one cart; the URLs serve other programs.
+    if (const TFileListData *f = focusedEntry()) {
+        platform::InWindowDrag d;
+        d.kind = platform::InWindowDrag::ListEntry;
+        d.folder = f->dir;
+        d.name = f->nome_sempath;
+        d.folderEntry = f->isFolder() || f->imgidx == TFileListData::Parent;
+        platform::putInWindowDrag(*mime, d);
+    }
+    return mime;
+}
+
+void FileListView::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    QMimeData *mime = dragMime();
+    if (!mime)
+        return;
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction);

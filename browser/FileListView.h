@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+class QMimeData;
+
 namespace browser
 {
 
@@ -35,6 +37,9 @@ public:
     // Deselects the row of a path (the Copy action walks and deselects).
     void deselect(const QString &path);
     int focusedRow() const;
+    // What a drag of the selection carries: the files' URLs and, for drops inside the window,
+    // the focused entry. Null without a selection.
+    QMimeData *dragMime() const;
 
     // Icons by imgidx: pages with A, V, I, R, a folder, a folder with an upward arrow.
     static QList<QIcon> kindIcons();

@@ -46,69 +46,64 @@ private:
     pages::PageView &v_;
 };
 
-class Probe final : public CartProbe
+// Worker thread: the tags of an MP3 (what le_tags reads) and the engine's exact length.
+CartProbe::Audio readAudio(const QString &path, bool mp3)
 {
-public:
-    Probe() = default;
-    std::optional<qint64> videoDuration(const QString &path) override
-    {
-        const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
-        if (r.status == platform::ProbeResult::Failed)
-            return std::nullopt;
-        return r.durationUs / 1000;
-    }
-    Audio audio(const QString &folder, const QString &name) override
-    {
-        // Tags and length are read on a worker: a long file whose exact length needs its packets
-        // counted must not freeze the window. Paint and timers go on meanwhile.
-        const QString path = folder + name;
-        const bool mp3 = mediakinds::extensionOf(name) == QLatin1String(".mp3");
-        std::optional<Audio> result;
-        QEventLoop loop;
-        std::thread worker([&] {
-            result = readAudio(path, mp3);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
-        return *result;
-    }
-
-private:
-    // Worker thread: the tags of an MP3 (what le_tags reads) and the engine's exact length.
-    static Audio readAudio(const QString &path, bool mp3)
-    {
-        Audio a;
-        if (mp3) {
-            metadata::TID3v2 v2;
-            metadata::TID3v1 v1;
-            if (v2.ReadFromFile(path) && v2.Exists()) {
-                a.title = v2.Title();
-                a.artist = v2.Artist();
-            } else if (v1.ReadFromFile(path) && v1.Exists()) {
-                a.title = v1.Title();
-                a.artist = v1.Artist();
-            }
+    CartProbe::Audio a;
+    if (mp3) {
+        metadata::TID3v2 v2;
+        metadata::TID3v1 v1;
+        if (v2.ReadFromFile(path) && v2.Exists()) {
+            a.title = v2.Title();
+            a.artist = v2.Artist();
+        } else if (v1.ReadFromFile(path) && v1.Exists()) {
+            a.title = v1.Title();
+            a.artist = v1.Artist();
         }
-        const std::string native = QFile::encodeName(path).toStdString();
-        audio::Error error = audio::Error::Unknown;
-        const auto decoder = audio::Decoder::open(native, false, error);
-        if (!decoder) {
-            a.error = static_cast<int>(error);
-            return a;
-        }
-        audio::FileLength length = decoder->fileLength();
-        if (!length.exact)
-            if (const auto counted = audio::countLength(native))
-                length = *counted;
-        a.ok = true;
-        // Whole milliseconds, cut as the engine's duration is.
-        a.durationMs = length.frames44100() * 1000 / audio::kRate;
+    }
+    const std::string native = QFile::encodeName(path).toStdString();
+    audio::Error error = audio::Error::Unknown;
+    const auto decoder = audio::Decoder::open(native, false, error);
+    if (!decoder) {
+        a.error = static_cast<int>(error);
         return a;
     }
-};
+    audio::FileLength length = decoder->fileLength();
+    if (!length.exact)
+        if (const auto counted = audio::countLength(native))
+            length = *counted;
+    a.ok = true;
+    // Whole milliseconds, cut as the engine's duration is.
+    a.durationMs = length.frames44100() * 1000 / audio::kRate;
+    return a;
+}
 
 } // namespace
+
+std::optional<qint64> FileProbe::videoDuration(const QString &path)
+{
+    const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
+    if (r.status == platform::ProbeResult::Failed)
+        return std::nullopt;
+    return r.durationUs / 1000;
+}
+
+CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
+{
+    // Tags and length are read on a worker: a long file whose exact length needs its packets
+    // counted must not freeze the window. Paint and timers go on meanwhile.
+    const QString path = folder + name;
+    const bool mp3 = mediakinds::extensionOf(name) == QLatin1String(".mp3");
+    std::optional<Audio> result;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = readAudio(path, mp3);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return *result;
+}
 
 CopyToCarts::CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,
                          platform::MessageService &messages)
@@ -122,7 +117,7 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
         return selection.hasSelection(); // the walk in progress goes on; a second one waits for it
     walking_ = true;
     Target target(pages_, view_);
-    Probe probe;
+    FileProbe probe;
     const bool left = mainwindow::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
     walking_ = false;
     return left;

@@ -31,6 +31,15 @@ namespace mainwindow
 
 using browser::FileSelection;
 
+// The probes of the real program: lengths from the engine and the media probe, tags of MP3s. The
+// drops onto carts and jingles read files through the same one.
+class FileProbe final : public CartProbe
+{
+public:
+    std::optional<qint64> videoDuration(const QString &path) override;
+    Audio audio(const QString &folder, const QString &name) override;
+};
+
 class CopyToCarts
 {
 public:

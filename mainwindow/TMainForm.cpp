@@ -23,6 +23,7 @@
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListSelection.h"
+#include "browser/FileListView.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
@@ -680,6 +681,17 @@ void TMainForm::createJingles()
                                                          messages_, files_, m_.jinglesize, m_.dir_jingles, s);
     channels_->setJingleMarker([this](bool on) { jingles_->player().marca_jingles(on); });
     pages_->setJingleLoader([this](const QString &path) { jingles_->page().Carrega_Jingles(path); });
+
+    mainwindow::CartDrops::Services d;
+    d.msgText = [this](const QString &label) { return msgText(label); };
+    d.deselectListEntry = [this](const QString &path) {
+        if (browserPanel_ && browserPanel_->vst_filelistbox)
+            browserPanel_->vst_filelistbox->deselect(path);
+    };
+    dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(g_, *pages_, *pageView_, channels_->engine(),
+                                                           channels_->transport(), jingles_.get(), messages_, d);
+    dragDrop_->watchClock(ui_.VrLedClock1);
+    dragDrop_->watchClock(ui_.lbl_clock);
 }
 
 // Without the default output the program cannot play: it ends once the start-up is over.
@@ -688,7 +700,11 @@ void TMainForm::InicializaDevices()
     if (sound_ && !playout::InicializaDevices(*sound_, messages_))
         g_.libera_inicio = false;
 }
-void TMainForm::aceita_dropfiles(bool) {}
+void TMainForm::aceita_dropfiles(bool on)
+{
+    if (dragDrop_)
+        dragDrop_->aceita_dropfiles(on);
+}
 void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
 void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
 void TMainForm::bt_change_clockClick() {}
@@ -744,6 +760,7 @@ void TMainForm::libera_devices()
     // The video's sound is a stream of the engine that goes below.
     if (windows_.form_video)
         windows_.form_video->closeWindow();
+    dragDrop_.reset();
     copyToCarts_.reset();
     jingles_.reset();
     channels_.reset();

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include "mainwindow/CartDragDrop.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainJingles.h"
@@ -139,6 +140,8 @@ public:
     // The jingle area on channel 3 (made by createJingles).
     mainwindow::MainJingles &jingles() { return *jingles_; }
     void createJingles();
+    // Drag and drop onto the carts and the jingles (made by createJingles).
+    mainwindow::CartDragDrop &dragDrop() { return *dragDrop_; }
 
     // Width and height of the left half as the rules see them (also before the window is shown).
     int leftWidth() const;
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<mainwindow::MainKeys> keys_;          // the keyboard hook
     std::unique_ptr<playout::SerialLine> serialLine_;      // COM1
     std::unique_ptr<playout::SerialLamp> serial_;          // the port and its lamp ComLed1
+    std::unique_ptr<mainwindow::CartDragDrop> dragDrop_;
     std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;

@@ -1,0 +1,127 @@
+// Drops on the real window: files from the desktop fill slots from the cart they land on, a file
+// list entry dragged onto the same cart fills that cart alone.
+#include "browser/FileBrowser.h"
+#include "browser/FileBrowserPanel.h"
+#include "browser/FileListModel.h"
+#include "browser/FileListView.h"
+#include "components/TvynParButton.h"
+#include "mainwindow/TMainForm.h"
+#include "pages/PageView.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "support/BrowserFixtures.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// What a drop onto a widget delivers: enter, then the drop; the drop's work is queued after it.
+bool dropOn(QWidget *w, QMimeData *mime)
+{
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+struct Window {
+    zvtest::TempDir dir;
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    std::unique_ptr<TMainForm> f;
+    Window()
+    {
+        QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+        zvtest::writeFile(dir.file("a.wav"), wav(1500));
+        zvtest::writeFile(dir.file("b.wav"), wav(2500));
+        zvtest::writeFile(dir.file("c.wav"), wav(3500));
+        QDir(dir.path()).mkdir("sub");
+        g.libera_inicio = true;
+        f = std::make_unique<TMainForm>(g, msgs, clock);
+    }
+};
+
+} // namespace
+
+TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
+{
+    Window w;
+    TMainForm &f = *w.f;
+    pages::PageView &v = f.pageView();
+
+    // From the desktop: a folder takes no slot, the files go to 23 and 24, the third finds none.
+    auto *desktop = new QMimeData;
+    desktop->setUrls({QUrl::fromLocalFile(w.dir.file("sub")), QUrl::fromLocalFile(w.dir.file("a.wav")),
+                      QUrl::fromLocalFile(w.dir.file("b.wav")), QUrl::fromLocalFile(w.dir.file("c.wav"))});
+    ASSERT_TRUE(dropOn(v.bt_cart(23), desktop));
+    EXPECT_EQ(v.caption(23), "a");
+    EXPECT_EQ(v.caption(24), "b");
+    EXPECT_EQ(v.duracao(24), "00:02");
+    EXPECT_EQ(f.pages().currentTable().cell(23, pages::PageTable::ColFolder), w.dir.slashed());
+    EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join('\n').toStdString();
+
+    // While desktop drops are off, the carts take none.
+    f.aceita_dropfiles(false);
+    auto *later = new QMimeData;
+    later->setUrls({QUrl::fromLocalFile(w.dir.file("c.wav"))});
+    EXPECT_FALSE(dropOn(v.bt_cart(1), later));
+    EXPECT_EQ(v.caption(1), "");
+    delete later;
+    delete desktop;
+
+    // The list's own drag, focused on c.wav with all three files selected, onto cart 23: that
+    // cart alone, with the entry's name, and the entry leaves the selection.
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(w.dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    int rowC = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString().startsWith("c.wav"))
+            rowC = r;
+    ASSERT_GE(rowC, 2);
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(rowC - 2, 0),
+                       list->model()->index(rowC, browser::FileListModel::ColumnCount - 1)),
+        QItemSelectionModel::Select);
+    list->selectionModel()->setCurrentIndex(list->model()->index(rowC, 0), QItemSelectionModel::NoUpdate);
+    std::unique_ptr<QMimeData> drag(list->dragMime());
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->urls().size(), 3); // other programs still get every selected file
+    ASSERT_TRUE(dropOn(v.bt_cart(23), drag.get()));
+    EXPECT_EQ(v.caption(23), "c.wav");
+    EXPECT_EQ(v.duracao(23), "00:03");
+    EXPECT_EQ(v.caption(24), "b");
+    EXPECT_EQ(list->selectedEntries().size(), 2);
+    EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join('\n').toStdString();
+
+    // A cart dragged onto another moves; onto itself nothing happens.
+    platform::InWindowDrag cart;
+    cart.kind = platform::InWindowDrag::Cart;
+    cart.index = 23;
+    QMimeData move;
+    platform::putInWindowDrag(move, cart);
+    ASSERT_TRUE(dropOn(v.bt_cart(23), &move));
+    EXPECT_EQ(v.caption(23), "c.wav");
+    ASSERT_TRUE(dropOn(v.bt_cart(2), &move));
+    EXPECT_EQ(v.caption(2), "c.wav");
+    EXPECT_EQ(v.caption(23), "");
+    EXPECT_EQ(f.global().cart_sel, 1);
+}
