@@ -4,10 +4,6 @@
 
 #include <SDL.h>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -35,6 +31,35 @@ bool ok()
 // Frames buffered inline at open and after a seek, so that play() sounds in the next period
 // even before the worker has run.
 constexpr std::uint64_t kPrefillFrames = 8192;
+
+// The preamble of most calls: the stream (or the stream of an effect) looked up by its id and
+// its device's mix lock held for the rest of the call. An unknown id records Error::Handle.
+struct LockedStream : Engine::Handle {
+    static LockedStream of(const Engine &e, StreamId id)
+    {
+        LockedStream l;
+        l.take(e.find(id, l));
+        return l;
+    }
+    static LockedStream ofEffect(const Engine &e, FxId fx)
+    {
+        LockedStream l;
+        l.take(e.findFx(fx, l));
+        return l;
+    }
+    explicit operator bool() const { return lock.owns_lock(); }
+
+    std::unique_lock<std::mutex> lock; // released before the handle's references
+
+private:
+    void take(bool found)
+    {
+        if (found)
+            lock = std::unique_lock<std::mutex>(device->mix);
+        else
+            fail(Error::Handle);
+    }
+};
 
 } // namespace
 
@@ -73,175 +98,6 @@ const char *errorText(Error e)
         return "unknown error";
     }
     return "unknown error";
-}
-
-// ---------------------------------------------------------------------------------------------
-// Engine
-
-Engine::Engine(Config config_) : config(config_)
-{
-    // FFmpeg's notes on odd files would flood the terminal; the engine reports what matters.
-    static std::once_flag quietFfmpeg;
-    std::call_once(quietFfmpeg, [] { av_log_set_level(AV_LOG_ERROR); });
-    if (!config.manualClock) {
-        // SDL would otherwise catch SIGTERM and SIGINT and turn them into quit events nobody
-        // reads, leaving a program that ignores kill.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        thread_ = std::thread([this] { noticeLoop(); });
-    }
-}
-
-Engine::~Engine()
-{
-    std::vector<int> numbers;
-    {
-        std::lock_guard<std::mutex> lock(registry);
-        for (const auto &[n, d] : devices)
-            numbers.push_back(n);
-    }
-    std::map<StreamId, Handle> open;
-    {
-        std::lock_guard<std::mutex> lock(registry);
-        open = streams;
-    }
-    for (const auto &[id, h] : open)
-        freeStream(h);
-    for (int n : numbers) {
-        std::shared_ptr<Device> d;
-        {
-            std::lock_guard<std::mutex> lock(registry);
-            d = devices[n];
-            devices.erase(n);
-        }
-        d->stop();
-    }
-    if (thread_.joinable()) {
-        quit_ = true;
-        wakeup_.release();
-        thread_.join();
-    }
-    if (sdlReady)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-bool Engine::find(StreamId id, Handle &h) const
-{
-    std::lock_guard<std::mutex> lock(registry);
-    const auto it = streams.find(id);
-    if (it == streams.end())
-        return false;
-    h = it->second;
-    return true;
-}
-
-bool Engine::findFx(FxId fx, Handle &h) const
-{
-    StreamId id = 0;
-    {
-        std::lock_guard<std::mutex> lock(registry);
-        const auto it = effects.find(fx);
-        if (it == effects.end())
-            return false;
-        id = it->second;
-    }
-    return find(id, h);
-}
-
-std::shared_ptr<Device> Engine::device(int number) const
-{
-    std::lock_guard<std::mutex> lock(registry);
-    const auto it = devices.find(number);
-    return it == devices.end() ? nullptr : it->second;
-}
-
-void Engine::freeStream(const Handle &h)
-{
-    // Holding the delivery lock: once this returns no notice of the stream is running or will run.
-    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
-    {
-        std::lock_guard<std::mutex> lock(registry);
-        streams.erase(h.stream->id);
-        for (auto it = effects.begin(); it != effects.end();)
-            it = it->second == h.stream->id ? effects.erase(it) : std::next(it);
-    }
-    {
-        std::lock_guard<std::mutex> lock(syncs);
-        for (auto it = callbacks.begin(); it != callbacks.end();)
-            it = it->second.stream == h.stream->id ? callbacks.erase(it) : std::next(it);
-    }
-    {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        auto &list = h.device->streams;
-        list.erase(std::remove(list.begin(), list.end(), h.stream), list.end());
-    }
-    h.stream->stopWorker();
-}
-
-void Engine::post(NoticeQueue &local)
-{
-    Notice n;
-    if (config.manualClock) {
-        while (local.pop(n))
-            deliver(n);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(extraMutex_);
-        while (local.pop(n))
-            extra_.push_back(n);
-    }
-    wake();
-}
-
-void Engine::deliver(const Notice &n)
-{
-    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
-    NoticeCallback fn;
-    {
-        std::lock_guard<std::mutex> lock(syncs);
-        const auto it = callbacks.find(n.sync);
-        if (it == callbacks.end() || it->second.stream != n.stream)
-            return; // removed, or its stream was freed
-        fn = std::move(it->second.fn);
-        callbacks.erase(it);
-    }
-    if (fn)
-        fn(n);
-}
-
-void Engine::drain()
-{
-    std::vector<std::shared_ptr<Device>> list;
-    {
-        std::lock_guard<std::mutex> lock(registry);
-        for (const auto &[number, d] : devices)
-            list.push_back(d);
-    }
-    Notice n;
-    for (const auto &d : list)
-        while (d->notices.pop(n))
-            deliver(n);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(extraMutex_);
-            if (extra_.empty())
-                break;
-            n = extra_.front();
-            extra_.pop_front();
-        }
-        deliver(n);
-    }
-}
-
-void Engine::noticeLoop()
-{
-    while (!quit_.load()) {
-        (void)wakeup_.try_acquire_for(std::chrono::milliseconds(100));
-        if (quit_.load())
-            break;
-        drain();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,10 +255,9 @@ bool System::play(StreamId id)
 
 bool System::pause(StreamId id)
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    std::lock_guard<std::mutex> lock(h.device->mix);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
+        return false;
     Stream &s = *h.stream;
     // A stream that was never started stays stopped, so that its first start fades in.
     if (!s.everPlayed)
@@ -413,10 +268,9 @@ bool System::pause(StreamId id)
 
 bool System::stop(StreamId id)
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    std::lock_guard<std::mutex> lock(h.device->mix);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
+        return false;
     h.stream->state = Stream::State::Stopped;
     h.stream->endPending = false;
     return ok();
@@ -439,12 +293,9 @@ bool System::exists(StreamId id) const
 
 Activity System::activity(StreamId id) const
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
         return Activity::Stopped;
-    }
-    std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     switch (h.stream->state) {
     case Stream::State::Playing:
@@ -470,12 +321,9 @@ std::int64_t System::length(StreamId id) const
 
 std::int64_t System::position(StreamId id) const
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
         return -1;
-    }
-    std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     return h.stream->positionFrame(!engine_->config.manualClock) * kBytesPerFrame;
 }
@@ -528,12 +376,9 @@ std::int64_t System::toBytes(StreamId id, double seconds) const
 
 Level System::level(StreamId id) const
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
         return {};
-    }
-    std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     const Stream &s = *h.stream;
     if (s.state != Stream::State::Playing)
@@ -544,22 +389,18 @@ Level System::level(StreamId id) const
 
 bool System::setVolume(StreamId id, float volume)
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    std::lock_guard<std::mutex> lock(h.device->mix);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
+        return false;
     h.stream->volume = std::clamp(volume, 0.0f, 1.0f);
     return ok();
 }
 
 std::optional<float> System::volume(StreamId id) const
 {
-    Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    const auto h = LockedStream::of(*engine_, id);
+    if (!h)
         return std::nullopt;
-    }
-    std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     return h.stream->volume;
 }
@@ -668,22 +509,18 @@ FxId System::attachDamp(StreamId id)
 
 std::optional<DampParams> System::damp(FxId fx) const
 {
-    Engine::Handle h;
-    if (!engine_->findFx(fx, h)) {
-        fail(Error::Handle);
+    const auto h = LockedStream::ofEffect(*engine_, fx);
+    if (!h)
         return std::nullopt;
-    }
-    std::lock_guard<std::mutex> lock(h.device->mix);
     ok();
     return h.stream->damp.params();
 }
 
 bool System::setDamp(FxId fx, const DampParams &params)
 {
-    Engine::Handle h;
-    if (!engine_->findFx(fx, h))
-        return fail(Error::Handle);
-    std::lock_guard<std::mutex> lock(h.device->mix);
+    const auto h = LockedStream::ofEffect(*engine_, fx);
+    if (!h)
+        return false;
     h.stream->damp.setParams(params);
     return ok();
 }

@@ -1,0 +1,183 @@
+#include "audio/Engine.h"
+
+#include <SDL.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <utility>
+
+namespace audio
+{
+
+Engine::Engine(Config config_) : config(config_)
+{
+    // FFmpeg's notes on odd files would flood the terminal; the engine reports what matters.
+    static std::once_flag quietFfmpeg;
+    std::call_once(quietFfmpeg, [] { av_log_set_level(AV_LOG_ERROR); });
+    if (!config.manualClock) {
+        // SDL would otherwise catch SIGTERM and SIGINT and turn them into quit events nobody
+        // reads, leaving a program that ignores kill.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        thread_ = std::thread([this] { noticeLoop(); });
+    }
+}
+
+Engine::~Engine()
+{
+    std::vector<int> numbers;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        for (const auto &[n, d] : devices)
+            numbers.push_back(n);
+    }
+    std::map<StreamId, Handle> open;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        open = streams;
+    }
+    for (const auto &[id, h] : open)
+        freeStream(h);
+    for (int n : numbers) {
+        std::shared_ptr<Device> d;
+        {
+            std::lock_guard<std::mutex> lock(registry);
+            d = devices[n];
+            devices.erase(n);
+        }
+        d->stop();
+    }
+    if (thread_.joinable()) {
+        quit_ = true;
+        wakeup_.release();
+        thread_.join();
+    }
+    if (sdlReady)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Engine::find(StreamId id, Handle &h) const
+{
+    std::lock_guard<std::mutex> lock(registry);
+    const auto it = streams.find(id);
+    if (it == streams.end())
+        return false;
+    h = it->second;
+    return true;
+}
+
+bool Engine::findFx(FxId fx, Handle &h) const
+{
+    StreamId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        const auto it = effects.find(fx);
+        if (it == effects.end())
+            return false;
+        id = it->second;
+    }
+    return find(id, h);
+}
+
+std::shared_ptr<Device> Engine::device(int number) const
+{
+    std::lock_guard<std::mutex> lock(registry);
+    const auto it = devices.find(number);
+    return it == devices.end() ? nullptr : it->second;
+}
+
+void Engine::freeStream(const Handle &h)
+{
+    // Holding the delivery lock: once this returns no notice of the stream is running or will run.
+    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        streams.erase(h.stream->id);
+        for (auto it = effects.begin(); it != effects.end();)
+            it = it->second == h.stream->id ? effects.erase(it) : std::next(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(syncs);
+        for (auto it = callbacks.begin(); it != callbacks.end();)
+            it = it->second.stream == h.stream->id ? callbacks.erase(it) : std::next(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        auto &list = h.device->streams;
+        list.erase(std::remove(list.begin(), list.end(), h.stream), list.end());
+    }
+    h.stream->stopWorker();
+}
+
+void Engine::post(NoticeQueue &local)
+{
+    Notice n;
+    if (config.manualClock) {
+        while (local.pop(n))
+            deliver(n);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(extraMutex_);
+        while (local.pop(n))
+            extra_.push_back(n);
+    }
+    wake();
+}
+
+void Engine::deliver(const Notice &n)
+{
+    std::lock_guard<std::recursive_mutex> deliveryLock(delivery_);
+    NoticeCallback fn;
+    {
+        std::lock_guard<std::mutex> lock(syncs);
+        const auto it = callbacks.find(n.sync);
+        if (it == callbacks.end() || it->second.stream != n.stream)
+            return; // removed, or its stream was freed
+        fn = std::move(it->second.fn);
+        callbacks.erase(it);
+    }
+    if (fn)
+        fn(n);
+}
+
+void Engine::drain()
+{
+    std::vector<std::shared_ptr<Device>> list;
+    {
+        std::lock_guard<std::mutex> lock(registry);
+        for (const auto &[number, d] : devices)
+            list.push_back(d);
+    }
+    Notice n;
+    for (const auto &d : list)
+        while (d->notices.pop(n))
+            deliver(n);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(extraMutex_);
+            if (extra_.empty())
+                break;
+            n = extra_.front();
+            extra_.pop_front();
+        }
+        deliver(n);
+    }
+}
+
+void Engine::noticeLoop()
+{
+    while (!quit_.load()) {
+        (void)wakeup_.try_acquire_for(std::chrono::milliseconds(100));
+        if (quit_.load())
+            break;
+        drain();
+    }
+}
+
+} // namespace audio
