@@ -1,6 +1,7 @@
 // Drops onto carts and jingles: the two slot planners, what each source writes, the refusals,
 // desktop drops, and the re-cue of a loaded cart on the real engine with its manual clock.
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -524,4 +525,36 @@ TEST(CartDrops, LoadedCartIsCuedAgainByCartAndPage)
     EXPECT_EQ(r.mc->engine().channel(2).cart, 0);
     EXPECT_EQ(r.g.stream2, 0u);
     EXPECT_EQ(r.view->ncartColor(7), platform::clBtnFace);
+}
+
+// An empty cart or jingle dropped on a loaded cart leaves it loaded; files from the desktop on a
+// loaded slot cue the new file there, as drops from inside the window do; a long path is taken
+// whole.
+TEST(CartDrops, LoadedTargetsFromEmptySourcesAndFromTheDesktop)
+{
+    DropRig r;
+    r.cart(4, 3000, "Four");
+    r.cue(1, 4);
+    const HSTREAM held = r.g.stream1;
+    r.drops->bt_cart1DragDrop(4, DropRig::of(InWindowDrag::Cart, 11));
+    r.drops->bt_cart1DragDrop(4, DropRig::of(InWindowDrag::Jingle, 3));
+    EXPECT_EQ(r.g.stream1, held);
+    EXPECT_EQ(r.mc->engine().channel(1).cart, 4);
+    EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
+    EXPECT_EQ(r.view->caption(4), "Four");
+
+    const QString deep = r.dir.path() + "/" + QString(120, 'd') + "/" + QString(120, 'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString fresh = deep + "/" + QString(40, 'f') + ".wav";
+    ASSERT_GT(fresh.size(), 254);
+    writeSine(fresh, 7000);
+    r.probe.ok(fresh, 7000);
+    r.drops->dropFilesOnCart(4, dropped({fresh}));
+    EXPECT_TRUE(r.messages.texts().isEmpty()) << r.messages.texts().join('\n').toStdString();
+    EXPECT_EQ(pages::cartPath(r.t(), 4), fresh);
+    EXPECT_EQ(r.mc->engine().channel(1).cart, 4);
+    EXPECT_NE(r.g.stream1, held);
+    EXPECT_EQ(r.g.dur1, 7000);
+    EXPECT_EQ(r.mc->strip(1).lblfile->text(), QString(40, 'f'));
+    EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
 }
