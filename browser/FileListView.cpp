@@ -16,10 +16,10 @@ namespace browser
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnWidths {
     int width, min, max;
 };
-constexpr ColumnSpec kColumns[FileListModel::ColumnCount] = {
+constexpr ColumnWidths kColumns[FileListModel::ColumnCount] = {
     {255, 100, 1000}, {143, 50, 210}, {210, 50, 210}, {100, 100, 300}, {150, 100, 1000}};
 
 QIcon pageIcon(QChar letter)

@@ -1,6 +1,6 @@
 #pragma once
-// The browser list vst_filelistbox: a table over FileListModel with hot tracking, the spec'd
-// colours and columns, and its events forwarded to the FileBrowser controller.
+// The browser list vst_filelistbox: a table over FileListModel with hot tracking, its own
+// colours and column widths, and its events forwarded to the FileBrowser controller.
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>

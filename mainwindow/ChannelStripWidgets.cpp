@@ -107,12 +107,12 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     }
 
     // Transport: one exclusive group (exactly one shows pressed) and the repeat toggle.
-    struct Spec {
+    struct TransportButton {
         TGlowButton **button;
         const char *name;
         const char *text;
         const char *hint;
-    } specs[] = {
+    } buttons[] = {
         {&bt_play, "bt_play", "\u25B6", "play"},          {&bt_pause, "bt_pause", "\u2016", "pause"},
         {&bt_stop, "bt_stop", "\u25A0", "stop"},          {&bt_back, "bt_back", "\u25C0\u25C0", "backward"},
         {&bt_step, "bt_step", "\u25B6\u25B6", "forward"}, {&bt_next, "bt_next", "\u25B6|", "next"},
@@ -121,7 +121,7 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     QBoxLayout *cl = controls ? boxOf(controls, QBoxLayout::LeftToRight) : nullptr;
     auto *row = new QHBoxLayout;
     row->setSpacing(1);
-    for (const Spec &s : specs) {
+    for (const TransportButton &s : buttons) {
         auto *b = new TGlowButton(controls ? controls : display);
         b->setObjectName(QString::fromLatin1(s.name) + n);
         b->setText(QString::fromUtf8(s.text));
