@@ -39,8 +39,11 @@ SequenceStep sequenceWalk(int ended, const SlotView &page, bool stopblank, bool 
             r.cart = c;
             return r;
         }
-        if (hasTimeFolder)
+        if (hasTimeFolder) {
+            // The announcement ends the walk; its own end starts the next cart.
             r.announceTime = true;
+            return r;
+        }
         c = proximo_cart(c, page, stopblank);
     }
     return r;

@@ -18,12 +18,13 @@ struct SlotView {
 // no other slot is filled.
 int proximo_cart(int n, const SlotView &page, bool stopblank);
 
-// The walk of the automatic sequence after cart `ended` on the other channel: time carts are
-// passed (announced when a time folder is set), an empty cart ends it; at most one round.
+// The walk of the automatic sequence after cart `ended` on the other channel: a time cart ends
+// it with the time to announce when a time folder is set and is passed silently without one;
+// an empty cart ends it; at most one round.
 struct SequenceStep {
     int cart = 0;              // the cart to start, 0 = nothing to start
     int lastVisited = 0;       // where the walk stopped (cart_canal of the other channel)
-    bool announceTime = false; // a time cart was passed with a time folder set
+    bool announceTime = false; // stopped at a time cart with a time folder set
 };
 SequenceStep sequenceWalk(int ended, const SlotView &page, bool stopblank, bool hasTimeFolder);
 

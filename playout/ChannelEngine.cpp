@@ -203,6 +203,8 @@ ChannelEngine::StreamSlot ChannelEngine::streamSlot(int idx_canal)
         return {g_.stream_cue, g_.dur_cue};
     case 5:
         return {g_.stream_probe, g_.dur_probe};
+    case 6:
+        return {g_.stream_hc, dur_hc_};
     default:
         throw std::out_of_range("no stream slot " + std::to_string(idx_canal));
     }
@@ -671,8 +673,12 @@ void ChannelEngine::OnEndPlayChan(int k)
         const SequenceStep step = sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
                                                g_.cfg_stopblank, !g_.pasta_time.isEmpty());
         cartCanal(to) = step.lastVisited;
-        if (step.announceTime && hooks.timeAnnouncement)
-            hooks.timeAnnouncement();
+        if (step.announceTime) {
+            // As a click on the time cart: the announcement's end goes on after it.
+            g_.cart_canal2 = step.lastVisited;
+            if (hooks.timeAnnouncement)
+                hooks.timeAnnouncement();
+        }
         if (step.cart != 0) {
             deck_.focusCart(step.cart);
             deck_.setPanelColour(step.cart, platform::clRed);

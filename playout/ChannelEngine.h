@@ -116,8 +116,8 @@ public:
         int &dev;  // dev_canal1 / dev_canal2
     };
     ChannelVars vars(int k);
-    // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe;
-    // any other number throws std::out_of_range.
+    // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe,
+    // 6 the time announcement; any other number throws std::out_of_range.
     struct StreamSlot {
         HSTREAM &stream;
         int &dur;
@@ -196,6 +196,7 @@ private:
     int head_ = 0; // the channel whose cart started last: the sequence goes on after it
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
+    int dur_hc_ = 0; // the time announcement's length: read by nothing, kept as its slot asks
 };
 
 } // namespace playout

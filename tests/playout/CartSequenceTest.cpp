@@ -53,9 +53,11 @@ TEST(CartSequence, Walk)
     s = sequenceWalk(2, page({1, 2, 4}), true, false);
     EXPECT_EQ(s.cart, 0);
     EXPECT_EQ(s.lastVisited, 3);
-    // a time cart is announced and passed; without a time folder it is passed silently
+    // a time cart ends the walk with the announcement (its end starts cart 3); without a time
+    // folder it is passed silently
     s = sequenceWalk(1, page({1, 3}, {2}), false, true);
-    EXPECT_EQ(s.cart, 3);
+    EXPECT_EQ(s.cart, 0);
+    EXPECT_EQ(s.lastVisited, 2);
     EXPECT_TRUE(s.announceTime);
     s = sequenceWalk(1, page({1, 3}, {2}), false, false);
     EXPECT_EQ(s.cart, 3);

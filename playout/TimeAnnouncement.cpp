@@ -1,0 +1,150 @@
+#include "TimeAnnouncement.h"
+
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "playout/ChannelEngine.h"
+#include "playout/StudioClock.h"
+
+namespace playout
+{
+
+namespace
+{
+constexpr int kTimeSlot = 6; // AudioOpen's slot of stream_hc
+}
+
+TimeAnnouncement::TimeAnnouncement(ChannelEngine &engine, QObject *parent) : QObject(parent), e_(engine)
+{
+    for (QTimer *t : {&Timer_HC1_, &Timer_HC2_})
+        t->setInterval(50);
+    connect(&Timer_HC1_, &QTimer::timeout, this, &TimeAnnouncement::Timer_HC1Timer);
+    connect(&Timer_HC2_, &QTimer::timeout, this, &TimeAnnouncement::Timer_HC2Timer);
+}
+
+TimeAnnouncement::~TimeAnnouncement()
+{
+    stop();
+}
+
+void TimeAnnouncement::stop()
+{
+    enable(1, false);
+    enable(2, false);
+    freeStream();
+}
+
+void TimeAnnouncement::setRealTimers(bool on)
+{
+    realTimers_ = on;
+    enable(1, hc1On_);
+    enable(2, hc2On_);
+}
+
+void TimeAnnouncement::enable(int n, bool on)
+{
+    (n == 2 ? hc2On_ : hc1On_) = on;
+    QTimer &t = n == 2 ? Timer_HC2_ : Timer_HC1_;
+    if (on && realTimers_)
+        t.start();
+    else
+        t.stop();
+}
+
+bool TimeAnnouncement::running() const
+{
+    return e_.globals().stream_hc != 0 || hc1On_ || hc2On_;
+}
+
+void TimeAnnouncement::freeStream()
+{
+    Pgglobal &g = e_.globals();
+    fimplay_HC1_->watched.store(0);
+    fimplay_HC2_->watched.store(0);
+    if (g.stream_hc != 0) {
+        if (sync_hc_ != 0)
+            e_.audio().removeSync(g.stream_hc, sync_hc_);
+        e_.audio().stop(g.stream_hc);
+        e_.audio().freeStream(g.stream_hc);
+    }
+    g.stream_hc = 0;
+    sync_hc_ = 0;
+}
+
+bool TimeAnnouncement::startFile(const QString &name, const std::shared_ptr<EndFlag> &flag)
+{
+    Pgglobal &g = e_.globals();
+    const QString path = findTimeFile(g.pasta_time, name);
+    if (path.isEmpty())
+        return false;
+    const HSTREAM s = e_.AudioOpen(kTimeSlot, path, g.dev_canal1, false);
+    if (s == 0)
+        return false;
+    flag->fimplay.store(false);
+    flag->watched.store(s);
+    // Watched before it starts: a short file cannot end unseen.
+    sync_hc_ = e_.audio().onEvent(s, audio::Event::End, ChannelEngine::endNotice(flag));
+    if (sync_hc_ == 0 || !e_.audio().play(s)) {
+        freeStream();
+        return false;
+    }
+    return true;
+}
+
+void TimeAnnouncement::resume()
+{
+    if (e_.autoOn() && e_.stream(1) == 0 && e_.stream(2) == 0)
+        e_.inicia_prox_canal1();
+}
+
+void TimeAnnouncement::bt_clockClick()
+{
+    Pgglobal &g = e_.globals();
+    if (g.pasta_time.isEmpty()) {
+        e_.messages().message(QStringLiteral("Please configure folder to times"));
+        return;
+    }
+    if (running())
+        return;
+    // Both names now: a minute that turns while the hour file plays must not be told.
+    const AnnouncementFiles files = announcementFiles(e_.clock().now().time(), g.cfg_clock_fmt);
+    minuteFile_ = files.minute;
+    if (startFile(files.hour, fimplay_HC1_))
+        enable(1, true);
+    else
+        resume(); // a missing file must not stop AUTO in silence
+}
+
+void TimeAnnouncement::Timer_HC1Timer()
+{
+    enable(1, false);
+    if (!fimplay_HC1_->fimplay.load()) {
+        enable(1, true);
+        return;
+    }
+    fimplay_HC1_->fimplay.store(false);
+    if (e_.globals().stream_hc == 0)
+        return;
+    freeStream();
+    if (minuteFile_.isEmpty()) {
+        resume();
+        return;
+    }
+    if (startFile(minuteFile_, fimplay_HC2_))
+        enable(2, true);
+    else
+        resume();
+}
+
+void TimeAnnouncement::Timer_HC2Timer()
+{
+    enable(2, false);
+    if (!fimplay_HC2_->fimplay.load()) {
+        enable(2, true);
+        return;
+    }
+    freeStream();
+    fimplay_HC2_->fimplay.store(false);
+    resume();
+}
+
+} // namespace playout
