@@ -344,6 +344,46 @@ void PageController::muda_pagina(int nova_pag)
 
 // ---- total and finish times -------------------------------------------------------------------
 
+void PageController::makeTimeCart(int n)
+{
+    PageTable &t = currentTable();
+    const QString time = QStringLiteral("=== TIME ===");
+    t.setCell(n, PageTable::ColNumber, QString::number(n));
+    t.setCell(n, PageTable::ColKind, QStringLiteral("H"));
+    t.setCell(n, PageTable::ColFile, time);
+    t.setCell(n, PageTable::ColTime, QStringLiteral("0:03"));
+    t.setCell(n, PageTable::ColTitle, time);
+    t.setCell(n, PageTable::ColArtist, QString());
+    t.setCell(n, PageTable::ColLength, QStringLiteral("3000"));
+    t.setCell(n, PageTable::ColFolder, QString());
+    view_.setCaption(n, time);
+    view_.setDuracao(n, QStringLiteral("0:03"));
+    atualiza_total();
+}
+
+void PageController::lbl_clockDblClick()
+{
+    const auto firstEmpty = [this](int from) {
+        for (int n = from; n <= PageTable::kCarts; ++n)
+            if (view_.caption(n).isEmpty())
+                return n;
+        return 0;
+    };
+    int target = g_.cart_sel;
+    if (target < 1 || target > PageTable::kCarts || view_.ncartColor(target) != platform::clLime) {
+        target = firstEmpty(1);
+        if (target == 0)
+            return;
+    }
+    makeTimeCart(target);
+    view_.setNcartColor(target, platform::clBtnFace);
+    g_.cart_sel = target;
+    if (const int next = firstEmpty(target); next != 0) {
+        g_.cart_sel = next;
+        view_.setNcartColor(next, platform::clLime);
+    }
+}
+
 int PageController::procura_primeiro_cheio() const
 {
     for (int n = 1; n <= PageTable::kCarts; ++n)

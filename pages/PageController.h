@@ -78,6 +78,12 @@ public:
     // column from the first cart; off, the total of the page on screen and no column.
     void autoSwitched(bool on, bool bothFree);
 
+    // Slot n of the page shown becomes a time cart (its colour kept); the total follows.
+    void makeTimeCart(int n);
+    // A double click on a clock: the lime target, or else the first empty slot, becomes a time
+    // cart and the next empty slot after it the target. A full page without a target: nothing.
+    void lbl_clockDblClick();
+
     // Handlers of the page buttons and the page-file tool buttons.
     void bt_page1Click(int tag) { muda_pagina(tag); }
     void bt_openClick();

@@ -597,3 +597,67 @@ TEST_F(Pages, SaveOnAFullDiskKeepsTheOldPageFileAndSaysSo)
                   QStringList{"full.rot"});
     }
 }
+
+TEST_F(Pages, DoubleClickOnAClockPlacesATimeCart)
+{
+    struct Case {
+        const char *name;
+        QList<int> filled;
+        int sel;      // cart_sel
+        bool lime;    // its panel lime
+        int timeCart; // 0: nothing placed
+        int newSel;
+        bool newLime;
+    } cases[] = {
+        {"lime target holding a file is overwritten", {1, 2, 3, 4}, 3, true, 3, 5, true},
+        {"no target: the first empty slot", {1, 2, 4}, 2, false, 3, 5, true},
+        {"the next empty slot comes after the target only", {1, 2, 4}, 6, true, 6, 7, true},
+        {"no empty slot after it: no target", {}, 24, true, 24, 24, false},
+        {"full page without a target: nothing", {}, 5, false, 0, 5, false},
+    };
+    const QString folder = audio("a.mp3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Cart> carts;
+        QList<int> filled = c.filled;
+        if (QString(c.name).startsWith("no empty") || QString(c.name).startsWith("full"))
+            for (int n = 1; n <= 24; ++n)
+                filled << n;
+        for (int n : filled)
+            carts << Cart{n, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder};
+        pages->limpa_grid(); // the last case's time cart goes
+        ASSERT_TRUE(pages->Carrega_roteiro(writeRot("p.rot", carts)));
+        for (int n = 1; n <= 24; ++n)
+            view->setNcartColor(n, clBtnFace);
+        g.cart_sel = c.sel;
+        if (c.lime)
+            view->setNcartColor(c.sel, clLime);
+        const QString before = view->total();
+        pages->lbl_clockDblClick();
+        EXPECT_EQ(g.cart_sel, c.newSel);
+        for (int n = 1; n <= 24; ++n)
+            EXPECT_EQ(view->ncartColor(n) == clLime, c.newLime && n == c.newSel) << n;
+        if (c.timeCart == 0) {
+            EXPECT_EQ(view->total(), before);
+            continue;
+        }
+        const int t = c.timeCart;
+        EXPECT_EQ(view->caption(t), "=== TIME ===");
+        EXPECT_EQ(view->duracao(t), "0:03");
+        const PageTable &table = pages->currentTable();
+        EXPECT_EQ(table.cell(t, PageTable::ColKind), "H");
+        EXPECT_EQ(table.cell(t, PageTable::ColFile), "=== TIME ===");
+        EXPECT_EQ(table.cell(t, PageTable::ColTitle), "=== TIME ===");
+        EXPECT_EQ(table.cell(t, PageTable::ColLength), "3000");
+        EXPECT_EQ(table.cell(t, PageTable::ColFolder), "");
+        EXPECT_EQ(view->caption(c.newSel).isEmpty(), c.newLime);
+    }
+    // the total counts it while a time folder is set
+    g.pasta_time = dir.slashed();
+    pages->limpa_grid();
+    ASSERT_TRUE(pages->Carrega_roteiro(writeRot("q.rot", {{1, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder}})));
+    view->setNcartColor(1, clBtnFace); // no target: slot 2 takes it
+    pages->lbl_clockDblClick();
+    EXPECT_EQ(view->caption(2), "=== TIME ===");
+    EXPECT_EQ(view->total(), "00:01:03");
+}
