@@ -322,7 +322,12 @@ void MainFormLayout::buildClock(QWidget *parent)
     l->addLayout(top);
     lbl_clock = named(new QLabel(Panel_clock), "lbl_clock");
     lbl_clock->setAlignment(Qt::AlignCenter);
-    lbl_clock->setStyleSheet(QStringLiteral("color: red;"));
+    lbl_clock->setStyleSheet(QStringLiteral("color: #00FF00; background-color: black;"));
+    lbl_clock->setFixedHeight(156); // the LED clock's place, so nothing moves at the switch
+    QFont clockFont = lbl_clock->font();
+    clockFont.setPointSize(44);
+    clockFont.setBold(true);
+    lbl_clock->setFont(clockFont);
     lbl_clock->hide();
     VrLedClock1 = named(new components::TVrLedClock(Panel_clock), "VrLedClock1");
     VrLedClock1->setFixedHeight(156);

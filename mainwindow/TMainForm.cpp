@@ -38,6 +38,7 @@
 #include "playout/PlayLog.h"
 #include "playout/KeyControl.h"
 #include "components/TComLed.h"
+#include "playout/TimeAnnouncement.h"
 #include "windows/Tfm_cue.h"
 
 namespace {
@@ -69,6 +70,24 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
 void TMainForm::createParts()
 {
     createBrowser();
+    createClock();
+}
+
+void TMainForm::createClock()
+{
+    mainwindow::StudioClockArea::Widgets w;
+    w.VrLedClock1 = ui_.VrLedClock1;
+    w.lbl_clock = ui_.lbl_clock;
+    w.lb_ampm = ui_.lb_ampm;
+    w.lb_ampm2 = ui_.lb_ampm2;
+    w.lb_data = ui_.lb_data;
+    w.bt_change_clock = ui_.bt_change_clock;
+    clockArea_ = std::make_unique<mainwindow::StudioClockArea>(g_, w, clock_);
+    // The browser's filter delay counts the clock's seconds.
+    connect(clockArea_.get(), &mainwindow::StudioClockArea::secondTick, browser_.get(),
+            &browser::FileBrowser::clockTick);
+    connect(clockArea_.get(), &mainwindow::StudioClockArea::timeCartRequested, this,
+            [this] { pages_->lbl_clockDblClick(); });
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -86,10 +105,6 @@ void TMainForm::createBrowser()
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
     connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
-    browserTick_ = new QTimer(this);
-    browserTick_->setInterval(1000);
-    connect(browserTick_, &QTimer::timeout, browser_.get(), &browser::FileBrowser::clockTick);
-    browserTick_->start();
 }
 
 // One step of the start-up: a failure is reported and the following steps still run, so the
@@ -200,12 +215,7 @@ void TMainForm::LoadSettings()
     }
     tabs->setCurrentIndex(m_.active_page);
 
-    const bool h24 = g_.cfg_clock_fmt;
-    ui_.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h : components::TVrHourFormat::hfmt12h);
-    ui_.lb_ampm2->hide();
-    ui_.lb_ampm->setVisible(!h24);
-    if (!h24)
-        ui_.lb_ampm->setText(clock_.now().time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    clockArea_->applyClockFormat();
 
     // Boxes set from the file run their handlers as a click would (toggled carries them).
     ui_.CHK_MIX->setChecked(g_.cfg_mix);
@@ -524,8 +534,7 @@ void TMainForm::FormResize()
         ui_.lb_ampm->move(c.left() + c.width() / 2 - ui_.lb_ampm->width() / 2,
                           c.top() + c.height() / 2 + 2 * ui_.lb_ampm->height());
     } else {
-        const int w = ui_.lbl_clock->fontMetrics().horizontalAdvance(ui_.lbl_clock->text());
-        ui_.lb_ampm2->move(w + (ui_.lbl_clock->width() - w) / 2 + 10, ui_.lb_ampm2->y());
+        clockArea_->placeAmPm2();
     }
     const auto atLeast = [](QWidget *w, int points) {
         if (w && w->font().pointSize() < points) {
@@ -639,6 +648,13 @@ void TMainForm::createChannels()
         return msgText(QStringLiteral("msg101")) + QString::number(cart) + msgText(QStringLiteral("msg102"));
     };
 
+    // The spoken time: the Clock button, clicked time carts and the sequence.
+    timeAnnouncement_ = std::make_unique<playout::TimeAnnouncement>(channels_->engine());
+    timeAnnouncement_->setRealTimers(true);
+    channels_->engine().hooks.timeAnnouncement = [this] { timeAnnouncement_->bt_clockClick(); };
+    connect(ui_.bt_clock, &QToolButton::clicked, timeAnnouncement_.get(), &playout::TimeAnnouncement::bt_clockClick);
+    ui_.bt_clock->setEnabled(true);
+
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
     copyToCarts_ =
         std::make_unique<mainwindow::CopyToCarts>(channels_->engine(), *pages_, *pageView_, messages_);
@@ -707,7 +723,7 @@ void TMainForm::aceita_dropfiles(bool on)
 }
 void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
 void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
-void TMainForm::bt_change_clockClick() {}
+void TMainForm::bt_change_clockClick() { clockArea_->bt_change_clockClick(); }
 void TMainForm::config_letras()
 {
     if (!pageView_)
@@ -715,7 +731,7 @@ void TMainForm::config_letras()
     for (int n = 1; n <= pages::PageTable::kCarts; ++n)
         pageView_->ncart(n)->setText(playout::cartKeyLabel(g_.cfg_letras, n));
 }
-void TMainForm::config_data() {}
+void TMainForm::config_data() { clockArea_->config_data(); }
 void TMainForm::config_serial()
 {
     if (serial_)
@@ -752,6 +768,8 @@ void TMainForm::para_audio()
 {
     if (jingles_)
         jingles_->player().para_audio();
+    if (timeAnnouncement_)
+        timeAnnouncement_->stop();
     if (channels_)
         channels_->para_audio();
 }
@@ -763,6 +781,7 @@ void TMainForm::libera_devices()
     dragDrop_.reset();
     copyToCarts_.reset();
     jingles_.reset();
+    timeAnnouncement_.reset();
     channels_.reset();
     sound_.reset();
 }

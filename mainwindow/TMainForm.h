@@ -16,6 +16,7 @@
 #include "mainwindow/MainJingles.h"
 #include "mainwindow/MainKeys.h"
 #include "mainwindow/MainFormLayout.h"
+#include "mainwindow/StudioClockArea.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "playout/PlayLogWriter.h"
@@ -40,6 +41,9 @@ class FileBrowserPanel;
 } // namespace browser
 namespace windows {
 class Tfm_cue;
+}
+namespace playout {
+class TimeAnnouncement;
 }
 class QTimer;
 
@@ -142,6 +146,9 @@ public:
     void createJingles();
     // Drag and drop onto the carts and the jingles (made by createJingles).
     mainwindow::CartDragDrop &dragDrop() { return *dragDrop_; }
+    // The studio clock's area and the spoken time (bt_clock, time carts).
+    mainwindow::StudioClockArea &clockArea() { return *clockArea_; }
+    playout::TimeAnnouncement &timeAnnouncement() { return *timeAnnouncement_; }
 
     // Width and height of the left half as the rules see them (also before the window is shown).
     int leftWidth() const;
@@ -163,6 +170,7 @@ private:
     void createParts();
     void FormCreate();
     void createBrowser();
+    void createClock();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
@@ -183,7 +191,8 @@ private:
     std::unique_ptr<platform::MediaProbe> probe_;
     std::unique_ptr<browser::FileBrowser> browser_;
     std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
-    QTimer *browserTick_ = nullptr; // the studio clock's one-second tick, as far as the browser needs it
+    std::unique_ptr<mainwindow::StudioClockArea> clockArea_;
+    std::unique_ptr<playout::TimeAnnouncement> timeAnnouncement_;
     std::unique_ptr<audio::System> sound_;
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;

@@ -101,16 +101,17 @@ public:
         row(n, name, ms);
         return ::testing::AssertionSuccess();
     }
-    // Starts the program and waits for its window; a failure says why.
-    ::testing::AssertionResult start(const QString &extraConfig = {})
+    // Starts the program and waits for its window; a failure says why. extraFiles: "key=value\r\n"
+    // lines of [Files].
+    ::testing::AssertionResult start(const QString &extraConfig = {}, const QString &extraFiles = {})
     {
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
             QStringLiteral(
                 "[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\nlogs=%2\r\nrec_log=1\r\n"
+                "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\n%4logs=%2\r\nrec_log=1\r\n"
                 "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
-                .arg(dir.file("page.rot"), logs(), extraConfig);
+                .arg(dir.file("page.rot"), logs(), extraConfig, extraFiles);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
         const QString script = dir.file("run.sh");
         // The script says which display and window it got, then holds the program until the test
