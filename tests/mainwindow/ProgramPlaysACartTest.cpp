@@ -654,3 +654,98 @@ TEST(Program, CartKeyAPlaysCartOneAndKeySStopsIt)
     EXPECT_GT(loud, 44100 / 2);
     EXPECT_LT(loud, 44100 * 10);
 }
+
+// The tones of the left side in order: 25 ms windows with their frequency from the zero
+// crossings; neighbouring windows of about the same frequency are one tone, counted over its
+// whole stretch; silence ends one. Frequency and seconds of each tone.
+std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
+{
+    constexpr size_t kWindow = 2 * 1102;
+    constexpr double kWindowSecs = 1102 / 44100.0;
+    struct Stretch {
+        double crossings = 0;
+        double seconds = 0;
+        double hz() const { return crossings / 2.0 / seconds; }
+    };
+    std::vector<Stretch> out; // a stretch of 0 crossings marks a gap
+    for (size_t i = 0; i + kWindow <= s.size(); i += kWindow) {
+        float p = 0;
+        int crossings = 0;
+        for (size_t j = i + 2; j < i + kWindow; j += 2) {
+            p = std::max(p, std::fabs(s[j]));
+            crossings += (s[j] < 0) != (s[j - 2] < 0);
+        }
+        if (p < 0.01f)
+            crossings = 0;
+        const double hz = crossings / 2.0 / kWindowSecs;
+        // a 25 ms window counts a tone's crossings to within one
+        if (!out.empty() && std::fabs(out.back().hz() - hz) <= 0.12 * hz + 20) {
+            out.back().crossings += crossings;
+            out.back().seconds += kWindowSecs;
+        } else {
+            out.push_back({double(crossings), kWindowSecs});
+        }
+    }
+    std::vector<std::pair<double, double>> kept;
+    for (const Stretch &t : out)
+        if (t.crossings > 0 && t.seconds > 0.2)
+            kept.emplace_back(t.hz(), t.seconds);
+    return kept;
+}
+
+TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
+{
+    ASSERT_TRUE(toolsPresent());
+    // A full hour has no minute file: start well clear of one.
+    while (QTime::currentTime().minute() == 0 || QTime::currentTime().minute() == 59)
+        QTest::qWait(1000);
+    ProgramRun p;
+    const QString time = p.dir.file("time/");
+    QDir().mkpath(time);
+    const auto tone = [&](const QString &name, int hz) {
+        QProcess ff;
+        ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2",
+                                  time + name});
+        return ff.waitForFinished(30000) && ff.exitCode() == 0;
+    };
+    ASSERT_TRUE(tone("hour.mp3", 300));
+    ASSERT_TRUE(tone("minute.mp3", 900));
+    // Every hour and minute, the hours named in lower case as another system may have written them.
+    for (int h = 0; h < 24; ++h)
+        ASSERT_TRUE(
+            QFile::copy(time + "hour.mp3", time + QStringLiteral("hrs%1.mp3").arg(h, 2, 10, QLatin1Char('0'))));
+    for (int m = 1; m < 60; ++m)
+        ASSERT_TRUE(
+            QFile::copy(time + "minute.mp3", time + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0'))));
+    writeSine(p.audioDir() + "before.wav", 800, 0.5, 440.0);
+    p.row(1, "before.wav", 800);
+    p.page.setCell(2, PageTable::ColNumber, "2");
+    p.page.setCell(2, PageTable::ColKind, "H");
+    p.page.setCell(2, PageTable::ColFile, "=== TIME ===");
+    p.page.setCell(2, PageTable::ColTime, "0:03");
+    p.page.setCell(2, PageTable::ColTitle, "=== TIME ===");
+    p.page.setCell(2, PageTable::ColLength, "3000");
+    writeSine(p.audioDir() + "after.wav", 800, 0.5, 660.0);
+    p.row(3, "after.wav", 800);
+    // A short fade-out time: the sequence starts these short carts instead of only cueing them.
+    ASSERT_TRUE(p.start("timefadeout=100\r\n", "pasta_time=" + time + "\r\n"));
+    p.click(kAuto);
+    p.click(kCart1);
+    const QStringList plays = p.waitForPlays(2, 40000);
+    p.finish();
+    ASSERT_GE(plays.size(), 2) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(plays[0].contains("before.wav")) << plays[0].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH1]") && plays[1].contains("after.wav")) << plays[1].toStdString();
+
+    // One after the other on the output: the cart, the hour, the minute, the next cart.
+    const auto heard = tonesHeard(p.output());
+    ASSERT_GE(heard.size(), 4u);
+    const double expected[] = {440, 300, 900, 660};
+    const double seconds[] = {0.8, 1.0, 1.0, 0.8};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(heard[i].first, expected[i], expected[i] * 0.05);
+        EXPECT_NEAR(heard[i].second, seconds[i], 0.1);
+    }
+}
