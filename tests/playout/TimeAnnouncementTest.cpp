@@ -311,6 +311,8 @@ TEST(TimeAnnouncement, TimeCartInTheAutoWalkPlaysTheTimeThenTheNextCartNotTogeth
     r.go(1100);
     EXPECT_FALSE(r.ta.running());
     EXPECT_EQ(r.e->channel(1).cart, 3);
+    // nothing on channel 2 while the time was told
+    EXPECT_TRUE(tones(r.audio->takeCaptured(2)).empty());
     r.go(400);
 
     // channel 1's device: cart 1, hour, minute, cart 3, one after the other
@@ -320,7 +322,6 @@ TEST(TimeAnnouncement, TimeCartInTheAutoWalkPlaysTheTimeThenTheNextCartNotTogeth
     EXPECT_NEAR(heard[1].hz, kHourTone, 10);
     EXPECT_NEAR(heard[2].hz, kMinuteTone, 20);
     EXPECT_NEAR(heard[3].hz, 440, 10);
-    EXPECT_TRUE(tones(r.audio->takeCaptured(2)).empty());
 }
 
 TEST(TimeAnnouncement, AMissingOrUnplayableFileGoesOnWithAutoWithoutAMessage)
