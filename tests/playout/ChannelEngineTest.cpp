@@ -353,7 +353,8 @@ TEST(ChannelEngine, ChannelAndSlotNumbersOutsideTheirRangeAreRefused)
     EXPECT_EQ(&r.e->streamSlot(5).stream, &r.g.stream_probe);
     EXPECT_EQ(&r.e->streamSlot(4).dur, &r.g.dur_cue);
     const HSTREAM before = r.g.stream1;
-    EXPECT_THROW(r.e->AudioOpen(6, r.file("probe.wav"), 1, false), std::out_of_range);
+    EXPECT_EQ(&r.e->streamSlot(6).stream, &r.g.stream_hc); // the time announcement
+    EXPECT_THROW(r.e->AudioOpen(7, r.file("probe.wav"), 1, false), std::out_of_range);
     EXPECT_THROW(r.e->AudioOpen(0, r.file("probe.wav"), 1, false), std::out_of_range);
     EXPECT_EQ(r.g.stream1, before); // nothing opened, nothing overwritten
     EXPECT_EQ(r.e->channel(1).cart, 1);
