@@ -12,6 +12,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,4 +57,45 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     EXPECT_TRUE(msgs.texts().first().endsWith(dir.file("bad.mp3")));
     EXPECT_TRUE(list->selectedEntries().isEmpty());
     EXPECT_FALSE(f.findChild<QToolButton *>("bt_copy")->isEnabled());
+}
+
+// Copy stores the engine's exact length: a VBR MP3 without a VBR header (FFmpeg's encoder writing
+// into a pipe; quiet at first, so its first frames' bit rate says several times its length) and a
+// raw AAC file (no length in it at all, counted).
+TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
+{
+    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+    zvtest::TempDir dir;
+    const QString source = QStringLiteral("anoisesrc=duration=20.3:amplitude=0.5:sample_rate=44100,"
+                                          "volume='if(lt(t,2),0,1)':eval=frame");
+    QProcess pipe;
+    pipe.setStandardOutputFile(dir.file("a piped.mp3"));
+    pipe.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", source, "-ac", "2", "-c:a", "libmp3lame",
+                          "-q:a", "4", "-f", "mp3", "-"});
+    ASSERT_TRUE(pipe.waitForFinished(60000)) << "ffmpeg is needed to make the fixtures";
+    ASSERT_EQ(pipe.exitCode(), 0);
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", "12.3",
+                                           "-ac", "2", "-c:a", "aac", "-f", "adts", dir.file("b raw.aac")}),
+              0);
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    TMainForm f(g, msgs, clock);
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(1, 0), list->model()->index(2, browser::FileListModel::ColumnCount - 1)),
+        QItemSelectionModel::Select);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+    EXPECT_EQ(f.pageView().caption(1), "a piped.mp3");
+    EXPECT_EQ(f.pageView().duracao(1), "00:20");
+    EXPECT_EQ(f.pageView().caption(2), "b raw.aac");
+    EXPECT_EQ(f.pageView().duracao(2), "00:12");
 }
