@@ -1,5 +1,11 @@
 #include "browser/FolderComboBox.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -79,6 +85,40 @@ void FolderComboBox::onActivated(int index)
     if (picked.isEmpty())
         return;
     emit folderPicked(picked);
+}
+
+void FolderComboBox::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        pressAt_ = e->position().toPoint();
+        pressed_ = true;
+        return;
+    }
+    QComboBox::mousePressEvent(e);
+}
+
+void FolderComboBox::mouseMoveEvent(QMouseEvent *e)
+{
+    if (pressed_ && (e->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(path_)});
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+        return;
+    }
+    QComboBox::mouseMoveEvent(e);
+}
+
+void FolderComboBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (pressed_ && e->button() == Qt::LeftButton) {
+        pressed_ = false;
+        showPopup();
+        return;
+    }
+    QComboBox::mouseReleaseEvent(e);
 }
 
 } // namespace browser

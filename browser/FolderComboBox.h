@@ -22,11 +22,20 @@ signals:
     // The operator picked a folder (directorylistbox1Change).
     void folderPicked(const QString &path);
 
+protected:
+    // The box is also a drag source of its folder (onto the favourite tabs): a press that moves
+    // drags, a press released in place opens the list as a click would.
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
 private:
     void rebuild();
     void onActivated(int index);
 
     QString path_;
+    QPoint pressAt_;
+    bool pressed_ = false;
     std::function<QString(const QString &)> chooser_;
 };
 

@@ -368,15 +368,22 @@ void MainFormLayout::buildBrowser(QWidget *parent)
     Panel_directorylistbox = frame("Panel_directorylistbox", parent);
     auto *d = box<QVBoxLayout>(Panel_directorylistbox, 0, 2);
     auto *tabs = new QHBoxLayout;
-    AdvPageControl1 = named(new QTabBar(Panel_directorylistbox), "AdvPageControl1");
-    AdvPageControl1->setExpanding(false);
-    AdvPageControl1->setUsesScrollButtons(true);
-    AdvPageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { color: white; background: #202040; border: 1px solid #4a4a4a; "
-                                                  "padding: 2px 6px; } QTabBar::tab:selected { color: yellow; }"));
-    VrUpDown1 = standIn("VrUpDown1", Panel_directorylistbox);
+    // The favourite tabs come with the browser's favourites (TMainForm puts them in).
+    AdvPageControl1 = standIn("AdvPageControl1", Panel_directorylistbox);
+    VrUpDown1 = named(new QWidget(Panel_directorylistbox), "VrUpDown1");
     VrUpDown1->setFixedWidth(16);
+    auto *updown = box<QVBoxLayout>(VrUpDown1, 0, 0);
+    VrUpDown1Up = named(new QToolButton(VrUpDown1), "VrUpDown1Up");
+    VrUpDown1Up->setArrowType(Qt::UpArrow);
+    VrUpDown1Down = named(new QToolButton(VrUpDown1), "VrUpDown1Down");
+    VrUpDown1Down->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {VrUpDown1Up, VrUpDown1Down}) {
+        b->setFixedSize(16, 11);
+        updown->addWidget(b);
+    }
+    updown->addStretch(1);
     tabs->addWidget(AdvPageControl1, 1);
-    tabs->addWidget(VrUpDown1);
+    tabs->addWidget(VrUpDown1, 0, Qt::AlignTop);
     d->addLayout(tabs);
     DirectoryListBox1 = standIn("DirectoryListBox1", Panel_directorylistbox);
     DirectoryListBox1->setMinimumHeight(100);
@@ -423,8 +430,8 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
 
 QList<QWidget **> MainFormLayout::standIns()
 {
-    return {&Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
-            &VrUpDown1, &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
+    return {&AdvPageControl1, &Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
+            &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
 }
 
 void installFileBrowser(browser::FileBrowserPanel &panel, MainFormLayout &ui)

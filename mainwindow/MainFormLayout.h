@@ -98,8 +98,10 @@ struct MainFormLayout {
     QToolButton *bt_change_clock = nullptr;
     QWidget *Panel_sub = nullptr;  // stand-in
     QFrame *Panel_directorylistbox = nullptr;
-    QTabBar *AdvPageControl1 = nullptr;
-    QWidget *VrUpDown1 = nullptr;  // stand-in
+    QWidget *AdvPageControl1 = nullptr; // stand-in until the favourite tabs replace it
+    QWidget *VrUpDown1 = nullptr; // adds and removes favourite tabs
+    QToolButton *VrUpDown1Up = nullptr;
+    QToolButton *VrUpDown1Down = nullptr;
     QWidget *DirectoryListBox1 = nullptr;  // stand-in
     QFrame *Panel_filelist = nullptr;
     QWidget *TabSet1 = nullptr;  // stand-in

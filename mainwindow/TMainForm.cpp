@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -36,6 +37,10 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "playout/PlayLog.h"
+#include "browser/Favourites.h"
+#include "browser/FileListView.h"
+#include "browser/FolderComboBox.h"
+#include "mainwindow/FavouriteTabs.h"
 #include "playout/KeyControl.h"
 #include "components/TComLed.h"
 #include "playout/TimeAnnouncement.h"
@@ -104,7 +109,34 @@ void TMainForm::createBrowser()
     browser_ = std::make_unique<browser::FileBrowser>(g_, *probe_, services);
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
+    createFavourites();
     connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
+}
+
+void TMainForm::createFavourites()
+{
+    favourites_ = std::make_unique<browser::Favourites>(
+        g_, messages_, [this] { return settings::settingsPath(g_); },
+        [this](const QString &folder) { browser_->changedir(folder); }, browser_->dir_old);
+    favouriteTabs_ = new mainwindow::FavouriteTabs(*favourites_); // the layout takes it in the stand-in's place
+    ui_.replace(QStringLiteral("AdvPageControl1"), favouriteTabs_);
+    // Only a folder is taken: a folder entry of the list (not "." or ".."), or the folder box.
+    favouriteTabs_->setFolderOfDrop([this](const QDropEvent *e) -> QString {
+        if (e->source() == browserPanel_->vst_filelistbox) {
+            const browser::TFileListData *d = browserPanel_->vst_filelistbox->focusedEntry();
+            if (d && d->isFolder() && d->nome_sempath != QLatin1String(".") && d->nome_sempath != QLatin1String(".."))
+                return d->path();
+            return {};
+        }
+        if (e->source() == browserPanel_->DirectoryListBox1)
+            return browserPanel_->DirectoryListBox1->path();
+        return {};
+    });
+    connect(ui_.VrUpDown1Up, &QToolButton::clicked, this, [this] { favourites_->VrUpDown1UpClick(); });
+    connect(ui_.VrUpDown1Down, &QToolButton::clicked, this, [this] { favourites_->VrUpDown1DownClick(); });
+    // A folder opened by a double click in the list leaves no tab active.
+    connect(browser_.get(), &browser::FileBrowser::favouritesReleased, favouriteTabs_,
+            [this] { favouriteTabs_->setCurrentIndex(-1); });
 }
 
 // One step of the start-up: a failure is reported and the following steps still run, so the
@@ -202,18 +234,11 @@ void TMainForm::LoadSettings()
         setWindowState(windowState() | Qt::WindowMaximized);
 
     // Favourite tabs: ten in the design, more when the file says so.
-    QTabBar *tabs = ui_.AdvPageControl1;
-    QFont tf = tabs->font();
+    QFont tf = favouriteTabs_->font();
     tf.setPointSize(m_.favorites_fontsize);
-    tabs->setFont(tf);
-    for (int n = 1; n <= m_.qtde; ++n) {
-        if (tabs->count() < n)
-            tabs->addTab(QString());
-        const QString folder = m_.favorites.value(n - 1);
-        tabs->setTabText(n - 1, settings::favoriteCaption(n, folder));
-        tabs->setTabToolTip(n - 1, folder);
-    }
-    tabs->setCurrentIndex(m_.active_page);
+    favouriteTabs_->setFont(tf);
+    favourites_->load(m_.qtde, m_.favorites);
+    favouriteTabs_->setCurrentIndex(m_.active_page);
 
     clockArea_->applyClockFormat();
 
@@ -245,8 +270,8 @@ void TMainForm::SaveSettings()
             m_.flb_widths[static_cast<size_t>(c)] = list->horizontalHeader()->sectionSize(c);
         m_.flb_font_size = list->font().pointSize();
     }
-    m_.favorites_fontsize = ui_.AdvPageControl1->font().pointSize();
-    m_.active_page = ui_.AdvPageControl1->currentIndex();
+    m_.favorites_fontsize = favouriteTabs_->font().pointSize();
+    m_.active_page = favouriteTabs_->currentIndex();
 
     platform::IniFile ini(settings::settingsPath(g_));
     const platform::WriteResult w = settings::saveSettingsFile(ini, g_, m_);

@@ -36,9 +36,13 @@ class TMPEGaudio;
 }
 namespace browser
 {
+class Favourites;
 class FileBrowser;
 class FileBrowserPanel;
 } // namespace browser
+namespace mainwindow {
+class FavouriteTabs;
+}
 namespace windows {
 class Tfm_cue;
 }
@@ -79,6 +83,7 @@ public:
     // The file browser: its behaviour, its controls, and the media probe it reads lengths with.
     browser::FileBrowser &browser() { return *browser_; }
     browser::FileBrowserPanel &browserPanel() { return *browserPanel_; }
+    browser::Favourites &favourites() { return *favourites_; }
     platform::MediaProbe &mediaProbe() { return *probe_; }
 
     // Settings file.
@@ -171,6 +176,7 @@ private:
     void FormCreate();
     void createBrowser();
     void createClock();
+    void createFavourites();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
@@ -193,6 +199,8 @@ private:
     std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
     std::unique_ptr<mainwindow::StudioClockArea> clockArea_;
     std::unique_ptr<playout::TimeAnnouncement> timeAnnouncement_;
+    std::unique_ptr<browser::Favourites> favourites_;
+    mainwindow::FavouriteTabs *favouriteTabs_ = nullptr; // AdvPageControl1, a child of the form
     std::unique_ptr<audio::System> sound_;
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;

@@ -263,7 +263,8 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     for (int n = 1; n <= m.qtde; ++n)
         m.favorites.append(ini.readString(kFavorites, QStringLiteral("favorite_%1").arg(n)));
     m.active_page =
-        std::clamp(ini.readInteger(kFavorites, QStringLiteral("active_page"), 0), 0, qMax(0, m.qtde - 1));
+        // -1: no tab active (a folder opened from the list left none).
+        std::clamp(ini.readInteger(kFavorites, QStringLiteral("active_page"), 0), -1, qMax(10, m.qtde) - 1);
 
     const QString color = QStringLiteral("Color");
     g.color_cart = r.color(color, QStringLiteral("color_cart"), platform::clBtnFace);

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
+
+#include "browser/Favourites.h"
+#include "mainwindow/FavouriteTabs.h"
 #include <QTest>
 #include <QTimer>
 #include <QCheckBox>
@@ -121,11 +124,12 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_FALSE(f->ui().lb_ampm->isHidden());  // 12-hour clock
     EXPECT_EQ(f->ui().lb_ampm->text(), "AM");
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
-    QTabBar *tabs = f->ui().AdvPageControl1;
-    ASSERT_EQ(tabs->count(), 12);
-    EXPECT_EQ(tabs->tabText(0), "1");
-    EXPECT_EQ(tabs->tabText(1), "2-Rock ");
-    EXPECT_EQ(tabs->tabToolTip(1), "/music/Rock");
+    auto *tabs = qobject_cast<mainwindow::FavouriteTabs *>(f->ui().AdvPageControl1);
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(f->favourites().count(), 12);
+    EXPECT_EQ(f->favourites().caption(1), "1");
+    EXPECT_EQ(f->favourites().caption(2), "2-Rock ");
+    EXPECT_EQ(f->favourites().folder(2), "/music/Rock");
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(g.pasta_dados, platform::dataFolder());
     EXPECT_TRUE(QDir(g.pasta_dados).exists());

@@ -202,6 +202,13 @@ TEST(SettingsFile, SaveWritesTheShutdownKeysAndLoadReadsThemBack)
     EXPECT_EQ(m2.flb_font_size, 12);
     EXPECT_EQ(m2.favorites_fontsize, 9);
     EXPECT_EQ(m2.active_page, 3);
+
+    // No tab active (a folder opened from the list) comes back as none.
+    m2.active_page = -1;
+    ASSERT_TRUE(saveSettingsFile(ini, g2, m2));
+    MainSettings m3;
+    EXPECT_TRUE(loadSettingsFile(ini, g2, m3, QLocale::c()).isEmpty());
+    EXPECT_EQ(m3.active_page, -1);
 }
 
 // The switches live as bools in Pgglobal; the file keeps its "0"/"1" texts either way round.
