@@ -317,6 +317,9 @@ void MainFormLayout::buildClock(QWidget *parent)
     lb_data = named(new QLabel(Panel_clock), "lb_data");
     lb_data->setStyleSheet(QStringLiteral("color: white;"));
     bt_change_clock = tool("bt_change_clock", QStringLiteral("\u25D1"), QString(), Panel_clock);
+    // Readable on the black panel, also under the mouse.
+    bt_change_clock->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; } QToolButton:hover { background-color: #404040; }"));
     top->addWidget(lb_data, 1);
     top->addWidget(bt_change_clock);
     l->addLayout(top);

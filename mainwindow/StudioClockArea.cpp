@@ -25,6 +25,7 @@ StudioClockArea::StudioClockArea(Pgglobal &g, const Widgets &w, const platform::
     connect(w_.bt_change_clock, &QAbstractButton::clicked, this, &StudioClockArea::bt_change_clockClick);
     w_.bt_change_clock->setEnabled(true);
     w_.lbl_clock->installEventFilter(this);
+    w_.VrLedClock1->installEventFilter(this);
 }
 
 bool StudioClockArea::textClockShown() const
@@ -78,6 +79,14 @@ void StudioClockArea::applyClockFormat()
         placeAmPm2();
 }
 
+void StudioClockArea::placeAmPm()
+{
+    const QRect c = w_.VrLedClock1->geometry();
+    w_.lb_ampm->move(c.left() + c.width() / 2 - w_.lb_ampm->width() / 2,
+                     c.top() + c.height() / 2 + 2 * w_.lb_ampm->height());
+    w_.lb_ampm->raise();
+}
+
 void StudioClockArea::placeAmPm2()
 {
     const int w = w_.lbl_clock->fontMetrics().horizontalAdvance(w_.lbl_clock->text());
@@ -121,6 +130,12 @@ bool StudioClockArea::eventFilter(QObject *watched, QEvent *event)
     // The LED clock tells its double click itself.
     if (watched == w_.lbl_clock && event->type() == QEvent::MouseButtonDblClick)
         emit timeCartRequested();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        if (watched == w_.VrLedClock1)
+            placeAmPm();
+        else if (watched == w_.lbl_clock)
+            placeAmPm2();
+    }
     return QObject::eventFilter(watched, event);
 }
 

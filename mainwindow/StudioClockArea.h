@@ -45,7 +45,9 @@ public:
     // The clock format of cfg_clock_fmt: the LED clock's hour format and both AM/PM labels, each
     // shown only beside the clock on screen (loading the settings, the settings dialog).
     void applyClockFormat();
-    // lb_ampm2 just right of the text clock's caption.
+    // lb_ampm centred on the LED clock below its middle; lb_ampm2 just right of the text clock's
+    // caption. Each again whenever its clock is laid out anew.
+    void placeAmPm();
     void placeAmPm2();
     bool textClockShown() const;
 

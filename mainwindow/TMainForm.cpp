@@ -554,13 +554,10 @@ void TMainForm::FormResize()
     largurap1 = static_cast<double>(leftWidth()) / width();
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
 
-    if (!ui_.VrLedClock1->isHidden()) {
-        const QRect c = ui_.VrLedClock1->geometry();
-        ui_.lb_ampm->move(c.left() + c.width() / 2 - ui_.lb_ampm->width() / 2,
-                          c.top() + c.height() / 2 + 2 * ui_.lb_ampm->height());
-    } else {
+    if (!ui_.VrLedClock1->isHidden())
+        clockArea_->placeAmPm();
+    else
         clockArea_->placeAmPm2();
-    }
     const auto atLeast = [](QWidget *w, int points) {
         if (w && w->font().pointSize() < points) {
             QFont f = w->font();
