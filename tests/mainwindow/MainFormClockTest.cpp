@@ -91,6 +91,12 @@ TEST_F(MainFormClock, DateTextClockAndTheSwitchThatIsSavedAndRestored)
     EXPECT_TRUE(f->ui().lbl_clock->isHidden());
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
     EXPECT_FALSE(f->ui().lb_ampm->isHidden());
+    // once laid out, the label sits centred on the LED clock, below its middle
+    QTest::qWait(50);
+    const QRect led = f->ui().VrLedClock1->geometry(), ampm = f->ui().lb_ampm->geometry();
+    EXPECT_GT(led.width(), 100);
+    EXPECT_LE(std::abs(ampm.center().x() - led.center().x()), 1);
+    EXPECT_GT(ampm.top(), led.center().y());
     f->hide();
     f.reset();
     EXPECT_EQ(platform::IniFile(iniPath()).readString("Config", "clock", ""), "1");
