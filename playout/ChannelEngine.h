@@ -196,7 +196,7 @@ private:
     int head_ = 0; // the channel whose cart started last: the sequence goes on after it
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
-    int dur_hc_ = 0; // the time announcement's length: read by nothing, kept as its slot asks
+    int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it
 };
 
 } // namespace playout
