@@ -123,6 +123,8 @@ bool CartDragDrop::dragStart(QObject *watched, QEvent *event)
 
 bool CartDragDrop::accepts(QDropEvent *e, int /*cart*/, int jingle) const
 {
+    if (dropping_ || (otherWalk_ && otherWalk_()))
+        return false;
     if (platform::takeInWindowDrag(e->mimeData()) || e->source())
         return true; // every drag from inside the window; the drop tells what it does
     if (!desktop_ || !e->mimeData()->hasUrls())
@@ -145,8 +147,9 @@ void CartDragDrop::drop(QDropEvent *e, int cart, int jingle)
             }
     QPointer<CartDragDrop> self(this);
     QTimer::singleShot(0, this, [self, inside, other, files, cart, jingle] {
-        if (!self)
+        if (!self || self->dropping_)
             return;
+        self->dropping_ = true;
         CartDrops &d = *self->drops_;
         if (inside)
             cart != 0 ? d.bt_cart1DragDrop(cart, *inside) : d.AGB1DragDrop(jingle, *inside);
@@ -156,6 +159,8 @@ void CartDragDrop::drop(QDropEvent *e, int cart, int jingle)
             d.dropFilesOnCart(cart, files);
         else
             d.dropFilesOnJingle(jingle, files);
+        if (self)
+            self->dropping_ = false;
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "mainwindow/CartDrops.h"
@@ -38,6 +39,8 @@ public:
     // Files dropped from the desktop are taken only while this is on.
     void aceita_dropfiles(bool on) { desktop_ = on; }
     bool acceptsDesktopDrops() const { return desktop_; }
+    // While this answers true (the Copy walk), drops are refused: rows must not move under a walk.
+    void setBusyQuery(std::function<bool()> q) { otherWalk_ = std::move(q); }
     // A clock becomes a drag source: it drags a time cart.
     void watchClock(QWidget *clock);
 
@@ -59,6 +62,8 @@ private:
     FileProbe probe_;
     std::unique_ptr<CartDrops> drops_;
     bool desktop_ = false;
+    bool dropping_ = false; // a drop is being handled: its probes let events run
+    std::function<bool()> otherWalk_;
     QPointer<QObject> pressed_;
     QPoint pressPos_;
     QList<QObject *> clocks_;

@@ -149,6 +149,15 @@ bool CartDrops::isYellow(int n) const
     return view_.ncartColor(n) == platform::clYellow;
 }
 
+std::optional<qint64> CartDrops::probeVideo(const QString &path)
+{
+    videoduration_ = 0;
+    const std::optional<qint64> d = probe_.videoDuration(path);
+    if (d)
+        videoduration_ = *d;
+    return d;
+}
+
 void CartDrops::bt_cart1DragDrop(int n, const InWindowDrag &source)
 {
     if (n < 1 || n > kCarts || (source.kind == InWindowDrag::Cart && source.index == n))
@@ -206,7 +215,7 @@ bool CartDrops::fromList(int n, const InWindowDrag &source)
     if (kind == FileKind::Video || kind == FileKind::Picture) {
         qint64 ms = 0;
         if (kind == FileKind::Video) {
-            const std::optional<qint64> d = probe_.videoDuration(folder + name);
+            const std::optional<qint64> d = probeVideo(folder + name);
             if (!d) {
                 messages_.message(QStringLiteral("E4330- invalid format file: ") + folder + name);
                 return false;
@@ -358,7 +367,7 @@ void CartDrops::dropFilesOnCart(int r, const QList<DroppedFile> &files)
         case FileKind::Picture: {
             qint64 ms = 0;
             if (s.kind == FileKind::Video) {
-                const std::optional<qint64> d = probe_.videoDuration(s.path);
+                const std::optional<qint64> d = probeVideo(s.path);
                 if (!d) {
                     messages_.message(QStringLiteral("2- invalid format file: ") + folder + name);
                     return;

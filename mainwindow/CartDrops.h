@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "mainwindow/AddSelected.h"
 #include "platform/InWindowDrag.h"
@@ -91,6 +92,9 @@ public:
     void dropFilesOnCart(int r, const QList<DroppedFile> &files);
     void dropFilesOnJingle(int r, const QList<DroppedFile> &files);
 
+    // Length in ms of the last video probed for a drop; 0 while its probe runs or when it failed.
+    qint64 videoduration() const { return videoduration_; }
+
     // A channel that holds cart n of the page on screen drops it and cues the slot again.
     void recarrega_next(int n);
 
@@ -104,6 +108,8 @@ private:
     void adiciona_dragdrop_jingle(int n, const platform::InWindowDrag &source);
     bool isYellow(int n) const;
     bool isRed(int n) const;
+    // The media probe's length of a video (videoduration), or nothing when it cannot be opened.
+    std::optional<qint64> probeVideo(const QString &path);
     QString text(const QString &label, const char *builtIn) const;
 
     Pgglobal &g_;
@@ -116,6 +122,7 @@ private:
     Services services_;
     pages::JinglePage *jinglePage_ = nullptr;
     pages::JingleSlotsView *jingleButtons_ = nullptr;
+    qint64 videoduration_ = 0;
 };
 
 } // namespace mainwindow

@@ -728,6 +728,7 @@ void TMainForm::createJingles()
     };
     dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(g_, *pages_, *pageView_, channels_->engine(),
                                                            channels_->transport(), jingles_.get(), messages_, d);
+    dragDrop_->setBusyQuery([this] { return copyToCarts_ && copyToCarts_->walking(); });
     dragDrop_->watchClock(ui_.VrLedClock1);
     dragDrop_->watchClock(ui_.lbl_clock);
 }

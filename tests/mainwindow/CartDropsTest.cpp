@@ -293,6 +293,7 @@ TEST(CartDrops, WhatEachSourceWrites)
     r.probe.videos.insert("/m/clip&1.mp4", 3723000);
     r.drops->bt_cart1DragDrop(3, DropRig::entry("/m/", "clip&1.mp4"));
     EXPECT_EQ(r.view->caption(3), "clip&&1.mp4");
+    EXPECT_EQ(r.drops->videoduration(), 3723000);
     EXPECT_EQ(r.row(3), QStringList({"3", "M", "clip&1.mp4", "62:03", "", "*", "", "3723000.0", "/m/"}));
     r.drops->bt_cart1DragDrop(4, DropRig::entry("/m/", "README"));
     EXPECT_EQ(r.row(4), QStringList({"4", "M", "README", "00:00", "", "*", "", ".0", "/m/"}));
@@ -427,6 +428,7 @@ TEST(CartDrops, DesktopFilesFillSlotsFromTheTarget)
     r.view->setTotal("untouched");
     r.drops->dropFilesOnCart(10, dropped({"/m/a.mp3", "/m/bad.avi", "/m/c.mp3"}));
     EXPECT_EQ(r.messages.texts(), QStringList{"2- invalid format file: /m/bad.avi"});
+    EXPECT_EQ(r.drops->videoduration(), 0);
     EXPECT_EQ(r.view->caption(10), "a");
     EXPECT_EQ(r.view->caption(11), "");
     EXPECT_EQ(r.view->caption(12), "");

@@ -124,4 +124,16 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
     EXPECT_EQ(v.caption(2), "c.wav");
     EXPECT_EQ(v.caption(23), "");
     EXPECT_EQ(f.global().cart_sel, 1);
+
+    // While the Copy walk runs, no drop moves the rows under it.
+    bool walking = true;
+    f.dragDrop().setBusyQuery([&walking] { return walking; });
+    cart.index = 2;
+    platform::putInWindowDrag(move, cart);
+    EXPECT_FALSE(dropOn(v.bt_cart(5), &move));
+    EXPECT_EQ(v.caption(2), "c.wav");
+    walking = false;
+    EXPECT_TRUE(dropOn(v.bt_cart(5), &move));
+    EXPECT_EQ(v.caption(5), "c.wav");
+    EXPECT_EQ(v.caption(2), "");
 }
