@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Pgglobal;
+struct Pgglobal;
 class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;

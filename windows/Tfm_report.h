@@ -7,7 +7,7 @@
 
 #include "windows/SpinReport.h"
 
-class Pgglobal;
+struct Pgglobal;
 class QCalendarWidget;
 class QLabel;
 class QPrinter;
