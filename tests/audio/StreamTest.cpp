@@ -314,8 +314,10 @@ TEST(AudioStream, OddFilesAreRefusedWithoutReadingThemWhole)
     zvtest::makeFifo(dir.file("pipe.mp3"));
     zvtest::makeSparseFile(dir.file("zeros.mp3"), qint64(2) << 30);
     zvtest::makeSparseFile(dir.file("zeros.wav"), qint64(2) << 30);
-    // A pipe would block the open for good, 2 GB of zeros would be read to their end.
-    zvtest::Watchdog watchdog(5000, "opening a pipe and 2 GB of zeros");
+    // A pipe would block the open for good, 2 GB of zeros would be read to their end (minutes
+    // under the sanitizers). The format probe over the first megabytes is real work, so the guard
+    // leaves room for a loaded machine: it catches a hang, it does not time the open.
+    zvtest::Watchdog watchdog(30000, "opening a pipe and 2 GB of zeros");
     for (const char *name : {"pipe.mp3", "zeros.mp3", "zeros.wav"}) {
         SCOPED_TRACE(name);
         for (const bool prescan : {false, true}) {
