@@ -18,10 +18,10 @@
 namespace browser
 {
 
-namespace {
+namespace
+{
 
-template <typename W>
-W *named(W *w, const char *name)
+template <typename W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -45,6 +45,23 @@ FileBrowserPanel::FileBrowserPanel(FileBrowser &b, QLineEdit *filtro, QObject *p
     bind();
 }
 
+void FileBrowserPanel::setFileActions(FileListActions::Services services)
+{
+    vst_filelistbox->setActions(std::make_unique<FileListActions>(browser, std::move(services)));
+    for (const char *name : {"rename_listbox", "delete_listbox"})
+        PopupMenu_listbox->findChild<QAction *>(QLatin1String(name))->setEnabled(true);
+}
+
+void FileBrowserPanel::rename_listboxClick()
+{
+    vst_filelistbox->startRename();
+}
+
+void FileBrowserPanel::delete_listboxClick()
+{
+    vst_filelistbox->deleteSelected();
+}
+
 void FileBrowserPanel::build()
 {
     Panel_sub = named(new QWidget, "Panel_sub");
@@ -57,7 +74,8 @@ void FileBrowserPanel::build()
     ck_duration->setToolTip(QStringLiteral("Read all audio durations (slow)"));
     for (QCheckBox *c : {ck_sub, ck_duration})
         c->setStyleSheet(QStringLiteral("color: white;"));
-    bt_files = toolButton("bt_files", QString(), QStringLiteral("Mostra pasta de arquivos/scripts"), Panel_sub);
+    bt_files =
+        toolButton("bt_files", QString(), QStringLiteral("Mostra pasta de arquivos/scripts"), Panel_sub);
     bt_files->setIcon(Panel_sub->style()->standardIcon(QStyle::SP_DirHomeIcon));
     sub->addWidget(lblNumberFound);
     sub->addStretch(1);
@@ -88,12 +106,14 @@ void FileBrowserPanel::build()
 
     if (!Filtro)
         Filtro = named(new QLineEdit, "Filtro");
-    Filtro->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: #C0DCC0; border: 1px solid #808080; }"));
+    Filtro->setStyleSheet(
+        QStringLiteral("QLineEdit { background: black; color: #C0DCC0; border: 1px solid #808080; }"));
     bt_refresh = toolButton("bt_refresh", QString(), QStringLiteral("refresh"), nullptr);
     bt_refresh->setIcon(vst_filelistbox->style()->standardIcon(QStyle::SP_BrowserReload));
-    bt_showall = toolButton("bt_showall", QStringLiteral("Tudo"), QStringLiteral("Mostra todos os arquivos"), nullptr);
-    bt_today = toolButton("bt_today", QStringLiteral("Hoje"), QStringLiteral("Mostra os arquivos de hoje (mmdd...)"),
-                          nullptr);
+    bt_showall =
+        toolButton("bt_showall", QStringLiteral("Tudo"), QStringLiteral("Mostra todos os arquivos"), nullptr);
+    bt_today = toolButton("bt_today", QStringLiteral("Hoje"),
+                          QStringLiteral("Mostra os arquivos de hoje (mmdd...)"), nullptr);
     bt_resize_fontes_filelist = named(new QWidget, "bt_resize_fontes_filelist");
     bt_resize_fontes_filelist->setToolTip(QStringLiteral("Change filelist font size"));
     auto *spin = new QVBoxLayout(bt_resize_fontes_filelist);
@@ -113,7 +133,7 @@ void FileBrowserPanel::build()
 
     PopupMenu_listbox = named(new QMenu(vst_filelistbox), "PopupMenu_listbox");
     connect(PopupMenu_listbox->addAction(QStringLiteral("Rename")), &QAction::triggered, this,
-            &FileBrowserPanel::renameRequested);
+            &FileBrowserPanel::rename_listboxClick);
     connect(PopupMenu_listbox->addAction(QStringLiteral("Mp3 Tag")), &QAction::triggered, this,
             &FileBrowserPanel::mp3TagRequested);
     connect(PopupMenu_listbox->addAction(QStringLiteral("Font +")), &QAction::triggered, &browser,
@@ -122,23 +142,26 @@ void FileBrowserPanel::build()
             &FileBrowser::Font_menor_listboxClick);
     PopupMenu_listbox->addAction(QString());
     connect(PopupMenu_listbox->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
-            &FileBrowserPanel::deleteRequested);
-    const QStringList actionNames{"Rename1", "Mp3Tag1", "Font_maior_listbox", "Font_menor_listbox", "N1", "Delete1"};
+            &FileBrowserPanel::delete_listboxClick);
+    const QStringList actionNames{"rename_listbox",     "Mp3Tag1", "Font_maior_listbox",
+                                  "Font_menor_listbox", "N1",      "delete_listbox"};
     for (int i = 0; i < actionNames.size(); ++i)
         PopupMenu_listbox->actions().at(i)->setObjectName(actionNames.at(i));
-    // Rename, tag editing and deletion stay greyed out until the main window connects a handler.
-    for (const char *name : {"Rename1", "Mp3Tag1", "Delete1"})
+    // Rename, tag editing and deletion stay greyed out until the main window gives what they need.
+    for (const char *name : {"rename_listbox", "Mp3Tag1", "delete_listbox"})
         PopupMenu_listbox->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
-    connect(vst_filelistbox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu_listbox->popup(vst_filelistbox->viewport()->mapToGlobal(at)); });
+    connect(vst_filelistbox, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu_listbox->popup(vst_filelistbox->viewport()->mapToGlobal(at));
+    });
 }
 
 void FileBrowserPanel::setTabHighlight(bool lime)
 {
-    TabSet1->setStyleSheet(QStringLiteral("QTabBar::tab { background: #FFFBF0; color: black; padding: 1px 2px;"
-                                          " min-height: 14px; }"
-                                          "QTabBar::tab:selected { background: %1; }")
-                               .arg(lime ? QStringLiteral("#00FF00") : QStringLiteral("#FFFBF0")));
+    TabSet1->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: #FFFBF0; color: black; padding: 1px 2px;"
+                       " min-height: 14px; }"
+                       "QTabBar::tab:selected { background: %1; }")
+            .arg(lime ? QStringLiteral("#00FF00") : QStringLiteral("#FFFBF0")));
 }
 
 void FileBrowserPanel::bind()
@@ -149,7 +172,8 @@ void FileBrowserPanel::bind()
         if (Filtro->text() != t)
             Filtro->setText(t);
     });
-    connect(TabSet1, &QTabBar::currentChanged, b, [this, b](int i) { b->TabSet1Change(TabSet1->tabText(i)); });
+    connect(TabSet1, &QTabBar::currentChanged, b,
+            [this, b](int i) { b->TabSet1Change(TabSet1->tabText(i)); });
     connect(b, &FileBrowser::tabHighlightChanged, this, &FileBrowserPanel::setTabHighlight);
     connect(bt_showall, &QToolButton::clicked, b, &FileBrowser::bt_showallClick);
     connect(bt_today, &QToolButton::clicked, b, &FileBrowser::bt_todayClick);
@@ -165,7 +189,7 @@ void FileBrowserPanel::bind()
     connect(b, &FileBrowser::numberFoundChanged, lblNumberFound, &QLabel::setText);
     connect(DirectoryListBox1, &FolderComboBox::folderPicked, b, &FileBrowser::directorylistbox1Change);
     connect(b, &FileBrowser::folderChanged, DirectoryListBox1, &FolderComboBox::setPath);
-    connect(b, &FileBrowser::renameRequested, this, &FileBrowserPanel::renameRequested);
+    connect(b, &FileBrowser::renameRequested, this, &FileBrowserPanel::rename_listboxClick);
 }
 
 QWidget *FileBrowserPanel::buildStandalone(QWidget *parent)

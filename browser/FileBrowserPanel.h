@@ -2,6 +2,8 @@
 // The browser's controls, built and bound to a FileBrowser: the count and the Sub, Duration and
 // files buttons (Panel_sub), the folder box, the letter tabs, the list, its popup menu, and the
 // refresh, show-all, today and font buttons beside the filter edit.
+#include "browser/FileListActions.h"
+
 #include <QObject>
 
 class QCheckBox;
@@ -19,11 +21,18 @@ class FileBrowser;
 class FileListView;
 class FolderComboBox;
 
-class FileBrowserPanel : public QObject {
+class FileBrowserPanel : public QObject
+{
     Q_OBJECT
 public:
     // Filtro may be given (the main window's edit) or is made here.
     FileBrowserPanel(FileBrowser &browser, QLineEdit *filtro = nullptr, QObject *parent = nullptr);
+
+    // Renaming and deleting need the message boxes and texts of the window; until given, their
+    // popup entries stay greyed out.
+    void setFileActions(FileListActions::Services services);
+    void rename_listboxClick();
+    void delete_listboxClick();
 
     // Lays every control out in one widget, for use outside the main window.
     QWidget *buildStandalone(QWidget *parent);
@@ -46,9 +55,7 @@ public:
 
 signals:
     // Popup entries of other parts of the window.
-    void renameRequested();
     void mp3TagRequested();
-    void deleteRequested();
 
 private:
     void build();

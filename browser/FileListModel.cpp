@@ -83,7 +83,10 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (index.row() < rows_.size() && isEditable(rows_.at(index.row()).d, index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 void FileListModel::clear()
@@ -122,6 +125,17 @@ void FileListModel::setSize(int row, qint64 size)
         return;
     rows_[row].d.size = size;
     emit dataChanged(index(row, ColSize), index(row, ColSize));
+}
+
+void FileListModel::setName(int row, const QString &name)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    TFileListData &d = rows_[row].d;
+    byPath_.remove(d.path());
+    d.nome_sempath = name;
+    byPath_.insert(d.path(), row);
+    emit dataChanged(index(row, ColName), index(row, ColumnCount - 1));
 }
 
 void FileListModel::setPictureSize(int row, const QString &text)
@@ -203,9 +217,8 @@ void FileListModel::sortBy(int column, bool ascendente)
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const TFileListData &a = rows_.at(x).d;
             const TFileListData &b = rows_.at(y).d;
-            const int c = a.isFolder() != b.isFolder()
-                              ? compareEntries(a, b, column, ascendente, collator_)
-                              : keys[size_t(x)].compare(keys[size_t(y)]);
+            const int c = a.isFolder() != b.isFolder() ? compareEntries(a, b, column, ascendente, collator_)
+                                                       : keys[size_t(x)].compare(keys[size_t(y)]);
             return ascendente ? c < 0 : c > 0;
         });
     } else {

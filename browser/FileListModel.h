@@ -11,7 +11,8 @@
 namespace browser
 {
 
-class FileListModel : public QAbstractTableModel {
+class FileListModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     enum Column { ColName = 0, ColDuration, ColSize, ColDate, ColDir, ColumnCount };
@@ -25,6 +26,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Only the name of a real entry ("." and ".." are not) is edited in place.
+    static bool isEditable(const TFileListData &d, int column)
+    {
+        return column == ColName && d.nome_sempath != QLatin1String(".") &&
+               d.nome_sempath != QLatin1String("..");
+    }
+
     void clear();
     void append(const QList<TFileListData> &entries);
     const TFileListData &entry(int row) const { return rows_.at(row).d; }
@@ -34,6 +42,8 @@ public:
     void setDuration(int row, qint64 us);
     void setSize(int row, qint64 size);
     void setPictureSize(int row, const QString &text);
+    // A rename in place: only the name changes, kind and icon stay.
+    void setName(int row, const QString &name);
     QString pictureSize(int row) const { return rows_.at(row).pictureSize; }
 
     // The "Directory" column shows the folder only while "Sub" is checked.

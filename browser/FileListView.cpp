@@ -1,6 +1,8 @@
 #include "browser/FileListView.h"
 
 #include "browser/FileBrowser.h"
+#include "browser/FileListActions.h"
+#include "browser/FileNameEditor.h"
 #include "platform/InWindowDrag.h"
 
 #include <QApplication>
@@ -14,7 +16,8 @@
 namespace browser
 {
 
-namespace {
+namespace
+{
 
 struct ColumnWidths {
     int width, min, max;
@@ -62,7 +65,8 @@ QIcon folderIcon(bool up)
 
 } // namespace
 
-void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     if (index.row() == hotRow_ && !(opt.state & QStyle::State_Selected))
@@ -70,9 +74,62 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyledItemDelegate::paint(painter, opt, index);
 }
 
+QWidget *FileListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &index) const
+{
+    auto *view = qobject_cast<QAbstractItemView *>(this->parent());
+    auto *editor = new FileNameEditor(view, parent);
+    editor->setMaxLength(FileListActions::kMaxNameLength);
+    editor->setFont(view ? view->font() : parent->font());
+    const QPersistentModelIndex at(index);
+    auto *self = const_cast<FileListDelegate *>(this);
+    editor->apply = [self, at](const QString &name) {
+        return !self->endEdit || !at.isValid() || self->endEdit(at.row(), name);
+    };
+    connect(editor, &FileNameEditor::applied, self,
+            [self, editor] { emit self->closeEditor(editor, NoHint); });
+    connect(editor, &FileNameEditor::cancelled, self,
+            [self, editor] { emit self->closeEditor(editor, RevertModelCache); });
+    return editor;
+}
+
+void FileListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *e = qobject_cast<FileNameEditor *>(editor))
+        e->setText(index.data(Qt::DisplayRole).toString());
+}
+
+void FileListDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+{
+    // The list ended the edit (its focus moved on): the name is applied, and the editor closes
+    // even when that failed, the operator having been told.
+    if (auto *e = qobject_cast<FileNameEditor *>(editor); e && endEdit && index.isValid())
+        endEdit(index.row(), e->text());
+}
+
+void FileListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+bool FileListDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (auto *e = qobject_cast<FileNameEditor *>(object)) {
+        // The editor does its own keys; a message shown while applying does not end the edit.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+            event->type() == QEvent::ShortcutOverride)
+            return false;
+        if (event->type() == QEvent::FocusOut && e->applying())
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 QList<QIcon> FileListView::kindIcons()
 {
-    return {pageIcon(u'A'), pageIcon(u'V'), pageIcon(u'I'), pageIcon(u'R'), folderIcon(false), folderIcon(true)};
+    return {pageIcon(u'A'), pageIcon(u'V'),    pageIcon(u'I'),
+            pageIcon(u'R'), folderIcon(false), folderIcon(true)};
 }
 
 FileListView::FileListView(FileBrowser &browser, QWidget *parent)
@@ -133,6 +190,53 @@ FileListView::FileListView(FileBrowser &browser, QWidget *parent)
             QApplication::restoreOverrideCursor();
     });
     applyFont(browser_.fontSize());
+
+    editAfterClick_.setSingleShot(true);
+    editAfterClick_.setInterval(kEditAfterClickMs);
+    connect(&editAfterClick_, &QTimer::timeout, this, [this] {
+        if (focusedRow() == pressedFocusedRow_)
+            startRename();
+    });
+    connect(&browser_.model(), &QAbstractItemModel::modelAboutToBeReset, &editAfterClick_, &QTimer::stop);
+}
+
+FileListView::~FileListView() = default;
+
+void FileListView::setActions(std::unique_ptr<FileListActions> actions)
+{
+    actions_ = std::move(actions);
+    FileListActions *a = actions_.get();
+    delegate_->endEdit = a ? std::function<bool(int, const QString &)>(
+                                 [a](int row, const QString &name) { return a->EndEdit(row, name); })
+                           : nullptr;
+}
+
+bool FileListView::startRename()
+{
+    editAfterClick_.stop();
+    if (!actions_ || state() == EditingState)
+        return false;
+    const int row = focusedRow();
+    if (!actions_->vst_filelistboxEditing(row, FileListModel::ColName))
+        return false;
+    const QModelIndex at = browser_.model().index(row, FileListModel::ColName);
+    scrollTo(at);
+    return QAbstractItemView::edit(at, AllEditTriggers, nullptr);
+}
+
+void FileListView::deleteSelected()
+{
+    if (!actions_)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    actions_->delete_listboxClick(rows, [this](int row) {
+        selectionModel()->select(browser_.model().index(row, 0),
+                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    });
+    viewport()->update();
 }
 
 void FileListView::applyFont(int points)
@@ -200,15 +304,32 @@ void FileListView::paintEvent(QPaintEvent *e)
     browser_.rowsShown(first, last);
 }
 
+void FileListView::mousePressEvent(QMouseEvent *e)
+{
+    editAfterClick_.stop();
+    const QModelIndex at = indexAt(e->position().toPoint());
+    const bool onFocusedName = e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
+                               at.isValid() && at.column() == FileListModel::ColName &&
+                               at.row() == focusedRow();
+    pressedFocusedRow_ = onFocusedName ? at.row() : -1;
+    QTableView::mousePressEvent(e);
+}
+
 void FileListView::mouseReleaseEvent(QMouseEvent *e)
 {
     QTableView::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton)
-        browser_.vst_filelistboxClick(focusedRow());
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (pressedFocusedRow_ >= 0 && indexAt(e->position().toPoint()).row() == pressedFocusedRow_ && actions_)
+        editAfterClick_.start();
+    browser_.vst_filelistboxClick(focusedRow());
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    // A double click copies; it is no click on the focused entry.
+    editAfterClick_.stop();
+    pressedFocusedRow_ = -1;
     QTableView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid())
         browser_.vst_filelistboxDblClick(focusedRow());
@@ -247,6 +368,7 @@ void FileListView::enterEvent(QEnterEvent *e)
 
 void FileListView::keyPressEvent(QKeyEvent *e)
 {
+    editAfterClick_.stop();
     // Enter and Esc act on release; the table must not start anything of its own on them.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape ||
         e->key() == Qt::Key_F2) {

@@ -4,6 +4,10 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class QMimeData;
 
@@ -11,25 +15,42 @@ namespace browser
 {
 
 class FileBrowser;
+class FileListActions;
 struct TFileListData;
 
-// Paints the row under the mouse in lime (hot tracking).
-class FileListDelegate : public QStyledItemDelegate {
+// Paints the row under the mouse in lime (hot tracking) and makes the name editor.
+class FileListDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void setHotRow(int row) { hotRow_ = row; }
     int hotRow() const { return hotRow_; }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // Applies a typed name to a row; false when it could not be applied.
+    std::function<bool(int row, const QString &name)> endEdit;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     int hotRow_ = -1;
 };
 
-class FileListView : public QTableView {
+class FileListView : public QTableView
+{
     Q_OBJECT
 public:
     explicit FileListView(FileBrowser &browser, QWidget *parent = nullptr);
+    ~FileListView() override;
 
     // The entries selected, in the list's order, and the focused one (null when none).
     QList<TFileListData> selectedEntries() const;
@@ -41,11 +62,23 @@ public:
     // the focused entry. Null without a selection.
     QMimeData *dragMime() const;
 
+    // Renaming and deleting; without them the list edits nothing.
+    void setActions(std::unique_ptr<FileListActions> actions);
+    // Opens the name editor on the focused entry (Rename, F2, a click on the focused entry).
+    bool startRename();
+    // Deletes the selected files after asking.
+    void deleteSelected();
+
+    // An edit starts this long after a click on the entry that already has the focus. Qt's own
+    // selected-click trigger waits the double-click interval instead, so the list times it itself.
+    static constexpr int kEditAfterClickMs = 300;
+
     // Icons by imgidx: pages with A, V, I, R, a folder, a folder with an upward arrow.
     static QList<QIcon> kindIcons();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -62,6 +95,9 @@ private:
 
     FileBrowser &browser_;
     FileListDelegate *delegate_;
+    std::unique_ptr<FileListActions> actions_;
+    QTimer editAfterClick_;
+    int pressedFocusedRow_ = -1; // row of a press on the name of the entry that had the focus
 };
 
 } // namespace browser

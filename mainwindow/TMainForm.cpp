@@ -110,6 +110,7 @@ void TMainForm::createBrowser()
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
     createFavourites();
+    browserPanel_->setFileActions({&messages_, [this](const QString &label) { return msgText(label); }, {}, nullptr});
     connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
 }
 

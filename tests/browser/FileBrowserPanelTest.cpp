@@ -65,7 +65,7 @@ TEST(FileBrowserPanel, ControlsCarryTheirNamesAndFollowTheController)
     EXPECT_EQ(f.panel.DirectoryListBox1->path(), f.dir.slashed());
     EXPECT_EQ(f.panel.TabSet1->count(), 1 + 26 + 10 + 1);
     // The popup offers only what works: the file actions wait for their handlers.
-    for (const auto &[name, enabled] : {std::pair{"Rename1", false}, {"Mp3Tag1", false}, {"Delete1", false},
+    for (const auto &[name, enabled] : {std::pair{"rename_listbox", false}, {"Mp3Tag1", false}, {"delete_listbox", false},
                                         {"Font_maior_listbox", true}, {"Font_menor_listbox", true}}) {
         const auto *action = f.window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;

@@ -1,0 +1,79 @@
+#include "browser/FileListActions.h"
+
+#include "browser/FileBrowser.h"
+#include "platform/MessageService.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace browser
+{
+
+FileListActions::FileListActions(FileBrowser &browser, Services services)
+    : browser_(browser), services_(std::move(services))
+{
+    if (!services_.removeFile)
+        services_.removeFile = [](const QString &path) {
+            return ::unlink(QFile::encodeName(path).constData()) == 0;
+        };
+    if (!services_.renameSystem)
+        services_.renameSystem = &platform::RenameSystem::real();
+}
+
+bool FileListActions::isEditable(const TFileListData &d, int column)
+{
+    return FileListModel::isEditable(d, column);
+}
+
+bool FileListActions::vst_filelistboxEditing(int row, int column)
+{
+    if (row < 0 || row >= browser_.model().rowCount() || !isEditable(browser_.model().entry(row), column))
+        return false;
+    browser_.renaming = true;
+    return true;
+}
+
+bool FileListActions::EndEdit(int row, const QString &typed)
+{
+    if (row < 0 || row >= browser_.model().rowCount())
+        return true;
+    const QString wanted = typed.left(kMaxNameLength);
+    const TFileListData d = browser_.model().entry(row);
+    if (wanted == d.nome_sempath)
+        return true;
+    const platform::RenameResult r =
+        platform::renameThroughX(d.dir, d.nome_sempath, wanted, *services_.renameSystem);
+    if (!r) {
+        // The reason goes below the usual text: a name refused or taken can then be corrected.
+        if (services_.messages)
+            services_.messages->error(QStringLiteral("Unable to rename file.\n") + r.error);
+        return false;
+    }
+    // Kind and icon stay as they were until the next refresh.
+    browser_.model().setName(row, wanted);
+    return true;
+}
+
+bool FileListActions::delete_listboxClick(const QList<int> &selectedRows,
+                                          const std::function<void(int)> &deselect)
+{
+    const QString question = services_.msgText ? services_.msgText(QStringLiteral("msg11")) : QString();
+    if (!services_.messages || !services_.messages->askYesNo(question, QStringLiteral("Confirm")))
+        return false;
+    for (int row : selectedRows) {
+        if (row < 0 || row >= browser_.model().rowCount())
+            continue;
+        const TFileListData d = browser_.model().entry(row);
+        if (!d.isFolder() && !services_.removeFile(d.path())) {
+            services_.messages->error(QStringLiteral("Unable to delete file: ") + d.path());
+            return false;
+        }
+        if (deselect)
+            deselect(row);
+    }
+    browser_.atualiza_lista();
+    return true;
+}
+
+} // namespace browser
