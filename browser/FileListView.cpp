@@ -108,9 +108,15 @@ void FileListDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
 }
 
 void FileListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                            const QModelIndex &) const
+                                            const QModelIndex &index) const
 {
-    editor->setGeometry(option.rect);
+    // Over the name's text, the icon left visible, up to the column's right edge.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle *style = opt.widget ? opt.widget->style() : editor->style();
+    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    r.setRight(option.rect.right());
+    editor->setGeometry(r);
 }
 
 bool FileListDelegate::eventFilter(QObject *object, QEvent *event)

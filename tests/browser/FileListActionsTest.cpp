@@ -251,6 +251,10 @@ TEST(FileListEditor, EnterRenamesAndItsReleaseCopiesNothing)
     EXPECT_EQ(ed->text(), "a.mp3");
     EXPECT_TRUE(f.fb.renaming);
     EXPECT_EQ(ed->palette().color(QPalette::Base), QColor(Qt::black));
+    // It covers the name after the icon, up to the column's right edge.
+    const QRect cell = f.view->visualRect(f.fb.model().index(f.row("a.mp3"), FileListModel::ColName));
+    EXPECT_GT(ed->geometry().left(), cell.left() + 10);
+    EXPECT_EQ(ed->geometry().right(), cell.right());
     ed->selectAll();
     QTest::keyClicks(ed, "new.mp3");
     QTest::keyPress(ed, Qt::Key_Return);
