@@ -494,12 +494,14 @@ bool Player::Impl::openFile(QString &reason)
             return false;
         }
     }
+    float volume = 1.0f;
     {
         std::lock_guard<std::mutex> lock(m_);
         paused_ = control_.paused;
+        volume = control_.volume;
     }
     if (audio_ != 0) {
-        sound_.setVolume(audio_, control_.volume);
+        sound_.setVolume(audio_, volume);
         if (!paused_)
             sound_.play(audio_);
     }
