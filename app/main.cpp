@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
+#include "windows/TFM_config.h"
 #include "windows/Tfm_cue.h"
 #include "windows/Tfm_log.h"
 #include "windows/Tfm_msg.h"
@@ -45,7 +46,9 @@ int main(int argc, char **argv)
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
-    // The settings dialog and the tag window join here, in their place in the order, as they are built.
+    auto *FM_config = new windows::TFM_config(g, MainForm.som(), MainForm.configHost(), messages, clock, &fm_msg,
+                                              &MainForm);
+    // The tag window joins here, in its place in the order, as it is built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.channels().engine());
@@ -60,6 +63,7 @@ int main(int argc, char **argv)
     TMainForm::Windows windows;
     windows.fm_msg = &fm_msg;
     windows.fm_sobre = fm_sobre;
+    windows.FM_config = FM_config;
     windows.fm_log = fm_log;
     windows.fm_cue = &fm_cue;
     windows.Tela = &Tela;

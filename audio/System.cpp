@@ -525,6 +525,26 @@ bool System::setDamp(FxId fx, const DampParams &params)
     return ok();
 }
 
+bool System::removeDamp(StreamId id)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    FxId removed = 0;
+    {
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        Stream &s = *h.stream;
+        removed = s.dampOn ? s.dampId : 0;
+        s.dampOn = false;
+        s.dampId = 0;
+    }
+    if (removed) {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        engine_->effects.erase(removed);
+    }
+    return ok();
+}
+
 bool System::advance(int ms)
 {
     if (!engine_->config.manualClock)

@@ -154,6 +154,8 @@ public:
     FxId attachDamp(StreamId s); // 0 on failure
     std::optional<DampParams> damp(FxId fx) const;
     bool setDamp(FxId fx, const DampParams &params);
+    // Takes the damping effect off a stream; true also when it had none.
+    bool removeDamp(StreamId s);
 
     // Error of the calling thread's last call (Ok after a success).
     static Error lastError();

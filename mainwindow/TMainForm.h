@@ -13,6 +13,7 @@
 #include "mainwindow/CartDragDrop.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
+#include "mainwindow/MainConfigHost.h"
 #include "mainwindow/MainJingles.h"
 #include "mainwindow/MainKeys.h"
 #include "mainwindow/MainFormLayout.h"
@@ -85,6 +86,9 @@ public:
     browser::FileBrowserPanel &browserPanel() { return *browserPanel_; }
     browser::Favourites &favourites() { return *favourites_; }
     platform::MediaProbe &mediaProbe() { return *probe_; }
+
+    // What the settings dialog asks of this window.
+    ::windows::ConfigHost &configHost() { return configHost_; }
 
     // Settings file.
     void LoadSettings();
@@ -191,6 +195,7 @@ private:
     MainFormLayout ui_;
     settings::MainSettings m_;
     Windows windows_;
+    mainwindow::MainConfigHost configHost_{*this};
     platform::QtFileChooser files_{this};
     std::unique_ptr<pages::PageView> pageView_;
     std::unique_ptr<pages::PageController> pages_;

@@ -210,6 +210,32 @@ ChannelEngine::StreamSlot ChannelEngine::streamSlot(int idx_canal)
     }
 }
 
+void ChannelEngine::poe_agc(audio::StreamId s)
+{
+    fxACGhandle_ = audio_.attachDamp(s);
+    if (fxACGhandle_ != 0) {
+        audio::DampParams p = audio_.damp(fxACGhandle_).value_or(audio::DampParams{});
+        p.target = g_.agc_target;
+        p.quiet = g_.agc_quiet;
+        p.rate = g_.agc_rate;
+        p.gain = g_.agc_gain;
+        p.delay = g_.agc_delay;
+        audio_.setDamp(fxACGhandle_, p);
+    }
+}
+
+void ChannelEngine::aplica_agc()
+{
+    for (const HSTREAM s : {g_.stream1, g_.stream2}) {
+        if (s == 0)
+            continue;
+        if (g_.cfg_agc == QLatin1String("1"))
+            poe_agc(s);
+        else
+            audio_.removeDamp(s);
+    }
+}
+
 HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan)
 {
     const StreamSlot slot = streamSlot(idx_canal);
@@ -234,18 +260,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         g_.bass_erro = static_cast<int>(audio::System::lastError());
         return 0;
     }
-    if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2)) {
-        fxACGhandle_ = audio_.attachDamp(s);
-        if (fxACGhandle_ != 0) {
-            audio::DampParams p = audio_.damp(fxACGhandle_).value_or(audio::DampParams{});
-            p.target = g_.agc_target;
-            p.quiet = g_.agc_quiet;
-            p.rate = g_.agc_rate;
-            p.gain = g_.agc_gain;
-            p.delay = g_.agc_delay;
-            audio_.setDamp(fxACGhandle_, p);
-        }
-    }
+    if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
+        poe_agc(s);
     const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
     if (idx_canal == 1 || idx_canal == 2) {
         Channel &c = ch(idx_canal);

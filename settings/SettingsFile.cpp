@@ -83,8 +83,11 @@ std::optional<float> toFloat(const QString &s, const QLocale &locale)
     return ok ? std::optional<float>(f) : std::nullopt;
 }
 
-void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, QStringList &errors)
+} // namespace
+
+QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale)
 {
+    QStringList errors;
     const QString s = QStringLiteral("AGC");
     struct Key {
         const char *name;
@@ -109,7 +112,7 @@ void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, Q
         g.*k.into = *v;
     }
     if (allOk)
-        return;
+        return errors;
     for (const Key &k : keys) {
         const QString t = ini.readString(s, QLatin1String(k.name), QLatin1String(k.def));
         if (const auto v = toFloat(t, locale)) {
@@ -120,9 +123,8 @@ void readAgc(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale, Q
                               .arg(t, QLatin1String(k.name), QLatin1String(k.def)));
         }
     }
+    return errors;
 }
-
-} // namespace
 
 QString flagText(bool on)
 {
@@ -253,7 +255,7 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     m.maximized =
         r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
 
-    readAgc(ini, g, locale, errors);
+    errors.append(readAgcSettings(ini, g, locale));
 
     // These three fall back quietly: the favourite tabs are never worth a message.
     m.favorites_fontsize =

@@ -55,6 +55,11 @@ QString settingsPath(const Pgglobal &g);
 QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
                              const QLocale &locale = QLocale::system());
 
+// Reads the AGC section into g: with the decimal separator adapted to `locale`, and when any value
+// fails, all five again as they stand. One message per value that fails both ways (it takes its
+// default).
+QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale = QLocale::system());
+
 // Writes the keys saved at shutdown in one atomic save of the whole file: all of them or, on a
 // failure, none (the error names the file).
 platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m);

@@ -1,0 +1,270 @@
+#include "windows/ConfigController.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "pages/TimeFormats.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "settings/Pgglobal.h"
+#include "settings/SettingsFile.h"
+
+namespace windows
+{
+
+namespace
+{
+
+bool on(const QString &flag) { return flag == QLatin1String("1"); }
+QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// A time edit's text as a number of milliseconds: up to four digits, blanks around them allowed.
+std::optional<int> tempo(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 4)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return t.toInt();
+}
+
+// Creates a folder that does not exist yet, one level (its parent must be there).
+bool criaPasta(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    return QDir().mkdir(folder);
+}
+
+} // namespace
+
+QList<DeviceItem> listaDevices(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored)
+{
+    QList<DeviceItem> items;
+    for (int d = 0;; ++d) {
+        const auto i = info(d);
+        if (!i)
+            break;
+        QString text = QString::fromStdString(i->name);
+        if (!i->enabled)
+            text += QStringLiteral("-disabled");
+        items.append({d, text});
+    }
+    if (stored < 0 || stored >= items.size())
+        items.append({stored, QStringLiteral("%1 (not present)").arg(stored)});
+    return items;
+}
+
+platform::TColor corCart(platform::TColor chosen)
+{
+    if (chosen == platform::clRed)
+        return 250;
+    if (chosen == platform::clYellow)
+        return 64250;
+    return chosen;
+}
+
+ConfigController::ConfigController(Pgglobal &g, audio::System &audio, ConfigHost &host,
+                                   platform::MessageService &messages, const platform::Clock &clock)
+    : g_(g), audio_(audio), host_(host), messages_(messages), clock_(clock)
+{
+}
+
+ConfigForm ConfigController::FormShow() const
+{
+    ConfigForm f;
+    f.devices = {g_.dev_canal1, g_.dev_canal2, g_.dev_canal3, g_.dev_cue};
+    // Each edit shows its own time.
+    f.time_mix = QString::number(g_.time_mix);
+    f.fadein = QString::number(g_.timefadein);
+    f.fadeout = QString::number(g_.timefadeout);
+    f.fademic = QString::number(g_.fademic);
+    f.letras = g_.cfg_letras == QLatin1String("1");
+    f.function = g_.cfg_letras == QLatin1String("2");
+    f.serial = on(g_.cfg_serial);
+    f.agc = on(g_.cfg_agc);
+    f.stopblank = on(g_.cfg_stopblank);
+    f.log = on(g_.rec_log);
+    f.tag = on(g_.cfg_use_tag);
+    f.pastalogs = g_.pasta_logs;
+    f.pastascripts = g_.pasta_scripts;
+    f.pasta_time = g_.pasta_time;
+    f.clock24 = on(g_.cfg_clock_fmt);
+    return f;
+}
+
+std::array<QList<DeviceItem>, 4> ConfigController::listas() const
+{
+    const auto info = [this](int d) { return audio_.deviceInfo(d); };
+    return {listaDevices(info, g_.dev_canal1), listaDevices(info, g_.dev_canal2), listaDevices(info, g_.dev_canal3),
+            listaDevices(info, g_.dev_cue)};
+}
+
+QString ConfigController::linhaLog(bool enabled) const
+{
+    return pages::TimeToStr(clock_.now()) +
+           (enabled ? QStringLiteral(" - log enabled!") : QStringLiteral(" - log disabled!"));
+}
+
+bool ConfigController::bt_okClick(const ConfigForm &f)
+{
+    // ---- every field is checked before anything is written or changed ----
+    const QString textos[4] = {f.time_mix, f.fadein, f.fadeout, f.fademic};
+    int tempos[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto t = tempo(textos[i]);
+        if (!t) {
+            messages_.error(QStringLiteral("'%1' is not a valid integer value").arg(textos[i]));
+            return false;
+        }
+        tempos[i] = *t;
+    }
+
+    const QString scriptsTyped = platform::toNativeSeparators(f.pastascripts.trimmed());
+    // An empty text would make the root folder the home of every page file.
+    if (scriptsTyped.isEmpty()) {
+        messages_.error(QStringLiteral("Choose a folder for the scripts."));
+        return false;
+    }
+    const QString pasta_scripts = platform::addslash(scriptsTyped);
+    QString pasta_time = platform::toNativeSeparators(f.pasta_time.trimmed());
+    if (!pasta_time.isEmpty())
+        pasta_time = platform::addslash(pasta_time);
+    const QString pasta_logs = f.log ? platform::toNativeSeparators(f.pastalogs.trimmed()) : g_.pasta_logs;
+
+    const QString path = settingsPath(g_);
+    platform::IniFile ini(path);
+    Pgglobal agc = g_;
+    const QStringList agcErrors = readAgcSettings(ini, agc);
+    if (!agcErrors.isEmpty()) {
+        messages_.error(agcErrors.join(QLatin1Char('\n')));
+        return false;
+    }
+
+    // Folders: the time and log folders must exist, or time carts stay silent and the log is lost.
+    criaPasta(pasta_scripts);
+    if (!pasta_time.isEmpty() && !criaPasta(pasta_time)) {
+        messages_.error(QStringLiteral("Unable to create the folder %1").arg(pasta_time));
+        return false;
+    }
+    if (f.log && !criaPasta(pasta_logs)) {
+        messages_.error(QStringLiteral("Unable to create the folder %1").arg(pasta_logs));
+        return false;
+    }
+
+    const QString letras = f.letras ? QStringLiteral("1") : f.function ? QStringLiteral("2") : QStringLiteral("0");
+    const auto num = [](int n) { return QString::number(n); };
+
+    // ---- one atomic save of every key ----
+    const QString config = QStringLiteral("Config");
+    const QString files = QStringLiteral("Files");
+    struct Key {
+        QString section, key, value;
+    };
+    QList<Key> writes = {
+        {config, QStringLiteral("pri_vez"), QStringLiteral("0")},
+        {config, QStringLiteral("Canal 1"), num(f.devices[0])},
+        {config, QStringLiteral("Canal 2"), num(f.devices[1])},
+        {config, QStringLiteral("Canal 3"), num(f.devices[2])},
+        {config, QStringLiteral("Cue"), num(f.devices[3])},
+        {config, QStringLiteral("Letras"), letras},
+        {config, QStringLiteral("Serial"), flag(f.serial)},
+        {config, QStringLiteral("stopblank"), flag(f.stopblank)},
+        {config, QStringLiteral("use_tag"), flag(f.tag)},
+        {config, QStringLiteral("time_mix"), num(tempos[0])},
+        {config, QStringLiteral("timefadein"), num(tempos[1])},
+        {config, QStringLiteral("timefadeout"), num(tempos[2])},
+        {config, QStringLiteral("timefademic"), num(tempos[3])},
+        {QStringLiteral("Color"), QStringLiteral("color_cart"), platform::colorToText(g_.color_cart)},
+        {QStringLiteral("Color"), QStringLiteral("color_font"), platform::colorToText(g_.color_font)},
+        {files, QStringLiteral("scripts"), pasta_scripts},
+        {files, QStringLiteral("pasta_time"), pasta_time},
+    };
+    if (f.log)
+        writes.append({files, QStringLiteral("logs"), pasta_logs});
+    writes.append({files, QStringLiteral("rec_log"), flag(f.log)});
+    writes.append({config, QStringLiteral("clock_fmt"), flag(f.clock24)});
+    writes.append({QStringLiteral("Language"), QStringLiteral("Language"), g_.cfg_language});
+    platform::IniBatch batch(ini);
+    for (const Key &k : writes)
+        batch.writeString(k.section, k.key, k.value);
+    const platform::WriteResult w = batch.commit();
+    if (!w) {
+        messages_.error(w.error);
+        return false;
+    }
+
+    // ---- the settings in memory, applied in their order ----
+    g_.dev_canal1 = f.devices[0];
+    g_.dev_canal2 = f.devices[1];
+    g_.dev_canal3 = f.devices[2];
+    g_.dev_cue = f.devices[3];
+    // A device already open, or gone, is no reason to refuse: each output opens on first use too.
+    for (const int d : f.devices)
+        if (!audio_.isInitialized(d))
+            audio_.init(d);
+    g_.pri_vez = QStringLiteral("0");
+    g_.cfg_letras = letras;
+    g_.cfg_serial = flag(f.serial);
+    g_.cfg_stopblank = flag(f.stopblank);
+    host_.mostra_infinito(!f.stopblank);
+    g_.cfg_use_tag = flag(f.tag);
+    g_.time_mix = tempos[0];
+    g_.timefadein = tempos[1];
+    g_.timefadeout = tempos[2];
+    g_.fademic = tempos[3];
+    g_.pasta_scripts = pasta_scripts;
+    g_.ultima_pasta_rot = pasta_scripts;
+    g_.pasta_time = pasta_time;
+    if (f.log) {
+        g_.pasta_logs = pasta_logs;
+        if (!on(g_.rec_log))
+            host_.grava_log(linhaLog(true)); // into the new folder, before the log is on
+        g_.rec_log = QStringLiteral("1");
+        host_.habilita_log(true);
+    } else {
+        if (on(g_.rec_log))
+            host_.grava_log(linhaLog(false));
+        g_.rec_log = QStringLiteral("0");
+        host_.habilita_log(false);
+    }
+    g_.cfg_clock_fmt = flag(f.clock24);
+    host_.formato_relogio(f.clock24);
+    g_.agc_gain = agc.agc_gain;
+    g_.agc_target = agc.agc_target;
+    g_.agc_quiet = agc.agc_quiet;
+    g_.agc_rate = agc.agc_rate;
+    g_.agc_delay = agc.agc_delay;
+    host_.aplica_agc();
+    return true;
+}
+
+void ConfigController::ck_agcClick(bool checked)
+{
+    g_.cfg_agc = flag(checked);
+    host_.aplica_agc();
+}
+
+void ConfigController::corfonte(platform::TColor chosen)
+{
+    g_.color_font = chosen;
+    host_.bt_mudacorfonte();
+}
+
+void ConfigController::corfundo(platform::TColor chosen)
+{
+    g_.color_cart = corCart(chosen);
+    host_.bt_mudacorfundo();
+}
+
+void ConfigController::linguagem(const QString &file)
+{
+    g_.cfg_language = file;
+    host_.aplica_linguagem();
+}
+
+} // namespace windows
