@@ -359,3 +359,34 @@ TEST(ChannelEngine, ChannelAndSlotNumbersOutsideTheirRangeAreRefused)
     EXPECT_EQ(r.g.stream1, before); // nothing opened, nothing overwritten
     EXPECT_EQ(r.e->channel(1).cart, 1);
 }
+
+// The AGC switch and its parameters reach a cart that is already playing, both ways.
+TEST(ChannelEngine, AgcChangeReachesTheOpenStream)
+{
+    Rig r;
+    r.cart(1, 4000, 0.5);
+    r.e->bt_cart1Click(1);
+    r.run(300);
+    (void)r.audio->takeCaptured(1);
+    r.run(200);
+    EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f); // no damping
+
+    r.g.cfg_agc = "1";
+    r.g.agc_gain = 1.0f;
+    r.g.agc_target = 0.1f;
+    r.g.agc_quiet = 0.01f;
+    r.g.agc_rate = 0.0f;
+    r.g.agc_delay = 1.0f;
+    r.e->aplica_agc();
+    r.run(100);
+    (void)r.audio->takeCaptured(1);
+    r.run(200);
+    EXPECT_LT(peak(r.audio->takeCaptured(1)), 0.12f); // held at the target
+
+    r.g.cfg_agc = "0";
+    r.e->aplica_agc();
+    r.run(100);
+    (void)r.audio->takeCaptured(1);
+    r.run(200);
+    EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f); // the effect is gone
+}

@@ -1,0 +1,560 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "audio/System.h"
+#include "components/TVYN_ColorButton.h"
+#include "components/TVrLedClock.h"
+#include "mainwindow/TMainForm.h"
+#include "pages/PageFile.h"
+#include "pages/PageTable.h"
+#include "pages/TimeFormats.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "playout/PlayLogWriter.h"
+#include "settings/Pgglobal.h"
+#include "settings/SettingsFile.h"
+#include "support/RecordingMessages.h"
+#include "support/testsupport.h"
+#include "windows/ConfigController.h"
+#include "windows/TFM_config.h"
+
+using namespace windows;
+
+namespace
+{
+
+// The main window's side, recorded; log lines go into the real daily file of pasta_logs.
+class FakeHost : public ConfigHost
+{
+public:
+    FakeHost(Pgglobal &g, playout::PlayLogWriter &log) : g_(g), log_(log) {}
+    QStringList calls;
+    bool infinito = true;
+    bool logButton = false;
+    std::optional<bool> h24;
+    void mostra_infinito(bool visible) override { infinito = visible; }
+    void habilita_log(bool on) override { logButton = on; }
+    void grava_log(const QString &line) override
+    {
+        calls << "grava_log";
+        log_.grava_log(g_.pasta_logs, line);
+    }
+    void formato_relogio(bool v) override { h24 = v; }
+    void bt_mudacorfundo() override { calls << "bt_mudacorfundo"; }
+    void bt_mudacorfonte() override { calls << "bt_mudacorfonte"; }
+    void aplica_linguagem() override { calls << "aplica_linguagem"; }
+    void aplica_agc() override { calls << "aplica_agc:" + g_.cfg_agc; }
+
+private:
+    Pgglobal &g_;
+    playout::PlayLogWriter &log_;
+};
+
+class ConfigTest : public ::testing::Test
+{
+public:
+    zvtest::TempDir dir;
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5))};
+    playout::PlayLogWriter log{clock, msgs};
+    FakeHost host{g, log};
+    audio::System som{[] {
+        audio::Config c;
+        c.manualClock = true;
+        return c;
+    }()};
+    ConfigController c{g, som, host, msgs, clock};
+
+    void SetUp() override
+    {
+        g.pasta_dados = dir.slashed();
+        g.pasta_exe = zvtest::programDir() + "/";
+        g.cfg_language = g.pasta_exe + "english.lng";
+    }
+    QString ini() const { return settingsPath(g); }
+    QString read(const char *section, const char *key) const
+    {
+        return platform::IniFile(ini()).readString(section, key, "<none>");
+    }
+    QString day(const QString &folder) const
+    {
+        return QString::fromLatin1(zvtest::readFile(playout::PlayLogWriter::dayFile(folder, clock.now())));
+    }
+    ConfigForm form() const
+    {
+        ConfigForm f = c.FormShow();
+        f.pastascripts = dir.file("scripts");
+        return f;
+    }
+};
+
+TEST(ConfigDevices, ListsEveryDeviceMarksDisabledOnesAndKeepsAMissingOne)
+{
+    const auto info = [](int d) -> std::optional<audio::DeviceInfo> {
+        switch (d) {
+        case 0:
+            return audio::DeviceInfo{"No sound", true};
+        case 1:
+            return audio::DeviceInfo{"Default", true};
+        case 2:
+            return audio::DeviceInfo{"USB Audio", false};
+        default:
+            return std::nullopt;
+        }
+    };
+    const auto texts = [](const QList<DeviceItem> &items) {
+        QStringList t;
+        for (const DeviceItem &i : items)
+            t << QString::number(i.device) + "=" + i.text;
+        return t;
+    };
+    EXPECT_EQ(texts(listaDevices(info, 2)), QStringList({"0=No sound", "1=Default", "2=USB Audio-disabled"}));
+    EXPECT_EQ(texts(listaDevices(info, 5)),
+              QStringList({"0=No sound", "1=Default", "2=USB Audio-disabled", "5=5 (not present)"}));
+    EXPECT_EQ(texts(listaDevices(info, -1)).last(), "-1=-1 (not present)");
+}
+
+TEST(ConfigColours, RedAndYellowAreReservedOthersKept)
+{
+    const struct {
+        platform::TColor chosen, stored;
+    } cases[] = {{0x0000FF, 250}, {0x00FFFF, 64250}, {0x0000FE, 0x0000FE}, {-16777201, -16777201}, {0x00FAFA, 0x00FAFA}};
+    for (const auto &k : cases)
+        EXPECT_EQ(corCart(k.chosen), k.stored) << k.chosen;
+}
+
+TEST_F(ConfigTest, ColoursApplyAtOnceAndOkWritesThem)
+{
+    c.corfundo(platform::clRed);
+    c.corfonte(platform::clWhite);
+    EXPECT_EQ(g.color_cart, 250);
+    EXPECT_EQ(g.color_font, platform::clWhite);
+    EXPECT_EQ(host.calls, QStringList({"bt_mudacorfundo", "bt_mudacorfonte"}));
+    EXPECT_FALSE(QFile::exists(ini())); // nothing written until OK
+    ASSERT_TRUE(c.bt_okClick(form()));
+    EXPECT_EQ(read("Color", "color_cart"), "250");
+    EXPECT_EQ(read("Color", "color_font"), QString::number(platform::clWhite));
+}
+
+TEST_F(ConfigTest, LogOnOffAndUnchangedWriteTheirLinesIntoTheRightDailyFile)
+{
+    zvtest::TempDir old, neu;
+    g.pasta_logs = old.slashed();
+    g.rec_log = "0";
+    ConfigForm f = form();
+    f.log = true;
+    f.pastalogs = "  " + neu.path() + "  ";
+    ASSERT_TRUE(c.bt_okClick(f));
+    const QString t = pages::TimeToStr(clock.now());
+    EXPECT_EQ(day(neu.path()), t + " - log enabled!\r\n"); // the new folder, as typed (trimmed)
+    EXPECT_FALSE(QFile::exists(playout::PlayLogWriter::dayFile(old.slashed(), clock.now())));
+    EXPECT_EQ(g.pasta_logs, neu.path());
+    EXPECT_EQ(g.rec_log, "1");
+    EXPECT_TRUE(host.logButton);
+    EXPECT_EQ(read("Files", "logs"), neu.path());
+    EXPECT_EQ(read("Files", "rec_log"), "1");
+
+    ASSERT_TRUE(c.bt_okClick(c.FormShow())); // unchanged: no line
+    EXPECT_EQ(day(neu.path()), t + " - log enabled!\r\n");
+
+    f = c.FormShow();
+    f.log = false;
+    f.pastalogs = old.path(); // not taken while the log is off
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_EQ(day(neu.path()), t + " - log enabled!\r\n" + t + " - log disabled!\r\n");
+    EXPECT_EQ(g.rec_log, "0");
+    EXPECT_FALSE(host.logButton);
+    EXPECT_EQ(read("Files", "logs"), neu.path());
+    EXPECT_EQ(read("Files", "rec_log"), "0");
+    EXPECT_EQ(host.calls.count("grava_log"), 2);
+}
+
+TEST_F(ConfigTest, FoldersAndKeyModesAsStored)
+{
+    ConfigForm f = form();
+    f.pastascripts = " " + dir.file("x") + " ";
+    f.pasta_time = "";
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_EQ(g.pasta_scripts, dir.file("x") + "/");
+    EXPECT_EQ(g.ultima_pasta_rot, g.pasta_scripts);
+    EXPECT_TRUE(QFileInfo(dir.file("x")).isDir());
+    EXPECT_EQ(read("Files", "scripts"), dir.file("x") + "/");
+    EXPECT_EQ(g.pasta_time, "");
+    EXPECT_EQ(read("Files", "pasta_time"), "");
+
+    f.pasta_time = dir.file("time");
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_EQ(g.pasta_time, dir.file("time") + "/");
+    EXPECT_TRUE(QFileInfo(dir.file("time")).isDir());
+
+    const struct {
+        const char *mode;
+        bool letras, function;
+    } modes[] = {{"0", false, false}, {"1", true, false}, {"2", false, true}};
+    for (const auto &m : modes) {
+        g.cfg_letras = m.mode;
+        f = form();
+        EXPECT_EQ(f.letras, m.letras) << m.mode;
+        EXPECT_EQ(f.function, m.function) << m.mode;
+        g.cfg_letras = "x";
+        ASSERT_TRUE(c.bt_okClick(f));
+        EXPECT_EQ(g.cfg_letras, m.mode);
+        EXPECT_EQ(read("Config", "Letras"), m.mode);
+    }
+}
+
+// Every refusal leaves the settings file byte-identical and the settings in memory as they were.
+TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
+{
+    zvtest::writeFile(ini(), "[Config]\r\npri_vez=1\r\ntime_mix=4000\r\n[AGC]\r\ngain=1.00\r\n");
+    const QByteArray before = zvtest::readFile(ini());
+    const struct {
+        const char *name;
+        std::function<void(ConfigForm &, ConfigTest &)> spoil;
+        const char *message; // the start of it
+    } cases[] = {
+        {"empty time", [](ConfigForm &f, ConfigTest &) { f.fadeout = ""; }, "'' is not a valid integer value"},
+        {"blank inside", [](ConfigForm &f, ConfigTest &) { f.time_mix = "2 00"; }, "'2 00' is not a valid integer value"},
+        {"empty scripts folder", [](ConfigForm &f, ConfigTest &) { f.pastascripts = "  "; }, "Choose a folder"},
+        {"log folder without parent",
+         [](ConfigForm &f, ConfigTest &t) {
+             f.log = true;
+             f.pastalogs = t.dir.file("no/such");
+         },
+         "Unable to create the folder "},
+        {"time folder without parent",
+         [](ConfigForm &f, ConfigTest &t) { f.pasta_time = t.dir.file("none/time"); },
+         "Unable to create the folder "},
+        {"AGC value",
+         [](ConfigForm &, ConfigTest &t) { zvtest::writeFile(t.ini(), "[AGC]\r\ngain=loud\r\n"); },
+         "'loud' is not a valid floating point value"},
+    };
+    for (const auto &k : cases) {
+        zvtest::writeFile(ini(), before);
+        ConfigForm f = form();
+        f.time_mix = "1234";
+        k.spoil(f, *this);
+        const QByteArray now = zvtest::readFile(ini());
+        msgs.shown.clear();
+        EXPECT_FALSE(c.bt_okClick(f)) << k.name;
+        EXPECT_EQ(zvtest::readFile(ini()), now) << k.name;
+        ASSERT_EQ(msgs.shown.size(), 1) << k.name;
+        EXPECT_TRUE(msgs.shown[0].text.startsWith(QString::fromUtf8(k.message))) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(g.pri_vez, "1") << k.name;
+        EXPECT_EQ(g.time_mix, 4000) << k.name;
+    }
+    // The folders that could not be made are named.
+    zvtest::writeFile(ini(), before);
+    ConfigForm f = form();
+    f.log = true;
+    f.pastalogs = dir.file("no/such");
+    EXPECT_FALSE(c.bt_okClick(f));
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(dir.file("no/such")));
+    f = form();
+    f.pasta_time = dir.file("none/time");
+    EXPECT_FALSE(c.bt_okClick(f));
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(dir.file("none/time") + "/"));
+}
+
+TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
+{
+    ConfigForm f = form();
+    f.devices = {2, 3, 0, 1};
+    f.time_mix = " 1500";
+    f.fadein = "250";
+    f.fadeout = "3000";
+    f.fademic = "0";
+    f.stopblank = true;
+    f.tag = true;
+    f.serial = true;
+    f.clock24 = false;
+    zvtest::writeFile(ini(), "[AGC]\r\nTarget=0,5\r\n");
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_EQ(read("Config", "pri_vez"), "0");
+    EXPECT_EQ(g.pri_vez, "0");
+    const struct {
+        const char *key, *value;
+    } keys[] = {{"Canal 1", "2"},    {"Canal 2", "3"},       {"Canal 3", "0"},          {"Cue", "1"},
+                {"time_mix", "1500"}, {"timefadein", "250"}, {"timefadeout", "3000"},   {"timefademic", "0"},
+                {"stopblank", "1"},  {"use_tag", "1"},       {"Serial", "1"},           {"clock_fmt", "0"}};
+    for (const auto &k : keys)
+        EXPECT_EQ(read("Config", k.key), k.value) << k.key;
+    EXPECT_EQ(read("Language", "Language"), g.cfg_language);
+    // Neither the shutdown keys nor the AGC section.
+    EXPECT_EQ(read("Config", "Mix"), "<none>");
+    EXPECT_EQ(read("Config", "AGC"), "<none>");
+    EXPECT_EQ(g.dev_canal1, 2);
+    EXPECT_EQ(g.dev_cue, 1);
+    EXPECT_TRUE(som.isInitialized(2));
+    EXPECT_TRUE(som.isInitialized(3));
+    EXPECT_EQ(g.timefadein, 250);
+    EXPECT_EQ(g.timefadeout, 3000);
+    EXPECT_EQ(g.cfg_stopblank, "1");
+    EXPECT_FALSE(host.infinito);
+    EXPECT_EQ(host.h24, false);
+    EXPECT_EQ(g.cfg_clock_fmt, "0");
+    EXPECT_FLOAT_EQ(g.agc_target, 0.5f); // the AGC section read again
+    EXPECT_EQ(host.calls.last(), "aplica_agc:0");
+}
+
+TEST_F(ConfigTest, AgcBoxAndLanguageApplyAtOnce)
+{
+    c.ck_agcClick(true);
+    EXPECT_EQ(g.cfg_agc, "1");
+    c.linguagem("/tmp/other.lng");
+    EXPECT_EQ(g.cfg_language, "/tmp/other.lng");
+    EXPECT_EQ(host.calls, QStringList({"aplica_agc:1", "aplica_linguagem"}));
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+// ---- the dialog in the main window ----
+
+class ConfigDialogTest : public ::testing::Test
+{
+protected:
+    zvtest::TempDir dir;
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    QWidget fm_msg;
+    std::unique_ptr<TMainForm> main;
+    TFM_config *dlg = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::ensureDataFolder());
+        QFile::remove(iniPath());
+        g.libera_inicio = true;
+        auto *msg12 = new QLabel(QStringLiteral("Deseja sair?"), &fm_msg);
+        msg12->setObjectName(QStringLiteral("msg12"));
+        fm_msg.setObjectName("fm_msg");
+    }
+    void make()
+    {
+        main = std::make_unique<TMainForm>(g, msgs, clock);
+        dlg = new TFM_config(g, main->som(), main->configHost(), msgs, clock, &fm_msg, main.get());
+        dlg->escolhas().pasta = [](const QString &) { return QString(); };
+        TMainForm::Janelas j;
+        j.fm_msg = &fm_msg;
+        j.FM_config = dlg;
+        main->setJanelas(j);
+    }
+    static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
+    QString read(const char *section, const char *key) const
+    {
+        return platform::IniFile(iniPath()).readString(section, key, "<none>");
+    }
+    // Runs `act` on the dialog once it is open modally.
+    void whenOpen(std::function<void()> act)
+    {
+        auto *t = new QTimer(main.get());
+        t->setInterval(10);
+        QObject::connect(t, &QTimer::timeout, [this, t, act] {
+            if (dlg->isVisible()) {
+                t->stop();
+                act();
+            }
+        });
+        t->start();
+    }
+};
+
+TEST_F(ConfigDialogTest, FirstRunCancelEndsWithoutTheQuitQuestionAndAsksAgain)
+{
+    make();
+    QSignalSpy closed(main.get(), &TMainForm::closed);
+    whenOpen([this] { dlg->bt_cancel->click(); });
+    main->show();
+    EXPECT_FALSE(g.libera_inicio);
+    ASSERT_TRUE(closed.wait(2000));
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(g.pri_vez, "1");
+    EXPECT_NE(read("Config", "pri_vez"), "0");
+}
+
+TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
+{
+    // A page file named in a settings file that has never been confirmed.
+    zvtest::writeFile(dir.file("a.mp3"), "x");
+    pages::PageTable t;
+    const QStringList cells = {"1", "M", "a.mp3", "00:02", "", "170", "", "2000.0", dir.slashed()};
+    for (int c = 0; c < 9; ++c)
+        t.setCell(1, c, cells[c]);
+    t.writeFooter();
+    zvtest::writeFile(dir.file("Show.rot"), pages::writePageFile(t));
+    zvtest::writeFile(iniPath(), "[Config]\r\npage1=" + dir.file("Show.rot").toUtf8() + "\r\n");
+    make();
+    whenOpen([this] {
+        dlg->ed_pastascripts->setText(dir.path());
+        dlg->ck_log->setChecked(true);
+        dlg->Ed_pastalogs->setText(dir.file("logs"));
+        dlg->bt_ok->click();
+    });
+    main->show();
+    EXPECT_TRUE(g.libera_inicio);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g.pri_vez, "0");
+    EXPECT_EQ(read("Config", "pri_vez"), "0");
+    EXPECT_EQ(main->windowTitle(), TMainForm::kCaption); // the start went on past the dialog
+    const QString log = QString::fromLatin1(
+        zvtest::readFile(playout::PlayLogWriter::dayFile(dir.file("logs") + "/", clock.now())));
+    EXPECT_TRUE(log.startsWith(pages::TimeToStr(clock.now()) + " - log enabled!\r\n\r\n=== START: "))
+        << log.toStdString();
+    EXPECT_TRUE(main->ui().bt_config->isEnabled());
+    EXPECT_EQ(main->ui().bt_page[1]->text(), "Show");
+    EXPECT_EQ(main->pages().currentTable().cell(1, pages::PageTable::ColArquivo), "a.mp3");
+}
+
+// Each time edit shows its own value: OK twice keeps fade-in and fade-out apart.
+TEST_F(ConfigDialogTest, OkTwiceKeepsEachFadeTimeInItsOwnEdit)
+{
+    make();
+    g.pri_vez = "0";
+    g.pasta_scripts = dir.slashed();
+    dlg->show();
+    dlg->ed_fadein->setText("1500");
+    dlg->ed_fadeout->setText("2500");
+    dlg->ed_time_mix->setText("900");
+    dlg->bt_ok->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g.timefadein, 1500);
+    EXPECT_EQ(g.timefadeout, 2500);
+    for (int i = 0; i < 2; ++i) {
+        dlg->show();
+        EXPECT_EQ(dlg->ed_time_mix->text(), "900");
+        EXPECT_EQ(dlg->ed_fadein->text(), "1500");
+        EXPECT_EQ(dlg->ed_fadeout->text(), "2500");
+        dlg->bt_ok->click();
+        EXPECT_EQ(read("Config", "timefadein"), "1500");
+        EXPECT_EQ(read("Config", "timefadeout"), "2500");
+    }
+}
+
+// A folder that cannot be made keeps the dialog open with the folder named.
+TEST_F(ConfigDialogTest, AFolderThatCannotBeMadeKeepsTheDialogOpen)
+{
+    make();
+    g.pri_vez = "0";
+    g.pasta_scripts = dir.slashed();
+    dlg->show();
+    dlg->ed_pasta_time->setText(dir.file("gone/time"));
+    dlg->bt_ok->click();
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_FALSE(msgs.shown.isEmpty());
+    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("gone/time"))) << msgs.shown.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    dlg->ed_pasta_time->setText(dir.file("time"));
+    dlg->bt_ok->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g.pasta_time, dir.file("time") + "/");
+}
+
+// The 12-hour clock sets both AM/PM labels: the LED clock's and the text clock's.
+TEST_F(ConfigDialogTest, TwelveHourClockSetsBothAmPmLabels)
+{
+    make();
+    g.pri_vez = "0";
+    g.pasta_scripts = dir.slashed();
+    auto &ui = main->ui();
+    for (const bool ledShown : {true, false}) {
+        ui.VrLedClock1->setVisible(ledShown);
+        ui.lb_ampm->setText("??");
+        ui.lb_ampm2->setText("??");
+        dlg->show();
+        dlg->ck_clock->setChecked(false);
+        dlg->bt_ok->click();
+        EXPECT_EQ(ui.VrLedClock1->hourFormat(), components::TVrHourFormat::hfmt12h);
+        EXPECT_EQ(ui.lb_ampm->text(), "AM") << ledShown;
+        EXPECT_EQ(ui.lb_ampm2->text(), "AM") << ledShown;
+        EXPECT_EQ(!ui.lb_ampm->isHidden(), ledShown);
+        EXPECT_EQ(!ui.lb_ampm2->isHidden(), !ledShown);
+    }
+    dlg->show();
+    dlg->ck_clock->setChecked(true);
+    dlg->bt_ok->click();
+    EXPECT_TRUE(ui.lb_ampm->isHidden());
+    EXPECT_TRUE(ui.lb_ampm2->isHidden());
+    EXPECT_EQ(ui.VrLedClock1->hourFormat(), components::TVrHourFormat::hfmt24h);
+}
+
+TEST_F(ConfigDialogTest, DevicesKeyModesAndAMissingDevice)
+{
+    make(); // loads the settings: what the test sets comes after
+    g.pri_vez = "0";
+    g.pasta_scripts = dir.slashed();
+    g.dev_canal2 = 77;
+    g.cfg_letras = "0";
+    dlg->show();
+    EXPECT_EQ(dlg->cb_canal1->currentData().toInt(), 1);
+    EXPECT_EQ(dlg->cb_canal2->currentText(), "77 (not present)");
+    EXPECT_EQ(dlg->cb_canal1->itemText(0), "No sound");
+    // Checking one key box unchecks the other; a cancelled change is gone at the next showing.
+    dlg->ck_letras->setChecked(true);
+    dlg->ck_function->setChecked(true);
+    EXPECT_FALSE(dlg->ck_letras->isChecked());
+    dlg->bt_cancel->click();
+    dlg->show();
+    EXPECT_FALSE(dlg->ck_letras->isChecked());
+    EXPECT_FALSE(dlg->ck_function->isChecked());
+    dlg->bt_ok->click();
+    EXPECT_EQ(read("Config", "Canal 2"), "77");
+    EXPECT_EQ(g.dev_canal2, 77);
+}
+
+TEST_F(ConfigDialogTest, LanguageLoadAppliesAtOnceAndCancelKeepsTheFile)
+{
+    g.pri_vez = "0";
+    g.pasta_scripts = dir.slashed();
+    zvtest::writeFile(dir.file("other.lng"), "[TRANSLATIONS]\r\nFM_config.bt_ok.Caption=Fine\r\n"
+                                             "MainForm.bt_config.Hint=Setup\r\nfm_msg.msg12.Caption=Quit?\r\n");
+    make();
+    QString startedIn;
+    dlg->escolhas().arquivoLinguagem = [&](const QString &folder) {
+        startedIn = folder;
+        return dir.file("other.lng");
+    };
+    dlg->show();
+    dlg->Linguagem1->trigger();
+    EXPECT_EQ(startedIn, g.pasta_exe);
+    EXPECT_EQ(dlg->bt_ok->text(), "Fine");
+    EXPECT_EQ(main->ui().bt_config->toolTip(), "Setup");
+    EXPECT_EQ(fm_msg.findChild<QLabel *>("msg12")->text(), "Quit?");
+    dlg->bt_cancel->click();
+    EXPECT_EQ(g.cfg_language, dir.file("other.lng"));
+    EXPECT_EQ(read("Language", "Language"), "<none>");
+}
+
+TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
+{
+    make();
+    g.pri_vez = "0";
+    dlg->escolhas().cor = [](platform::TColor) { return std::optional<platform::TColor>(platform::clYellow); };
+    dlg->show();
+    dlg->bt_corfundo->click();
+    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColCor), "64250");
+    dlg->bt_cancel->click();
+    EXPECT_EQ(g.color_cart, 64250);
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST(ConfigFolders, PickersStartAtTheCurrentFolderOrAtHome)
+{
+    zvtest::TempDir dir;
+    EXPECT_EQ(TFM_config::inicioPasta(" " + dir.path() + " "), dir.path());
+    EXPECT_EQ(TFM_config::inicioPasta(""), QDir::homePath());
+    EXPECT_EQ(TFM_config::inicioPasta(dir.file("missing")), QDir::homePath());
+}
+
+} // namespace
