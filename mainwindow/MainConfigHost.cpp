@@ -10,7 +10,10 @@
 namespace mainwindow
 {
 
-void MainConfigHost::mostra_infinito(bool visible) { form_.ui().img_infinito->setVisible(visible); }
+void MainConfigHost::mostra_infinito(bool visible)
+{
+    form_.ui().img_infinito->setVisible(visible);
+}
 
 void MainConfigHost::habilita_log(bool on)
 {
@@ -18,12 +21,16 @@ void MainConfigHost::habilita_log(bool on)
     form_.ui().bt_log->setEnabled(on && form_.windows().fm_log);
 }
 
-void MainConfigHost::grava_log(const QString &line) { form_.grava_log(line); }
+void MainConfigHost::grava_log(const QString &line)
+{
+    form_.grava_log(line);
+}
 
 void MainConfigHost::formato_relogio(bool h24)
 {
     MainFormLayout &ui = form_.ui();
-    ui.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h : components::TVrHourFormat::hfmt12h);
+    ui.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h
+                                      : components::TVrHourFormat::hfmt12h);
     if (h24) {
         ui.lb_ampm->hide();
         ui.lb_ampm2->hide();
@@ -40,9 +47,15 @@ void MainConfigHost::formato_relogio(bool h24)
     }
 }
 
-void MainConfigHost::bt_mudacorfundo() { form_.channels().picks().bt_mudacorfundo(); }
+void MainConfigHost::bt_mudacorfundo()
+{
+    form_.channels().picks().bt_mudacorfundo();
+}
 
-void MainConfigHost::bt_mudacorfonte() { form_.channels().picks().bt_mudacorfonte(); }
+void MainConfigHost::bt_mudacorfonte()
+{
+    form_.channels().picks().bt_mudacorfonte();
+}
 
 void MainConfigHost::aplica_linguagem()
 {
@@ -54,6 +67,9 @@ void MainConfigHost::aplica_linguagem()
         form_.LoadLanguage(form_.windows().fm_msg, file);
 }
 
-void MainConfigHost::aplica_agc() { form_.channels().engine().aplica_agc(); }
+void MainConfigHost::aplica_agc()
+{
+    form_.channels().engine().aplica_agc();
+}
 
 } // namespace mainwindow

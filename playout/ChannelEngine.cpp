@@ -229,7 +229,7 @@ void ChannelEngine::aplica_agc()
     for (const HSTREAM s : {g_.stream1, g_.stream2}) {
         if (s == 0)
             continue;
-        if (g_.cfg_agc == QLatin1String("1"))
+        if (g_.cfg_agc)
             poe_agc(s);
         else
             audio_.removeDamp(s);

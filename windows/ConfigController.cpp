@@ -17,9 +17,6 @@ namespace windows
 namespace
 {
 
-bool on(const QString &flag) { return flag == QLatin1String("1"); }
-QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-
 // A time edit's text as a number of milliseconds: up to four digits, blanks around them allowed.
 std::optional<int> tempo(const QString &text)
 {
@@ -83,25 +80,25 @@ ConfigForm ConfigController::FormShow() const
     f.fadein = QString::number(g_.timefadein);
     f.fadeout = QString::number(g_.timefadeout);
     f.fademic = QString::number(g_.fademic);
-    f.letras = g_.cfg_letras == QLatin1String("1");
-    f.function = g_.cfg_letras == QLatin1String("2");
-    f.serial = on(g_.cfg_serial);
-    f.agc = on(g_.cfg_agc);
-    f.stopblank = on(g_.cfg_stopblank);
-    f.log = on(g_.rec_log);
-    f.tag = on(g_.cfg_use_tag);
+    f.letras = g_.cfg_letras == CartKeyMode::Letters;
+    f.function = g_.cfg_letras == CartKeyMode::FunctionKeys;
+    f.serial = g_.cfg_serial;
+    f.agc = g_.cfg_agc;
+    f.stopblank = g_.cfg_stopblank;
+    f.log = g_.rec_log;
+    f.tag = g_.cfg_use_tag;
     f.pastalogs = g_.pasta_logs;
     f.pastascripts = g_.pasta_scripts;
     f.pasta_time = g_.pasta_time;
-    f.clock24 = on(g_.cfg_clock_fmt);
+    f.clock24 = g_.cfg_clock_fmt;
     return f;
 }
 
 std::array<QList<DeviceItem>, 4> ConfigController::listas() const
 {
     const auto info = [this](int d) { return audio_.deviceInfo(d); };
-    return {listaDevices(info, g_.dev_canal1), listaDevices(info, g_.dev_canal2), listaDevices(info, g_.dev_canal3),
-            listaDevices(info, g_.dev_cue)};
+    return {listaDevices(info, g_.dev_canal1), listaDevices(info, g_.dev_canal2),
+            listaDevices(info, g_.dev_canal3), listaDevices(info, g_.dev_cue)};
 }
 
 QString ConfigController::linhaLog(bool enabled) const
@@ -124,6 +121,14 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         tempos[i] = *t;
     }
 
+    // A line break would end the key in the settings file and start another.
+    for (const QString &folder : {f.pastascripts, f.pasta_time, f.pastalogs})
+        if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'))) {
+            messages_.error(
+                QStringLiteral("A folder name cannot hold a line break: %1").arg(folder.simplified()));
+            return false;
+        }
+
     const QString scriptsTyped = platform::toNativeSeparators(f.pastascripts.trimmed());
     // An empty text would make the root folder the home of every page file.
     if (scriptsTyped.isEmpty()) {
@@ -136,10 +141,10 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         pasta_time = platform::addslash(pasta_time);
     const QString pasta_logs = f.log ? platform::toNativeSeparators(f.pastalogs.trimmed()) : g_.pasta_logs;
 
-    const QString path = settingsPath(g_);
+    const QString path = settings::settingsPath(g_);
     platform::IniFile ini(path);
     Pgglobal agc = g_;
-    const QStringList agcErrors = readAgcSettings(ini, agc);
+    const QStringList agcErrors = settings::readAgcSettings(ini, agc);
     if (!agcErrors.isEmpty()) {
         messages_.error(agcErrors.join(QLatin1Char('\n')));
         return false;
@@ -156,7 +161,9 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         return false;
     }
 
-    const QString letras = f.letras ? QStringLiteral("1") : f.function ? QStringLiteral("2") : QStringLiteral("0");
+    const CartKeyMode letras = f.letras     ? CartKeyMode::Letters
+                               : f.function ? CartKeyMode::FunctionKeys
+                                            : CartKeyMode::Numbers;
     const auto num = [](int n) { return QString::number(n); };
 
     // ---- one atomic save of every key ----
@@ -171,10 +178,10 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         {config, QStringLiteral("Canal 2"), num(f.devices[1])},
         {config, QStringLiteral("Canal 3"), num(f.devices[2])},
         {config, QStringLiteral("Cue"), num(f.devices[3])},
-        {config, QStringLiteral("Letras"), letras},
-        {config, QStringLiteral("Serial"), flag(f.serial)},
-        {config, QStringLiteral("stopblank"), flag(f.stopblank)},
-        {config, QStringLiteral("use_tag"), flag(f.tag)},
+        {config, QStringLiteral("Letras"), settings::cartKeyModeText(letras)},
+        {config, QStringLiteral("Serial"), settings::flagText(f.serial)},
+        {config, QStringLiteral("stopblank"), settings::flagText(f.stopblank)},
+        {config, QStringLiteral("use_tag"), settings::flagText(f.tag)},
         {config, QStringLiteral("time_mix"), num(tempos[0])},
         {config, QStringLiteral("timefadein"), num(tempos[1])},
         {config, QStringLiteral("timefadeout"), num(tempos[2])},
@@ -186,8 +193,8 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     };
     if (f.log)
         writes.append({files, QStringLiteral("logs"), pasta_logs});
-    writes.append({files, QStringLiteral("rec_log"), flag(f.log)});
-    writes.append({config, QStringLiteral("clock_fmt"), flag(f.clock24)});
+    writes.append({files, QStringLiteral("rec_log"), settings::flagText(f.log)});
+    writes.append({config, QStringLiteral("clock_fmt"), settings::flagText(f.clock24)});
     writes.append({QStringLiteral("Language"), QStringLiteral("Language"), g_.cfg_language});
     platform::IniBatch batch(ini);
     for (const Key &k : writes)
@@ -207,12 +214,12 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     for (const int d : f.devices)
         if (!audio_.isInitialized(d))
             audio_.init(d);
-    g_.pri_vez = QStringLiteral("0");
+    g_.pri_vez = false;
     g_.cfg_letras = letras;
-    g_.cfg_serial = flag(f.serial);
-    g_.cfg_stopblank = flag(f.stopblank);
+    g_.cfg_serial = f.serial;
+    g_.cfg_stopblank = f.stopblank;
     host_.mostra_infinito(!f.stopblank);
-    g_.cfg_use_tag = flag(f.tag);
+    g_.cfg_use_tag = f.tag;
     g_.time_mix = tempos[0];
     g_.timefadein = tempos[1];
     g_.timefadeout = tempos[2];
@@ -222,17 +229,17 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     g_.pasta_time = pasta_time;
     if (f.log) {
         g_.pasta_logs = pasta_logs;
-        if (!on(g_.rec_log))
+        if (!g_.rec_log)
             host_.grava_log(linhaLog(true)); // into the new folder, before the log is on
-        g_.rec_log = QStringLiteral("1");
+        g_.rec_log = true;
         host_.habilita_log(true);
     } else {
-        if (on(g_.rec_log))
+        if (g_.rec_log)
             host_.grava_log(linhaLog(false));
-        g_.rec_log = QStringLiteral("0");
+        g_.rec_log = false;
         host_.habilita_log(false);
     }
-    g_.cfg_clock_fmt = flag(f.clock24);
+    g_.cfg_clock_fmt = f.clock24;
     host_.formato_relogio(f.clock24);
     g_.agc_gain = agc.agc_gain;
     g_.agc_target = agc.agc_target;
@@ -245,7 +252,7 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
 
 void ConfigController::ck_agcClick(bool checked)
 {
-    g_.cfg_agc = flag(checked);
+    g_.cfg_agc = checked;
     host_.aplica_agc();
 }
 

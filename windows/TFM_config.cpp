@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
-#include <QShowEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -47,8 +48,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFM_config::TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host, platform::MessageService &messages,
-                       const platform::Clock &clock, QWidget *fm_msg, QWidget *parent)
+TFM_config::TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host,
+                       platform::MessageService &messages, const platform::Clock &clock, QWidget *fm_msg,
+                       QWidget *parent)
     : QDialog(parent), g_(g), controller_(g, audio, host, messages, clock), fm_msg_(fm_msg)
 {
     setObjectName(QStringLiteral("FM_config"));
@@ -60,9 +62,12 @@ TFM_config::TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host, plat
             return std::nullopt;
         return platform::fromQColor(c);
     };
-    escolhas_.pasta = [this](const QString &start) { return QFileDialog::getExistingDirectory(this, QString(), start); };
+    escolhas_.pasta = [this](const QString &start) {
+        return QFileDialog::getExistingDirectory(this, QString(), start);
+    };
     escolhas_.arquivoLinguagem = [this](const QString &folder) {
-        return QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("Language Files (*.lng)"));
+        return QFileDialog::getOpenFileName(this, QString(), folder,
+                                            QStringLiteral("Language Files (*.lng)"));
     };
     escolhas_.editor = [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     build();
@@ -199,7 +204,8 @@ void TFM_config::build()
     gp_files = named(new QGroupBox(QStringLiteral(" ARQUIVOS "), back), "gp_files");
     {
         auto *l = new QGridLayout(gp_files);
-        ck_log = named(new QCheckBox(QStringLiteral("Gerar arquivo de registro (log)  na pasta:"), gp_files), "ck_log");
+        ck_log = named(new QCheckBox(QStringLiteral("Gerar arquivo de registro (log)  na pasta:"), gp_files),
+                       "ck_log");
         Ed_pastalogs = named(new QLineEdit(gp_files), "Ed_pastalogs");
         bt_local_log = named(new QToolButton(gp_files), "bt_local_log");
         bt_local_log->setText(QStringLiteral("..."));
@@ -224,12 +230,14 @@ void TFM_config::build()
         ed_pasta_time = named(new QLineEdit(gp_time), "ed_pasta_time");
         bt_pasta_time = named(new QToolButton(gp_time), "bt_pasta_time");
         bt_pasta_time->setText(QStringLiteral("..."));
-        lb_help_time = named(caption(QStringLiteral("Use áudios separados para as horas e os minutos. Horas em ponto: "
-                                                    "HRSxx_O.mp3 e demais horas: HRSxx.mp3.  Minutos = MINxx.mp3"),
-                                     gp_time),
-                             "lb_help_time");
+        lb_help_time =
+            named(caption(QStringLiteral("Use áudios separados para as horas e os minutos. Horas em ponto: "
+                                         "HRSxx_O.mp3 e demais horas: HRSxx.mp3.  Minutos = MINxx.mp3"),
+                          gp_time),
+                  "lb_help_time");
         lb_help_time->setWordWrap(true);
-        l->addWidget(caption(QStringLiteral("Pasta com as locuções para as Horas Certas:"), gp_time), 0, 0, 1, 2);
+        l->addWidget(caption(QStringLiteral("Pasta com as locuções para as Horas Certas:"), gp_time), 0, 0, 1,
+                     2);
         l->addWidget(ed_pasta_time, 1, 0);
         l->addWidget(bt_pasta_time, 1, 1);
         l->addWidget(lb_help_time, 2, 0, 1, 2);
@@ -241,7 +249,8 @@ void TFM_config::build()
     // OK and Cancel.
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const auto button = [&](const char *name, const QString &text, platform::TColor face, platform::TColor hover) {
+    const auto button = [&](const char *name, const QString &text, platform::TColor face,
+                            platform::TColor hover) {
         auto *b = named(new components::TVYN_ColorButton(back), name);
         b->setText(text);
         b->setColor(face);
@@ -279,8 +288,14 @@ QString TFM_config::inicioPasta(const QString &text)
 void TFM_config::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (e->spontaneous())
+        return;
+    if (QScreen *s = screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+    FormShow();
 }
 
 bool TFM_config::event(QEvent *e)
@@ -317,7 +332,7 @@ void TFM_config::FormShow()
     ed_pasta_time->setText(f.pasta_time);
     ck_clock->setChecked(f.clock24);
     mostraCores();
-    if (g_.pri_vez == QLatin1String("1")) {
+    if (g_.pri_vez) {
         raise();
         activateWindow();
     }
@@ -370,7 +385,10 @@ void TFM_config::bt_okClick()
         accept();
 }
 
-void TFM_config::bt_cancelClick() { reject(); }
+void TFM_config::bt_cancelClick()
+{
+    reject();
+}
 
 void TFM_config::bt_corfonteClick()
 {
@@ -421,7 +439,10 @@ void TFM_config::ck_functionClick()
         ck_letras->setChecked(false);
 }
 
-void TFM_config::ck_agcClick() { controller_.ck_agcClick(ck_agc->isChecked()); }
+void TFM_config::ck_agcClick()
+{
+    controller_.ck_agcClick(ck_agc->isChecked());
+}
 
 void TFM_config::Linguagem1Click()
 {
@@ -430,6 +451,9 @@ void TFM_config::Linguagem1Click()
         controller_.linguagem(file);
 }
 
-void TFM_config::Edit1Click() { escolhas_.editor(g_.cfg_language); }
+void TFM_config::Edit1Click()
+{
+    escolhas_.editor(g_.cfg_language);
+}
 
 } // namespace windows

@@ -37,7 +37,7 @@ public:
     // The operator's choices in the desktop's own dialogs; replaceable so the dialog runs headless.
     struct Escolhas {
         std::function<std::optional<platform::TColor>(platform::TColor current)> cor; // ColorDialog2
-        std::function<QString(const QString &start)> pasta;                         // FileOpenDialog1
+        std::function<QString(const QString &start)> pasta;                           // FileOpenDialog1
         std::function<QString(const QString &folder)> arquivoLinguagem;               // Language > Load
         std::function<void(const QString &file)> editor;                              // Language > Edit
     };

@@ -371,7 +371,7 @@ TEST(ChannelEngine, AgcChangeReachesTheOpenStream)
     r.run(200);
     EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f); // no damping
 
-    r.g.cfg_agc = "1";
+    r.g.cfg_agc = true;
     r.g.agc_gain = 1.0f;
     r.g.agc_target = 0.1f;
     r.g.agc_quiet = 0.01f;
@@ -383,7 +383,7 @@ TEST(ChannelEngine, AgcChangeReachesTheOpenStream)
     r.run(200);
     EXPECT_LT(peak(r.audio->takeCaptured(1)), 0.12f); // held at the target
 
-    r.g.cfg_agc = "0";
+    r.g.cfg_agc = false;
     r.e->aplica_agc();
     r.run(100);
     (void)r.audio->takeCaptured(1);

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ public:
     void bt_mudacorfundo() override { calls << "bt_mudacorfundo"; }
     void bt_mudacorfonte() override { calls << "bt_mudacorfonte"; }
     void aplica_linguagem() override { calls << "aplica_linguagem"; }
-    void aplica_agc() override { calls << "aplica_agc:" + g_.cfg_agc; }
+    void aplica_agc() override { calls << QStringLiteral("aplica_agc:%1").arg(g_.cfg_agc); }
 
 private:
     Pgglobal &g_;
@@ -83,7 +83,7 @@ public:
         g.pasta_exe = zvtest::programDir() + "/";
         g.cfg_language = g.pasta_exe + "english.lng";
     }
-    QString ini() const { return settingsPath(g); }
+    QString ini() const { return settings::settingsPath(g); }
     QString read(const char *section, const char *key) const
     {
         return platform::IniFile(ini()).readString(section, key, "<none>");
@@ -130,7 +130,11 @@ TEST(ConfigColours, RedAndYellowAreReservedOthersKept)
 {
     const struct {
         platform::TColor chosen, stored;
-    } cases[] = {{0x0000FF, 250}, {0x00FFFF, 64250}, {0x0000FE, 0x0000FE}, {-16777201, -16777201}, {0x00FAFA, 0x00FAFA}};
+    } cases[] = {{0x0000FF, 250},
+                 {0x00FFFF, 64250},
+                 {0x0000FE, 0x0000FE},
+                 {-16777201, -16777201},
+                 {0x00FAFA, 0x00FAFA}};
     for (const auto &k : cases)
         EXPECT_EQ(corCart(k.chosen), k.stored) << k.chosen;
 }
@@ -152,7 +156,7 @@ TEST_F(ConfigTest, LogOnOffAndUnchangedWriteTheirLinesIntoTheRightDailyFile)
 {
     zvtest::TempDir old, neu;
     g.pasta_logs = old.slashed();
-    g.rec_log = "0";
+    g.rec_log = false;
     ConfigForm f = form();
     f.log = true;
     f.pastalogs = "  " + neu.path() + "  ";
@@ -161,7 +165,7 @@ TEST_F(ConfigTest, LogOnOffAndUnchangedWriteTheirLinesIntoTheRightDailyFile)
     EXPECT_EQ(day(neu.path()), t + " - log enabled!\r\n"); // the new folder, as typed (trimmed)
     EXPECT_FALSE(QFile::exists(playout::PlayLogWriter::dayFile(old.slashed(), clock.now())));
     EXPECT_EQ(g.pasta_logs, neu.path());
-    EXPECT_EQ(g.rec_log, "1");
+    EXPECT_TRUE(g.rec_log);
     EXPECT_TRUE(host.logButton);
     EXPECT_EQ(read("Files", "logs"), neu.path());
     EXPECT_EQ(read("Files", "rec_log"), "1");
@@ -174,7 +178,7 @@ TEST_F(ConfigTest, LogOnOffAndUnchangedWriteTheirLinesIntoTheRightDailyFile)
     f.pastalogs = old.path(); // not taken while the log is off
     ASSERT_TRUE(c.bt_okClick(f));
     EXPECT_EQ(day(neu.path()), t + " - log enabled!\r\n" + t + " - log disabled!\r\n");
-    EXPECT_EQ(g.rec_log, "0");
+    EXPECT_FALSE(g.rec_log);
     EXPECT_FALSE(host.logButton);
     EXPECT_EQ(read("Files", "logs"), neu.path());
     EXPECT_EQ(read("Files", "rec_log"), "0");
@@ -199,18 +203,25 @@ TEST_F(ConfigTest, FoldersAndKeyModesAsStored)
     EXPECT_EQ(g.pasta_time, dir.file("time") + "/");
     EXPECT_TRUE(QFileInfo(dir.file("time")).isDir());
 
+    // Key mode from the file's "0", "1" and "2", and back.
     const struct {
         const char *mode;
+        CartKeyMode key;
         bool letras, function;
-    } modes[] = {{"0", false, false}, {"1", true, false}, {"2", false, true}};
+    } modes[] = {{"0", CartKeyMode::Numbers, false, false},
+                 {"1", CartKeyMode::Letters, true, false},
+                 {"2", CartKeyMode::FunctionKeys, false, true}};
     for (const auto &m : modes) {
-        g.cfg_letras = m.mode;
+        zvtest::writeFile(ini(), QByteArray("[Config]\r\nLetras=") + m.mode + "\r\n");
+        settings::MainSettings main;
+        settings::loadSettingsFile(platform::IniFile(ini()), g, main);
+        g.pasta_dados = dir.slashed();
         f = form();
         EXPECT_EQ(f.letras, m.letras) << m.mode;
         EXPECT_EQ(f.function, m.function) << m.mode;
-        g.cfg_letras = "x";
+        g.cfg_letras = m.key == CartKeyMode::Numbers ? CartKeyMode::Letters : CartKeyMode::Numbers;
         ASSERT_TRUE(c.bt_okClick(f));
-        EXPECT_EQ(g.cfg_letras, m.mode);
+        EXPECT_EQ(g.cfg_letras, m.key) << m.mode;
         EXPECT_EQ(read("Config", "Letras"), m.mode);
     }
 }
@@ -225,9 +236,12 @@ TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
         std::function<void(ConfigForm &, ConfigTest &)> spoil;
         const char *message; // the start of it
     } cases[] = {
-        {"empty time", [](ConfigForm &f, ConfigTest &) { f.fadeout = ""; }, "'' is not a valid integer value"},
-        {"blank inside", [](ConfigForm &f, ConfigTest &) { f.time_mix = "2 00"; }, "'2 00' is not a valid integer value"},
-        {"empty scripts folder", [](ConfigForm &f, ConfigTest &) { f.pastascripts = "  "; }, "Choose a folder"},
+        {"empty time", [](ConfigForm &f, ConfigTest &) { f.fadeout = ""; },
+         "'' is not a valid integer value"},
+        {"blank inside", [](ConfigForm &f, ConfigTest &) { f.time_mix = "2 00"; },
+         "'2 00' is not a valid integer value"},
+        {"empty scripts folder", [](ConfigForm &f, ConfigTest &) { f.pastascripts = "  "; },
+         "Choose a folder"},
         {"log folder without parent",
          [](ConfigForm &f, ConfigTest &t) {
              f.log = true;
@@ -237,6 +251,8 @@ TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
         {"time folder without parent",
          [](ConfigForm &f, ConfigTest &t) { f.pasta_time = t.dir.file("none/time"); },
          "Unable to create the folder "},
+        {"line break in a folder", [](ConfigForm &f, ConfigTest &) { f.pasta_time = "/tmp/a\nb"; },
+         "A folder name cannot hold a line break"},
         {"AGC value",
          [](ConfigForm &, ConfigTest &t) { zvtest::writeFile(t.ini(), "[AGC]\r\ngain=loud\r\n"); },
          "'loud' is not a valid floating point value"},
@@ -251,8 +267,9 @@ TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
         EXPECT_FALSE(c.bt_okClick(f)) << k.name;
         EXPECT_EQ(zvtest::readFile(ini()), now) << k.name;
         ASSERT_EQ(msgs.shown.size(), 1) << k.name;
-        EXPECT_TRUE(msgs.shown[0].text.startsWith(QString::fromUtf8(k.message))) << msgs.shown[0].text.toStdString();
-        EXPECT_EQ(g.pri_vez, "1") << k.name;
+        EXPECT_TRUE(msgs.shown[0].text.startsWith(QString::fromUtf8(k.message)))
+            << msgs.shown[0].text.toStdString();
+        EXPECT_TRUE(g.pri_vez) << k.name;
         EXPECT_EQ(g.time_mix, 4000) << k.name;
     }
     // The folders that could not be made are named.
@@ -283,12 +300,12 @@ TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
     zvtest::writeFile(ini(), "[AGC]\r\nTarget=0,5\r\n");
     ASSERT_TRUE(c.bt_okClick(f));
     EXPECT_EQ(read("Config", "pri_vez"), "0");
-    EXPECT_EQ(g.pri_vez, "0");
+    EXPECT_FALSE(g.pri_vez);
     const struct {
         const char *key, *value;
-    } keys[] = {{"Canal 1", "2"},    {"Canal 2", "3"},       {"Canal 3", "0"},          {"Cue", "1"},
-                {"time_mix", "1500"}, {"timefadein", "250"}, {"timefadeout", "3000"},   {"timefademic", "0"},
-                {"stopblank", "1"},  {"use_tag", "1"},       {"Serial", "1"},           {"clock_fmt", "0"}};
+    } keys[] = {{"Canal 1", "2"},     {"Canal 2", "3"},      {"Canal 3", "0"},        {"Cue", "1"},
+                {"time_mix", "1500"}, {"timefadein", "250"}, {"timefadeout", "3000"}, {"timefademic", "0"},
+                {"stopblank", "1"},   {"use_tag", "1"},      {"Serial", "1"},         {"clock_fmt", "0"}};
     for (const auto &k : keys)
         EXPECT_EQ(read("Config", k.key), k.value) << k.key;
     EXPECT_EQ(read("Language", "Language"), g.cfg_language);
@@ -301,10 +318,10 @@ TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
     EXPECT_TRUE(som.isInitialized(3));
     EXPECT_EQ(g.timefadein, 250);
     EXPECT_EQ(g.timefadeout, 3000);
-    EXPECT_EQ(g.cfg_stopblank, "1");
+    EXPECT_TRUE(g.cfg_stopblank);
     EXPECT_FALSE(host.infinito);
     EXPECT_EQ(host.h24, false);
-    EXPECT_EQ(g.cfg_clock_fmt, "0");
+    EXPECT_FALSE(g.cfg_clock_fmt);
     EXPECT_FLOAT_EQ(g.agc_target, 0.5f); // the AGC section read again
     EXPECT_EQ(host.calls.last(), "aplica_agc:0");
 }
@@ -312,7 +329,7 @@ TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
 TEST_F(ConfigTest, AgcBoxAndLanguageApplyAtOnce)
 {
     c.ck_agcClick(true);
-    EXPECT_EQ(g.cfg_agc, "1");
+    EXPECT_TRUE(g.cfg_agc);
     c.linguagem("/tmp/other.lng");
     EXPECT_EQ(g.cfg_language, "/tmp/other.lng");
     EXPECT_EQ(host.calls, QStringList({"aplica_agc:1", "aplica_linguagem"}));
@@ -380,7 +397,7 @@ TEST_F(ConfigDialogTest, FirstRunCancelEndsWithoutTheQuitQuestionAndAsksAgain)
     EXPECT_FALSE(g.libera_inicio);
     ASSERT_TRUE(closed.wait(2000));
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join("\n").toStdString();
-    EXPECT_EQ(g.pri_vez, "1");
+    EXPECT_TRUE(g.pri_vez);
     EXPECT_NE(read("Config", "pri_vez"), "0");
 }
 
@@ -405,7 +422,7 @@ TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
     main->show();
     EXPECT_TRUE(g.libera_inicio);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(g.pri_vez, "0");
+    EXPECT_FALSE(g.pri_vez);
     EXPECT_EQ(read("Config", "pri_vez"), "0");
     EXPECT_EQ(main->windowTitle(), TMainForm::kCaption); // the start went on past the dialog
     const QString log = QString::fromLatin1(
@@ -421,7 +438,7 @@ TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
 TEST_F(ConfigDialogTest, OkTwiceKeepsEachFadeTimeInItsOwnEdit)
 {
     make();
-    g.pri_vez = "0";
+    g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
     dlg->show();
     dlg->ed_fadein->setText("1500");
@@ -446,14 +463,15 @@ TEST_F(ConfigDialogTest, OkTwiceKeepsEachFadeTimeInItsOwnEdit)
 TEST_F(ConfigDialogTest, AFolderThatCannotBeMadeKeepsTheDialogOpen)
 {
     make();
-    g.pri_vez = "0";
+    g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
     dlg->show();
     dlg->ed_pasta_time->setText(dir.file("gone/time"));
     dlg->bt_ok->click();
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_FALSE(msgs.shown.isEmpty());
-    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("gone/time"))) << msgs.shown.last().text.toStdString();
+    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("gone/time")))
+        << msgs.shown.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(iniPath()));
     dlg->ed_pasta_time->setText(dir.file("time"));
     dlg->bt_ok->click();
@@ -465,7 +483,7 @@ TEST_F(ConfigDialogTest, AFolderThatCannotBeMadeKeepsTheDialogOpen)
 TEST_F(ConfigDialogTest, TwelveHourClockSetsBothAmPmLabels)
 {
     make();
-    g.pri_vez = "0";
+    g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
     auto &ui = main->ui();
     for (const bool ledShown : {true, false}) {
@@ -492,10 +510,10 @@ TEST_F(ConfigDialogTest, TwelveHourClockSetsBothAmPmLabels)
 TEST_F(ConfigDialogTest, DevicesKeyModesAndAMissingDevice)
 {
     make(); // loads the settings: what the test sets comes after
-    g.pri_vez = "0";
+    g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
     g.dev_canal2 = 77;
-    g.cfg_letras = "0";
+    g.cfg_letras = CartKeyMode::Numbers;
     dlg->show();
     EXPECT_EQ(dlg->cb_canal1->currentData().toInt(), 1);
     EXPECT_EQ(dlg->cb_canal2->currentText(), "77 (not present)");
@@ -515,10 +533,11 @@ TEST_F(ConfigDialogTest, DevicesKeyModesAndAMissingDevice)
 
 TEST_F(ConfigDialogTest, LanguageLoadAppliesAtOnceAndCancelKeepsTheFile)
 {
-    g.pri_vez = "0";
+    g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
-    zvtest::writeFile(dir.file("other.lng"), "[TRANSLATIONS]\r\nFM_config.bt_ok.Caption=Fine\r\n"
-                                             "MainForm.bt_config.Hint=Setup\r\nfm_msg.msg12.Caption=Quit?\r\n");
+    zvtest::writeFile(dir.file("other.lng"),
+                      "[TRANSLATIONS]\r\nFM_config.bt_ok.Caption=Fine\r\n"
+                      "MainForm.bt_config.Hint=Setup\r\nfm_msg.msg12.Caption=Quit?\r\n");
     make();
     QString startedIn;
     dlg->escolhas().arquivoLinguagem = [&](const QString &folder) {
@@ -539,8 +558,10 @@ TEST_F(ConfigDialogTest, LanguageLoadAppliesAtOnceAndCancelKeepsTheFile)
 TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
 {
     make();
-    g.pri_vez = "0";
-    dlg->escolhas().cor = [](platform::TColor) { return std::optional<platform::TColor>(platform::clYellow); };
+    g.pri_vez = false;
+    dlg->escolhas().cor = [](platform::TColor) {
+        return std::optional<platform::TColor>(platform::clYellow);
+    };
     dlg->show();
     dlg->bt_corfundo->click();
     EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColCor), "64250");
