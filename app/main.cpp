@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
-    auto *FM_config = new windows::TFM_config(g, MainForm.som(), MainForm.configHost(), messages, clock, &fm_msg,
+    auto *FM_config = new windows::TFM_config(g, MainForm.sound(), MainForm.configHost(), messages, clock, &fm_msg,
                                               &MainForm);
     // The tag window joins here, in its place in the order, as it is built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);

@@ -361,12 +361,12 @@ protected:
     void make()
     {
         main = std::make_unique<TMainForm>(g, msgs, clock);
-        dlg = new TFM_config(g, main->som(), main->configHost(), msgs, clock, &fm_msg, main.get());
+        dlg = new TFM_config(g, main->sound(), main->configHost(), msgs, clock, &fm_msg, main.get());
         dlg->escolhas().pasta = [](const QString &) { return QString(); };
-        TMainForm::Janelas j;
+        TMainForm::Windows j;
         j.fm_msg = &fm_msg;
         j.FM_config = dlg;
-        main->setJanelas(j);
+        main->setWindows(j);
     }
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
     QString read(const char *section, const char *key) const
@@ -431,7 +431,7 @@ TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
         << log.toStdString();
     EXPECT_TRUE(main->ui().bt_config->isEnabled());
     EXPECT_EQ(main->ui().bt_page[1]->text(), "Show");
-    EXPECT_EQ(main->pages().currentTable().cell(1, pages::PageTable::ColArquivo), "a.mp3");
+    EXPECT_EQ(main->pages().currentTable().cell(1, pages::PageTable::ColFile), "a.mp3");
 }
 
 // Each time edit shows its own value: OK twice keeps fade-in and fade-out apart.
@@ -564,7 +564,7 @@ TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
     };
     dlg->show();
     dlg->bt_corfundo->click();
-    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColCor), "64250");
+    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColColour), "64250");
     dlg->bt_cancel->click();
     EXPECT_EQ(g.color_cart, 64250);
     EXPECT_FALSE(QFile::exists(iniPath()));
