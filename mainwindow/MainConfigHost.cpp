@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "components/TVrLedClock.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/Clock.h"
 
 namespace mainwindow
 {
@@ -26,25 +24,11 @@ void MainConfigHost::grava_log(const QString &line)
     form_.grava_log(line);
 }
 
-void MainConfigHost::formato_relogio(bool h24)
+// The clock area sets the LED clock and both AM/PM labels from cfg_clock_fmt, which the dialog
+// has just set.
+void MainConfigHost::formato_relogio(bool)
 {
-    MainFormLayout &ui = form_.ui();
-    ui.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h
-                                      : components::TVrHourFormat::hfmt12h);
-    if (h24) {
-        ui.lb_ampm->hide();
-        ui.lb_ampm2->hide();
-        return;
-    }
-    // Both labels, so the text clock's is right as soon as it is shown, not at the next hour.
-    const QString ampm = form_.clock().now().time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    const bool led = !ui.VrLedClock1->isHidden();
-    ui.lb_ampm->setText(ampm);
-    ui.lb_ampm->setVisible(led);
-    if (ui.lb_ampm2) {
-        ui.lb_ampm2->setText(ampm);
-        ui.lb_ampm2->setVisible(!led);
-    }
+    form_.clockArea().applyClockFormat();
 }
 
 void MainConfigHost::bt_mudacorfundo()
