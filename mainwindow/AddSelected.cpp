@@ -1,5 +1,6 @@
 #include "AddSelected.h"
 
+#include "mainwindow/LeTags.h"
 #include "playout/CartSequence.h"
 #include "pages/PageTable.h"
 #include "settings/Pgglobal.h"
@@ -70,6 +71,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             if (!a.ok) {
                 messages.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.error) + folder + name);
             } else {
+                setTagGlobals(g, a.tags);
                 fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
                 page.setCaption(n, pages::Monta_Caption(g.cfg_use_tag, a.title, a.artist, name));
                 added = true;

@@ -8,6 +8,7 @@
 
 #include "browser/FileSelection.h"
 #include "browser/TFileListData.h"
+#include "metadata/FileTags.h"
 #include "platform/TColor.h"
 
 struct Pgglobal;
@@ -52,7 +53,8 @@ public:
         bool ok = false;
         int error = 0; // the engine's code when !ok
         qint64 durationMs = 0;
-        QString title, artist; // tags (le_tags)
+        QString title, artist;   // captions
+        metadata::FileTags tags; // every tag (le_tags), for the tag globals
     };
     virtual ~CartProbe() = default;
     // Length of a video in ms; nullopt when it cannot be opened.

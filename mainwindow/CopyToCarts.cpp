@@ -10,10 +10,8 @@
 #include "playout/ChannelEngine.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "metadata/ID3v1.h"
-#include "metadata/ID3v2.h"
+#include "metadata/FileTags.h"
 #include "audio/Decoder.h"
-#include "platform/MediaKinds.h"
 #include "platform/MediaProbe.h"
 
 namespace mainwindow
@@ -46,22 +44,14 @@ private:
     pages::PageView &v_;
 };
 
-// Worker thread: the tags of an MP3 (what le_tags reads) and the engine's exact length.
-CartProbe::Audio readAudio(const QString &path, bool mp3)
+// Worker thread: the tags of an MP3 (le_tags) and the engine's exact length.
+CartProbe::Audio readAudio(const QString &folder, const QString &name)
 {
     CartProbe::Audio a;
-    if (mp3) {
-        metadata::TID3v2 v2;
-        metadata::TID3v1 v1;
-        if (v2.ReadFromFile(path) && v2.Exists()) {
-            a.title = v2.Title();
-            a.artist = v2.Artist();
-        } else if (v1.ReadFromFile(path) && v1.Exists()) {
-            a.title = v1.Title();
-            a.artist = v1.Artist();
-        }
-    }
-    const std::string native = QFile::encodeName(path).toStdString();
+    a.tags = metadata::le_tags(folder, name);
+    a.title = a.tags.title;
+    a.artist = a.tags.artist;
+    const std::string native = QFile::encodeName(folder + name).toStdString();
     audio::Error error = audio::Error::Unknown;
     const auto decoder = audio::Decoder::open(native, false, error);
     if (!decoder) {
@@ -92,12 +82,10 @@ CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
 {
     // Tags and length are read on a worker: a long file whose exact length needs its packets
     // counted must not freeze the window. Paint and timers go on meanwhile.
-    const QString path = folder + name;
-    const bool mp3 = mediakinds::extensionOf(name) == QLatin1String(".mp3");
     std::optional<Audio> result;
     QEventLoop loop;
     std::thread worker([&] {
-        result = readAudio(path, mp3);
+        result = readAudio(folder, name);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);

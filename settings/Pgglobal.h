@@ -18,9 +18,14 @@ enum class CartKeyMode { Numbers, Letters, FunctionKeys };
 enum class VideoState { None, Playing1, Playing2, Ended1, Ended2 };
 
 struct Pgglobal {
-    // Tags last read from an MP3 file.
+    // Tags last read from an MP3 file (le_tags).
     QString tag_title;
     QString tag_artist;
+    QString tag_composer;
+    QString tag_comment;
+    QString tag_album;
+    QString tag_track;
+    QString tag_year;
 
     int cart_sel = 1;     // target cart (1..24) for the next added file
     int cart_canal1 = 1;  // cart held by channel 1
