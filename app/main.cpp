@@ -14,6 +14,7 @@
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
 #include "windows/TTela.h"
+#include "windows/Tform_tag.h"
 #include "windows/Tform_video.h"
 #include "video/Player.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
     windows::Tform_video form_video(g, Tela, player, messages);
+    // Last in the order: the tag window floats inside the main window, freed with it.
+    auto *form_tag = new windows::Tform_tag(&MainForm);
     TMainForm::Windows windows;
     windows.fm_msg = &fm_msg;
     windows.fm_sobre = fm_sobre;
@@ -68,6 +71,7 @@ int main(int argc, char **argv)
     windows.fm_cue = &fm_cue;
     windows.Tela = &Tela;
     windows.form_video = &form_video;
+    windows.form_tag = form_tag;
     MainForm.setWindows(windows);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {

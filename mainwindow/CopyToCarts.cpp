@@ -53,7 +53,7 @@ CartProbe::Audio readAudio(const QString &folder, const QString &name)
     a.artist = a.tags.artist;
     const std::string native = QFile::encodeName(folder + name).toStdString();
     audio::Error error = audio::Error::Unknown;
-    const auto decoder = audio::Decoder::open(native, false, error);
+    const auto decoder = audio::Decoder::open(native, a.tags.vbr, error); // VBR files with the pre-scan
     if (!decoder) {
         a.error = static_cast<int>(error);
         return a;

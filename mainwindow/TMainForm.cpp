@@ -1,6 +1,8 @@
 #include "TMainForm.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -30,6 +32,7 @@
 #include "components/TjanLanguage.h"
 #include "components/TvynParButton.h"
 #include "mainwindow/MainFormScaling.h"
+#include "mainwindow/TagActions.h"
 #include "metadata/MPEGaudio.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -298,6 +301,7 @@ void TMainForm::grava_log(const QString &s) { log_.grava_log(g_.pasta_logs, s); 
 void TMainForm::setWindows(const Windows &j)
 {
     windows_ = j;
+    connectTagWindow();
     if (channels_) {
         playout::ChannelEngine &e = channels_->engine();
         e.hooks.playVideo = [this](int k, const QString &) {
@@ -695,6 +699,27 @@ void TMainForm::createChannels()
             &browser::FileBrowser::setCueMode);
     connect(browser_.get(), &browser::FileBrowser::cueRequested, this,
             [this] { channels_->picks().filelistCue(); });
+}
+
+// "Mp3 Tag" in the file list's menu opens the tag window over the right half of the window.
+void TMainForm::connectTagWindow()
+{
+    tagActions_.reset();
+    if (!windows_.form_tag || !browserPanel_)
+        return;
+    mainwindow::TagActions::Services s;
+    s.atualiza_lista = [this] { browser_->atualiza_lista(); };
+    tagActions_ = std::make_unique<mainwindow::TagActions>(*windows_.form_tag, messages_, s);
+    QAction *mp3Tag = browserPanel_->PopupMenu_listbox->findChild<QAction *>(QStringLiteral("Mp3Tag1"));
+    connect(browserPanel_->PopupMenu_listbox, &QMenu::aboutToShow, tagActions_.get(), [this, mp3Tag] {
+        mp3Tag->setEnabled(mainwindow::opensTagWindow(browserPanel_->vst_filelistbox->focusedEntry()));
+    });
+    connect(browserPanel_.get(), &browser::FileBrowserPanel::mp3TagRequested, tagActions_.get(), [this] {
+        const QPoint right = ui_.C_Panel_Direito->mapTo(this, QPoint(0, 0));
+        tagActions_->Mp3Tag1_listboxClick(browserPanel_->vst_filelistbox->focusedEntry(),
+                                          QPoint(right.x() + ui_.Panel_central->width(),
+                                                 right.y() + ui_.lb_data->height()));
+    });
 }
 
 void TMainForm::createJingles()

@@ -46,6 +46,10 @@ class FavouriteTabs;
 }
 namespace windows {
 class Tfm_cue;
+class Tform_tag;
+}
+namespace mainwindow {
+class TagActions;
 }
 namespace playout {
 class TimeAnnouncement;
@@ -72,6 +76,7 @@ public:
         QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
         QPointer<QWidget> Tela;        // output screen
         QPointer<windows::Tform_video> form_video;  // video window: the channels hand it their video carts
+        QPointer<windows::Tform_tag> form_tag;      // tag window, opened from the browser's "Mp3 Tag"
     };
     void setWindows(const Windows &j);
     const Windows &windows() const { return windows_; }
@@ -215,6 +220,8 @@ private:
     std::unique_ptr<playout::SerialLamp> serial_;          // the port and its lamp ComLed1
     std::unique_ptr<mainwindow::CartDragDrop> dragDrop_;
     std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
+    std::unique_ptr<mainwindow::TagActions> tagActions_; // the tag window's handlers
+    void connectTagWindow();
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool created_ = false;
     bool shown_ = false;
