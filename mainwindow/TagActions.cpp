@@ -92,9 +92,7 @@ void TagActions::Mp3Tag1_listboxClick(const browser::TFileListData *focused, con
     MP3Name = SoDir + SoNome;
     if (SoExt.toLower() != QLatin1String(".mp3"))
         return;
-    form_.move(at);
-    form_.show();
-    form_.raise();
+    form_.showAt(at);
     carrega_tag();
 }
 

@@ -1,12 +1,13 @@
 #include "Tform_tag.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSizeGrip>
 
 namespace windows
 {
@@ -66,8 +67,6 @@ Tform_tag::Tform_tag(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("form_tag"));
     setWindowTitle(QStringLiteral("Tag Edition"));
-    resize(kWidth, kHeight);
-    setMinimumSize(kWidth, kHeight);
 
     // Painel_Aux_TAG fills the window: a teal frame around the gradient and the controls.
     Painel_Aux_TAG = new QWidget(this);
@@ -81,56 +80,94 @@ Tform_tag::Tform_tag(QWidget *parent) : QWidget(parent)
     VrGradient1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     QWidget *area = Painel_Aux_TAG;
-    auto label = [area](const char *name, const QString &text, int x, int y, int w = 64) {
+    auto label = [area](const char *name, const QString &text) {
         auto *l = new QLabel(text, area);
         l->setObjectName(QLatin1String(name));
-        l->setGeometry(x, y, w, 21);
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(p);
         return l;
     };
-    auto edit = [area](const char *name, int limit, int x, int y, int w) {
+    auto edit = [area](const char *name, int limit) {
         auto *e = new QLineEdit(area);
         e->setObjectName(QLatin1String(name));
-        e->setGeometry(x, y, w, 21);
         setTypingLimit(e, limit);
         return e;
     };
-    auto button = [area](const char *name, const QString &text, int x, int y, int w) {
+    auto button = [area](const char *name, const QString &text) {
         auto *b = new QPushButton(text, area);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, y, w, 24);
         return b;
     };
 
-    label("Label1", QStringLiteral("Title:"), 8, 8);
-    ed_tagTitle = edit("ed_tagTitle", 250, 76, 8, 268);
-    label("Label2", QStringLiteral("Artist:"), 8, 33);
-    ed_tagArtist = edit("ed_tagArtist", 250, 76, 33, 268);
-    label("Label3", QStringLiteral("Album:"), 8, 58);
-    ed_tagAlbum = edit("ed_tagAlbum", 250, 76, 58, 268);
-    label("Label4", QStringLiteral("Track:"), 8, 83);
-    ed_tagTrack = edit("ed_tagTrack", 2, 76, 83, 40);
-    label("Label5", QStringLiteral("Year:"), 160, 83, 40);
-    ed_tagYear = edit("ed_tagYear", 4, 204, 83, 60);
-    label("Label6", QStringLiteral("Comment:"), 8, 108);
-    ed_tagComment = edit("ed_tagComment", 250, 76, 108, 268);
-    label("Label7", QStringLiteral("Composer:"), 8, 133);
-    ed_tagComposer = edit("ed_tagComposer", 250, 76, 133, 268);
-    ed_tagFilename = edit("ed_tagFilename", 250, 8, 163, 250);
-    bt_rename = button("bt_rename", QStringLiteral("Rename"), 264, 161, 80);
-    bt_RebuildTag = button("bt_RebuildTag", QStringLiteral("Artist - Title"), 8, 192, 120);
+    // Laid out rather than placed, so larger fonts of the main window still fit.
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(3);
+    auto row = [fields, &label](int r, const char *name, const QString &text, QWidget *w) {
+        fields->addWidget(label(name, text), r, 0);
+        fields->addWidget(w, r, 1);
+    };
+    ed_tagTitle = edit("ed_tagTitle", 250);
+    ed_tagArtist = edit("ed_tagArtist", 250);
+    ed_tagAlbum = edit("ed_tagAlbum", 250);
+    ed_tagTrack = edit("ed_tagTrack", 2);
+    ed_tagYear = edit("ed_tagYear", 4);
+    ed_tagComment = edit("ed_tagComment", 250);
+    ed_tagComposer = edit("ed_tagComposer", 250);
+    ed_tagFilename = edit("ed_tagFilename", 250);
+    row(0, "Label1", QStringLiteral("Title:"), ed_tagTitle);
+    row(1, "Label2", QStringLiteral("Artist:"), ed_tagArtist);
+    row(2, "Label3", QStringLiteral("Album:"), ed_tagAlbum);
+    auto *trackYear = new QHBoxLayout;
+    ed_tagTrack->setFixedWidth(ed_tagTrack->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    ed_tagYear->setFixedWidth(ed_tagYear->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    trackYear->addWidget(ed_tagTrack);
+    trackYear->addSpacing(24);
+    trackYear->addWidget(label("Label5", QStringLiteral("Year:")));
+    trackYear->addWidget(ed_tagYear);
+    trackYear->addStretch();
+    fields->addWidget(label("Label4", QStringLiteral("Track:")), 3, 0);
+    fields->addLayout(trackYear, 3, 1);
+    row(4, "Label6", QStringLiteral("Comment:"), ed_tagComment);
+    row(5, "Label7", QStringLiteral("Composer:"), ed_tagComposer);
+
+    auto *fileRow = new QHBoxLayout;
+    bt_rename = button("bt_rename", QStringLiteral("Rename"));
+    fileRow->addWidget(ed_tagFilename, 1);
+    fileRow->addWidget(bt_rename);
+
+    auto *rebuildRow = new QHBoxLayout;
+    bt_RebuildTag = button("bt_RebuildTag", QStringLiteral("Artist - Title"));
     bt_RebuildTag->setToolTip(QStringLiteral("ARTISTA - TITULO.MP3"));
-    bt_RebuildFileName = button("bt_RebuildFileName", QStringLiteral("Artist - Title"), 138, 192, 120);
-    lbl_tagduration = label("lbl_tagduration", QStringLiteral("duration"), 8, 228, 72);
-    lbl_tagkbps = label("lbl_tagkbps", QStringLiteral("kbps"), 80, 228, 62);
-    lbl_tagkHz = label("lbl_tagkHz", QStringLiteral("Hz"), 142, 228, 62);
-    bt_saveTag = button("bt_saveTag", QStringLiteral("Save Tag"), 206, 226, 68);
+    bt_RebuildFileName = button("bt_RebuildFileName", QStringLiteral("Artist - Title"));
+    rebuildRow->addWidget(bt_RebuildTag);
+    rebuildRow->addWidget(bt_RebuildFileName);
+    rebuildRow->addStretch();
+
+    auto *bottom = new QHBoxLayout;
+    lbl_tagduration = label("lbl_tagduration", QStringLiteral("duration"));
+    lbl_tagkbps = label("lbl_tagkbps", QStringLiteral("kbps"));
+    lbl_tagkHz = label("lbl_tagkHz", QStringLiteral("Hz"));
+    bt_saveTag = button("bt_saveTag", QStringLiteral("Save Tag"));
     bt_saveTag->setEnabled(false);
-    bt_cancel = button("bt_cancel", QStringLiteral("Cancel"), 278, 226, 66);
-    grip_ = new QSizeGrip(Painel_Aux_TAG);
-    grip_->setObjectName(QStringLiteral("sizeGrip"));
+    bt_cancel = button("bt_cancel", QStringLiteral("Cancel"));
+    bottom->setSpacing(10);
+    bottom->addWidget(lbl_tagduration);
+    bottom->addWidget(lbl_tagkbps);
+    bottom->addWidget(lbl_tagkHz);
+    bottom->addStretch();
+    bottom->addWidget(bt_saveTag);
+    bottom->addWidget(bt_cancel);
+
+    auto *v = new QVBoxLayout(Painel_Aux_TAG);
+    v->setContentsMargins(8, 8, 4, 4);
+    v->setSpacing(5);
+    v->addLayout(fields);
+    v->addLayout(fileRow);
+    v->addLayout(rebuildRow);
+    v->addLayout(bottom);
+    resize(kWidth, kHeight);
     placePanel();
 
     connect(bt_cancel, &QPushButton::clicked, this, &Tform_tag::bt_cancelClick);
@@ -177,7 +214,6 @@ void Tform_tag::placePanel()
     Painel_Aux_TAG->setGeometry(rect());
     VrGradient1->setGeometry(Painel_Aux_TAG->rect().adjusted(3, 3, -3, -3));
     VrGradient1->lower();
-    grip_->setGeometry(width() - 14, height() - 14, 14, 14);
 }
 
 void Tform_tag::resizeEvent(QResizeEvent *)
@@ -185,18 +221,45 @@ void Tform_tag::resizeEvent(QResizeEvent *)
     placePanel();
 }
 
+void Tform_tag::showAt(const QPoint &at)
+{
+    move(at);
+    show();
+    raise();
+    // Wholly inside the main window, whose edges would cut it off.
+    if (QWidget *p = parentWidget())
+        move(qBound(0, x(), qMax(0, p->width() - width())), qBound(0, y(), qMax(0, p->height() - height())));
+}
+
+void Tform_tag::showEvent(QShowEvent *)
+{
+    // The main window's font may be larger than the design's: the controls keep their room.
+    const QFontMetrics fm = lbl_tagduration->fontMetrics();
+    lbl_tagduration->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00:00:00")) + 4);
+    lbl_tagkbps->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("320 kbps")) + 4);
+    lbl_tagkHz->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("48000 Hz")) + 4);
+    setMinimumSize(Painel_Aux_TAG->minimumSizeHint());
+    resize(size().expandedTo(Painel_Aux_TAG->sizeHint()));
+}
+
 void Tform_tag::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton) {
-        dragging_ = true;
-        dragFrom_ = e->globalPosition().toPoint() - pos();
-    }
+    if (e->button() != Qt::LeftButton)
+        return;
+    // The bottom right corner sizes the panel, the rest of its background moves it.
+    const QPoint p = e->position().toPoint();
+    sizing_ = p.x() > width() - kCorner && p.y() > height() - kCorner;
+    dragging_ = !sizing_;
+    dragFrom_ = e->globalPosition().toPoint() - (sizing_ ? QPoint(width(), height()) : pos());
 }
 
 void Tform_tag::mouseMoveEvent(QMouseEvent *e)
 {
+    const QPoint to = e->globalPosition().toPoint() - dragFrom_;
     if (dragging_)
-        move(e->globalPosition().toPoint() - dragFrom_);
+        move(to);
+    else if (sizing_)
+        resize(QSize(to.x(), to.y()).expandedTo(minimumSize()));
 }
 
 void Tform_tag::mouseReleaseEvent(QMouseEvent *)

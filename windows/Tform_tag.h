@@ -53,6 +53,8 @@ public:
     QPushButton *bt_cancel = nullptr;
 
     void bt_cancelClick() { hide(); }
+    // Shows the window at `at` in its parent, moved in as far as needed to be seen whole.
+    void showAt(const QPoint &at);
 
     // While a save runs: the buttons that write are off and the window says so.
     void setSaving(bool on);
@@ -67,17 +69,19 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void placePanel();
 
-    QWidget *grip_ = nullptr;
+    static constexpr int kCorner = 14;
     QString saveCaption_;
     TagWindowActions *actions_ = nullptr;
     bool saving_ = false;
     bool saveWasEnabled_ = false;
     QPoint dragFrom_;
     bool dragging_ = false;
+    bool sizing_ = false;
 };
 
 } // namespace windows

@@ -366,3 +366,32 @@ TEST(TagWindow, RenameGivesTheNewNameOrReportsAndStaysOpen)
     EXPECT_TRUE(QFile::exists(dir.file("Band - Hit (edit).mp3")));
     EXPECT_FALSE(QFile::exists(dir.file("Band - Hit.mp3")));
 }
+
+// The panel floats inside its parent: dragging its background moves it, its corner sizes it.
+TEST(TagWindow, ThePanelMovesAndSizesInsideItsParent)
+{
+    QWidget parent;
+    parent.resize(900, 700);
+    auto *form = new windows::Tform_tag(&parent);
+    form->move(100, 100);
+    form->show();
+    parent.show();
+    const auto send = [form](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(form->mapToGlobal(local)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->Painel_Aux_TAG, &e);
+    };
+    send(QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
+    send(QEvent::MouseMove, {52, 32}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {52, 32}, Qt::NoButton);
+    EXPECT_EQ(form->pos(), QPoint(150, 130));
+
+    const QSize before = form->size();
+    const QPoint corner(before.width() - 3, before.height() - 3);
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    send(QEvent::MouseMove, corner + QPoint(40, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, corner + QPoint(40, 20), Qt::NoButton);
+    EXPECT_EQ(form->pos(), QPoint(150, 130));
+    EXPECT_EQ(form->size(), before + QSize(40, 20));
+    EXPECT_EQ(form->Painel_Aux_TAG->size(), form->size());
+}
