@@ -1,4 +1,5 @@
 #include "ChannelStripWidgets.h"
+#include "components/LevelMeter.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -35,19 +36,6 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
     return l;
 }
 
-QProgressBar *meter(const QString &name, QWidget *parent)
-{
-    auto *b = new QProgressBar(parent);
-    b->setObjectName(name);
-    b->setRange(0, 100);
-    b->setValue(0);
-    b->setTextVisible(false);
-    b->setMaximumHeight(8);
-    b->setStyleSheet(QStringLiteral("QProgressBar{background:#101010;border:0}"
-                                    "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                    "stop:0 #00c000, stop:0.75 #e0e000, stop:1 #ff2000)}"));
-    return b;
-}
 
 } // namespace
 
@@ -77,8 +65,8 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
         l->setStyleSheet(QStringLiteral("color:#00ff00;background:black;font-size:15pt;"));
     lbl_next->setStyleSheet(QStringLiteral("color:#ffa000;background:black;font-weight:bold;"));
     auto *meters = new QVBoxLayout;
-    VrIndicator1 = meter(QStringLiteral("VrIndicator%11").arg(k), display);
-    VrIndicator2 = meter(QStringLiteral("VrIndicator%12").arg(k), display);
+    VrIndicator1 = components::levelMeter(QStringLiteral("VrIndicator%11").arg(k), display);
+    VrIndicator2 = components::levelMeter(QStringLiteral("VrIndicator%12").arg(k), display);
     meters->addWidget(VrIndicator1);
     meters->addWidget(VrIndicator2);
     times->addWidget(lblPosition_elapsed);

@@ -1,4 +1,5 @@
 #include "Tfm_cue.h"
+#include "components/LevelMeter.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -12,25 +13,6 @@
 
 namespace windows
 {
-
-namespace
-{
-
-QProgressBar *meter(const QString &name, QWidget *parent)
-{
-    auto *b = new QProgressBar(parent);
-    b->setObjectName(name);
-    b->setRange(0, 100);
-    b->setValue(0);
-    b->setTextVisible(false);
-    b->setMaximumHeight(8);
-    b->setStyleSheet(QStringLiteral("QProgressBar{background:#101010;border:0}"
-                                    "QProgressBar::chunk{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                    "stop:0 #00c000, stop:0.75 #e0e000, stop:1 #ff2000)}"));
-    return b;
-}
-
-} // namespace
 
 Tfm_cue::Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages, QWidget *mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), mainWindow_(mainWindow)
@@ -54,8 +36,8 @@ Tfm_cue::Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages,
     lblPosition3 = new QLabel(QStringLiteral("00:00:00"), this);
     lblPosition3->setObjectName(QStringLiteral("lblPosition3"));
     lblPosition3->setStyleSheet(QStringLiteral("color:#00ff00;font-size:16px;"));
-    VrIndicator31 = meter(QStringLiteral("VrIndicator31"), this);
-    VrIndicator32 = meter(QStringLiteral("VrIndicator32"), this);
+    VrIndicator31 = components::levelMeter(QStringLiteral("VrIndicator31"), this);
+    VrIndicator32 = components::levelMeter(QStringLiteral("VrIndicator32"), this);
 
     pbPosition3 = new QProgressBar(this);
     pbPosition3->setObjectName(QStringLiteral("pbPosition3"));
