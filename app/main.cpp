@@ -4,6 +4,7 @@
 #include "settings/Pgglobal.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
+#include "platform/KeyRepeat.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
 #include "windows/TFM_config.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Zorvant2"));
     // The main window decides when the program ends (after its close question), not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A held cart key must reach the key handlers as one release.
+    platform::useDetectableAutoRepeat();
 
     // A second start brings the first to the front and ends.
     platform::SingleInstance guard(title);

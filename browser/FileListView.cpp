@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <utility>
+
 namespace browser
 {
 
@@ -318,6 +320,10 @@ void FileListView::mousePressEvent(QMouseEvent *e)
                                at.isValid() && at.column() == FileListModel::ColName &&
                                at.row() == focusedRow();
     pressedFocusedRow_ = onFocusedName ? at.row() : -1;
+    if (selectionModel()) {
+        selectionBeforePress_ = selectionModel()->selection();
+        currentBeforePress_ = selectionModel()->currentIndex();
+    }
     QTableView::mousePressEvent(e);
 }
 
@@ -376,6 +382,8 @@ void FileListView::keyPressEvent(QKeyEvent *e)
 {
     editAfterClick_.stop();
     // Enter and Esc act on release; the table must not start anything of its own on them.
+    if (!e->isAutoRepeat())
+        pressedKey_ = e->key();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape ||
         e->key() == Qt::Key_F2) {
         e->accept();
@@ -386,7 +394,9 @@ void FileListView::keyPressEvent(QKeyEvent *e)
 
 void FileListView::keyReleaseEvent(QKeyEvent *e)
 {
-    if (!e->isAutoRepeat())
+    // Only a key pressed here acts: the Enter that closed a message box over the list is released
+    // on the list without its press. The Enter that ended a rename only ends it.
+    if (!e->isAutoRepeat() && (std::exchange(pressedKey_, 0) == e->key() || browser_.renaming))
         browser_.vst_filelistboxKeyUp(e->key(), focusedRow());
     QTableView::keyReleaseEvent(e);
 }
@@ -421,7 +431,17 @@ void FileListView::startDrag(Qt::DropActions supportedActions)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
+    // A drag that nobody took leaves the list as it was before the press that began it.
+    if (drag->exec(Qt::CopyAction) == Qt::IgnoreAction)
+        restoreSelectionBeforeDrag();
+}
+
+void FileListView::restoreSelectionBeforeDrag()
+{
+    if (!selectionModel())
+        return;
+    selectionModel()->select(selectionBeforePress_, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(currentBeforePress_, QItemSelectionModel::NoUpdate);
 }
 
 } // namespace browser

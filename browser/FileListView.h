@@ -1,6 +1,7 @@
 #pragma once
 // The browser list vst_filelistbox: a table over FileListModel with hot tracking, its own
 // colours and column widths, and its events forwarded to the FileBrowser controller.
+#include <QItemSelection>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -61,6 +62,9 @@ public:
     // What a drag of the selection carries: the files' URLs and, for drops inside the window,
     // the focused entry. Null without a selection.
     QMimeData *dragMime() const;
+    // The selection and focused entry as they were before the press that began the last drag
+    // (a drop that filled nothing).
+    void restoreSelectionBeforeDrag();
 
     // Renaming and deleting; without them the list edits nothing.
     void setActions(std::unique_ptr<FileListActions> actions);
@@ -98,6 +102,9 @@ private:
     std::unique_ptr<FileListActions> actions_;
     QTimer editAfterClick_;
     int pressedFocusedRow_ = -1; // row of a press on the name of the entry that had the focus
+    int pressedKey_ = 0;         // the last key pressed on the list, until its release
+    QItemSelection selectionBeforePress_; // put back when a drag begun by the press drops nothing
+    QPersistentModelIndex currentBeforePress_;
 };
 
 } // namespace browser

@@ -179,14 +179,23 @@ void CartDrops::bt_cart1DragDropOther(int n)
 
 void CartDrops::adiciona_dragdrop(int n, const InWindowDrag &source)
 {
+    // A refused drag from the list leaves its selection as it was, so no later Enter copies it.
+    const bool fromTheList = source.kind == InWindowDrag::ListEntry;
+    const auto refused = [&] {
+        if (fromTheList && services_.restoreListSelection)
+            services_.restoreListSelection();
+    };
     if (isRed(n)) {
+        refused();
         messages_.message(text(QStringLiteral("msg07"), "Este cartucho está tocando. Aguarde-o parar."));
         return;
     }
     switch (source.kind) {
     case InWindowDrag::ListEntry:
-        if (!fromList(n, source))
+        if (!fromList(n, source)) {
+            refused();
             return;
+        }
         break;
     case InWindowDrag::Cart:
         fromCart(n, source.index);

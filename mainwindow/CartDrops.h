@@ -73,6 +73,8 @@ public:
         std::function<QString(const QString &label)> msgText;
         // Takes a list entry out of the file list's selection after it filled a slot.
         std::function<void(const QString &path)> deselectListEntry;
+        // Puts the file list's selection back as it was before a drag from it that filled nothing.
+        std::function<void()> restoreListSelection;
     };
 
     CartDrops(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view,

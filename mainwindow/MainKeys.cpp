@@ -52,7 +52,11 @@ void MainKeys::clica_controle(QAbstractButton *control)
 {
     if (!control)
         return;
-    mouse_no_controle(control);
+    // Hovering gives the focus to carts only; the pause and page buttons leave it where it is.
+    if (qobject_cast<TvynParButton *>(control))
+        mouse_no_controle(control);
+    else
+        QCursor::setPos(control->mapToGlobal(control->rect().center()));
     // Posted, as a click through the input queue would be: the click runs after the key handler.
     QPointer<QAbstractButton> target(control);
     QMetaObject::invokeMethod(
@@ -68,31 +72,45 @@ bool MainKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    // A key event travels up from the focus widget; it is looked at once, where it starts.
-    if (watched != QApplication::focusWidget())
+    // A key event travels up from the focus widget (from the window when nothing has the focus);
+    // it is looked at once, where it starts.
+    QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!start || watched != start)
         return false;
-    // Keys act only in the main window itself, never behind a dialog.
-    if (!window_ || !window_->isActiveWindow() || QApplication::activeModalWidget())
+    auto *e = static_cast<QKeyEvent *>(event);
+    const int code = playout::windowsKeyCode(e->key(), e->modifiers());
+    // Keys act in every window of the program, never behind a modal dialog.
+    if (!window_ || !QApplication::activeWindow() || QApplication::activeModalWidget()) {
+        if (event->type() == QEvent::KeyRelease && !e->isAutoRepeat())
+            pressed_.remove(code);
         return false;
-    return keyEvent(static_cast<QKeyEvent *>(event));
+    }
+    return keyEvent(e, window_->isActiveWindow());
 }
 
 int MainKeys::focusedCart() const
 {
-    const QWidget *f = QApplication::focusWidget();
-    for (int n = 1; n <= pages::PageTable::kCarts; ++n)
+    const QWidget *f = window_ ? window_->focusWidget() : nullptr;
+    for (int n = 1; n <= pages::PageTable::kCarts && f; ++n)
         if (view_.bt_cart(n) == f)
             return n;
     return 0;
 }
 
-bool MainKeys::keyEvent(QKeyEvent *e)
+bool MainKeys::keyEvent(QKeyEvent *e, bool mainActive)
 {
     const bool release = e->type() == QEvent::KeyRelease;
-    // The code of the key itself, repeats included, decides what is swallowed; only the first
-    // release of a held key acts.
+    // The code of the key itself, repeats included, decides what is swallowed. Only the release
+    // of a press seen here acts, once: a held key repeats presses (and on X11 release and press
+    // pairs marked as repeats), and a press that closed a message box was never seen here.
     const int code = playout::windowsKeyCode(e->key(), e->modifiers());
-    const bool acts = release && !e->isAutoRepeat() && code != 0;
+    bool acts = false;
+    if (code != 0 && !e->isAutoRepeat()) {
+        if (release)
+            acts = pressed_.remove(code);
+        else
+            pressed_.insert(code);
+    }
     const bool ctrlOrAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
 
     if (const int cart = playout::functionKeyCart(g_.cfg_letras, code)) {
@@ -101,10 +119,17 @@ bool MainKeys::keyEvent(QKeyEvent *e)
         return true;
     }
 
+    // In another window the keys typed into a text field are that field's.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!mainActive && focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
     const int focused = focusedCart();
     if (!focused)
         return false;
     if (code >= playout::vk::Left && code <= playout::vk::Down) {
+        // The arrows of another window move in that window.
+        if (!mainActive)
+            return false;
         if (acts) {
             const playout::ArrowMove to = playout::arrowMove(code, focused);
             if (to.page)

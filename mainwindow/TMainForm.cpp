@@ -752,6 +752,10 @@ void TMainForm::createJingles()
         if (browserPanel_ && browserPanel_->vst_filelistbox)
             browserPanel_->vst_filelistbox->deselect(path);
     };
+    d.restoreListSelection = [this] {
+        if (browserPanel_ && browserPanel_->vst_filelistbox)
+            browserPanel_->vst_filelistbox->restoreSelectionBeforeDrag();
+    };
     dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(g_, *pages_, *pageView_, channels_->engine(),
                                                            channels_->transport(), jingles_.get(), messages_, d);
     dragDrop_->setBusyQuery([this] { return copyToCarts_ && copyToCarts_->walking(); });

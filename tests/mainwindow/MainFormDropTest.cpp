@@ -137,3 +137,62 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
     EXPECT_EQ(v.caption(5), "c.wav");
     EXPECT_EQ(v.caption(2), "");
 }
+
+TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessageCopiesNothing)
+{
+    Window w;
+    TMainForm &f = *w.f;
+    pages::PageView &v = f.pageView();
+    pages::PageTable &t = f.pages().currentTable();
+    t.setCell(1, pages::PageTable::ColKind, "M");
+    t.setCell(1, pages::PageTable::ColFile, "c.wav");
+    t.setCell(1, pages::PageTable::ColLength, "3500.0");
+    t.setCell(1, pages::PageTable::ColFolder, w.dir.slashed());
+    v.setCaption(1, "c.wav");
+    v.bt_cart(1)->click();
+    ASSERT_EQ(v.ncartColor(1), platform::clRed) << w.msgs.texts().join('\n').toStdString();
+
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(w.dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    const auto rowOf = [list](const QString &name) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data().toString().startsWith(name))
+                return r;
+        return -1;
+    };
+    const int rowA = rowOf("a.wav"), rowB = rowOf("b.wav");
+    ASSERT_GE(rowA, 0);
+    ASSERT_GE(rowB, 0);
+    list->selectRow(rowB);
+    const QModelIndexList before = list->selectionModel()->selectedRows();
+    const int selectedCart = f.global().cart_sel;
+
+    // The press on a.wav that begins the drag selects it; the drop on the playing cart is refused.
+    const QRect cell = list->visualRect(list->model()->index(rowA, 1));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(list->selectedEntries().size(), 1);
+    ASSERT_EQ(list->selectedEntries()[0].nome_sempath, "a.wav");
+    std::unique_ptr<QMimeData> drag(list->dragMime());
+    ASSERT_TRUE(dropOn(v.bt_cart(1), drag.get()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.msgs.shown.size(), 1);
+    EXPECT_TRUE(w.msgs.shown[0].text.contains("playing") || w.msgs.shown[0].text.contains("tocando"))
+        << w.msgs.shown[0].text.toStdString();
+    EXPECT_EQ(list->selectionModel()->selectedRows(), before);
+    EXPECT_EQ(list->currentIndex().row(), rowB);
+    EXPECT_EQ(v.caption(1), "c.wav");
+    EXPECT_EQ(f.global().cart_sel, selectedCart);
+    EXPECT_EQ(v.caption(2), "");
+
+    // The Enter that closed the message is released on the list: it copies nothing.
+    list->setFocus();
+    QTest::keyRelease(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.caption(2), "");
+    // An Enter pressed on the list copies the selected file into the selected cart.
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.caption(2), "b.wav");
+}

@@ -22,6 +22,8 @@
 #include "support/BrowserFixtures.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
+#include "windows/CuePlayer.h"
+#include "windows/Tfm_cue.h"
 
 using pages::PageTable;
 
@@ -174,4 +176,126 @@ TEST(MainKeys, ArrowsMoveTheFocusRoundTheGridAndUpClicksAPage)
     w.key(Qt::Key_1);
     EXPECT_EQ(w.g.stream1, 0u);
     EXPECT_EQ(w.g.stream2, 0u);
+}
+
+namespace
+{
+
+// One key event as the window system delivers it: a press, a release, or the release and press
+// pair X11 sends for each repeat of a held key (both marked as repeats).
+enum class Ev { Press, Release, Repeat };
+struct KeyStep {
+    Ev ev;
+    Qt::Key key;
+};
+
+// Sends the events to the widget that has the focus (the active window when none has), as the
+// application delivers them, then lets the posted clicks run.
+void send(const std::vector<KeyStep> &steps)
+{
+    for (const KeyStep &s : steps) {
+        const auto deliver = [&s](QEvent::Type type, bool repeat) {
+            QWidget *to =
+                QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            ASSERT_TRUE(to);
+            QKeyEvent e(type, s.key, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(to, &e);
+        };
+        if (s.ev == Ev::Repeat) {
+            deliver(QEvent::KeyRelease, true);
+            deliver(QEvent::KeyPress, true);
+        } else {
+            deliver(s.ev == Ev::Press ? QEvent::KeyPress : QEvent::KeyRelease, false);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+std::vector<KeyStep> held(Qt::Key k, int repeats, bool released = true)
+{
+    std::vector<KeyStep> steps{{Ev::Press, k}};
+    for (int i = 0; i < repeats; ++i)
+        steps.push_back({Ev::Repeat, k});
+    if (released)
+        steps.push_back({Ev::Release, k});
+    return steps;
+}
+
+} // namespace
+
+TEST(MainKeys, AKeyActsOnceOnTheReleaseOfAPressItSawInAnyWindowOfTheProgram)
+{
+    struct Case {
+        const char *what;
+        const char *letras;
+        bool inCueWindow; // the cue window is active, the main window's focus on cart 5
+        std::vector<KeyStep> steps;
+        int cart;   // the cart clicked
+        int clicks; // how often
+    };
+    const std::vector<Case> cases = {
+        {"A held with repeats", "1", false, held(Qt::Key_A, 12), 1, 1},
+        {"A held, not yet released", "1", false, held(Qt::Key_A, 12, false), 1, 0},
+        {"a release whose press closed a message", "1", false, {{Ev::Release, Qt::Key_A}}, 1, 0},
+        {"A pressed twice", "1", false,
+         {{Ev::Press, Qt::Key_A}, {Ev::Release, Qt::Key_A}, {Ev::Press, Qt::Key_A}, {Ev::Release, Qt::Key_A}},
+         1, 2},
+        {"A with the cue window active", "1", true, held(Qt::Key_A, 0), 1, 1},
+        {"A held with the cue window active", "1", true, held(Qt::Key_A, 12), 1, 1},
+        {"F3 held with the cue window active", "2", true, held(Qt::Key_F3, 12), 3, 1},
+        {"7 with the cue window active", "2", true, held(Qt::Key_7, 0), 19, 1},
+        {"F2 release without its press", "2", false, {{Ev::Release, Qt::Key_F2}}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(c.letras);
+        w.focusCart(5);
+        windows::EngineCueHost host(w.f->channels().engine());
+        windows::Tfm_cue cue(w.g, host, w.msgs, w.f.get());
+        if (c.inCueWindow) {
+            cue.show();
+            cue.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&cue));
+            ASSERT_EQ(w.f->focusWidget(), w.cart(5));
+        }
+        QSignalSpy clicked(w.cart(c.cart), &QAbstractButton::clicked);
+        send(c.steps);
+        EXPECT_EQ(clicked.count(), c.clicks);
+        // The cart keys stay with the carts.
+        EXPECT_TRUE(qobject_cast<TvynParButton *>(w.f->focusWidget()));
+    }
+}
+
+TEST(MainKeys, PauseKeyTwiceResumesAndTheKeysKeepWorkingWithoutAMouseMove)
+{
+    Window w("1");
+    w.focusCart(5);
+    auto &engine = w.f->channels().engine();
+    w.key(Qt::Key_A);
+    ASSERT_NE(w.g.stream1, 0u);
+    ASSERT_TRUE(engine.isPlaying(1));
+    w.key(Qt::Key_Z);
+    EXPECT_TRUE(engine.isPaused(1));
+    // The click on the pause button left the focus on the cart.
+    EXPECT_EQ(QApplication::focusWidget(), w.cart(1));
+    w.key(Qt::Key_Z);
+    EXPECT_TRUE(engine.isPlaying(1));
+    EXPECT_FALSE(engine.isPaused(1));
+    // Talk-over on and off, cart B on channel 2, then S stops channel 1.
+    w.key(Qt::Key_T);
+    EXPECT_TRUE(w.f->channels().transport().talkOn());
+    w.key(Qt::Key_T);
+    EXPECT_FALSE(w.f->channels().transport().talkOn());
+    w.clock.advance(1000);
+    w.key(Qt::Key_B);
+    EXPECT_NE(w.g.stream2, 0u);
+    w.key(Qt::Key_S);
+    EXPECT_EQ(w.g.stream1, 0u);
+    // Up from cart 1 clicks page 1's button; the arrows still move from the cart afterwards.
+    w.focusCart(1);
+    w.key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.cart(1));
+    w.key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w.cart(2));
+    EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
 }

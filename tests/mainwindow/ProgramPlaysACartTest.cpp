@@ -655,6 +655,48 @@ TEST(Program, CartKeyAPlaysCartOneAndKeySStopsIt)
     EXPECT_LT(loud, 44100 * 10);
 }
 
+// A cart key held down while the keyboard repeats it, then the pause key pressed twice, all
+// through the X server's own key events (no pointer move in between).
+TEST(Program, AHeldCartKeyPlaysItsCartOnceAndZPausesAndResumesIt)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "tone.wav", 6000);
+    ASSERT_TRUE(p.start("Letras=1\r\n"));
+    // Hovering an empty cart gives it the focus; the keys are read there.
+    p.xdotool({"mousemove", "--window", p.window, QString::number(kCart2.x()), QString::number(kCart2.y())});
+    p.xdotool({"windowfocus", "--sync", p.window});
+    // Held 1.5 s: long enough for the server to repeat it.
+    p.xdotool({"keydown", "a", "sleep", "1.5", "keyup", "a"});
+    ASSERT_TRUE(p.waitForSound()) << p.run.readAllStandardError().toStdString();
+    ASSERT_TRUE(p.waitForOutput(0.5));
+    p.xdotool({"key", "z"});
+    ASSERT_TRUE(p.waitForSilence());
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    p.xdotool({"key", "z"});
+    ASSERT_TRUE(p.waitForSound()) << p.run.readAllStandardError().toStdString();
+    const QStringList plays = p.waitForPlays(1, 30000);
+    ASSERT_TRUE(p.waitForSilence());
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("tone.wav")) << plays[0].toStdString();
+    EXPECT_EQ(p.waitForPlays(2, 0).size(), 1) << p.log().toStdString();
+
+    // The whole 6 s heard once, in two stretches: before the pause and after it.
+    const std::vector<float> env = envelope(p.output());
+    int heard = 0, stretches = 0;
+    bool was = false;
+    for (float e : env) {
+        const bool now = e > 0.05f;
+        heard += now;
+        stretches += now && !was;
+        was = now;
+    }
+    EXPECT_NEAR(heard * 0.05, 6.0, 0.2);
+    EXPECT_EQ(stretches, 2);
+}
+
 // The tones of the left side in order: 25 ms windows with their frequency from the zero
 // crossings; neighbouring windows of about the same frequency are one tone, counted over its
 // whole stretch; silence ends one. Frequency and seconds of each tone.
