@@ -65,12 +65,10 @@ void Favourites::openTab(int n)
         changedir_(f);
 }
 
-void Favourites::rightReleased(int n)
+void Favourites::Clear_item_tabsetClick(int n)
 {
-    if (!cmd_clear || n < 1 || n > count())
+    if (n < 1 || n > count())
         return;
-    // One clear per Clear: a later right click (to reach Font +) must not erase another tab.
-    cmd_clear = false;
     folders_[n - 1].clear();
     write(QStringLiteral("favorite_%1").arg(n), QString());
     notify();

@@ -1,6 +1,6 @@
 #pragma once
 // The favourite-folder tabs above the file list: which folder each tab holds, storing a folder
-// dropped on a tab, opening it, the armed Clear, adding and removing tabs at the end of the row.
+// dropped on a tab, opening it, clearing it, adding and removing tabs at the end of the row.
 // Every change is written to the [FAVORITES] section of the settings file at once. The tab row
 // itself (mainwindow's FavouriteTabs) only draws what this holds and forwards the pointer.
 #include <QString>
@@ -39,14 +39,11 @@ public:
     bool AdvPageControl1DragDrop(int n, const QString &folder);
     // Left button released on the active tab n: its folder opens.
     void openTab(int n);
-    // Clear_item_tabsetClick arms one clear; the next right-button release on a tab clears it.
-    void Clear_item_tabsetClick() { cmd_clear = true; }
-    void rightReleased(int n);
+    // Clear from the popup opened on tab n: that tab is emptied at once, its key kept empty.
+    void Clear_item_tabsetClick(int n);
     void nova_aba_favorito();
     void VrUpDown1UpClick();
     void VrUpDown1DownClick();
-
-    bool cmd_clear = false;
 
     // Called after any change of the tabs (repaint).
     std::function<void()> changed;

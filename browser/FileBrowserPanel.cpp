@@ -168,6 +168,7 @@ void FileBrowserPanel::bind()
 {
     FileBrowser *b = &browser;
     connect(Filtro, &QLineEdit::textChanged, b, &FileBrowser::FiltroChange);
+    Filtro->setEnabled(true); // the window's edit is made disabled until its handler is wired
     connect(b, &FileBrowser::filtroChanged, Filtro, [this](const QString &t) {
         if (Filtro->text() != t)
             Filtro->setText(t);

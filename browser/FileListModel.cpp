@@ -10,7 +10,20 @@
 namespace browser
 {
 
-FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent)
+namespace
+{
+
+// Names sort by the locale's collation. Under the C locale Qt's collator compares code points
+// (capitals first, accented letters after "z"); the list then takes ICU's neutral rules instead.
+QLocale collationLocale()
+{
+    const QLocale here;
+    return here.language() == QLocale::C ? QLocale(QLocale::English) : here;
+}
+
+} // namespace
+
+FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent), collator_(collationLocale())
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setNumericMode(false);

@@ -92,6 +92,10 @@ QWidget *FileListDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
             [self, editor] { emit self->closeEditor(editor, NoHint); });
     connect(editor, &FileNameEditor::cancelled, self,
             [self, editor] { emit self->closeEditor(editor, RevertModelCache); });
+    connect(editor, &FileNameEditor::dragRequested, self, [self, editor] {
+        emit self->closeEditor(editor, RevertModelCache);
+        emit self->dragRequested();
+    });
     return editor;
 }
 
@@ -101,12 +105,11 @@ void FileListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         e->setText(index.data(Qt::DisplayRole).toString());
 }
 
-void FileListDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+void FileListDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const
 {
-    // The list ended the edit (its focus moved on): the name is applied, and the editor closes
-    // even when that failed, the operator having been told.
-    if (auto *e = qobject_cast<FileNameEditor *>(editor); e && endEdit && index.isValid())
-        endEdit(index.row(), e->text());
+    // Only Enter applies a name (FileNameEditor::apply). The list ending the edit itself (its
+    // focus moved on, a click elsewhere, the window left) cancels it: a stray key typed into a
+    // forgotten editor must never rename a file.
 }
 
 void FileListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -118,6 +121,11 @@ void FileListDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
     const QStyle *style = opt.widget ? opt.widget->style() : editor->style();
     QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     r.setRight(option.rect.right());
+    // Tall enough for its frame and a whole line of text, centred on the row (it may overlap the
+    // neighbouring rows a little at small row heights).
+    const int h = qMax(r.height(), editor->fontMetrics().height() + 6);
+    r.setTop(option.rect.center().y() - h / 2);
+    r.setHeight(h);
     editor->setGeometry(r);
 }
 
@@ -198,14 +206,17 @@ FileListView::FileListView(FileBrowser &browser, QWidget *parent)
             QApplication::restoreOverrideCursor();
     });
     applyFont(browser_.fontSize());
-
-    editAfterClick_.setSingleShot(true);
-    editAfterClick_.setInterval(kEditAfterClickMs);
-    connect(&editAfterClick_, &QTimer::timeout, this, [this] {
-        if (focusedRow() == pressedFocusedRow_)
-            startRename();
-    });
-    connect(&browser_.model(), &QAbstractItemModel::modelAboutToBeReset, &editAfterClick_, &QTimer::stop);
+    // After the editor's own mouse event has returned: the drag runs a loop of its own.
+    connect(
+        delegate_, &FileListDelegate::dragRequested, this,
+        [this] {
+            // Begun in the editor, not by a press on the list: a drag that drops nothing keeps
+            // the list as it is now.
+            selectionBeforePress_ = selectionModel()->selection();
+            currentBeforePress_ = selectionModel()->currentIndex();
+            startDrag(Qt::CopyAction);
+        },
+        Qt::QueuedConnection);
 }
 
 FileListView::~FileListView() = default;
@@ -221,7 +232,6 @@ void FileListView::setActions(std::unique_ptr<FileListActions> actions)
 
 bool FileListView::startRename()
 {
-    editAfterClick_.stop();
     if (!actions_ || state() == EditingState)
         return false;
     const int row = focusedRow();
@@ -314,12 +324,6 @@ void FileListView::paintEvent(QPaintEvent *e)
 
 void FileListView::mousePressEvent(QMouseEvent *e)
 {
-    editAfterClick_.stop();
-    const QModelIndex at = indexAt(e->position().toPoint());
-    const bool onFocusedName = e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
-                               at.isValid() && at.column() == FileListModel::ColName &&
-                               at.row() == focusedRow();
-    pressedFocusedRow_ = onFocusedName ? at.row() : -1;
     if (selectionModel()) {
         selectionBeforePress_ = selectionModel()->selection();
         currentBeforePress_ = selectionModel()->currentIndex();
@@ -330,18 +334,12 @@ void FileListView::mousePressEvent(QMouseEvent *e)
 void FileListView::mouseReleaseEvent(QMouseEvent *e)
 {
     QTableView::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
-    if (pressedFocusedRow_ >= 0 && indexAt(e->position().toPoint()).row() == pressedFocusedRow_ && actions_)
-        editAfterClick_.start();
-    browser_.vst_filelistboxClick(focusedRow());
+    if (e->button() == Qt::LeftButton)
+        browser_.vst_filelistboxClick(focusedRow());
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    // A double click copies; it is no click on the focused entry.
-    editAfterClick_.stop();
-    pressedFocusedRow_ = -1;
     QTableView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid())
         browser_.vst_filelistboxDblClick(focusedRow());
@@ -380,7 +378,6 @@ void FileListView::enterEvent(QEnterEvent *e)
 
 void FileListView::keyPressEvent(QKeyEvent *e)
 {
-    editAfterClick_.stop();
     // Enter and Esc act on release; the table must not start anything of its own on them.
     if (!e->isAutoRepeat())
         pressedKey_ = e->key();
@@ -421,6 +418,15 @@ QMimeData *FileListView::dragMime() const
         platform::putInWindowDrag(*mime, d);
     }
     return mime;
+}
+
+void FileListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter and Esc leave the rename mark for their key release in the list; an edit ended any
+    // other way gets no such release, and the list must take the focus again on entry.
+    if (auto *e = qobject_cast<FileNameEditor *>(editor); e && !e->endedByKey())
+        browser_.renaming = false;
+    QTableView::closeEditor(editor, hint);
 }
 
 void FileListView::startDrag(Qt::DropActions supportedActions)

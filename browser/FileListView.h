@@ -5,7 +5,6 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -39,6 +38,10 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+signals:
+    // The pointer left the name editor with the button held: the edit ends and the entry is dragged.
+    void dragRequested();
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
@@ -68,14 +71,10 @@ public:
 
     // Renaming and deleting; without them the list edits nothing.
     void setActions(std::unique_ptr<FileListActions> actions);
-    // Opens the name editor on the focused entry (Rename, F2, a click on the focused entry).
+    // Opens the name editor on the focused entry (Rename, F2; never a click).
     bool startRename();
     // Deletes the selected files after asking.
     void deleteSelected();
-
-    // An edit starts this long after a click on the entry that already has the focus. Qt's own
-    // selected-click trigger waits the double-click interval instead, so the list times it itself.
-    static constexpr int kEditAfterClickMs = 300;
 
     // Icons by imgidx: pages with A, V, I, R, a folder, a folder with an upward arrow.
     static QList<QIcon> kindIcons();
@@ -91,6 +90,7 @@ protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void applyFont(int points);
@@ -100,8 +100,6 @@ private:
     FileBrowser &browser_;
     FileListDelegate *delegate_;
     std::unique_ptr<FileListActions> actions_;
-    QTimer editAfterClick_;
-    int pressedFocusedRow_ = -1; // row of a press on the name of the entry that had the focus
     int pressedKey_ = 0;         // the last key pressed on the list, until its release
     QItemSelection selectionBeforePress_; // put back when a drag begun by the press drops nothing
     QPersistentModelIndex currentBeforePress_;

@@ -1,7 +1,8 @@
 #include "browser/FileNameEditor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace browser
 {
@@ -9,8 +10,10 @@ namespace browser
 FileNameEditor::FileNameEditor(QWidget *list, QWidget *parent) : QLineEdit(parent), list_(list)
 {
     setObjectName(QStringLiteral("FEdit"));
+    // Light on the black list with a bright frame: an open editor must never pass unnoticed.
     setFrame(false);
-    setStyleSheet(QStringLiteral("QLineEdit { background: black; color: #C0DCC0; }"));
+    setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 2px solid #FA7E32;"
+                                 " selection-background-color: #2050A0; selection-color: white; }"));
 }
 
 void FileNameEditor::keyPressEvent(QKeyEvent *e)
@@ -24,8 +27,10 @@ void FileNameEditor::keyPressEvent(QKeyEvent *e)
         applying_ = true;
         const bool ok = !apply || apply(text());
         applying_ = false;
-        if (ok)
+        if (ok) {
+            endedByKey_ = true;
             emit applied();
+        }
         return;
     }
     case Qt::Key_Escape:
@@ -53,10 +58,37 @@ void FileNameEditor::keyReleaseEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape && !e->isAutoRepeat()) {
         e->accept();
+        endedByKey_ = true;
         emit cancelled();
         return;
     }
     QLineEdit::keyReleaseEvent(e);
+}
+
+void FileNameEditor::mousePressEvent(QMouseEvent *e)
+{
+    pressed_ = e->button() == Qt::LeftButton;
+    pressedAt_ = e->position().toPoint();
+    QLineEdit::mousePressEvent(e);
+}
+
+void FileNameEditor::mouseMoveEvent(QMouseEvent *e)
+{
+    // A drag from the entry drags its file, as it does from any other entry.
+    if (pressed_ && (e->buttons() & Qt::LeftButton) &&
+        (e->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        e->accept();
+        emit dragRequested();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void FileNameEditor::mouseReleaseEvent(QMouseEvent *e)
+{
+    pressed_ = false;
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 } // namespace browser

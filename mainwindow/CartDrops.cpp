@@ -357,6 +357,12 @@ void CartDrops::recarrega_next(int n)
 
 void CartDrops::dropFilesOnCart(int r, const QList<DroppedFile> &files)
 {
+    // As for a drop from inside the window: the cart on the air is refused, not stepped over to
+    // overwrite the next one unasked. Later files of the drop still pass over playing carts.
+    if (r >= 1 && r <= kCarts && isRed(r)) {
+        messages_.message(text(QStringLiteral("msg07"), "Este cartucho está tocando. Aguarde-o parar."));
+        return;
+    }
     const QList<CartDropStep> steps = planCartDrop(files, r, [this](int s) { return isRed(s); });
     if (steps.isEmpty())
         return;

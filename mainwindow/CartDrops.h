@@ -90,7 +90,7 @@ public:
     // AGB1DragDrop: onto jingle n.
     void AGB1DragDrop(int n, const platform::InWindowDrag &source);
     void AGB1DragDropOther(int n);
-    // Files from the desktop onto cart r or jingle r.
+    // Files from the desktop onto cart r (refused with msg07 while r plays) or jingle r.
     void dropFilesOnCart(int r, const QList<DroppedFile> &files);
     void dropFilesOnJingle(int r, const QList<DroppedFile> &files);
 

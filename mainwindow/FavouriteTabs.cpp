@@ -31,9 +31,10 @@ FavouriteTabs::FavouriteTabs(browser::Favourites &favourites, QWidget *parent) :
 
     PopupMenu_tabsheet = new QMenu(this);
     PopupMenu_tabsheet->setObjectName(QStringLiteral("PopupMenu_tabsheet"));
-    QAction *clear = PopupMenu_tabsheet->addAction(QStringLiteral("Clear"));
+    clear_ = PopupMenu_tabsheet->addAction(QStringLiteral("Clear"));
+    QAction *clear = clear_;
     clear->setObjectName(QStringLiteral("Clear_item_tabset"));
-    connect(clear, &QAction::triggered, this, [this] { fav_.Clear_item_tabsetClick(); });
+    connect(clear, &QAction::triggered, this, [this] { fav_.Clear_item_tabsetClick(menuTab_); });
     QAction *bigger = PopupMenu_tabsheet->addAction(QStringLiteral("Font +"));
     bigger->setObjectName(QStringLiteral("Font_maior_tabsheet"));
     connect(bigger, &QAction::triggered, this, &FavouriteTabs::Font_maior_tabsheetClick);
@@ -145,7 +146,9 @@ void FavouriteTabs::mouseReleaseEvent(QMouseEvent *e)
         if (current_ >= 0)
             fav_.openTab(current_ + 1);
     } else if (e->button() == Qt::RightButton) {
-        fav_.rightReleased(n);
+        // Clear acts on the tab the menu was opened on; off the tabs there is none to clear.
+        menuTab_ = n;
+        clear_->setEnabled(n != 0);
         PopupMenu_tabsheet->popup(e->globalPosition().toPoint());
     }
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QMenu;
 
 namespace browser
@@ -62,6 +63,8 @@ private:
     browser::Favourites &fav_;
     std::function<QString(const QDropEvent *)> folderOf_;
     int current_ = -1;
+    int menuTab_ = 0; // 1-based tab the popup was opened on, 0 none
+    QAction *clear_ = nullptr;
 };
 
 } // namespace mainwindow

@@ -1,5 +1,10 @@
 #include "CartColours.h"
 
+#include "PageTable.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace pages
 {
 
@@ -27,6 +32,38 @@ constexpr Rgb kPalettes[3][24] = {
 };
 
 } // namespace
+
+bool isReservedColour(platform::TColor c)
+{
+    if (c < 0 || c > 0xFFFFFF)
+        return false; // system colours follow the desktop's theme
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    const double value = hi / 255.0;
+    const double saturation = hi == 0 ? 0.0 : double(hi - lo) / hi;
+    if (value < 0.6 || saturation < 0.6)
+        return false;
+    double hue; // degrees, 0 red, 60 yellow
+    if (hi == r)
+        hue = 60.0 * double(g - b) / (hi - lo);
+    else if (hi == g)
+        hue = 60.0 * (2.0 + double(b - r) / (hi - lo));
+    else
+        hue = 60.0 * (4.0 + double(r - g) / (hi - lo));
+    if (hue < 0)
+        hue += 360.0;
+    constexpr double kBand = 15.0;
+    return hue <= kBand || hue >= 360.0 - kBand || std::abs(hue - 60.0) <= kBand;
+}
+
+void dropReservedColours(PageTable &t)
+{
+    for (int n = 1; n <= PageTable::kCarts; ++n) {
+        const std::optional<platform::TColor> c = platform::colorFromText(t.cell(n, PageTable::ColColour));
+        if (c && isReservedColour(*c))
+            t.setCell(n, PageTable::ColColour, QString());
+    }
+}
 
 platform::TColor designGrey(int slot)
 {

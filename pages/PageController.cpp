@@ -115,6 +115,7 @@ void PageController::applyLoaded(const QString &path, PageTable loaded)
         g_.cart_canal1 = 1;
     if (t.colCount() != PageTable::kColumns)
         Converte_grid1(t);
+    dropReservedColours(t);
     paintSlotsAfterLoad();
     atualiza_total();
 }
@@ -369,11 +370,17 @@ void PageController::lbl_clockDblClick()
                 return n;
         return 0;
     };
+    // A double click is easily made by accident: it takes the lime target only while that is
+    // empty, else the first empty cart, and never overwrites a cart that holds something.
     int target = g_.cart_sel;
-    if (target < 1 || target > PageTable::kCarts || view_.ncartColor(target) != platform::clLime) {
+    if (target < 1 || target > PageTable::kCarts || view_.ncartColor(target) != platform::clLime ||
+        !view_.caption(target).isEmpty()) {
+        const int old = target;
         target = firstEmpty(1);
         if (target == 0)
             return;
+        if (old >= 1 && old <= PageTable::kCarts && view_.ncartColor(old) == platform::clLime)
+            view_.setNcartColor(old, platform::clBtnFace);
     }
     makeTimeCart(target);
     view_.setNcartColor(target, platform::clBtnFace);

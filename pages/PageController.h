@@ -80,8 +80,8 @@ public:
 
     // Slot n of the page shown becomes a time cart (its colour kept); the total follows.
     void makeTimeCart(int n);
-    // A double click on a clock: the lime target, or else the first empty slot, becomes a time
-    // cart and the next empty slot after it the target. A full page without a target: nothing.
+    // A double click on a clock: the lime target when it is empty, or else the first empty slot,
+    // becomes a time cart and the next empty slot after it the target. A full page: nothing.
     void lbl_clockDblClick();
 
     // Handlers of the page buttons and the page-file tool buttons.
@@ -122,7 +122,7 @@ private:
 
     std::array<PageTable, kPages> asg_page_;
     std::array<QString, kPages> nome_selecao_;
-    std::array<int, kPages> select_cart_{1, 1, 1, 1, 1, 1};
+    std::array<int, kPages> select_cart_{}; // no target until the operator picks one
     int page_ = 1;
     double tempo_total_ = 0;
 };

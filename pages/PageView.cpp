@@ -91,7 +91,6 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
     }
     for (int p = 1; p <= 6; ++p)
         pages_[p - 1]->setProperty("Tag", p);
-    setNcartColor(1, clLime);
     setTotal(QStringLiteral("00:00:00"));
 }
 

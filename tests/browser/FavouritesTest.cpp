@@ -1,5 +1,4 @@
-// The favourite tabs' rules over a real settings file: what a drop stores and writes, the armed
-// Clear, adding and removing tabs, and what the file holds after each.
+// The favourite tabs' rules over a real settings file: what a drop stores and writes, Clear, adding and removing tabs, and what the file holds after each.
 #include "browser/Favourites.h"
 
 #include <QFile>
@@ -66,21 +65,19 @@ TEST(Favourites, ADropStoresTheFolderBecomesTheBrowseFolderAndIsWrittenAtOnce)
     EXPECT_TRUE(r.msgs.shown.isEmpty());
 }
 
-TEST(Favourites, AnArmedClearClearsExactlyOneTabAndKeepsItsKey)
+TEST(Favourites, ClearEmptiesItsOwnTabAtOnceAndKeepsItsKey)
 {
     Rig r;
     r.fav.AdvPageControl1DragDrop(2, "/a");
     r.fav.AdvPageControl1DragDrop(3, "/b");
-    r.fav.rightReleased(2); // not armed: nothing
+    r.fav.Clear_item_tabsetClick(0); // no tab under the menu: nothing
+    r.fav.Clear_item_tabsetClick(11);
     EXPECT_EQ(r.fav.folder(2), "/a");
-    r.fav.Clear_item_tabsetClick();
-    r.fav.rightReleased(0); // no tab under the mouse: still armed
-    r.fav.rightReleased(2);
+    r.fav.Clear_item_tabsetClick(2);
     EXPECT_EQ(r.fav.folder(2), "");
     EXPECT_EQ(r.fav.caption(2), "2");
     EXPECT_TRUE(r.ini().valueExists("FAVORITES", "favorite_2"));
     EXPECT_EQ(r.ini().readString("FAVORITES", "favorite_2", "x"), "");
-    r.fav.rightReleased(3); // disarmed after one clear
     EXPECT_EQ(r.fav.folder(3), "/b");
 }
 

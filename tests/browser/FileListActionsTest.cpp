@@ -250,7 +250,7 @@ TEST(FileListEditor, EnterRenamesAndItsReleaseCopiesNothing)
     ASSERT_NE(ed, nullptr);
     EXPECT_EQ(ed->text(), "a.mp3");
     EXPECT_TRUE(f.fb.renaming);
-    EXPECT_EQ(ed->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(ed->palette().color(QPalette::Base), QColor(Qt::white)); // stands out on the black list
     // It covers the name after the icon, up to the column's right edge.
     const QRect cell = f.view->visualRect(f.fb.model().index(f.row("a.mp3"), FileListModel::ColName));
     EXPECT_GT(ed->geometry().left(), cell.left() + 10);
@@ -295,7 +295,7 @@ TEST(FileListEditor, AFailureKeepsTheEditorEscCancelsArrowsMoveOn)
     QTest::keyClick(f.view, Qt::Key_Return);
     EXPECT_EQ(copy.size(), 0);
 
-    // Down goes to the list: the focus moves on and the typed name is applied.
+    // Down goes to the list: the focus moves on and the edit ends without renaming.
     f.focusRow("a.mp3");
     QTest::keyClick(f.view, Qt::Key_F2);
     ed = f.editor();
@@ -305,7 +305,8 @@ TEST(FileListEditor, AFailureKeepsTheEditorEscCancelsArrowsMoveOn)
     QTest::keyClick(ed, Qt::Key_Down);
     EXPECT_EQ(f.editor(), nullptr);
     EXPECT_EQ(f.fb.model().entry(f.view->focusedRow()).nome_sempath, "b.mp3");
-    EXPECT_TRUE(QFile::exists(f.dir.file("a2.mp3")));
+    EXPECT_TRUE(QFile::exists(f.dir.file("a.mp3")));
+    EXPECT_FALSE(QFile::exists(f.dir.file("a2.mp3")));
     // With a modifier the arrow stays in the editor.
     QTest::keyClick(f.view, Qt::Key_F2);
     ed = f.editor();
@@ -319,23 +320,6 @@ TEST(FileListEditor, AFailureKeepsTheEditorEscCancelsArrowsMoveOn)
     f.focusRow("..");
     QTest::keyClick(f.view, Qt::Key_F2);
     EXPECT_EQ(f.editor(), nullptr);
-}
-
-TEST(FileListEditor, AClickOnTheFocusedNameEditsAfterTheDelay)
-{
-    ListFixture f;
-    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.cell("b.mp3", FileListModel::ColDuration));
-    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.cell("b.mp3", FileListModel::ColDuration));
-    QTest::qWait(FileListView::kEditAfterClickMs + 200);
-    EXPECT_EQ(f.editor(), nullptr); // not on the Duration cell
-
-    // A first click only focuses; a click on the focused name opens the editor a little later.
-    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.cell("c.mp3", FileListModel::ColName));
-    EXPECT_EQ(f.editor(), nullptr);
-    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.cell("c.mp3", FileListModel::ColName));
-    EXPECT_EQ(f.editor(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.editor() != nullptr; }, 3000));
-    EXPECT_EQ(f.editor()->text(), "c.mp3");
 }
 
 TEST(FileListEditor, DeleteFromThePopupDeselectsAndRefreshes)

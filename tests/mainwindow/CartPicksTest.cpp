@@ -99,6 +99,10 @@ TEST(CartPicks, SelectionAndTheThreeModes)
     r.surface.answer = platform::clYellow;
     r.picks->ncart_1MouseUp(6, true); // right button: the colour dialog
     EXPECT_EQ(r.messages.texts(), QStringList{"Warning: reserved color."});
+    r.surface.answer = 0x0000FE; // #FE0000: red to the eye
+    r.picks->ncart_1Click(6);
+    EXPECT_EQ(r.messages.texts().size(), 2);
+    EXPECT_NE(r.view->cartColor(6), 0x0000FE);
     EXPECT_TRUE(r.picks->modeOn(PickSurface::Mode::Colour));
     r.surface.answer = platform::clLime;
     r.picks->ncart_1Click(6);

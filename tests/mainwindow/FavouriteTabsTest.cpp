@@ -1,5 +1,5 @@
-// The favourite tab row: tabs wrap onto more rows, a left release opens the tab's folder, a right
-// release clears an armed tab, a drop stores on the tab under it, and the font stays readable.
+// The favourite tab row: tabs wrap onto more rows, a left release opens the tab's folder, Clear
+// empties the tab its menu was opened on, a drop stores on the tab under it, and the font stays readable.
 #include "mainwindow/FavouriteTabs.h"
 
 #include <QMenu>
@@ -50,11 +50,21 @@ TEST(FavouriteTabs, WrapOpenClearDropAndFont)
     EXPECT_EQ(r.tabs.currentIndex(), 4);
     EXPECT_EQ(r.opened.size(), 1);
 
-    // Clear armed from the popup, then a right release on tab 3 clears it.
-    r.tabs.PopupMenu_tabsheet->findChild<QAction *>("Clear_item_tabset")->trigger();
+    // Clear from the popup opened on tab 3 clears tab 3 at once; a later right click on another
+    // tab (to reach Font +) clears nothing, and off the tabs Clear is greyed out.
+    r.tabs.AdvPageControl1DragDrop(r.tabs.tabRect(4).center(), "/jingles");
+    auto *clear = r.tabs.PopupMenu_tabsheet->findChild<QAction *>("Clear_item_tabset");
     QTest::mouseClick(&r.tabs, Qt::RightButton, {}, r.tabs.tabRect(3).center());
+    ASSERT_TRUE(clear->isEnabled());
+    clear->trigger();
     r.tabs.PopupMenu_tabsheet->hide();
     EXPECT_EQ(r.fav.folder(3), "");
+    QTest::mouseClick(&r.tabs, Qt::RightButton, {}, r.tabs.tabRect(4).center());
+    r.tabs.PopupMenu_tabsheet->hide();
+    EXPECT_EQ(r.fav.folder(4), "/jingles");
+    QTest::mouseClick(&r.tabs, Qt::RightButton, {}, QPoint(119, 99));
+    r.tabs.PopupMenu_tabsheet->hide();
+    EXPECT_FALSE(clear->isEnabled());
 
     // Font - stops at a readable size, Font + at a sane one.
     for (int i = 0; i < 20; ++i)

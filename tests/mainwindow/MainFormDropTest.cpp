@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
+#include "support/DropEvents.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -26,19 +27,7 @@
 namespace
 {
 
-// What a drop onto a widget delivers: enter, then the drop; the drop's work is queued after it.
-bool dropOn(QWidget *w, QMimeData *mime)
-{
-    const QPoint at = w->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
+using zvtest::dropOn;
 
 struct Window {
     zvtest::TempDir dir;

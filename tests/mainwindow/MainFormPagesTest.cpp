@@ -27,7 +27,7 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
         t.setCell(n, PageTable::ColLength, "0");
     }
     for (int n = 1; n <= 12; ++n) {
-        const QStringList cells = {QString::number(n), "M", "a.mp3", "00:02", "", QString::number(0x0000AA + n), "",
+        const QStringList cells = {QString::number(n), "M", "a.mp3", "00:02", "", QString::number(0xAA0000 + n), "",
                                    "2000.0", dir.slashed()};
         for (int c = 0; c < 9; ++c)
             t.setCell(n, c, cells[c]);
@@ -56,7 +56,7 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     auto *cart12 = f.findChild<TvynParButton *>("bt_cart12");
     ASSERT_NE(cart12, nullptr);
     EXPECT_EQ(cart12->text(), "a.mp3");
-    EXPECT_EQ(cart12->FlatBorderColor(), 0x0000AA + 12);
+    EXPECT_EQ(cart12->FlatBorderColor(), 0xAA0000 + 12);
     EXPECT_EQ(f.findChild<QLabel *>("lbl_duracao_12")->text(), "00:02");
     EXPECT_EQ(f.ui().lbl_total->text(), "00:00:24");
 

@@ -169,7 +169,8 @@ TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
     EXPECT_EQ(view->cartColor(4), TColor(65280));
     EXPECT_EQ(view->duracao(1), "00:08");
     EXPECT_EQ(view->duracao(4), "00:00");
-    EXPECT_EQ(view->ncartColor(1), clLime);
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_NE(view->ncartColor(n), clLime) << n; // no target until the operator picks one
     EXPECT_EQ(g.ultima_pasta_rot, dir.slashed());
     EXPECT_EQ(view->total(), "00:03:09");  // 8254 + 180000 + 1000 ms; the time cart needs a time folder
 }
@@ -230,7 +231,9 @@ TEST_F(Pages, PageSwitchRemembersTheSelectionAndRepaintsChannelCarts)
     view->setNcartColor(5, clLime);
     pages->muda_pagina(3);
     EXPECT_EQ(pages->select_cart(2), 5);
-    EXPECT_EQ(g.cart_sel, 1);  // page 3 remembered slot 1 from the start
+    EXPECT_EQ(g.cart_sel, 24);  // page 3 has no target from the start
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_NE(view->ncartColor(n), clLime) << n;
     EXPECT_EQ(view->ncartColor(5), clBtnFace);
     EXPECT_TRUE(qobject_cast<QPushButton *>(view->bt_page(3))->isFlat());
     EXPECT_FALSE(qobject_cast<QPushButton *>(view->bt_page(2))->isFlat());
@@ -608,22 +611,26 @@ TEST_F(Pages, DoubleClickOnAClockPlacesATimeCart)
         int timeCart; // 0: nothing placed
         int newSel;
         bool newLime;
-    } cases[] = {
-        {"lime target holding a file is overwritten", {1, 2, 3, 4}, 3, true, 3, 5, true},
+    };
+    const auto upTo = [](int last) {
+        QList<int> l;
+        for (int n = 1; n <= last; ++n)
+            l << n;
+        return l;
+    };
+    const Case cases[] = {
+        {"a lime target holding a file is kept: the first empty slot", {1, 2, 3, 4}, 3, true, 5, 6, true},
         {"no target: the first empty slot", {1, 2, 4}, 2, false, 3, 5, true},
         {"the next empty slot comes after the target only", {1, 2, 4}, 6, true, 6, 7, true},
-        {"no empty slot after it: no target", {}, 24, true, 24, 24, false},
-        {"full page without a target: nothing", {}, 5, false, 0, 5, false},
+        {"no empty slot after it: no target", upTo(23), 24, true, 24, 24, false},
+        {"full page without a target: nothing", upTo(24), 5, false, 0, 5, false},
+        {"full page with a target: nothing, the target stays", upTo(24), 7, true, 0, 7, true},
     };
     const QString folder = audio("a.mp3");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QList<Cart> carts;
-        QList<int> filled = c.filled;
-        if (QString(c.name).startsWith("no empty") || QString(c.name).startsWith("full"))
-            for (int n = 1; n <= 24; ++n)
-                filled << n;
-        for (int n : filled)
+        for (int n : c.filled)
             carts << Cart{n, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder};
         pages->limpa_grid(); // the last case's time cart goes
         ASSERT_TRUE(pages->Carrega_roteiro(writeRot("p.rot", carts)));
