@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "pages/CartColours.h"
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -54,15 +55,6 @@ QList<DeviceItem> listaDevices(const std::function<std::optional<audio::DeviceIn
     if (stored < 0 || stored >= items.size())
         items.append({stored, QStringLiteral("%1 (not present)").arg(stored)});
     return items;
-}
-
-platform::TColor corCart(platform::TColor chosen)
-{
-    if (chosen == platform::clRed)
-        return 250;
-    if (chosen == platform::clYellow)
-        return 64250;
-    return chosen;
 }
 
 ConfigController::ConfigController(Pgglobal &g, audio::System &audio, ConfigHost &host,
@@ -264,7 +256,12 @@ void ConfigController::corfonte(platform::TColor chosen)
 
 void ConfigController::corfundo(platform::TColor chosen)
 {
-    g_.color_cart = corCart(chosen);
+    // Red, yellow and what looks like them mark playing and loaded carts: no idle cart takes them.
+    if (pages::isReservedColour(chosen)) {
+        messages_.message(QStringLiteral("Warning: reserved color."));
+        return;
+    }
+    g_.color_cart = chosen;
     host_.bt_mudacorfundo();
 }
 

@@ -48,9 +48,6 @@ struct DeviceItem {
 // since) gets its own entry "n (not present)", so it stays chosen until the operator picks another.
 QList<DeviceItem> listaDevices(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored);
 
-// A chosen cart colour: red and yellow mark playing and loaded carts, so they become 250 and 64250.
-platform::TColor corCart(platform::TColor chosen);
-
 // What the dialog's controls hold.
 struct ConfigForm {
     std::array<int, 4> devices{1, 1, 1, 1}; // channel 1, channel 2, channel 3, cue

@@ -78,8 +78,13 @@ struct Window {
     void open(const QString &folder)
     {
         QSignalSpy done(&f->browser(), &browser::FileBrowser::refreshFinished);
+        // The start-up scan first: a refresh asked for meanwhile would wait for a clock tick.
+        if (f->browser().procurando) {
+            ASSERT_TRUE(done.wait(10000));
+        }
         f->changedir(folder);
         ASSERT_TRUE(done.wait(10000));
+        ASSERT_EQ(f->browser().folder(), platform::addslash(folder));
     }
     QStringList names() const
     {

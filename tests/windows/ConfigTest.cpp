@@ -126,29 +126,23 @@ TEST(ConfigDevices, ListsEveryDeviceMarksDisabledOnesAndKeepsAMissingOne)
     EXPECT_EQ(texts(listaDevices(info, -1)).last(), "-1=-1 (not present)");
 }
 
-TEST(ConfigColours, RedAndYellowAreReservedOthersKept)
-{
-    const struct {
-        platform::TColor chosen, stored;
-    } cases[] = {{0x0000FF, 250},
-                 {0x00FFFF, 64250},
-                 {0x0000FE, 0x0000FE},
-                 {-16777201, -16777201},
-                 {0x00FAFA, 0x00FAFA}};
-    for (const auto &k : cases)
-        EXPECT_EQ(corCart(k.chosen), k.stored) << k.chosen;
-}
-
 TEST_F(ConfigTest, ColoursApplyAtOnceAndOkWritesThem)
 {
-    c.corfundo(platform::clRed);
+    // Red, yellow and their look-alikes are refused; the carts keep what they had.
+    const platform::TColor before = g.color_cart;
+    for (platform::TColor reserved : {platform::clRed, platform::clYellow, 0x0000FA, 0x00FAFA})
+        c.corfundo(reserved);
+    EXPECT_EQ(g.color_cart, before);
+    EXPECT_EQ(msgs.texts(), QStringList(4, "Warning: reserved color."));
+    EXPECT_TRUE(host.calls.isEmpty());
+    c.corfundo(0x0080FF); // orange
     c.corfonte(platform::clWhite);
-    EXPECT_EQ(g.color_cart, 250);
+    EXPECT_EQ(g.color_cart, 0x0080FF);
     EXPECT_EQ(g.color_font, platform::clWhite);
     EXPECT_EQ(host.calls, QStringList({"bt_mudacorfundo", "bt_mudacorfonte"}));
     EXPECT_FALSE(QFile::exists(ini())); // nothing written until OK
     ASSERT_TRUE(c.bt_okClick(form()));
-    EXPECT_EQ(read("Color", "color_cart"), "250");
+    EXPECT_EQ(read("Color", "color_cart"), QString::number(0x0080FF));
     EXPECT_EQ(read("Color", "color_font"), QString::number(platform::clWhite));
 }
 
@@ -560,13 +554,13 @@ TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
     make();
     g.pri_vez = false;
     dlg->escolhas().cor = [](platform::TColor) {
-        return std::optional<platform::TColor>(platform::clYellow);
+        return std::optional<platform::TColor>(0x0080FF);
     };
     dlg->show();
     dlg->bt_corfundo->click();
-    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColColour), "64250");
+    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColColour), QString::number(0x0080FF));
     dlg->bt_cancel->click();
-    EXPECT_EQ(g.color_cart, 64250);
+    EXPECT_EQ(g.color_cart, 0x0080FF);
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
