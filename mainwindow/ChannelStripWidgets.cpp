@@ -86,6 +86,11 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     pbPosition->installEventFilter(this);
     lb_position = label(QStringLiteral("lb_position") + n, QString(), display);
     lb_position->setStyleSheet(QStringLiteral("color:white;background:black;"));
+    // The label keeps its row while hidden: showing it must not move the bar from under the pointer.
+    QSizePolicy keep = lb_position->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lb_position->setSizePolicy(keep);
+    lb_position->setFixedHeight(lb_position->fontMetrics().height());
     lb_position->setVisible(false);
     if (dl) {
         dl->addWidget(lblfile);

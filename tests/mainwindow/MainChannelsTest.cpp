@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,4 +170,41 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColLength), "2600.0");
     EXPECT_EQ(r.g.stream_probe, 0u); // the probe is freed
     EXPECT_EQ(r.g.cart_sel, 2);
+}
+
+TEST(MainChannels, OneClickOnThePositionBarSeeksAndTheHoverLabelMovesNothing)
+{
+    WidgetRig r;
+    r.cart(1, 8000);
+    r.form.show();
+    QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
+    ASSERT_TRUE(r.mc->engine().isPlaying(1)) << r.messages.texts().join('\n').toStdString();
+    ChannelStripWidgets &s = r.mc->strip(1);
+    QCoreApplication::processEvents();
+    const QRect bar = s.pbPosition->geometry();
+    const QRect title = s.lblfile->geometry();
+
+    // The pointer enters the bar: the label shows up, nothing above or at the bar moves.
+    const QPointF middle(bar.width() / 2.0, bar.height() / 2.0);
+    QEnterEvent enter(middle, s.pbPosition->mapToGlobal(middle), s.pbPosition->mapToGlobal(middle));
+    QCoreApplication::sendEvent(s.pbPosition, &enter);
+    QTest::mouseMove(s.pbPosition, middle.toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.lb_position->isVisible());
+    EXPECT_EQ(s.pbPosition->geometry(), bar);
+    EXPECT_EQ(s.lblfile->geometry(), title);
+
+    // The first click at the middle seeks there.
+    QTest::mouseClick(s.pbPosition, Qt::LeftButton, {}, middle.toPoint());
+    const double at = r.audio.toSeconds(r.g.stream1, r.audio.position(r.g.stream1));
+    EXPECT_NEAR(at, 4.0, 0.2);
+
+    // Leaving hides the label, again without moving anything; entering again shows no stale value.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(s.pbPosition, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.lb_position->isVisible());
+    EXPECT_EQ(s.pbPosition->geometry(), bar);
+    QCoreApplication::sendEvent(s.pbPosition, &enter);
+    EXPECT_EQ(s.lb_position->text(), "");
 }
