@@ -108,4 +108,42 @@ LedClockLayout layoutLedClock(const LedClockParams &p, int hours, int minutes, i
     return out;
 }
 
+LedClockParams fitTextInsideRing(const LedClockParams &p)
+{
+    // Every glyph is as wide as "0" and the ring is widest at its middle row: "00:00" at 59 seconds
+    // is the worst case.
+    const auto textOf = [](const LedClockParams &q) { return layoutLedClock(q, 0, 0, 59); };
+    const auto fits = [&](const LedClockParams &q) {
+        const LedClockLayout l = textOf(q);
+        const int edge = q.secondsIndicator ? l.ringRadius - q.secWidth : l.radius - q.tickWidth;
+        for (const QRect &d : l.textDots)
+            for (const QPoint corner : {d.topLeft(), d.topRight(), d.bottomLeft(), d.bottomRight()}) {
+                const QPoint v = corner - l.centre;
+                if (std::hypot(v.x(), v.y()) >= edge)
+                    return false;
+            }
+        return true;
+    };
+    const auto centred = [&](LedClockParams q) {
+        const LedClockLayout l = textOf(q);
+        QRect box;
+        for (const QRect &d : l.textDots)
+            box |= d;
+        q.textOffsetX -= box.center().x() - l.centre.x();
+        return q;
+    };
+    if (fits(p))
+        return p;
+    // The digits sit left of the middle (the colon takes half a cell): centre them first, and
+    // only then make them smaller.
+    LedClockParams q = centred(p);
+    while (q.ledSize > 1 && !fits(q)) {
+        --q.ledSize;
+        q.spacing = p.spacing * q.ledSize / p.ledSize;
+        q.textOffsetX = p.textOffsetX;
+        q = centred(q);
+    }
+    return q;
+}
+
 } // namespace components

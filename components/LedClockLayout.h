@@ -69,4 +69,9 @@ QList<QRect> ledGlyphDots(int x, int y, QChar ch, int ledSize, int textAngle);
 
 LedClockLayout layoutLedClock(const LedClockParams &p, int hours, int minutes, int seconds);
 
+// The same parameters with the digits made smaller (dot size, and the spacing with it) until the
+// time lies inside the circle it is drawn in, so a short face never draws seconds over the digits.
+// Parameters whose text fits already come back unchanged.
+LedClockParams fitTextInsideRing(const LedClockParams &p);
+
 } // namespace components

@@ -220,7 +220,7 @@ LedClockLayout TVrLedClock::layout() const
     p.hourMarks = FHourMarks;
     p.secondsIndicator = FSecondsIndicator;
     p.hourFormat = FHourFormat;
-    return layoutLedClock(p, FHours, FMinutes, FSeconds);
+    return layoutLedClock(fitTextInsideRing(p), FHours, FMinutes, FSeconds);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -37,6 +38,48 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
 }
 
 
+// A channel time: the row keeps room for "-00:00" in the label's font, and a longer time (a cart
+// of an hour or more) is drawn in a smaller font rather than cut.
+class TimeLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::max(s.width(), widthFor(QStringLiteral("-00:00"))));
+        return s;
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        const int room = contentsRect().width();
+        while (f.pointSizeF() > 4 && QFontMetrics(f).horizontalAdvance(text()) > room)
+            f.setPointSizeF(f.pointSizeF() * 0.95);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), static_cast<int>(alignment()), text());
+    }
+
+private:
+    int widthFor(const QString &t) const
+    {
+        const QMargins m = contentsMargins();
+        return fontMetrics().horizontalAdvance(t) + m.left() + m.right() + 2 * margin() + 1;
+    }
+};
+
+QLabel *timeLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new TimeLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
 } // namespace
 
 ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *controls, QWidget *faders)
@@ -54,10 +97,10 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     lblfile->installEventFilter(this);
     auto *times = new QHBoxLayout;
     lblPosition_elapsed =
-        label(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
+        timeLabel(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
               QStringLiteral("00:00"), display);
     lblPosition_remain =
-        label(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
+        timeLabel(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
               QStringLiteral("-00:00"), display);
     lbl_next = label(QStringLiteral("lbl_next") + n, QStringLiteral("NEXT"), display);
     lbl_next->setVisible(false);

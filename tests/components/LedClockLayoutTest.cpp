@@ -125,3 +125,38 @@ TEST(LedClockLayout, ColonSitsMidwayBetweenHoursAndMinutes)
     EXPECT_EQ(l.textDots[18].x(), 118 - 3);                              // first minute digit, top row
     EXPECT_EQ(l.textDots[26].x(), 146 - 3);
 }
+
+TEST(LedClockLayout, DigitsMoveToTheMiddleAndShrinkOnlyWhereTheRingCannotHoldThem)
+{
+    struct Case {
+        int width, height, offsetX;
+        int ledSize, spacing; // what the face draws with
+        bool moved;           // off the design's place
+    };
+    const Case cases[] = {
+        {300, 300, 0, 3, 8, false}, // roomy: the design's own digits in their place
+        {200, 200, 0, 3, 8, true},  // the first digit would touch the ring at 9 o'clock
+        {355, 187, 10, 3, 8, true}, // the main window's smallest size
+        {457, 156, 10, 2, 5, true}, // a short, wide face: smaller digits
+        {60, 60, 0, 1, 2, true},    // tiny: as small as dots go
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        LedClockParams p;
+        p.width = c.width;
+        p.height = c.height;
+        p.textOffsetX = c.offsetX;
+        const LedClockParams q = fitTextInsideRing(p);
+        EXPECT_EQ(q.ledSize, c.ledSize);
+        EXPECT_EQ(q.spacing, c.spacing);
+        EXPECT_EQ(q.textOffsetX != p.textOffsetX, c.moved);
+        if (q.ledSize == 1)
+            continue; // nothing smaller to draw with
+        const LedClockLayout l = layoutLedClock(q, 0, 0, 59);
+        for (const QRect &d : l.textDots)
+            for (const QPoint corner : {d.topLeft(), d.topRight(), d.bottomLeft(), d.bottomRight()}) {
+                const QPoint v = corner - l.centre;
+                EXPECT_LT(std::hypot(v.x(), v.y()), l.ringRadius - p.secWidth);
+            }
+    }
+}

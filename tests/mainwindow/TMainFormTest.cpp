@@ -441,3 +441,60 @@ TEST_F(MainFormTest, ALanguageFileTooLargeToReadIsToldOnceAndAPipeNotAtAll)
             EXPECT_TRUE(told.isEmpty()); // as a missing file
     }
 }
+
+// The smallest window the settings give (width 800): every time on the displays and the LED clock's
+// digits stay whole, also with an hour-long cart on both channels.
+TEST_F(MainFormTest, TimesAndTheLedClockStayWholeAtTheSmallestWindow)
+{
+    writeIni("[Config]\r\npri_vez=0\r\n[Size]\r\nwidth=800\r\nheight=600\r\n");
+    auto f = make();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const QStringList names = {"lblPosition_elapsed", "lblPosition_remain", "lblposition2_elapsed",
+                               "lblPosition2_remain"};
+    for (const QStringList &texts : {QStringList{"00:00", "-00:00"}, QStringList{"01:00:00", "-01:00:00"}}) {
+        for (const QString &n : names)
+            f->findChild<QLabel *>(n)->setText(n.contains("remain") ? texts[1] : texts[0]);
+        QCoreApplication::processEvents();
+        for (const QString &n : names) {
+            auto *l = f->findChild<QLabel *>(n);
+            ASSERT_NE(l, nullptr) << n.toStdString();
+            if (texts[0] == "00:00") { // the usual times at their full size
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    << n.toStdString() << " cuts " << l->text().toStdString() << " at window width " << f->width();
+            }
+            // What is painted ends inside the label: no glyph cut at its right edge.
+            const QImage shot = l->grab().toImage();
+            int first = shot.width(), last = -1;
+            for (int x = 0; x < shot.width(); ++x)
+                for (int y = 0; y < shot.height(); ++y)
+                    if (qGreen(shot.pixel(x, y)) > 128) {
+                        first = std::min(first, x);
+                        last = x;
+                        break;
+                    }
+            EXPECT_LT(last, shot.width() - 1) << n.toStdString() << " cuts " << l->text().toStdString();
+            EXPECT_GT(last - first, shot.width() / 2) << n.toStdString() << " draws too little of "
+                                                      << l->text().toStdString();
+            EXPECT_TRUE(f->rect().contains(l->mapTo(f.get(), l->rect().bottomRight()))) << n.toStdString();
+        }
+    }
+
+    auto *clock = f->findChild<components::TVrLedClock *>("VrLedClock1");
+    ASSERT_NE(clock, nullptr);
+    for (auto [h, m] : {std::pair{0, 0}, std::pair{23, 58}, std::pair{8, 48}}) {
+        clock->setHours(h);
+        clock->setMinutes(m);
+        clock->setSeconds(59);
+        const components::LedClockLayout l = clock->layout();
+        const int inner = l.ringRadius - clock->secWidth();
+        for (const QRect &d : l.textDots)
+            for (QPoint corner : {d.topLeft(), d.topRight(), d.bottomLeft(), d.bottomRight()}) {
+                const QPoint v = corner - l.centre;
+                EXPECT_LT(std::hypot(v.x(), v.y()), inner)
+                    << l.text.toStdString() << ": a digit dot at " << corner.x() << "," << corner.y()
+                    << " reaches the ring of radius " << l.ringRadius << " (clock " << clock->width() << "x"
+                    << clock->height() << ")";
+            }
+    }
+}
