@@ -183,6 +183,8 @@ private:
     AVPacket *packet_ = nullptr;
     AVFrame *frame_ = nullptr;
     AVFrame *filtered_ = nullptr;
+    AVFrame *firstPicture_ = nullptr; // a still's only picture, filtered again when a slider moves
+    bool commandsSent_ = false;       // the last applyControl changed a filter
     AVFilterGraph *graph_ = nullptr;
     AVFilterContext *src_ = nullptr;
     AVFilterContext *sink_ = nullptr;
@@ -239,6 +241,21 @@ void Player::Impl::run()
             lastPts = -1;
             endedSent = false;
         }
+        if (still && commandsSent_ && firstPicture_) {
+            // A still gets no further pictures: show its one picture again through the changed filter.
+            if (AVFrame *again = av_frame_clone(firstPicture_)) {
+                if (std::shared_ptr<Frame> shown = filter(again)) {
+                    std::lock_guard<std::mutex> lock(q_->frameMutex_);
+                    q_->frame_ = std::move(shown);
+                }
+                av_frame_free(&again);
+                if (!q_->framePending_.exchange(true))
+                    post([](Player *q) {
+                        q->framePending_ = false;
+                        emit q->frameReady();
+                    });
+            }
+        }
         const double now = clockNow();
         const double wallNow = seconds(WallClock::now() - start);
 
@@ -246,6 +263,9 @@ void Player::Impl::run()
             if (decodeNext()) {
                 haveFrame = true;
                 ++decodedSinceOpen;
+                av_frame_free(&firstPicture_);
+                if (decodedSinceOpen == 1 && audio_ == 0)
+                    firstPicture_ = av_frame_clone(frame_);
                 const std::int64_t ts = frame_->best_effort_timestamp;
                 const AVRational tb = fmt_->streams[videoIndex_]->time_base;
                 framePts = ts != AV_NOPTS_VALUE ? ts * av_q2d(tb) - fileStart_
@@ -367,6 +387,7 @@ bool Player::Impl::applyControl(double &skipUntil)
     }
     if (c.volumeChanged && audio_ != 0)
         sound_.setVolume(audio_, c.volume);
+    commandsSent_ = !c.commands.empty();
     for (const auto &cmd : c.commands) {
         lastCommands_[{cmd[0], cmd[1]}] = cmd[2];
         if (graph_)
@@ -516,6 +537,7 @@ void Player::Impl::closeFile()
     avfilter_graph_free(&graph_);
     av_frame_free(&filtered_);
     av_frame_free(&frame_);
+    av_frame_free(&firstPicture_);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
     avformat_close_input(&fmt_);

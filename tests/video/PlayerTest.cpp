@@ -133,26 +133,32 @@ TEST_F(AudioRealtime, VideoNoEventOfTheFirstFileAfterASecondOneOpened)
 
 TEST_F(AudioRealtime, VideoSaturationZeroGivesGreyPictures)
 {
-    video::Player player(sound);
-    player.setVideoFilters("hue=b=0:s=1:h=0");
-    QSignalSpy frames(&player, &video::Player::frameReady);
-    player.open(clip, 1);
-    ASSERT_TRUE(frames.wait(5000));
-    const auto colourSpread = [&] {
-        const QImage img = player.latestFrame()->image;
-        int spread = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb p = img.pixel(x, y);
-                spread = std::max({spread, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
-            }
-        return spread;
-    };
-    EXPECT_GT(colourSpread(), 100); // testsrc2 is colourful
-    player.sendVideoFilterCommand("hue", "s", "0");
-    frames.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 4; }, 3000));
-    EXPECT_LE(colourSpread(), 4);
+    // A clip and a still picture alike: the still has no further pictures to carry the change.
+    const QString picture = dir.file("still.png");
+    ASSERT_TRUE(vtest::makePicture(picture, 64, 48));
+    for (const QString &file : {clip, picture}) {
+        SCOPED_TRACE(file.toStdString());
+        video::Player player(sound);
+        player.setVideoFilters("hue=b=0:s=1:h=0");
+        QSignalSpy frames(&player, &video::Player::frameReady);
+        player.open(file, 1);
+        ASSERT_TRUE(frames.wait(5000));
+        const auto colourSpread = [&] {
+            const QImage img = player.latestFrame()->image;
+            int spread = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb p = img.pixel(x, y);
+                    spread = std::max({spread, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
+                }
+            return spread;
+        };
+        EXPECT_GT(colourSpread(), 100); // testsrc2 is colourful
+        QTest::qWait(300);              // the still has shown its one picture and has no more to come
+        player.sendVideoFilterCommand("hue", "s", "0");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return colourSpread() <= 4; }, 3000)) << colourSpread();
+        player.stop();
+    }
 }
 
 TEST_F(AudioRealtime, VideoTheClipsToneReachesTheDevice)
