@@ -1,5 +1,7 @@
 #include "windows/TelaPlacement.h"
 
+#include <algorithm>
+
 #include "settings/Pgglobal.h"
 
 namespace windows
@@ -10,7 +12,7 @@ int TelaPlacement::monitor(const Monitors &m) const
     return g_.monitor_out >= 1 && g_.monitor_out <= m.geometry.size() ? g_.monitor_out : 1;
 }
 
-void TelaPlacement::FormShow(TelaView &v, const Monitors &m, int controlHeight) const
+void TelaPlacement::FormShow(TelaView &v, const Monitors &m, const QRect &control) const
 {
     if (m.geometry.isEmpty())
         return;
@@ -25,7 +27,9 @@ void TelaPlacement::FormShow(TelaView &v, const Monitors &m, int controlHeight) 
             v.frameless = true;
             r.setHeight(screen.height());
         } else {
-            r.setHeight(m.workArea1.height() - controlHeight);
+            // Above the video window: without a panel at the bottom the work area alone would
+            // leave the window's times, seek bar and title under the output screen.
+            r.setHeight(std::min(m.workArea1.height() - control.height(), control.top() - r.top()));
         }
     }
     if (M > 1) {

@@ -32,8 +32,9 @@ public:
     // The monitor in use: monitor_out while it exists, else monitor 1 (the stored number stays).
     int monitor(const Monitors &m) const;
 
-    // The output screen is shown: placed on the monitor, its rectangle saved.
-    void FormShow(TelaView &v, const Monitors &m, int controlHeight) const;
+    // The output screen is shown: placed on the monitor, its rectangle saved. `control` is the
+    // video window's frame, already in its place at the bottom of monitor 1.
+    void FormShow(TelaView &v, const Monitors &m, const QRect &control) const;
     // A click on the output screen: on monitor 1 the video window hides or shows.
     void FormClick(TelaView &v, const Monitors &m) const;
     // Double click, and the video window's full-screen box: in or out of full screen.

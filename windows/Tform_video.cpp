@@ -285,7 +285,7 @@ void Tform_video::FormShow()
     view_.controlVisible = true;
     view_.fullScreenBox = cb_fullscreen->isChecked();
     view_.originalSizeBox = cb_originalsize->isChecked();
-    placement_.FormShow(view_, m, frameGeometry().height());
+    placement_.FormShow(view_, m, frameGeometry());
     const QFileInfo file(g_.arquivo_video);
     setWindowTitle(QStringLiteral("Zorvant2 - ") + file.fileName());
     tela_.setWindowTitle(file.completeBaseName());
@@ -325,6 +325,10 @@ void Tform_video::applyView()
     tela_.place(placement_.monitor(monitors()) - 1, view_.rect, view_.frameless);
     if (view_.controlVisible != isVisible())
         setVisible(view_.controlVisible);
+    // Both windows stay on top; the one placed last would cover the other. The video window's
+    // controls must stay reachable, also without a window manager to raise it.
+    if (view_.controlVisible)
+        raise();
 }
 
 // ---- transport ----

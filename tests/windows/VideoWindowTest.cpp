@@ -72,15 +72,17 @@ TEST(VideoRules, TimesAspectItemsFilterCommandsAndSeekArithmetic)
     EXPECT_FALSE(isPicture("/x/png", ext));
 }
 
-// Monitor 1 1280 x 720 with a 30-pixel panel; monitor 2 to its right, higher up.
-Monitors twoMonitors()
+// Monitor 1 1280 x 720 with a 30-pixel panel (or none); monitor 2 to its right, higher up.
+Monitors twoMonitors(int panel = 30)
 {
     Monitors m;
     m.geometry = {QRect(0, 0, 1280, 720), QRect(1280, -200, 1920, 1080)};
-    m.workArea1 = QRect(0, 0, 1280, 690);
+    m.workArea1 = QRect(0, 0, 1280, 720 - panel);
     return m;
 }
-constexpr int kControl = 213;
+constexpr int kControlHeight = 213;
+// The video window's frame where it stands: 30 pixels above the bottom of monitor 1.
+const QRect kControl(100, 720 - kControlHeight - 30, 658, kControlHeight);
 
 TEST(TelaPlacement, WhereTheOutputScreenGoesWhenAVideoStarts)
 {
@@ -90,12 +92,16 @@ TEST(TelaPlacement, WhereTheOutputScreenGoesWhenAVideoStarts)
         bool fullScreenBox, originalSizeBox;
         QRect rect;
         bool frameless, tela_cheia, fullScreenAfter;
+        int panel;
     } cases[] = {
-        {"monitor 1 plain", 1, false, false, {0, 0, 1280, 690 - kControl}, false, false, false},
-        {"monitor 1 full screen", 1, true, false, {0, 0, 1280, 720}, true, false, true},
-        {"monitor 1 original size", 1, false, true, {0, 0, 320, 240}, false, false, false},
-        {"monitor 2 from its own top", 2, false, false, {1280, -200, 1920, 1080}, true, true, true},
-        {"monitor 3 of 2: monitor 1", 3, false, false, {0, 0, 1280, 690 - kControl}, false, false, false},
+        {"monitor 1 plain", 1, false, false, {0, 0, 1280, 690 - kControlHeight}, false, false, false, 30},
+        {"monitor 1, no panel: ends above the video window", 1, false, false, {0, 0, 1280, kControl.top()},
+         false, false, false, 0},
+        {"monitor 1 full screen", 1, true, false, {0, 0, 1280, 720}, true, false, true, 30},
+        {"monitor 1 original size", 1, false, true, {0, 0, 320, 240}, false, false, false, 30},
+        {"monitor 2 from its own top", 2, false, false, {1280, -200, 1920, 1080}, true, true, true, 30},
+        {"monitor 3 of 2: monitor 1", 3, false, false, {0, 0, 1280, 690 - kControlHeight}, false, false, false,
+         30},
     };
     for (const auto &c : cases) {
         Pgglobal g;
@@ -104,7 +110,7 @@ TEST(TelaPlacement, WhereTheOutputScreenGoesWhenAVideoStarts)
         TelaView v;
         v.fullScreenBox = c.fullScreenBox;
         v.originalSizeBox = c.originalSizeBox;
-        placement.FormShow(v, twoMonitors(), kControl);
+        placement.FormShow(v, twoMonitors(c.panel), kControl);
         EXPECT_EQ(v.rect, c.rect) << c.name;
         EXPECT_EQ(v.frameless, c.frameless) << c.name;
         EXPECT_EQ(g.tela_cheia, c.tela_cheia) << c.name;
