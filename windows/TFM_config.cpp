@@ -1,4 +1,5 @@
 #include "windows/TFM_config.h"
+#include "windows/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -290,11 +291,7 @@ void TFM_config::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    if (QScreen *s = screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
+    centreOnScreen(this);
     FormShow();
 }
 
