@@ -206,6 +206,11 @@ FileListView::FileListView(FileBrowser &browser, QWidget *parent)
             QApplication::restoreOverrideCursor();
     });
     applyFont(browser_.fontSize());
+    // A refresh takes an open editor away unapplied, with no key release to clear the mark.
+    connect(&browser_.model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (state() == EditingState)
+            browser_.renaming = false;
+    });
     // After the editor's own mouse event has returned: the drag runs a loop of its own.
     connect(
         delegate_, &FileListDelegate::dragRequested, this,

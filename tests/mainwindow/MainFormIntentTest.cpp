@@ -179,6 +179,19 @@ TEST(MainFormIntent, TheNameEditorOpensOnlyOnRequestShowsPlainlyAndOnlyEnterRena
     EXPECT_EQ(w.editor(), nullptr);
     EXPECT_EQ(w.onDisk(), (QStringList{"a.wav", "b.wav", "c.wav"}));
 
+    // A refresh takes it away unapplied.
+    QTest::keyClick(list, Qt::Key_F2);
+    ed = w.editor();
+    ASSERT_NE(ed, nullptr);
+    QTest::keyClicks(ed, "zz");
+    QSignalSpy refreshed(&w.f->browser(), &browser::FileBrowser::refreshFinished);
+    w.f->browser().atualiza_lista();
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_EQ(w.editor(), nullptr);
+    EXPECT_FALSE(w.f->browser().renaming);
+    EXPECT_EQ(w.onDisk(), (QStringList{"a.wav", "b.wav", "c.wav"}));
+    list->setCurrentIndex(w.f->browser().model().index(w.row("a.wav"), 0));
+
     // The popup's Rename opens it too, and Enter alone renames.
     w.f->findChild<QAction *>("rename_listbox")->trigger();
     ed = w.editor();
