@@ -1,11 +1,13 @@
 // Program block: one instance per user, the splash, the windows in their order, the event loop.
 #include <QApplication>
+#include <QIcon>
 
 #include "settings/Pgglobal.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/KeyRepeat.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "windows/TFM_config.h"
 #include "windows/Tfm_cue.h"
@@ -29,6 +31,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // A held cart key must reach the key handlers as one release.
     platform::useDetectableAutoRepeat();
+    // Every window of the program carries its icon.
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("zorvant2"), QIcon(platform::programFolder() + QStringLiteral("zorvant2.png"))));
 
     // A second start brings the first to the front and ends.
     platform::SingleInstance guard(title);
@@ -47,6 +52,10 @@ int main(int argc, char **argv)
     platform::SystemClock clock;
     platform::QtMessageService messages;
     TMainForm MainForm(g, messages, clock);
+    // A start that failed (no sound output) ends here, its message answered: no half-built
+    // window is ever shown.
+    if (!g.libera_inicio)
+        return 0;
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it

@@ -58,7 +58,18 @@ bool FileListActions::EndEdit(int row, const QString &typed)
 bool FileListActions::delete_listboxClick(const QList<int> &selectedRows,
                                           const std::function<void(int)> &deselect)
 {
-    const QString question = services_.msgText ? services_.msgText(QStringLiteral("msg11")) : QString();
+    QString question = services_.msgText ? services_.msgText(QStringLiteral("msg11")) : QString();
+    // The question names what goes: the one file, or how many and the first of them.
+    QStringList files;
+    for (int row : selectedRows)
+        if (row >= 0 && row < browser_.model().rowCount() && !browser_.model().entry(row).isFolder())
+            files << browser_.model().entry(row).nome_sempath;
+    constexpr int kNamed = 3;
+    if (files.size() == 1)
+        question += QStringLiteral("\n\n") + files.first();
+    else if (files.size() > 1)
+        question += QStringLiteral("\n\n%1: ").arg(files.size()) + QStringList(files.mid(0, kNamed)).join(u", ") +
+                    (files.size() > kNamed ? QStringLiteral(", \u2026") : QString());
     if (!services_.messages || !services_.messages->askYesNo(question, QStringLiteral("Confirm")))
         return false;
     for (int row : selectedRows) {

@@ -257,8 +257,13 @@ void CartDrops::fromCart(int n, int m)
     if (m < 1 || m > kCarts)
         return;
     // A loaded cart is held by a channel: moving it away would leave that channel on an empty slot.
-    if (isRed(m) || isRed(n) || isYellow(m)) {
+    if (isRed(m) || isRed(n)) {
         messages_.message(text(QStringLiteral("msg07"), "Este cartucho está tocando. Aguarde-o parar."));
+        return;
+    }
+    if (isYellow(m)) {
+        messages_.message(
+            text(QStringLiteral("msg13"), "Este cartucho está carregado como próximo. Descarregue-o antes."));
         return;
     }
     PageTable &t = pages_.currentTable();

@@ -129,7 +129,7 @@ void MainFormLayout::buildTop(QWidget *parent)
     bt_open = tool("bt_open", QStringLiteral("Open"), QString(), A_Panel_Top);
     bt_saveas = tool("bt_saveas", QStringLiteral("Save as"), QString(), A_Panel_Top);
     bt_save = tool("bt_save", QStringLiteral("Save"), QString(), A_Panel_Top);
-    bt_corpadrao = tool("bt_corpadrao", QStringLiteral("Colors"), QString(), A_Panel_Top);
+    bt_corpadrao = tool("bt_corpadrao", QStringLiteral("Colors"), QStringLiteral("Change color"), A_Panel_Top);
     bt_log = tool("bt_log", QStringLiteral("Log"), QStringLiteral("View Log"), A_Panel_Top);
     bt_config = tool("bt_config", QStringLiteral("Settings"), QStringLiteral("Settings"), A_Panel_Top);
     for (QToolButton *b : {bt_exit, bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, bt_log, bt_config})
@@ -183,6 +183,8 @@ void MainFormLayout::buildDisplays(QWidget *parent)
     chk_fade = named(new QCheckBox(QStringLiteral("FADE"), DsGroup2), "chk_fade");
     ck_stop_and_play = named(new QCheckBox(QStringLiteral("Play2=Stop1"), DsGroup2), "ck_stop_and_play");
     chk_auto = named(new QCheckBox(QStringLiteral("AUTO"), DsGroup2), "chk_auto");
+    ck_stop_and_play->setToolTip(QStringLiteral("Play one channel and stop the other"));
+    chk_auto->setToolTip(QStringLiteral("Reproduz somente 1 ou todos em sequência."));
     img_infinito = named(new QLabel(QStringLiteral("\u221E"), DsGroup2), "img_infinito");
     img_infinito->setStyleSheet(QStringLiteral("color: yellow;"));
     for (QCheckBox *c : {CHK_MIX, chk_fade, ck_stop_and_play}) {

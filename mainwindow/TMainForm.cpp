@@ -670,6 +670,16 @@ void TMainForm::createChannels()
     MPEGaudio_ = std::make_unique<metadata::TMPEGaudio>();
     channels_->engine().hooks.isVbr = [this](const QString &path) { return metadata::eh_vbr(*MPEGaudio_, path); };
     channels_->engine().hooks.bothBusyText = [this](int cart) {
+        // Channel 2's cart may be only cued: the message must not say it plays.
+        const playout::ChannelEngine &e = channels_->engine();
+        if (!e.isPlaying(2) && !e.isPaused(2)) {
+            const auto caption = [this](const char *label, const char *builtIn) {
+                const QString t = msgText(QLatin1String(label));
+                return t.isEmpty() ? QString::fromUtf8(builtIn) : t;
+            };
+            return caption("msg101", "O cartucho nº  ") + QString::number(cart) +
+                   caption("msg103", " está carregado como próximo. Aguarde-o tocar ou descarregue-o.");
+        }
         if (!windows_.fm_msg)
             return QString();  // the built-in text
         return msgText(QStringLiteral("msg101")) + QString::number(cart) + msgText(QStringLiteral("msg102"));

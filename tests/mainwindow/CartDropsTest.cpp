@@ -361,14 +361,15 @@ TEST(CartDrops, RefusalsAndSourcesThatGiveNothing)
     EXPECT_EQ(r.row(1), one);
     EXPECT_TRUE(r.messages.texts().isEmpty());
 
-    // A playing target, a playing or a loaded source: msg07, nothing moves.
+    // A playing target or source: msg07; a cued source: msg13; nothing moves.
     const QString msg07 = "Este cartucho está tocando. Aguarde-o parar.";
+    const QString msg13 = "Este cartucho está carregado como próximo. Descarregue-o antes.";
     r.view->setNcartColor(1, platform::clRed);
     r.drops->bt_cart1DragDrop(1, DropRig::of(InWindowDrag::Clock, 0));
     r.drops->bt_cart1DragDrop(5, DropRig::of(InWindowDrag::Cart, 1));
     r.view->setNcartColor(1, platform::clYellow);
     r.drops->bt_cart1DragDrop(5, DropRig::of(InWindowDrag::Cart, 1));
-    EXPECT_EQ(r.messages.texts(), QStringList({msg07, msg07, msg07}));
+    EXPECT_EQ(r.messages.texts(), QStringList({msg07, msg07, msg13}));
     EXPECT_EQ(r.row(1), one);
     EXPECT_EQ(r.view->caption(5), "");
     // The clock onto a loaded cart: nothing.

@@ -264,7 +264,7 @@ public:
 // The tools and the program the tests drive; the test stops at once when one is missing.
 ::testing::AssertionResult toolsPresent()
 {
-    for (const char *t : {"xvfb-run", "xdotool", "ffmpeg"})
+    for (const char *t : {"xvfb-run", "xdotool", "xprop", "ffmpeg"})
         if (tool(t).isEmpty())
             return ::testing::AssertionFailure() << t << " missing (scripts/setup installs it)";
     if (!QFile::exists(zvtest::programDir() + "/zorvant2"))
@@ -666,6 +666,16 @@ TEST(Program, AHeldCartKeyPlaysItsCartOnceAndZPausesAndResumesIt)
     // Hovering an empty cart gives it the focus; the keys are read there.
     p.xdotool({"mousemove", "--window", p.window, QString::number(kCart2.x()), QString::number(kCart2.y())});
     p.xdotool({"windowfocus", "--sync", p.window});
+    // The window carries the program's icon (128 x 128).
+    QProcess xprop;
+    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+    xenv.insert("DISPLAY", p.display);
+    xenv.insert("XAUTHORITY", p.xauthority);
+    xprop.setProcessEnvironment(xenv);
+    xprop.start(tool("xprop"), {"-id", p.window, "_NET_WM_ICON"});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QByteArray icon = xprop.readAllStandardOutput();
+    EXPECT_TRUE(icon.contains("Icon (128 x 128)") || icon.contains("= 128, 128,")) << icon.left(200).toStdString();
     // Held 1.5 s: long enough for the server to repeat it.
     p.xdotool({"keydown", "a", "sleep", "1.5", "keyup", "a"});
     ASSERT_TRUE(p.waitForSound()) << p.run.readAllStandardError().toStdString();
@@ -695,6 +705,42 @@ TEST(Program, AHeldCartKeyPlaysItsCartOnceAndZPausesAndResumesIt)
     }
     EXPECT_NEAR(heard * 0.05, 6.0, 0.2);
     EXPECT_EQ(stretches, 2);
+}
+
+// Without a sound output the start fails: once its message is answered the program ends, and
+// its main window was never shown.
+TEST(Program, AStartWithoutSoundEndsAfterItsMessageWithoutShowingTheMainWindow)
+{
+    ASSERT_TRUE(toolsPresent());
+    zvtest::TempDir dir;
+    QDir().mkpath(dir.file("runtime"));
+    QFile::setPermissions(dir.file("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), "[Config]\r\npri_vez=0\r\n");
+    const QString script = dir.file("run.sh");
+    zvtest::writeFile(
+        script,
+        QStringLiteral("#!/bin/sh\n\"%1\" &\npid=$!\n"
+                       "xdotool search --sync --onlyvisible --name '^Zorvant2$' >/dev/null\n"
+                       "xdotool search --onlyvisible --name 'Zorvant2 - v' | sed 's/^/main window /'\n"
+                       "xdotool key Return\n"
+                       "if timeout 20 tail --pid=$pid -f /dev/null; then echo ended; else\n"
+                       "  xdotool search --onlyvisible --name 'Zorvant2 - v' | sed 's/^/main window /'\n"
+                       "  echo running; kill -KILL $pid; fi\n")
+            .arg(zvtest::programDir() + "/zorvant2")
+            .toUtf8());
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+    env.insert("SDL_AUDIODRIVER", "no-such-driver");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(tool("xvfb-run"), {"-a", "-s", "-screen 0 1280x720x24", script});
+    ASSERT_TRUE(run.waitForFinished(90000));
+    const QString said = QString::fromLocal8Bit(run.readAllStandardOutput());
+    EXPECT_EQ(said.trimmed(), "ended") << said.toStdString() << run.readAllStandardError().toStdString();
 }
 
 // The tones of the left side in order: 25 ms windows with their frequency from the zero

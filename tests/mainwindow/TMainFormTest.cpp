@@ -17,12 +17,18 @@
 
 #include "components/TVrLedClock.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/MainChannels.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "pages/PageTable.h"
+#include "pages/PageView.h"
 #include "platform/Paths.h"
+#include "playout/ChannelEngine.h"
+#include "playout/TransportController.h"
 #include "playout/PlayLogWriter.h"
+#include "support/BrowserFixtures.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -82,6 +88,12 @@ TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)
         EXPECT_EQ(f->findChildren<QWidget *>(QLatin1String(n)).size(), 1) << n;
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(f->findChildren<QWidget *>(QStringLiteral("bt_page%1").arg(n)).size(), 1) << n;
+    const std::pair<const char *, const char *> hints[] = {
+        {"bt_corpadrao", "Change color"},
+        {"ck_stop_and_play", "Play one channel and stop the other"},
+        {"chk_auto", "Reproduz somente 1 ou todos em sequência."}};
+    for (const auto &[name, hint] : hints)
+        EXPECT_EQ(f->findChild<QWidget *>(QLatin1String(name))->toolTip(), QString::fromUtf8(hint)) << name;
     EXPECT_TRUE(f->findChild<QWidget *>("ComLed1")->isHidden());
     EXPECT_TRUE(f->findChild<QWidget *>("Panel_Aux_Tstvideo")->isHidden());
     EXPECT_TRUE(f->findChild<QWidget *>("lbl_clock")->isHidden());
@@ -497,4 +509,45 @@ TEST_F(MainFormTest, TimesAndTheLedClockStayWholeAtTheSmallestWindow)
                     << clock->height() << ")";
             }
     }
+}
+
+// A third cart while channel 1 plays and channel 2 holds a cart: the message names channel 2's
+// cart and says whether it is only cued or plays.
+TEST_F(MainFormTest, TheThirdCartMessageSaysWhetherChannelTwosCartIsCuedOrPlaying)
+{
+    writeIni("[Config]\r\npri_vez=0\r\nMix=0\r\nstop_and_play=0\r\n");
+    for (const char *label : {"msg101", "msg102", "msg103"}) {
+        auto *l = new QLabel(&fm_msg);
+        l->setObjectName(QLatin1String(label));
+    }
+    fm_msg.findChild<QLabel *>("msg101")->setText("Cart no.  ");
+    fm_msg.findChild<QLabel *>("msg102")->setText(" is still playing. Wait for it to stop.");
+    fm_msg.findChild<QLabel *>("msg103")->setText(" is cued. Wait for it to play or eject it.");
+    auto f = make();
+    pages::PageTable &t = f->pages().table(1);
+    for (int n : {1, 2, 3}) {
+        const QString name = QStringLiteral("c%1.wav").arg(n);
+        zvtest::writeFile(logs.file(name), wav(20000));
+        t.setCell(n, pages::PageTable::ColKind, "M");
+        t.setCell(n, pages::PageTable::ColFile, name);
+        t.setCell(n, pages::PageTable::ColLength, "20000.0");
+        t.setCell(n, pages::PageTable::ColFolder, logs.slashed());
+        f->pageView().setCaption(n, name);
+    }
+    f->show();
+    const auto click = [&](int n) {
+        clock.advance(1000); // past the click guard
+        f->pageView().bt_cart(n)->click();
+        QCoreApplication::processEvents();
+    };
+    click(1);
+    click(2);
+    ASSERT_TRUE(f->channels().engine().isPlaying(1)) << msgs.texts().join(QChar(10)).toStdString();
+    ASSERT_FALSE(f->channels().engine().isPlaying(2));
+    click(3);
+    f->channels().transport().bt_playClick(2);
+    ASSERT_TRUE(f->channels().engine().isPlaying(2));
+    click(3);
+    EXPECT_EQ(msgs.texts(), QStringList({"Cart no.  2 is cued. Wait for it to play or eject it.",
+                                         "Cart no.  2 is still playing. Wait for it to stop."}));
 }
