@@ -370,17 +370,13 @@ void PageController::lbl_clockDblClick()
                 return n;
         return 0;
     };
-    // A double click is easily made by accident: it takes the lime target only while that is
-    // empty, else the first empty cart, and never overwrites a cart that holds something.
+    // The lime target is what the operator picked, and takes the time cart whatever it held;
+    // without one (as at start) the first empty cart does, and a full page takes none.
     int target = g_.cart_sel;
-    if (target < 1 || target > PageTable::kCarts || view_.ncartColor(target) != platform::clLime ||
-        !view_.caption(target).isEmpty()) {
-        const int old = target;
+    if (target < 1 || target > PageTable::kCarts || view_.ncartColor(target) != platform::clLime) {
         target = firstEmpty(1);
         if (target == 0)
             return;
-        if (old >= 1 && old <= PageTable::kCarts && view_.ncartColor(old) == platform::clLime)
-            view_.setNcartColor(old, platform::clBtnFace);
     }
     makeTimeCart(target);
     view_.setNcartColor(target, platform::clBtnFace);

@@ -293,7 +293,7 @@ TEST(MainFormIntent, ClearEmptiesTheTabItsMenuWasOpenedOnAtOnce)
     EXPECT_EQ(platform::IniFile(ini).readString("FAVORITES", "favorite_3"), "/spots");
 }
 
-TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartNeverAFilledOne)
+TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartUnlessATargetWasPicked)
 {
     Window w({"a.wav", "d.wav"});
     pages::PageView &v = w.f->pageView();
@@ -308,27 +308,28 @@ TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartNeverAFilledOne)
     EXPECT_EQ(v.caption(2), "=== TIME ===");
     EXPECT_EQ(v.ncartColor(3), platform::clLime);
 
-    // A filled cart picked as the target is not overwritten either: the first empty cart is.
+    // A filled cart the operator picked as the target is what it asked for: it becomes the time cart.
     w.fillCart(4, "d.wav");
     QTest::mouseClick(v.ncart(4), Qt::LeftButton);
     ASSERT_EQ(v.ncartColor(4), platform::clLime);
     QTest::mouseDClick(clock, Qt::LeftButton, {}, clock->rect().center());
-    EXPECT_EQ(v.caption(4), "d.wav");
-    EXPECT_EQ(v.caption(3), "=== TIME ===");
+    EXPECT_EQ(v.caption(4), "=== TIME ===");
+    EXPECT_EQ(v.caption(3), "");
     EXPECT_EQ(v.ncartColor(4), platform::clBtnFace);
     EXPECT_EQ(v.ncartColor(5), platform::clLime);
-
-    // A full page: nothing changes.
-    for (int n = 5; n <= 24; ++n)
-        w.fillCart(n, "d.wav");
+    QTest::mouseClick(v.ncart(3), Qt::LeftButton); // the gap filled again by hand
     QTest::mouseDClick(clock, Qt::LeftButton, {}, clock->rect().center());
-    for (int n = 5; n <= 24; ++n)
-        EXPECT_EQ(w.f->pages().currentTable().cell(n, PageTable::ColKind), "M") << n;
+    EXPECT_EQ(v.caption(3), "=== TIME ===");
 
-    // The other pages start without a target too.
+    // The other pages start without a target too; on a full one a double click changes nothing.
     w.f->pages().muda_pagina(2);
     for (int n = 1; n <= 24; ++n)
         EXPECT_NE(v.ncartColor(n), platform::clLime) << n;
+    for (int n = 1; n <= 24; ++n)
+        w.fillCart(n, "d.wav");
+    QTest::mouseDClick(clock, Qt::LeftButton, {}, clock->rect().center());
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_EQ(w.f->pages().currentTable().cell(n, PageTable::ColKind), "M") << n;
 }
 
 TEST(MainFormIntent, TheFilterBoxTakesTypingAndFiltersAfterTheDelay)

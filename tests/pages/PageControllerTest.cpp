@@ -619,12 +619,12 @@ TEST_F(Pages, DoubleClickOnAClockPlacesATimeCart)
         return l;
     };
     const Case cases[] = {
-        {"a lime target holding a file is kept: the first empty slot", {1, 2, 3, 4}, 3, true, 5, 6, true},
+        {"a lime target holding a file is overwritten", {1, 2, 3, 4}, 3, true, 3, 5, true},
         {"no target: the first empty slot", {1, 2, 4}, 2, false, 3, 5, true},
         {"the next empty slot comes after the target only", {1, 2, 4}, 6, true, 6, 7, true},
         {"no empty slot after it: no target", upTo(23), 24, true, 24, 24, false},
         {"full page without a target: nothing", upTo(24), 5, false, 0, 5, false},
-        {"full page with a target: nothing, the target stays", upTo(24), 7, true, 0, 7, true},
+        {"full page with a target: the target is overwritten", upTo(24), 7, true, 7, 7, false},
     };
     const QString folder = audio("a.mp3");
     for (const Case &c : cases) {
