@@ -4,9 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QFile>
+
 #include <cmath>
+#include <tuple>
 
 #include "browser/TFileListData.h"
+#include "metadata/TagFile.h"
 #include "platform/FileRename.h"
 #include "platform/MessageService.h"
 
@@ -117,6 +121,7 @@ void TagActions::carrega_tag()
     form_.lbl_tagduration->setText(QStringLiteral("00:00"));
     form_.lbl_tagkbps->setText(QStringLiteral(" kbps"));
     form_.lbl_tagkHz->setText(QStringLiteral(" Hz"));
+    shown_ = {};
     // Nothing of another file may be saved into this one.
     FileTag1.ResetData();
     FileTag2.ResetData();
@@ -152,6 +157,9 @@ void TagActions::carrega_tag()
         form_.ed_tagComment->setText(FileTag2.Comment());
         form_.ed_tagComposer->setText(FileTag2.Composer());
     }
+    shown_ = {form_.ed_tagTitle->text(),   form_.ed_tagArtist->text(),  form_.ed_tagAlbum->text(),
+              form_.ed_tagTrack->text(),   form_.ed_tagYear->text(),    form_.ed_tagComment->text(),
+              form_.ed_tagComposer->text()};
 }
 
 void TagActions::bt_saveTagClick()
@@ -166,25 +174,39 @@ void TagActions::bt_saveTagClick()
         messages_.error(QStringLiteral("'%1' is not a valid integer value").arg(form_.ed_tagTrack->text()));
         return;
     }
-    FileTag1.setTitle(form_.ed_tagTitle->text());
-    FileTag1.setArtist(form_.ed_tagArtist->text());
-    FileTag1.setAlbum(form_.ed_tagAlbum->text());
-    FileTag1.setYear(form_.ed_tagYear->text());
-    FileTag1.setComment(form_.ed_tagComment->text());
-    FileTag1.setTrack(quint8(track));
-    FileTag2.setTitle(form_.ed_tagTitle->text());
-    FileTag2.setArtist(form_.ed_tagArtist->text());
-    FileTag2.setAlbum(form_.ed_tagAlbum->text());
-    FileTag2.setYear(form_.ed_tagYear->text());
-    FileTag2.setTrack(quint16(track));
-    FileTag2.setComment(form_.ed_tagComment->text());
-    FileTag2.setComposer(form_.ed_tagComposer->text());
+    // A save changes only what was edited: each tag keeps its own value of a field left as shown
+    // (ID3v1 its artist where ID3v2 has none, ID3v2 its long or odd values); a tag the file did
+    // not have gets every field.
+    const bool v1Existed = FileTag1.Exists(), v2Existed = FileTag2.Exists();
+    auto edited = [this](QLineEdit *e, const QString &shown) { return e->text() != shown; };
+    const bool trackEdited = track != shown_.track.trimmed().toInt();
+    for (const auto &[e, shown, set1, set2] :
+         {std::tuple{form_.ed_tagTitle, shown_.title, &metadata::TID3v1::setTitle, &metadata::TID3v2::setTitle},
+          std::tuple{form_.ed_tagArtist, shown_.artist, &metadata::TID3v1::setArtist, &metadata::TID3v2::setArtist},
+          std::tuple{form_.ed_tagAlbum, shown_.album, &metadata::TID3v1::setAlbum, &metadata::TID3v2::setAlbum},
+          std::tuple{form_.ed_tagYear, shown_.year, &metadata::TID3v1::setYear, &metadata::TID3v2::setYear},
+          std::tuple{form_.ed_tagComment, shown_.comment, &metadata::TID3v1::setComment,
+                     &metadata::TID3v2::setComment}}) {
+        if (!v1Existed || edited(e, shown))
+            (FileTag1.*set1)(e->text());
+        if (!v2Existed || edited(e, shown))
+            (FileTag2.*set2)(e->text());
+    }
+    if (!v2Existed || edited(form_.ed_tagComposer, shown_.composer))
+        FileTag2.setComposer(form_.ed_tagComposer->text());
+    // ID3v1 holds track numbers up to 255 only.
+    if (!v1Existed || trackEdited)
+        FileTag1.setTrack(track >= 0 && track <= 255 ? quint8(track) : 0);
+    if (!v2Existed || trackEdited)
+        FileTag2.setTrack(track >= 0 && track <= 65535 ? quint16(track) : 0);
 
     // The worker gets copies: the window may be filled again before it is done.
     form_.setSaving(true);
     worker_ = std::thread([this, v1 = FileTag1, v2 = FileTag2, path = MP3Name]() mutable {
         QString error;
-        if (!v1.SaveToFile(path))
+        if (!metadata::userMayWrite(QFile::encodeName(path)))
+            error = QStringLiteral("Existing file %1 is not writable").arg(path);
+        else if (!v1.SaveToFile(path))
             error = QStringLiteral("Unable to save the ID3v1 tag of %1").arg(path);
         else if (!v2.SaveToFile(path))
             error = QStringLiteral("Unable to save the ID3v2 tag of %1").arg(path);

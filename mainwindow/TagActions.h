@@ -87,6 +87,10 @@ private:
     metadata::TMPEGaudio MPEGaudio;
     metadata::TID3v1 FileTag1;
     metadata::TID3v2 FileTag2;
+    // The edits as filled from the file: a field still showing this was not edited.
+    struct Shown {
+        QString title, artist, album, track, year, comment, composer;
+    } shown_;
     std::thread worker_;
 };
 

@@ -33,8 +33,12 @@ const char *const kGenres[TID3v1::kGenreCount] = {
     "Heavy Metal", "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue",
     "Salsa", "Trash Metal", "Anime", "JPop", "Synthpop"};
 
-// Text of a fixed-width field: trailing blanks and zero bytes go, inner zero bytes stay.
-QString fieldText(const char *p, int n) { return trimRight(platform::fromWindows1252(QByteArray(p, n))); }
+// Text of a fixed-width field: it ends at its first zero byte; trailing blanks go.
+QString fieldText(const char *p, int n)
+{
+    const qsizetype end = QByteArrayView(p, n).indexOf('\0');
+    return trimRight(platform::fromWindows1252(QByteArray(p, end < 0 ? n : end)));
+}
 
 QString fitted(const QString &value, int width) { return trimRight(value.left(width)); }
 
@@ -119,7 +123,8 @@ QByteArray TID3v1::BuildTagBlock() const
 {
     QByteArray block(kTagSize, '\0');
     auto put = [&block](int at, const QString &text, int width) {
-        const QByteArray bytes = platform::toWindows1252(text).left(width);
+        // Other readers take these bytes as Latin-1: what it cannot hold becomes "?".
+        const QByteArray bytes = toLatin1OrQuestion(text).left(width);
         std::memcpy(block.data() + at, bytes.constData(), size_t(bytes.size()));
     };
     std::memcpy(block.data(), "TAG", 3);

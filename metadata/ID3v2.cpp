@@ -1,9 +1,9 @@
 #include "ID3v2.h"
 
+#include "ID3v1.h"
 #include "ID3v2Writer.h"
 #include "TagFile.h"
 #include "TagText.h"
-#include "platform/TextCodec.h"
 
 namespace metadata {
 
@@ -18,26 +18,18 @@ const char *const kIdV23[kSlots] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCO
 const char *const kIdV22[kSlots] = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
                                     "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
 
-bool HasDescription(const QByteArray &comment)
+// Fills the slots from the frames read: the last frame of each identifier, and of the comments
+// the one the writer would replace.
+void StoreFrames(TagInfo &info, const QVector<ID3v2Frame> &frames, int version)
 {
-    if (comment.size() < 5)
-        return false;
-    const char enc = comment.at(0);
-    const qsizetype t = findTerminator(comment, 4, enc);
-    // A UTF-16 description may be a lone byte-order mark: empty all the same.
-    return !DecodeFrameText(QByteArray(1, enc) + comment.mid(4, t < 0 ? -1 : t - 4)).isEmpty();
-}
-
-void StoreFrame(TagInfo &info, const ID3v2Frame &frame, int version)
-{
-    if (frame.compressed || frame.encrypted || frame.data.isEmpty() || quint8(frame.data.at(0)) > 3)
-        return;
     const char *const *ids = version == 2 ? kIdV22 : kIdV23;
-    for (int i = 0; i < kSlots; ++i) {
-        if (frame.id == ids[i]) {
-            // Programs keep private data in comments with a description of their own; the
-            // comment proper has none, and such a frame never replaces it.
-            if (i == 6 && !info.Frame[i].isEmpty() && HasDescription(frame.data))
+    const qsizetype comment = shownComment(frames, version);
+    for (qsizetype n = 0; n < frames.size(); ++n) {
+        const ID3v2Frame &frame = frames[n];
+        if (!isReadableText(frame))
+            continue;
+        for (int i = 0; i < kSlots; ++i) {
+            if (frame.id != ids[i] || (i == 6 && n != comment))
                 continue;
             // The slot keeps the first 500 bytes and zero padding, as the reader always has.
             QByteArray slot = frame.data.left(kSlotData);
@@ -74,10 +66,34 @@ QString ParseYear(const TagInfo &info)
     return year.isEmpty() ? DecodeFrameText(info.Frame[12]).left(4) : year;
 }
 
+// "(17)", "(17)Rock", "17", "((text", "Relaxation..? :)": the text where there is one, else
+// the name of the first genre number.
 QString ParseGenre(const QString &text)
 {
-    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-    return close >= 0 ? text.mid(close + 1) : text;
+    QString rest = text, named;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (ok)
+        return TID3v1::GenreName(number).isEmpty() ? text : TID3v1::GenreName(number);
+    while (rest.startsWith(QLatin1Char('(')) && !rest.startsWith(QLatin1String("(("))) {
+        const qsizetype close = rest.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            break;
+        const QString ref = rest.mid(1, close - 1);
+        const int n = ref.toInt(&ok);
+        if (ok && named.isEmpty())
+            named = TID3v1::GenreName(n);
+        else if (ref == QLatin1String("RX") && named.isEmpty())
+            named = QStringLiteral("Remix");
+        else if (ref == QLatin1String("CR") && named.isEmpty())
+            named = QStringLiteral("Cover");
+        else if (!ok && ref != QLatin1String("RX") && ref != QLatin1String("CR"))
+            break;
+        rest = rest.mid(close + 1);
+    }
+    if (rest.startsWith(QLatin1String("((")))
+        rest.remove(0, 1);
+    return rest.isEmpty() ? named : rest;
 }
 
 }  // namespace
@@ -95,6 +111,7 @@ void TID3v2::ResetData()
     for (QString *s : {&FTitle, &FArtist, &FAlbum, &FTrackString, &FYear, &FGenre, &FComment, &FComposer,
                        &FEncoder, &FCopyright, &FLanguage, &FLink})
         s->clear();
+    FRead = {};
 }
 
 bool TID3v2::ReadFromFile(const QString &FileName)
@@ -113,8 +130,9 @@ bool TID3v2::ReadFromFile(const QString &FileName)
         return true;
 
     // A read error ends the walk quietly; the frames seen so far count.
-    walkFrames(file, info, FSize, kSlotData,
-               [&info](const ID3v2Frame &f) { StoreFrame(info, f, info.Version); });
+    QVector<ID3v2Frame> frames;
+    walkFrames(file, info, FSize, kSlotData, [&frames](const ID3v2Frame &f) { frames.append(f); });
+    StoreFrames(info, frames, info.Version);
 
     auto text = [&info](int slot) { return DecodeFrameText(info.Frame[slot - 1]); };
     FTitle = text(1);
@@ -136,38 +154,50 @@ bool TID3v2::ReadFromFile(const QString &FileName)
     FEncoder = text(9);
     FCopyright = text(10);
     FLanguage = text(11);
+    FRead = {FTitle, FArtist, FAlbum, FYear, FGenre, FComment, FComposer, FEncoder, FCopyright, FLanguage, FLink, FTrack};
     return true;
-}
-
-void TID3v2::fillSlots(TagInfo &info) const
-{
-    auto put = [&info](int slot, const QString &value) {
-        if (!value.isEmpty())
-            info.Frame[slot - 1] = encodeFrameText(value);
-    };
-    put(1, FTitle);
-    put(2, FArtist);
-    put(3, FAlbum);
-    if (FTrack != 0)
-        put(4, QString::number(FTrack));
-    put(5, FYear);
-    put(6, FGenre);
-    if (!FComment.isEmpty())
-        info.Frame[6] = encodeFrameStrings(QStringLiteral("eng"), {QString(), FComment});
-    put(8, FComposer);
-    put(9, FEncoder);
-    put(10, FCopyright);
-    put(11, FLanguage);
-    // A link is always Windows-1252 text after an empty description.
-    if (!FLink.isEmpty())
-        info.Frame[11] = QByteArray(2, '\0') + platform::toWindows1252(FLink);
 }
 
 bool TID3v2::SaveToFile(const QString &FileName)
 {
-    TagInfo info;
-    fillSlots(info);
-    return ID3v2Writer(fs()).WriteTag(FileName, info, kIdV23);
+    // Only what changed since the read is written; every other frame goes over as it was.
+    TagEdit edit;
+    auto text = [&edit](quint32 field, const char *id, const QString &now, const QString &was) {
+        if (now == was)
+            return;
+        edit.changed |= field;
+        if (!now.isEmpty())
+            edit.frames.append({QByteArray(id), encodeFrameText(now)});
+    };
+    text(TagEdit::Title, "TIT2", FTitle, FRead.title);
+    text(TagEdit::Artist, "TPE1", FArtist, FRead.artist);
+    text(TagEdit::Album, "TALB", FAlbum, FRead.album);
+    if (FTrack != FRead.track) {
+        // The total of "7/12" stays with a new number.
+        const qsizetype slash = FTrackString.indexOf(QLatin1Char('/'));
+        const QString total = slash >= 0 ? FTrackString.mid(slash) : QString();
+        edit.changed |= TagEdit::Track;
+        if (FTrack != 0)
+            edit.frames.append({"TRCK", encodeFrameText(QString::number(FTrack) + total)});
+    }
+    text(TagEdit::Year, "TYER", FYear, FRead.year);
+    text(TagEdit::Genre, "TCON", FGenre, FRead.genre);
+    if (FComment != FRead.comment) {
+        edit.changed |= TagEdit::Comment;
+        if (!FComment.isEmpty())
+            edit.frames.append({"COMM", encodeFrameStrings(QStringLiteral("eng"), {QString(), FComment})});
+    }
+    text(TagEdit::Composer, "TCOM", FComposer, FRead.composer);
+    text(TagEdit::Encoder, "TENC", FEncoder, FRead.encoder);
+    text(TagEdit::Copyright, "TCOP", FCopyright, FRead.copyright);
+    text(TagEdit::Language, "TLAN", FLanguage, FRead.language);
+    if (FLink != FRead.link) {
+        edit.changed |= TagEdit::Link;
+        // A link is Latin-1 text after an empty description.
+        if (!FLink.isEmpty())
+            edit.frames.append({"WXXX", QByteArray(2, '\0') + toLatin1OrQuestion(FLink)});
+    }
+    return ID3v2Writer(fs()).WriteTag(FileName, edit);
 }
 
 bool TID3v2::RemoveFromFile(const QString &FileName) { return ID3v2Writer(fs()).RewriteWithoutTag(FileName); }

@@ -1,6 +1,7 @@
 #pragma once
 // The ID3v2 tag at the start of an audio file: read from versions 2.2, 2.3 and 2.4 into a fixed
-// set of text fields, written back as version 2.3.
+// set of text fields, written back as version 2.3. A save writes the fields changed since the
+// read; the other frames go over as they were.
 #include "ID3v2Frames.h"
 
 #include <QString>
@@ -54,8 +55,11 @@ public:
     static constexpr qint64 kCopyBlock = 1048576;
 
 private:
+    struct Fields {
+        QString title, artist, album, year, genre, comment, composer, encoder, copyright, language, link;
+        quint16 track = 0;
+    };
     TagFileSystem &fs() const;
-    void fillSlots(TagInfo &info) const;
 
     TagFileSystem *Ffs;
     bool FExists = false;
@@ -65,6 +69,7 @@ private:
     quint16 FTrack = 0;
     QString FTrackString;
     QString FYear, FGenre, FComment, FComposer, FEncoder, FCopyright, FLanguage, FLink;
+    Fields FRead;  // the fields as read, to tell what a save changes
 };
 
 }  // namespace metadata

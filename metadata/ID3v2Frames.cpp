@@ -257,6 +257,10 @@ const IdPair kV22Ids[] = {
     {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
     {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
     {"WXX", "WXXX"},
+    // iTunes' own version 2.2 frames, named as the common tag libraries name them.
+    {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSA", "TSOA"}, {"TSP", "TSOP"}, {"TS2", "TSO2"}, {"TSC", "TSOC"},
+    {"TDS", "TDES"}, {"TKW", "TKWD"}, {"TCT", "TCAT"}, {"TID", "TGID"}, {"WFD", "WFED"}, {"MVN", "MVNM"},
+    {"MVI", "MVIN"}, {"GP1", "GRP1"}, {"PCS", "PCST"},
 };
 
 // A version 2.2 picture names its image format in three letters; version 2.3 uses a MIME type.
@@ -336,6 +340,38 @@ QByteArray v23IdOf(const QByteArray &v22Id)
             return QByteArray(p.v23);
     }
     return {};
+}
+
+QByteArray v23IdOf(const ID3v2Frame &frame, int version) { return version == 2 ? v23IdOf(frame.id) : frame.id; }
+
+bool isReadableText(const ID3v2Frame &frame)
+{
+    return !frame.compressed && !frame.encrypted && !frame.data.isEmpty() && quint8(frame.data.at(0)) <= 3;
+}
+
+QString descriptionOf(const QByteArray &data, bool withLanguage)
+{
+    if (data.isEmpty())
+        return {};
+    const char enc = data.at(0);
+    const int skip = withLanguage ? 4 : 1;
+    const qsizetype t = findTerminator(data, skip, enc);
+    return DecodeFrameText(QByteArray(1, enc) + data.mid(skip, t < 0 ? -1 : t - skip));
+}
+
+qsizetype shownComment(const QVector<ID3v2Frame> &frames, int version)
+{
+    qsizetype plain = -1, described = -1;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (v23IdOf(frames[i], version) != "COMM" || !isReadableText(frames[i]))
+            continue;
+        const QString description = descriptionOf(frames[i].data, true);
+        if (description.isEmpty())
+            plain = i;
+        else if (described < 0 && !description.startsWith(QLatin1String("iTun")))
+            described = i;
+    }
+    return plain >= 0 ? plain : described;
 }
 
 QByteArray frameAsV23(const ID3v2Frame &frame, int fromVersion)

@@ -2,6 +2,8 @@
 // The ID3v2 tag header and the walk over a tag's frames (versions 2.2, 2.3 and 2.4), shared by
 // the reader and by the writer, which carries unknown frames over into the tag it writes.
 #include <QByteArray>
+#include <QString>
+#include <QVector>
 #include <functional>
 
 namespace metadata {
@@ -58,5 +60,15 @@ void appendBe32(QByteArray &out, quint32 v);
 
 // The version 2.3 identifier of a version 2.2 one, empty when there is none.
 QByteArray v23IdOf(const QByteArray &v22Id);
+// A frame's identifier as version 2.3 names it.
+QByteArray v23IdOf(const ID3v2Frame &frame, int version);
+// Neither compressed nor encrypted, with a known text encoding.
+bool isReadableText(const ID3v2Frame &frame);
+// The description of a comment (after its language) or link frame.
+QString descriptionOf(const QByteArray &data, bool withLanguage);
+// The comment frame the reader shows and the writer replaces: the last one without a
+// description, else the first whose description is not a player's private data (iTunNORM,
+// iTunSMPB, iTunes_CDDB_* ...); -1 when there is none.
+qsizetype shownComment(const QVector<ID3v2Frame> &frames, int version);
 
 }  // namespace metadata

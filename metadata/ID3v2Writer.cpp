@@ -1,12 +1,15 @@
 #include "ID3v2Writer.h"
 
+#include "ID3v1.h"
 #include "ID3v2.h"
+#include "MPEGaudio.h"
 #include "TagFile.h"
 #include "TagText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +17,6 @@
 namespace metadata {
 
 namespace {
-
-constexpr int kWrittenSlots = 12;  // slots 13-16 are read but never written
-constexpr int kYearSlot = 4;
-constexpr int kRecordingTimeSlot = 12;  // the year's second choice
 
 // The file a save writes: symbolic links resolved, so the link itself stays a link.
 QByteArray targetPath(const QString &FileName)
@@ -43,65 +42,107 @@ bool followsCleanly(TagFile &file, qint64 at)
     return n == 3 && b[0] == 'I' && b[1] == 'D' && b[2] == '3';
 }
 
-// Description of a comment (with language) or link frame, and the comment's language.
-QString descriptionOf(const QByteArray &data, bool withLanguage, QByteArray *language)
+// Where the audio starts at or after `from`: the first MPEG frame header that another frame of
+// the same stream follows (or the ID3v1 tag, or the file's end). -1 when none is found within
+// kAudioSearch bytes.
+constexpr qint64 kAudioSearch = 1 << 20;
+qint64 findAudio(TagFile &file, qint64 from)
 {
-    if (data.isEmpty())
-        return {};
-    const char enc = data.at(0);
-    const int skip = withLanguage ? 4 : 1;
-    if (language)
-        *language = data.mid(1, 3);
-    const qsizetype t = findTerminator(data, skip, enc);
-    return DecodeFrameText(QByteArray(1, enc) + data.mid(skip, t < 0 ? -1 : t - skip));
+    const qint64 last = qMin(file.size() - 4, from + kAudioSearch);
+    for (qint64 p = from; p <= last; ++p) {
+        quint8 h[4];
+        if (file.readAt(p, reinterpret_cast<char *>(h), 4) != 4)
+            return -1;
+        if (h[0] != 0xFF || !TMPEGaudio::HeaderIsValid(h))
+            continue;
+        const FrameData f = TMPEGaudio::UnpackHeader(h);
+        const qint64 next = p + TMPEGaudio::FrameLengthOf(f);
+        if (next <= p + 4)
+            continue;
+        if (next == file.size())
+            return p;
+        quint8 n[4] = {0, 0, 0, 0};
+        if (file.readAt(next, reinterpret_cast<char *>(n), 4) < 3)
+            continue;
+        if (n[0] == 'T' && n[1] == 'A' && n[2] == 'G' && next + TID3v1::kTagSize == file.size())
+            return p;
+        // Same version, layer and sample rate.
+        if (TMPEGaudio::HeaderIsValid(n) && (n[1] & 0xFE) == (h[1] & 0xFE) && (n[2] & 0x0C) == (h[2] & 0x0C))
+            return p;
+    }
+    return -1;
 }
 
-bool readable(const ID3v2Frame &f)
-{
-    return !f.compressed && !f.encrypted && !f.data.isEmpty() && quint8(f.data.at(0)) <= 3;
-}
-
-// Frames of the old tag in version 2.3 framing, without those the new tag replaces: the slots
-// it writes, of comments and links the one the reader showed and those with the new frame's
-// own description, and a recording time whose year is not the year written (other tools show
-// it before the year frame, so an edited or cleared year would seem not to have been saved).
-bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *const *slotIds,
-                QByteArray &kept)
+// Frames of the old tag in version 2.3 framing, without those of the fields the save changes.
+// The comment (and link) of a field is the one the reader shows, and those without a
+// description in the language written; a year goes with its day and time. Version 2.4's
+// recording time becomes the year, day and time of version 2.3, or goes where a year frame
+// stands beside it.
+bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const TagEdit &edit, QByteArray &kept)
 {
     QVector<ID3v2Frame> frames;
     if (!walkFrames(file, info, tagSize, -1, [&frames](const ID3v2Frame &f) { frames.append(f); }))
         return false;
     const int version = info.Version;
-    auto idOf = [version](const ID3v2Frame &f) { return version == 2 ? v23IdOf(f.id) : f.id; };
-    const QString year = DecodeFrameText(info.Frame[kYearSlot]);
-    qsizetype shownComment = -1, shownLink = -1;
+    const qsizetype comment = shownComment(frames, version);
+    qsizetype link = -1;
+    bool hasYear = false;
     for (qsizetype i = 0; i < frames.size(); ++i) {
-        if (!readable(frames[i]))
-            continue;
-        const QByteArray id = idOf(frames[i]);
-        if (id == "COMM")
-            shownComment = i;
-        else if (id == "WXXX")
-            shownLink = i;
+        const QByteArray id = v23IdOf(frames[i], version);
+        if (id == "WXXX" && isReadableText(frames[i]))
+            link = i;
+        hasYear = hasYear || id == "TYER";
     }
+    static const QPair<const char *, quint32> kFields[] = {
+        {"TIT2", TagEdit::Title},     {"TPE1", TagEdit::Artist},   {"TALB", TagEdit::Album},
+        {"TRCK", TagEdit::Track},     {"TYER", TagEdit::Year},     {"TDAT", TagEdit::Year},
+        {"TIME", TagEdit::Year},      {"TDRC", TagEdit::Year},     {"TCON", TagEdit::Genre},
+        {"TCOM", TagEdit::Composer},  {"TENC", TagEdit::Encoder},  {"TCOP", TagEdit::Copyright},
+        {"TLAN", TagEdit::Language},
+    };
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const ID3v2Frame &f = frames[i];
-        const QByteArray id = idOf(f);
-        bool replaced = false;
+        const QByteArray id = v23IdOf(f, version);
+        quint32 field = 0;
         if (id == "COMM") {
-            QByteArray lang;
-            replaced = i == shownComment ||
-                       (readable(f) && descriptionOf(f.data, true, &lang).isEmpty() && lang == "eng");
+            const bool plainEnglish = isReadableText(f) && descriptionOf(f.data, true).isEmpty() && f.data.mid(1, 3) == "eng";
+            field = i == comment || plainEnglish ? quint32(TagEdit::Comment) : 0u;
         } else if (id == "WXXX") {
-            replaced = i == shownLink || (readable(f) && descriptionOf(f.data, false, nullptr).isEmpty());
-        } else if (id == slotIds[kRecordingTimeSlot]) {
-            replaced = !readable(f) || DecodeFrameText(f.data).left(4) != year;
+            field = i == link || (isReadableText(f) && descriptionOf(f.data, false).isEmpty()) ? quint32(TagEdit::Link) : 0u;
         } else {
-            for (int s = 0; s < kWrittenSlots && !replaced; ++s)
-                replaced = id == slotIds[s];
+            for (const auto &[fid, fbit] : kFields)
+                field = id == fid ? fbit : field;
         }
-        if (replaced || !f.complete)
+        if ((edit.changed & field) || !f.complete)
             continue;
+        if (id == "TDRC") {
+            if (hasYear || !isReadableText(f))
+                continue;
+            // "2004-05-06T10:00" as TYER 2004, TDAT 0605, TIME 1000.
+            const QString t = DecodeFrameText(f.data);
+            auto part = [&t](int at, int n) {
+                const QString p = t.mid(at, n);
+                bool ok = false;
+                p.toInt(&ok);
+                return ok && p.size() == n ? p : QString();
+            };
+            const QString year = part(0, 4), month = part(5, 2), day = part(8, 2), hour = part(11, 2), minute = part(14, 2);
+            auto add = [&kept](const char *fid, const QString &text) {
+                const QByteArray content = encodeFrameText(text);
+                kept += fid;
+                appendBe32(kept, quint32(content.size()));
+                kept.append(2, '\0');
+                kept += content;
+            };
+            if (year.isEmpty())
+                continue;
+            add("TYER", year);
+            if (!month.isEmpty() && !day.isEmpty())
+                add("TDAT", day + month);
+            if (!hour.isEmpty() && !minute.isEmpty())
+                add("TIME", hour + minute);
+            continue;
+        }
         kept += frameAsV23(f, version);
     }
     return true;
@@ -109,9 +150,8 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const char *
 
 // Decides where the new tag goes and how much padding it gets, and returns its 10-byte header;
 // empty when the tag would be too large for the size field. a: header and frames in bytes.
-QByteArray BuildTagHeader(TagInfo &info, qint64 a, bool oldSizeTrusted)
+QByteArray BuildTagHeader(TagInfo &info, qint64 a, qint64 oldSize, bool oldSizeTrusted)
 {
-    const qint64 oldSize = info.hasID3() ? TagSizeOf(info) : 0;
     // The program's own frames aim at 4096 bytes; carried-over frames that need more get room
     // to spare so that the next save fits in place again.
     const qint64 target = a <= TID3v2::kTagBudget ? TID3v2::kTagBudget : (a + 2048 + 4095) / 4096 * 4096;
@@ -128,11 +168,14 @@ QByteArray BuildTagHeader(TagInfo &info, qint64 a, bool oldSizeTrusted)
 
 }  // namespace
 
-bool ID3v2Writer::WriteTag(const QString &FileName, TagInfo &info, const char *const *slotIds)
+bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
 {
     const QByteArray path = targetPath(FileName);
     TagFile file;
+    TagInfo info;
     if (path.isEmpty() || !file.open(QFile::decodeName(path)))
+        return false;
+    if (!userMayWrite(path))
         return false;
     ReadTagHeader(file, info);  // a file without a readable header simply has no old tag
     info.FileSize = file.size();
@@ -141,22 +184,33 @@ bool ID3v2Writer::WriteTag(const QString &FileName, TagInfo &info, const char *c
 
     QByteArray kept;
     if (hasTag && oldSize > 0 && info.Version >= 2 && info.Version <= 4 &&
-        !keptFrames(file, info, oldSize, slotIds, kept))
+        !keptFrames(file, info, oldSize, edit, kept))
         return false;
 
     QByteArray frames;
-    for (int i = 0; i < 16; ++i) {
-        const QByteArray &slot = info.Frame[i];
-        if (slot.isEmpty())
-            continue;
-        frames += slotIds[i];
-        appendBe32(frames, quint32(slot.size()));
+    for (const auto &[id, content] : edit.frames) {
+        frames += id;
+        appendBe32(frames, quint32(content.size()));
         frames.append(2, '\0');
-        frames += slot;
+        frames += content;
     }
 
-    const bool trusted = hasTag && oldSize > 0 && followsCleanly(file, oldSize);
-    const QByteArray header = BuildTagHeader(info, 10 + kept.size() + frames.size(), trusted);
+    // The old tag's padding and whatever junk follows it go with it, up to the first audio
+    // frame; another tag right after it stays.
+    bool trusted = hasTag && oldSize > 0;
+    qint64 audioStart = oldSize;
+    if (trusted) {
+        uchar next[3] = {0, 0, 0};
+        const qint64 got = file.readAt(oldSize, reinterpret_cast<char *>(next), 3);
+        const bool cleanStart = got == 0 || (got == 3 && std::memcmp(next, "ID3", 3) == 0) ||
+                                (got >= 2 && next[0] == 0xFF && (next[1] & 0xE0) == 0xE0);
+        const qint64 audio = cleanStart ? -1 : findAudio(file, oldSize);
+        if (audio >= 0)
+            audioStart = audio;
+        else
+            trusted = followsCleanly(file, oldSize);
+    }
+    const QByteArray header = BuildTagHeader(info, 10 + kept.size() + frames.size(), trusted ? audioStart : 0, trusted);
     if (header.isEmpty())
         return false;
     QByteArray tag = header;
@@ -167,7 +221,7 @@ bool ID3v2Writer::WriteTag(const QString &FileName, TagInfo &info, const char *c
     if (!info.NeedRewrite)
         return OverwriteTag(path, tag);
     // Without a trusted old size the whole old content follows the new tag.
-    return RewriteWithTag(path, tag, trusted ? oldSize : 0);
+    return RewriteWithTag(path, tag, trusted ? audioStart : 0);
 }
 
 bool ID3v2Writer::RewriteWithoutTag(const QString &FileName)

@@ -148,22 +148,27 @@ bool writeAllAt(TagFileSystem &fs, int fd, const char *data, qint64 n, qint64 of
     return true;
 }
 
-WritableFile::WritableFile(TagFileSystem &fs, const QByteArray &path) : fs_(fs), path_(path)
+bool userMayWrite(const QByteArray &path)
 {
     struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    oldMode_ = st.st_mode & 07777;
-    if (!(oldMode_ & S_IWUSR)) {
-        if (!fs_.setMode(path, oldMode_ | S_IWUSR))
-            return;
-        modeChanged_ = true;
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0) {
+        errno = EACCES;
+        return false;
     }
+    return true;
+}
+
+WritableFile::WritableFile(TagFileSystem &fs, const QByteArray &path) : fs_(fs)
+{
+    if (!userMayWrite(path))
+        return;
     fd_ = fs_.openReadWrite(path);
     if (fd_ >= 0) {
-        struct stat st2;
-        if (::fstat(fd_, &st2) == 0)
-            size_ = st2.st_size;
+        struct stat st;
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = st.st_size;
     }
 }
 
@@ -171,8 +176,6 @@ WritableFile::~WritableFile()
 {
     if (fd_ >= 0)
         fs_.close(fd_);
-    if (modeChanged_)
-        fs_.setMode(path_, oldMode_);
 }
 
 }  // namespace metadata

@@ -52,11 +52,14 @@ public:
     static TagFileSystem &system();
 };
 
+// True when the user may replace the file: the system grants write access and the file has a
+// write bit (root is granted access to read-only files too). Else errno is EACCES.
+bool userMayWrite(const QByteArray &path);
+
 // Writes all n bytes (repeating short writes); false when any write fails.
 bool writeAllAt(TagFileSystem &fs, int fd, const char *data, qint64 n, qint64 offset);
 
-// Opens a file for writing the way the writers need it: when the owner cannot write it, the
-// owner's write bit is set for the duration and the old mode restored by the destructor.
+// Opens a file the user may write (see userMayWrite) for writing in place.
 class WritableFile {
 public:
     WritableFile(TagFileSystem &fs, const QByteArray &path);
@@ -68,11 +71,8 @@ public:
 
 private:
     TagFileSystem &fs_;
-    QByteArray path_;
     int fd_ = -1;
     qint64 size_ = 0;
-    mode_t oldMode_ = 0;
-    bool modeChanged_ = false;
 };
 
 }  // namespace metadata

@@ -65,7 +65,8 @@ QString decodeString(char encoding, const char *p, qsizetype n)
             p += 2, n -= 2;
             bigEndian = true;
         }
-        return decodeUtf16(p, n, bigEndian);
+        text = decodeUtf16(p, n, bigEndian);
+        break;
     }
     case 2:
         text = decodeUtf16(p, n, true);
@@ -75,11 +76,15 @@ QString decodeString(char encoding, const char *p, qsizetype n)
         text = QString::fromUtf8(p, end < 0 ? n : end);
         break;
     }
-    default:
-        // Zero bytes inside Windows-1252 text stay, as they always have.
-        return platform::fromWindows1252(QByteArray(p, n));
+    default: {
+        // Text ends at its first zero byte, whatever follows it.
+        const qsizetype end = QByteArrayView(p, n).indexOf('\0');
+        text = platform::fromWindows1252(QByteArray(p, end < 0 ? n : end));
+        break;
     }
-    if (text.startsWith(QChar(0xFEFF)))
+    }
+    // A byte-order mark inside the text (written twice, or in the wrong place) is no character.
+    while (text.startsWith(QChar(0xFEFF)) || text.startsWith(QChar(0xFFFE)))
         text.remove(0, 1);
     return text;
 }
@@ -89,19 +94,22 @@ QString DecodeFrameText(const QByteArray &data)
     if (data.isEmpty())
         return {};
     const char enc = data.at(0);
-    if (enc >= 1 && enc <= 3)
+    // An unknown encoding byte is read as the first character of Windows-1252 text.
+    if (enc >= 0 && enc <= 3)
         return trimBoth(decodeString(enc, data.constData() + 1, data.size() - 1));
-    // The encoding byte and the zero padding go with the trimming.
-    return trimBoth(platform::fromWindows1252(data));
+    return trimBoth(decodeString(0, data.constData(), data.size()));
 }
 
 namespace {
 
-bool fits1252(const QString &text)
+// Encoding 0 is Latin-1 to every other reader: characters that only Windows-1252 has
+// (’ “ ” — € ™ ...) would show as control codes there, so they go as UTF-16.
+bool fitsLatin1(const QString &text)
 {
     for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return platform::isWindows1252Lossless(text);
+        const char16_t u = c.unicode();
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0))
+            return false;
     }
     return true;
 }
@@ -125,12 +133,12 @@ QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &tex
 {
     bool legacy = !utf16Only;
     for (const QString &t : texts)
-        legacy = legacy && fits1252(t);
+        legacy = legacy && fitsLatin1(t);
     QByteArray out(1, legacy ? '\0' : '\1');
     out += prefixLatin.toLatin1();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (legacy) {
-            out += platform::toWindows1252(texts.at(i));
+            out += texts.at(i).toLatin1();
             if (i + 1 < texts.size())
                 out.append('\0');
         } else {
@@ -138,6 +146,19 @@ QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &tex
             if (i + 1 < texts.size())
                 out.append("\0\0", 2);
         }
+    }
+    return out;
+}
+
+QByteArray toLatin1OrQuestion(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;  // one character, one question mark
+        out.append(u > 0xFF || (u >= 0x80 && u < 0xA0) ? '?' : char(u));
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Text of tag fields: trimming as the tags have always been trimmed, and the four ID3v2 text
-// encodings (0 Windows-1252, 1 UTF-16 with BOM, 2 UTF-16BE, 3 UTF-8).
+// encodings (0 Latin-1, read as Windows-1252, 1 UTF-16 with BOM, 2 UTF-16BE, 3 UTF-8).
 #include <QByteArray>
 #include <QString>
 
@@ -18,13 +18,17 @@ QString decodeString(char encoding, const char *p, qsizetype n);
 // (UTF-16 terminators only at even offsets) and is trimmed at both ends.
 QString DecodeFrameText(const QByteArray &data);
 
-// Encoding byte and bytes of a text: Windows-1252 (0) when that loses nothing, else UTF-16
-// with the BOM FF FE (1).
+// Text ends at its first zero character in every encoding.
+// Encoding byte and bytes of a text: Latin-1 (0) when that loses nothing, else UTF-16 with the
+// BOM FF FE (1).
 QByteArray encodeFrameText(const QString &text);
 // The same for a sequence of strings that share one encoding byte (description and value).
 // Every string but the last gets its terminator.
 // utf16Only: always encoding 1, for text whose readers may not share our Windows-1252.
 QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts, bool utf16Only = false);
+
+// Latin-1 bytes, "?" for each character Latin-1 cannot hold (the C1 controls included).
+QByteArray toLatin1OrQuestion(const QString &text);
 
 // Length in bytes of a terminator for the encoding byte.
 inline int terminatorSize(char encoding) { return (encoding == 1 || encoding == 2) ? 2 : 1; }

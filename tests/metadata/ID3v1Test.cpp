@@ -67,15 +67,19 @@ TEST(ID3v1, ReadsVersionCommentAndTrackByTheBytesBeforeTheGenre)
     }
 }
 
-TEST(ID3v1, KeepsInnerZeroBytesAndDropsTrailingOnes)
+TEST(ID3v1, TextEndsAtItsFirstZeroByte)
 {
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
     zvtest::writeFile(f, kAudio + block(QByteArray("abc\0def  ", 9), "x", 0, 0, char(255)));
     TID3v1 t;
     ASSERT_TRUE(t.ReadFromFile(f));
-    EXPECT_EQ(t.Title(), QString::fromLatin1("abc\0def", 7));
+    EXPECT_EQ(t.Title(), "abc");
     EXPECT_EQ(t.Genre(), "");
+    // A save writes what was shown, nothing of what hid behind the zero.
+    ASSERT_TRUE(t.SaveToFile(f));
+    EXPECT_EQ(zvtest::readFile(f).mid(kAudio.size() + 3, 30), QByteArray("abc") + QByteArray(27, '\0'));
+    EXPECT_EQ(zvtest::readFile(f).size(), kAudio.size() + 128);
 }
 
 TEST(ID3v1, FileWithoutTagReadsResetFieldsAndShortFileFails)
@@ -156,23 +160,23 @@ QFile::Permissions storedMode(const QString &f)
 }
 }  // namespace
 
-TEST(ID3v1, WritesIntoReadOnlyFileAndRestoresItsMode)
+TEST(ID3v1, ReadOnlyFileIsRefusedAndLeftAsItWas)
 {
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
-    zvtest::writeFile(f, kAudio);
-    QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup);
-    TID3v1 t;
-    t.setTitle("Kept");
-    ASSERT_TRUE(t.SaveToFile(f));
-    EXPECT_EQ(QFileInfo(f).size(), kAudio.size() + 128);
-    EXPECT_EQ(storedMode(f), QFile::ReadOwner | QFile::ReadGroup);
-    ASSERT_TRUE(t.RemoveFromFile(f));
-    EXPECT_EQ(zvtest::readFile(f), kAudio);
-    EXPECT_EQ(storedMode(f), QFile::ReadOwner | QFile::ReadGroup);
-    // No tag: nothing to remove, nothing touched.
-    ASSERT_TRUE(t.RemoveFromFile(f));
-    EXPECT_EQ(zvtest::readFile(f), kAudio);
+    const QByteArray tagged = kAudio + block("Old", "x", 0, 0, char(17));
+    for (const QByteArray &before : {kAudio, tagged}) {
+        zvtest::writeFile(f, before);
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup);
+        TID3v1 t;
+        t.setTitle("Refused");
+        EXPECT_FALSE(t.SaveToFile(f));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(t.RemoveFromFile(f), before == kAudio);  // nothing to remove is no failure
+        EXPECT_EQ(zvtest::readFile(f), before);
+        EXPECT_EQ(storedMode(f), QFile::ReadOwner | QFile::ReadGroup);
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 namespace {

@@ -131,7 +131,7 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Track(), 0);
              EXPECT_EQ(t.TrackString(), "A1");
-             EXPECT_EQ(t.Genre(), "");
+             EXPECT_EQ(t.Genre(), "Rock");
          }},
         {"second choices: recording time, original artist, content group, original album",
          tag(4, textFrame(4, "TDRC", "2004-05-06T10:00") + textFrame(4, "TOPE", "Orig") +

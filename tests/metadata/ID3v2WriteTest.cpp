@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "MetadataFixtures.h"
@@ -109,6 +110,7 @@ TEST(ID3v2Write, PlacesTheTagInPlaceOrByRewriting)
         bool inPlace;
         QByteArray keptBefore;  // old bytes expected between the new tag and the audio
     };
+    const QByteArray junk = QByteArray(38 * 1024, '\0').replace(100, 5, "junk!") + QByteArray(300, 'j');
     const QByteArray beyond = QByteArray("ID3\x03\0\0\0\0\x7F\x7F", 10) + oldFrames;
     // Size field says 30 bytes, but the frames and padding go on: 30 bytes in lies "Old artist".
     const QByteArray corrupt = tag(3, oldFrames, 200).replace(6, 4, mdtest::synchsafe(20));
@@ -118,7 +120,12 @@ TEST(ID3v2Write, PlacesTheTagInPlaceOrByRewriting)
         {"too small: rewritten to 4096", tag(3, textFrame(3, "TIT2", "Old"), 0), 4096, false, {}},
         {"no tag: grows by 4096", {}, 4096, false, {}},
         {"size beyond the file: old content kept", beyond, 4096, false, beyond},
-        {"size pointing into the frames: old content kept", corrupt, 4096, false, corrupt},
+        // The audio begins where the junk ends: the tag takes the room up to it.
+        {"size pointing into the frames: the rest goes as junk", corrupt, corrupt.size(), true, {}},
+        {"zero padding beyond the size: taken as room", tag(3, oldFrames, 0) + QByteArray(1000, '\0'), 1000 + 10 + oldFrames.size(), true, {}},
+        {"38 KB of junk after the tag: rewritten to 4096", tag(3, oldFrames, 0) + junk, 4096, false, {}},
+        {"another tag after the tag: kept", tag(3, textFrame(3, "TIT2", "Old"), 0) + tag(4, oldFrames, 10), 4096, false,
+         tag(4, oldFrames, 10)},
     };
     zvtest::TempDir dir;
     for (const Row &row : rows) {
@@ -150,7 +157,19 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
     zvtest::writeFile(f, kAudio);
-    QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A file without any write bit is refused, whether it would be rewritten or written in place.
+    for (const QByteArray &before : {kAudio, tag(3, textFrame(3, "TIT2", "Old"), 4000) + kAudio}) {
+        zvtest::writeFile(f, before);
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        TID3v2 t;
+        t.setTitle("Refused");
+        EXPECT_FALSE(t.SaveToFile(f));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(zvtest::readFile(f), before);
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    zvtest::writeFile(f, kAudio);
+    QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QString link = dir.file("link.mp3");
     ASSERT_TRUE(QFile::link(f, link));
     TID3v2 t;
@@ -158,7 +177,7 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     ASSERT_TRUE(t.SaveToFile(link));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFile::permissions(f) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     TID3v2 r;
     ASSERT_TRUE(r.ReadFromFile(f));
     EXPECT_EQ(r.Title(), "Through the link");
@@ -182,14 +201,12 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     QFile::remove(f + "~");
     QFile::remove(g + "~");
 
-    // The next save fits in place, also into the read-only file.
+    // The next save fits in place.
     t.setTitle("Again");
     ASSERT_TRUE(t.SaveToFile(f));
     ASSERT_TRUE(r.ReadFromFile(link));
     EXPECT_EQ(r.Title(), "Again");
     EXPECT_EQ(QFileInfo(f).size(), 4096 + kAudio.size());
-    EXPECT_EQ(QFile::permissions(f) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 }
 
@@ -346,23 +363,27 @@ TEST(ID3v2Write, Version22FramesTakeTheirVersion23Form)
     EXPECT_FALSE(newTag.contains("Old"));
 }
 
-TEST(ID3v2Write, RecordingTimeThatContradictsTheYearWrittenIsDropped)
+TEST(ID3v2Write, Version23GetsItsOwnDateFramesOnly)
 {
-    // Other tools show the recording time before the year frame: one that names another year
-    // would make an edited or cleared year look unsaved.
+    // Version 2.3 dates are TYER (+ TDAT day and month, + TIME): a recording time beside them
+    // would be a second date, and a day beside an edited year a stale one.
     const QByteArray v24 = tag(4, textFrame(4, "TIT2", "T") + textFrame(4, "TDRC", "2004-05-06T10:00"), 100);
     const QByteArray v23 = tag(3, textFrame(3, "TIT2", "T") + textFrame(3, "TYER", "1990") + textFrame(3, "TDRC", "2004"), 100);
+    const QByteArray v22 = tag(2, textFrame(2, "TT2", "T") + textFrame(2, "TYE", "1990") + textFrame(2, "TDA", "0605"), 100);
     struct Row {
         const char *name;
         QByteArray oldTag;
         QString year;  // what the operator leaves in the year field
-        QByteArray keptTdrc;
+        QByteArray dates;  // the date frames of the new tag, in order
     };
     const Row rows[] = {
-        {"year edited", v24, "2010", {}},
-        {"year cleared", v24, "", {}},
-        {"year left as read: the full date stays", v24, "2004", textFrame(3, "TDRC", "2004-05-06T10:00")},
-        {"older year frame already beside it", v23, "1990", {}},
+        {"2.4 year edited", v24, "2010", textFrame(3, "TYER", "2010")},
+        {"2.4 year cleared", v24, "", {}},
+        {"2.4 year left as read: the full date in 2.3 frames", v24, "2004",
+         textFrame(3, "TYER", "2004") + textFrame(3, "TDAT", "0605") + textFrame(3, "TIME", "1000")},
+        {"older year frame already beside it", v23, "1990", textFrame(3, "TYER", "1990")},
+        {"2.2 year left as read: year and day kept", v22, "1990", textFrame(3, "TYER", "1990") + textFrame(3, "TDAT", "0605")},
+        {"2.2 year edited: its day goes", v22, "2011", textFrame(3, "TYER", "2011")},
     };
     zvtest::TempDir dir;
     for (const Row &row : rows) {
@@ -373,11 +394,14 @@ TEST(ID3v2Write, RecordingTimeThatContradictsTheYearWrittenIsDropped)
         ASSERT_TRUE(t.ReadFromFile(f));
         t.setYear(row.year);
         ASSERT_TRUE(t.SaveToFile(f));
-        const QByteArray newTag = zvtest::readFile(f).left(4096);
-        EXPECT_EQ(newTag.contains("TDRC"), !row.keptTdrc.isEmpty());
-        if (!row.keptTdrc.isEmpty()) {
-            EXPECT_TRUE(newTag.contains(row.keptTdrc));
+        const QByteArray newTag = zvtest::readFile(f).left(sizeField(zvtest::readFile(f)) + 10);
+        QByteArray dates;
+        for (const char *id : {"TYER", "TDAT", "TIME", "TDRC"}) {
+            const qsizetype at = newTag.indexOf(id);
+            if (at >= 0)
+                dates += newTag.mid(at, 10 + qFromBigEndian<quint32>(newTag.constData() + at + 4));
         }
+        EXPECT_EQ(dates, row.dates);
         TID3v2 r;
         ASSERT_TRUE(r.ReadFromFile(f));
         EXPECT_EQ(r.Year(), row.year);
