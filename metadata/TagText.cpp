@@ -77,6 +77,9 @@ QString decodeString(char encoding, const char *p, qsizetype n)
         break;
     }
     default: {
+        // UTF-16 behind the Latin-1 byte, as some writers leave a year: its BOM tells.
+        if (n >= 2 && ((uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) || (uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF)))
+            return decodeString(1, p, n);
         // Text ends at its first zero byte, whatever follows it.
         const qsizetype end = QByteArrayView(p, n).indexOf('\0');
         text = platform::fromWindows1252(QByteArray(p, end < 0 ? n : end));

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "MetadataFixtures.h"
@@ -17,22 +16,10 @@ using mdtest::run;
 
 namespace {
 
-// mid3v2's own interpreter, which has mutagen.
-QString mutagenPython()
-{
-    const QString mid3v2 = QStandardPaths::findExecutable("mid3v2");
-    QFile f(mid3v2);
-    if (mid3v2.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "mid3v2 (python3-mutagen) is not installed";
-        return {};
-    }
-    return QString::fromUtf8(f.readLine().mid(2)).trimmed();
-}
-
 // Runs a mutagen script over a file; the script sees the file as `path`.
 QString mutagen(const QString &path, const QString &script)
 {
-    return run(mutagenPython(), {"-c", "import sys, hashlib\nfrom mutagen.id3 import ID3\npath = sys.argv[1]\n" + script, path});
+    return run(zvtest::mutagenPython(), {"-c", "import sys, hashlib\nfrom mutagen.id3 import ID3\npath = sys.argv[1]\n" + script, path});
 }
 
 // "KEY=value" lines of mid3v2 -l.

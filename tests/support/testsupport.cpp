@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -58,6 +59,17 @@ QString sourceDir()
 QString programDir()
 {
     return QStringLiteral(ZV_PROGRAM_DIR);
+}
+
+QString mutagenPython()
+{
+    const QString mid3v2 = QStandardPaths::findExecutable(QStringLiteral("mid3v2"));
+    QFile f(mid3v2);
+    if (mid3v2.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "mid3v2 (python3-mutagen) is not installed";
+        return {};
+    }
+    return QString::fromUtf8(f.readLine().mid(2)).trimmed();
 }
 
 void makeFifo(const QString &path)

@@ -39,6 +39,9 @@ QString sourceDir();
 // Folder the program's executable and its files (english.lng, pictures) are built into.
 QString programDir();
 
+// The Python interpreter that has mutagen (mid3v2's own); the test fails when it is missing.
+QString mutagenPython();
+
 // A named pipe, and a sparse file of `size` bytes of zeros: the odd files a user can name.
 void makeFifo(const QString &path);
 void makeSparseFile(const QString &path, qint64 size);
