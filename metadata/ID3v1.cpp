@@ -76,6 +76,7 @@ void TID3v1::ResetData()
 {
     FExists = false;
     FVersionID = 1;
+    FRead.clear();
     FTitle.clear();
     FArtist.clear();
     FAlbum.clear();
@@ -94,6 +95,7 @@ bool TID3v1::ReadFromFile(const QString &FileName)
     if (std::memcmp(block, "TAG", 3) != 0)
         return true;
     FExists = true;
+    FRead = QByteArray(block, kTagSize);
     FVersionID = TagVersionOf(block);
     FTitle = fieldText(block + 3, 30);
     FArtist = fieldText(block + 33, 30);
@@ -122,9 +124,19 @@ bool TID3v1::RemoveFromFile(const QString &FileName)
 QByteArray TID3v1::BuildTagBlock() const
 {
     QByteArray block(kTagSize, '\0');
-    auto put = [&block](int at, const QString &text, int width) {
-        // Other readers take these bytes as Latin-1: what it cannot hold becomes "?".
-        const QByteArray bytes = toLatin1OrQuestion(text).left(width);
+    auto put = [this, &block](int at, const QString &text, int width) {
+        // A field as read keeps its bytes (up to its zero); other readers take new text as
+        // Latin-1, so what Latin-1 cannot hold becomes "?".
+        const int readWidth = at == 97 && FVersionID == 2 ? 28 : width;
+        QByteArray bytes;
+        if (FRead.size() == kTagSize && text == fieldText(FRead.constData() + at, readWidth)) {
+            bytes = FRead.mid(at, readWidth);
+            const qsizetype zero = bytes.indexOf('\0');
+            if (zero >= 0)
+                bytes.truncate(zero);
+        } else {
+            bytes = toLatin1OrQuestion(text).left(width);
+        }
         std::memcpy(block.data() + at, bytes.constData(), size_t(bytes.size()));
     };
     std::memcpy(block.data(), "TAG", 3);

@@ -53,6 +53,7 @@ private:
     QString FTitle, FArtist, FAlbum, FYear, FComment;
     quint8 FTrack = 0;
     quint8 FGenreID = 255;
+    QByteArray FRead;  // the block as read: fields left as they were keep their bytes
 };
 
 }  // namespace metadata

@@ -82,6 +82,26 @@ TEST(ID3v1, TextEndsAtItsFirstZeroByte)
     EXPECT_EQ(zvtest::readFile(f).size(), kAudio.size() + 128);
 }
 
+TEST(ID3v1, FieldsLeftAsReadKeepTheirBytesNewTextIsLatin1)
+{
+    zvtest::TempDir dir;
+    const QString f = dir.file("a.mp3");
+    // Windows-1252's ’ (0x92) as another program left it, and a year of UTF-16 bytes.
+    const QByteArray old = block("Don\x92t stop  ", "x", 0, 3, char(17)).replace(93, 4, QByteArray("\xFE\xFF\0\0", 4));
+    zvtest::writeFile(f, kAudio + old);
+    TID3v1 t;
+    ASSERT_TRUE(t.ReadFromFile(f));
+    EXPECT_EQ(t.Title(), QString::fromUtf8("Don’t stop"));
+    t.setArtist(QString::fromUtf8("Café “Ω” €"));
+    t.setYear("2024");
+    ASSERT_TRUE(t.SaveToFile(f));
+    const QByteArray now = zvtest::readFile(f).right(128);
+    EXPECT_EQ(now.mid(3, 30), old.mid(3, 30));
+    EXPECT_EQ(now.mid(33, 30), QByteArray("Caf\xE9 ??? ?").leftJustified(30, '\0'));
+    EXPECT_EQ(now.mid(93, 4), "2024");
+    EXPECT_EQ(now.mid(97), old.mid(97));
+}
+
 TEST(ID3v1, FileWithoutTagReadsResetFieldsAndShortFileFails)
 {
     zvtest::TempDir dir;
