@@ -113,7 +113,11 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const TagEdi
             for (const auto &[fid, fbit] : kFields)
                 field = id == fid ? fbit : field;
         }
-        if ((edit.changed & field) || !f.complete)
+        if (edit.changed & field)
+            continue;
+        // A frame cut short by the tag's end goes only where the reader shows it: the field
+        // keeps what was read.
+        if (!f.complete && !(field && isReadableText(f)))
             continue;
         if (id == "TDRC") {
             if (hasYear || !isReadableText(f))

@@ -408,3 +408,23 @@ TEST(ID3v2Write, Version23GetsItsOwnDateFramesOnly)
         EXPECT_EQ(r.Title(), "T");
     }
 }
+
+TEST(ID3v2Write, AFrameCutByTheTagsEndKeepsWhatTheReaderShowed)
+{
+    // The comment's size runs past the tag: the reader shows what the tag holds of it.
+    QByteArray v23 = tag(3, textFrame(3, "TIT2", "Old") + frame(3, "COMM", QByteArray("\0eng\0Cut comment", 16)), 0);
+    v23.replace(6, 4, mdtest::synchsafe(quint32(v23.size() - 10 - 4)));
+    zvtest::TempDir dir;
+    const QString f = dir.file("a.mp3");
+    zvtest::writeFile(f, v23.left(v23.size() - 4) + kAudio);
+    TID3v2 t;
+    ASSERT_TRUE(t.ReadFromFile(f));
+    EXPECT_EQ(t.Comment(), "Cut com");
+    t.setTitle("New");
+    ASSERT_TRUE(t.SaveToFile(f));
+    TID3v2 r;
+    ASSERT_TRUE(r.ReadFromFile(f));
+    EXPECT_EQ(r.Title(), "New");
+    EXPECT_EQ(r.Comment(), "Cut com");
+    EXPECT_EQ(sha(zvtest::readFile(f).right(kAudio.size())), sha(kAudio));
+}
