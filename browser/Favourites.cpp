@@ -82,6 +82,11 @@ void Favourites::nova_aba_favorito()
 
 void Favourites::VrUpDown1UpClick()
 {
+    // A tab past what the settings file keeps would be dropped without a word at the next start.
+    if (count() >= settings::kMaxFavorites) {
+        messages_.message(QStringLiteral("There can be at most %1 favourite tabs.").arg(settings::kMaxFavorites));
+        return;
+    }
     nova_aba_favorito();
     write(QStringLiteral("qtde"), QString::number(count()));
 }

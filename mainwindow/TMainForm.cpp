@@ -34,6 +34,7 @@
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TagActions.h"
 #include "metadata/MPEGaudio.h"
+#include "pages/UnsavedWork.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MediaProbe.h"
@@ -408,8 +409,10 @@ bool TMainForm::FormCloseQuery()
 {
     if (!g_.libera_inicio)
         return true;
-    return messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"), platform::MsgIcon::Question,
-                          platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
+    if (messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"), platform::MsgIcon::Question,
+                       platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+        return false;
+    return !pages_ || pages::askToSaveAllWork(*pages_, jingles_ ? &jingles_->page() : nullptr, messages_);
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)

@@ -61,6 +61,32 @@ JinglePage::JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view,
     : g_(g), dir_jingles_(dir_jingles), view_(view), messages_(messages), files_(files),
       services_(std::move(services))
 {
+    saved_ = asg7_jingle_;
+}
+
+QString JinglePage::unsavedText() const
+{
+    const QList<int> numbers = unsavedJingles();
+    if (numbers.isEmpty())
+        return {};
+    return QStringLiteral("Jingle page%1: %2 %3")
+        .arg(selecao_jingles_.isEmpty() ? QString()
+                                        : QStringLiteral(" (%1)").arg(QFileInfo(selecao_jingles_).fileName()))
+        .arg(numbers.size() == 1 ? QStringLiteral("jingle") : QStringLiteral("jingles"), slotList(numbers));
+}
+
+bool JinglePage::askToKeepWork()
+{
+    const QString what = unsavedText();
+    if (what.isEmpty())
+        return true;
+    switch (messages_.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them first?").arg(what),
+                           QStringLiteral("Unsaved changes"), platform::MsgIcon::Question,
+                           platform::MsgButtons::SaveDiscardCancel)) {
+    case platform::MsgResult::Yes: return saveAs();
+    case platform::MsgResult::No: return true;
+    default: return false;
+    }
 }
 
 QString JinglePage::path(int n) const
@@ -115,6 +141,7 @@ void JinglePage::applyLoaded(const QString &path, PageTable loaded)
         const int colour = asg7_jingle_.cell(n, PageTable::ColColour).toInt(&number);
         view_.setFaceColour(n, number ? colour : kJingleColour);
     }
+    saved_ = asg7_jingle_;
 }
 
 bool JinglePage::Carrega_Jingles(const QString &pasta_jingles)
@@ -144,6 +171,8 @@ void JinglePage::newPage()
 
 void JinglePage::bt_jinglenewClick()
 {
+    if (!askToKeepWork())
+        return;
     newPage();
     view_.setPageHint(QString());
     if (services_.saveDadosPage)
@@ -166,7 +195,7 @@ void JinglePage::bt_jingleopenClick()
     // the settings key as they were.
     PageTable loaded = asg7_jingle_;
     loaded.clearCells();
-    if (!readInto(file, loaded))
+    if (!readInto(file, loaded) || !askToKeepWork())
         return;
     asg7_jingle_.clearCells();
     newPage();
@@ -177,22 +206,29 @@ void JinglePage::bt_jingleopenClick()
 
 void JinglePage::bt_jinglesaveasClick()
 {
+    saveAs();
+}
+
+bool JinglePage::saveAs()
+{
     const QString folder = selecao_jingles_.isEmpty() ? dir_jingles_ : folderOf(selecao_jingles_);
     const QString name = selecao_jingles_.isEmpty() ? QString() : QFileInfo(selecao_jingles_).fileName();
     const QString file = files_.saveFile(kTitle, folder, name, kFilter, kExt);
     if (file.isEmpty())
-        return;
+        return false;
     // The page takes the new name only once it is written.
     const platform::WriteResult w = platform::writeFileAtomic(file, writePageFile(asg7_jingle_));
     if (!w) {
         messages_.error(QStringLiteral("Cannot save jingle page file \"%1\": %2").arg(file, w.error));
-        return;
+        return false;
     }
+    saved_ = asg7_jingle_;
     selecao_jingles_ = file;
     dir_jingles_ = folderOf(file);
     view_.setPageHint(QFileInfo(file).fileName());
     if (services_.saveDadosPage)
         services_.saveDadosPage(QStringLiteral("jingle"), file);
+    return true;
 }
 
 void JinglePage::clearJingle(int n)

@@ -71,6 +71,18 @@ public:
     // Folder + file name of jingle n ("" for an empty slot).
     QString path(int n) const;
 
+    // Unsaved work: the jingles that differ from what the page's file holds (from the empty page
+    // while it has none). New keeps the file's contents as the reference, so what New emptied
+    // counts too.
+    QList<int> unsavedJingles() const { return changedSlots(asg7_jingle_, saved_, kJingles); }
+    // "Jingle page (set.rot): jingles 2 and 7", or "" without unsaved work.
+    QString unsavedText() const;
+    // Save as, the dialog proposing the page's file; false when nothing was written.
+    bool save() { return saveAs(); }
+    // Before the page is replaced: Save / Don't save / Cancel when it holds unsaved work. True
+    // when the replacement may go on.
+    bool askToKeepWork();
+
     // Loads a jingle page file into the table and the buttons. A file that cannot be read
     // changes nothing and is reported; false then.
     bool Carrega_Jingles(const QString &pasta_jingles);
@@ -98,6 +110,7 @@ public:
 
 private:
     void newPage();
+    bool saveAs();
     bool readInto(const QString &path, PageTable &into);
     void applyLoaded(const QString &path, PageTable loaded);
     QString text(const QString &label, const char *builtIn) const;
@@ -109,6 +122,7 @@ private:
     platform::FileChooser &files_;
     Services services_;
     PageTable asg7_jingle_;
+    PageTable saved_;
     QString selecao_jingles_;
 };
 

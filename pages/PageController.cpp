@@ -55,6 +55,7 @@ PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService 
     for (PageTable &t : asg_page_)
         for (int n = 1; n <= PageTable::kCarts; ++n)
             t.setCell(n, PageTable::ColColour, colorToText(cor_cart(n)));
+    saved_ = asg_page_;
 }
 
 TColor PageController::cor_cart(int n) const { return designGrey(n); }
@@ -116,6 +117,7 @@ void PageController::applyLoaded(const QString &path, PageTable loaded)
     if (t.colCount() != PageTable::kColumns)
         Converte_grid1(t);
     dropReservedColours(t);
+    markSaved(page_);
     paintSlotsAfterLoad();
     atualiza_total();
 }
@@ -175,7 +177,7 @@ void PageController::OpenPlaylist2(const QString &rotname)
     PageTable loaded = currentTable();
     loaded.clearCells();
     clearIdleRows(loaded);
-    if (!readInto(rotname, loaded))
+    if (!readInto(rotname, loaded) || !askToKeepWork(page_))
         return;
     currentTable().clearCells();
     limpa_grid();
@@ -194,7 +196,7 @@ void PageController::bt_openClick()
     PageTable loaded = currentTable();
     loaded.clearCells();
     clearIdleRows(loaded);
-    if (!readInto(path, loaded))
+    if (!readInto(path, loaded) || !askToKeepWork(page_))
         return;
     currentTable().clearCells();
     limpa_grid();
@@ -204,18 +206,65 @@ void PageController::bt_openClick()
 
 void PageController::bt_newClick()
 {
+    if (!askToKeepWork(page_))
+        return;
     nome_selecao_[idx(page_)].clear();
     limpa_grid();
+    markSaved(page_);
     atualiza_total();
     SaveDadosPage(QString::number(page_), QString());
 }
 
-bool PageController::writeCurrent(const QString &path)
+bool PageController::writePage(int p, const QString &path)
 {
-    const WriteResult r = writeFileAtomic(path, writePageFile(currentTable()));
-    if (!r)
+    const WriteResult r = writeFileAtomic(path, writePageFile(table(p)));
+    if (!r) {
         messages_.error(QStringLiteral("Cannot save page file \"%1\": %2").arg(path, r.error));
-    return r.ok;
+        return false;
+    }
+    markSaved(p);
+    return true;
+}
+
+bool PageController::savePage(int p)
+{
+    const QString current = nome_selecao(p);
+    if (!current.isEmpty())
+        return writePage(p, current);
+    const QString path = files_.saveFile(kTitle, g_.pasta_scripts, QString(), kFilter, kExt);
+    // The page takes the new name only once it is written.
+    if (path.isEmpty() || !writePage(p, path))
+        return false;
+    nome_selecao_[idx(p)] = path;
+    view_.setPageCaption(p, pageButtonText(path));
+    g_.ultima_pasta_rot = folderOf(path);
+    SaveDadosPage(QString::number(p), path);
+    return true;
+}
+
+QString PageController::unsavedText(int p) const
+{
+    const QList<int> carts = unsavedCarts(p);
+    if (carts.isEmpty())
+        return {};
+    const QString name = nome_selecao(p);
+    return QStringLiteral("Page %1%2: %3 %4")
+        .arg(p)
+        .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QFileInfo(name).fileName()))
+        .arg(carts.size() == 1 ? QStringLiteral("cart") : QStringLiteral("carts"), slotList(carts));
+}
+
+bool PageController::askToKeepWork(int p)
+{
+    const QString what = unsavedText(p);
+    if (what.isEmpty())
+        return true;
+    switch (messages_.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them first?").arg(what),
+                           QStringLiteral("Unsaved changes"), MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes: return savePage(p);
+    case MsgResult::No: return true;
+    default: return false;
+    }
 }
 
 void PageController::bt_saveClick()
@@ -225,7 +274,7 @@ void PageController::bt_saveClick()
         bt_saveasClick();
         return;
     }
-    writeCurrent(current);
+    writePage(page_, current);
 }
 
 void PageController::bt_saveasClick()
@@ -237,7 +286,7 @@ void PageController::bt_saveasClick()
     if (path.isEmpty())
         return;
     // The page takes the new name only once it is written.
-    if (!writeCurrent(path))
+    if (!writePage(page_, path))
         return;
     nome_selecao_[idx(page_)] = path;
     view_.setPageCaption(page_, pageButtonText(path));

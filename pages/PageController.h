@@ -84,6 +84,18 @@ public:
     // becomes a time cart and the next empty slot after it the target. A full page: nothing.
     void lbl_clockDblClick();
 
+    // Unsaved work: the slots of page p that differ from what its file holds (or, for a page
+    // without a file, from the empty page New or the start gave).
+    QList<int> unsavedCarts(int p) const { return changedSlots(table(p), saved_[idx(p)], PageTable::kCarts); }
+    // "Page 2 (Morning): carts 3 and 5" for a page with unsaved work.
+    QString unsavedText(int p) const;
+    // Writes page p to its file, or through Save as when it has none; false when it was not
+    // written (the operator told, or the dialog cancelled).
+    bool savePage(int p);
+    // Before page p is replaced: Save / Don't save / Cancel when it holds unsaved work, naming
+    // it. True when the replacement may go on.
+    bool askToKeepWork(int p);
+
     // Handlers of the page buttons and the page-file tool buttons.
     void bt_page1Click(int tag) { muda_pagina(tag); }
     void bt_openClick();
@@ -102,7 +114,9 @@ private:
     void applyLoaded(const QString &path, PageTable loaded);
     // The table side of emptying the idle slots.
     void clearIdleRows(PageTable &t) const;
-    bool writeCurrent(const QString &path);
+    bool writePage(int p, const QString &path);
+    // The page as it now stands is what its file holds.
+    void markSaved(int p) { saved_[idx(p)] = table(p); }
     void paintSlotsAfterLoad();
     static QString pageButtonText(const QString &path);
     bool isGhost(int n) const;
@@ -121,6 +135,7 @@ private:
     std::function<bool(const QString &)> fileExists_;
 
     std::array<PageTable, kPages> asg_page_;
+    std::array<PageTable, kPages> saved_;
     std::array<QString, kPages> nome_selecao_;
     std::array<int, kPages> select_cart_{}; // no target until the operator picks one
     int page_ = 1;

@@ -92,14 +92,27 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
     if (lines.isEmpty())
         return {false, QStringLiteral("The page file is empty.")};
 
+    // A page table states its size first; anything else (another file, random bytes) is refused
+    // before it touches the table, so a stray file never replaces a page by an empty one.
     const QString &first = lines.first();
-    if (!first.isEmpty()) {
-        const qsizetype comma = first.indexOf(QLatin1Char(','));
-        const int cols = leadingInt(comma < 0 ? first : first.left(comma));
-        const int rows = comma < 0 ? 0 : leadingInt(first.mid(comma + 1));
-        table.setColCount(qBound(1, cols, kMaxCols));
-        table.setRowCount(qBound(1, rows, kMaxRows));
-    }
+    const qsizetype comma = first.indexOf(QLatin1Char(','));
+    bool colsOk = false, rowsOk = false;
+    const int cols = comma < 0 ? 0 : first.left(comma).trimmed().toInt(&colsOk);
+    const int rows = comma < 0 ? 0 : first.mid(comma + 1).trimmed().toInt(&rowsOk);
+    if (!colsOk || !rowsOk || rows < 1)
+        return {false, QStringLiteral("This is not a page file: its first line does not give the table's size.")};
+    if (cols != PageTable::kColumns && cols != kMaxCols)
+        return {false, QStringLiteral("This is not a page file: it has %1 columns (a page has %2, an old page %3).")
+                           .arg(cols)
+                           .arg(PageTable::kColumns)
+                           .arg(kMaxCols)};
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        for (const QChar ch : lines.at(i))
+            // TAB, BS and character 1 carry a cell's line breaks; other control bytes mean binary data.
+            if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\b') && ch.unicode() != 1)
+                return {false, QStringLiteral("This is not a page file: line %1 holds binary data.").arg(i + 1)};
+    table.setColCount(cols);
+    table.setRowCount(qBound(1, rows, kMaxRows));
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);

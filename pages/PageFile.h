@@ -20,7 +20,8 @@ QByteArray writePageFile(const PageTable &table);
 
 // Reads a page file into the table as the grid does: the size comes from line 1, cells named by the
 // file are set, all others keep what they held. A declared size is honoured only up to what a page
-// can hold. Fails only on a file without any line; the table is then untouched.
+// can hold. A file that is no page table (no size line, a column count other than 9 or the old
+// 12, control bytes of binary data) fails; the table is then untouched.
 PageFileResult readPageFile(const QByteArray &bytes, PageTable &table);
 
 // The page layout of old versions kept the file name in column 11: move it to column 2, set the

@@ -126,9 +126,35 @@ std::optional<double> parseLengthCell(const QString &text)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    // A hand-edited or damaged cell may say anything: what no cart can last counts as unknown,
+    // so neither the page total nor a channel's integer length can overflow.
+    if (!ok || !std::isfinite(v) || v < 0 || v > kMaxLengthMs)
         return std::nullopt;
     return v;
+}
+
+QList<int> changedSlots(const PageTable &now, const PageTable &saved, int count)
+{
+    QList<int> changed;
+    for (int n = 1; n <= count; ++n)
+        for (int c : {PageTable::ColKind, PageTable::ColFile, PageTable::ColTitle, PageTable::ColColour,
+                      PageTable::ColArtist, PageTable::ColFolder})
+            if (now.cell(n, c) != saved.cell(n, c)) {
+                changed.append(n);
+                break;
+            }
+    return changed;
+}
+
+QString slotList(const QList<int> &numbers)
+{
+    QStringList s;
+    for (int n : numbers)
+        s.append(QString::number(n));
+    if (s.size() < 2)
+        return s.join(QString());
+    const QString last = s.takeLast();
+    return s.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 }  // namespace pages

@@ -80,7 +80,18 @@ QString cartPath(const PageTable &t, int n);
 
 // Column 7: whole milliseconds with one decimal digit and no leading zero ("183245.0", ".0").
 QString formatLengthCell(qint64 ms);
-// Column 7 read back; accepts "." or "," as the separator. nullopt when it is not a number.
+// Slots 1..count whose content differs between two tables: file, folder, kind, tags or colour.
+// Number, time and length cells are left out, since the program itself refreshes them when it
+// learns a file's exact length.
+QList<int> changedSlots(const PageTable &now, const PageTable &saved, int count);
+
+// The slot numbers as a reader names them: "3", "3 and 5", "3, 5 and 7".
+QString slotList(const QList<int> &numbers);
+
+// The longest length a cart may have: 100 hours.
+inline constexpr double kMaxLengthMs = 100.0 * 3600 * 1000;
+// Column 7 read back; accepts "." or "," as the separator. nullopt when it is not a number or
+// lies outside 0 .. kMaxLengthMs.
 std::optional<double> parseLengthCell(const QString &text);
 
 }  // namespace pages

@@ -21,12 +21,17 @@ MsgResult QtMessageService::show(const QString &text, const QString &title, MsgI
     case MsgButtons::YesNo: qbuttons = QMessageBox::Yes | QMessageBox::No; break;
     case MsgButtons::YesNoCancel: qbuttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case MsgButtons::OkCancel: qbuttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::SaveDiscardCancel:
+        qbuttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+        break;
     }
     QMessageBox box(qicon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text, qbuttons,
                     parent_);
     switch (box.exec()) {
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Yes:
+    case QMessageBox::Save: return MsgResult::Yes;
+    case QMessageBox::No:
+    case QMessageBox::Discard: return MsgResult::No;
     case QMessageBox::Cancel: return MsgResult::Cancel;
     default: return MsgResult::Ok;
     }

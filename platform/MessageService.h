@@ -8,7 +8,8 @@ class QWidget;
 namespace platform {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
+// SaveDiscardCancel answers Yes for Save and No for Don't save.
+enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel, SaveDiscardCancel };
 enum class MsgResult { Ok, Yes, No, Cancel };
 
 class MessageService {

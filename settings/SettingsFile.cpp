@@ -24,7 +24,6 @@ constexpr int kMaxDevice = 99;
 constexpr int kMaxTimeMs = 600000; // fades, mix and TALK slides: ten minutes
 constexpr int kMaxPixels = 32767;  // any coordinate or extent of a window or column
 constexpr int kMaxFontSize = 72;
-constexpr int kMaxFavorites = 100;
 // The root a fresh install browses and logs into when nothing is set yet.
 const QString kRoot = QStringLiteral("/");
 

@@ -18,6 +18,9 @@ class IniFile;
 namespace settings
 {
 
+// The most favourite tabs the file keeps; the tab row adds none past it.
+inline constexpr int kMaxFavorites = 100;
+
 // Values of the settings file that belong to the main window rather than to Pgglobal.
 struct MainSettings {
     int height = 600;

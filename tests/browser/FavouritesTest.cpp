@@ -6,6 +6,7 @@
 
 #include "platform/IniFile.h"
 #include "settings/Pgglobal.h"
+#include "settings/SettingsFile.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -121,4 +122,28 @@ TEST(Favourites, LoadTakesAtLeastTenTabs)
     r.fav.load(12, {"/a", "", "/c"});
     EXPECT_EQ(r.fav.count(), 12);
     EXPECT_EQ(r.fav.folder(3), "/c");
+}
+
+// The row stops at the number of tabs the settings file keeps, and every tab written comes back
+// at the next start.
+TEST(Favourites, NoTabPastWhatTheNextStartKeeps)
+{
+    Rig r;
+    while (r.fav.count() < settings::kMaxFavorites)
+        r.fav.VrUpDown1UpClick();
+    ASSERT_TRUE(r.msgs.shown.isEmpty());
+    r.fav.AdvPageControl1DragDrop(settings::kMaxFavorites, "/last");
+    r.fav.VrUpDown1UpClick();
+    EXPECT_EQ(r.fav.count(), settings::kMaxFavorites);
+    ASSERT_EQ(r.msgs.shown.size(), 1);
+    EXPECT_TRUE(r.msgs.texts()[0].contains("100"));
+    EXPECT_EQ(r.ini().readString("FAVORITES", "qtde"), "100");
+
+    Pgglobal g;
+    settings::MainSettings m;
+    settings::loadSettingsFile(r.ini(), g, m);
+    Rig next;
+    next.fav.load(m.qtde, m.favorites);
+    EXPECT_EQ(next.fav.count(), settings::kMaxFavorites);
+    EXPECT_EQ(next.fav.folder(settings::kMaxFavorites), "/last");
 }

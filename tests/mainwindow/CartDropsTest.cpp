@@ -446,6 +446,7 @@ TEST(CartDrops, DesktopFilesFillSlotsFromTheTarget)
     page.setCell(3, PageTable::ColLength, "5000.0");
     const QString rot = r.dir.file("p.ROT");
     ASSERT_TRUE(platform::writeFileAtomic(rot, writePageFile(page)));
+    r.messages.answer = platform::MsgResult::No; // the drops above are not kept
     r.drops->dropFilesOnCart(20, dropped({rot, "/m/a.mp3"}));
     EXPECT_EQ(r.t().cell(3, PageTable::ColFile), "x.mp3");
     EXPECT_EQ(r.view->caption(20), "");

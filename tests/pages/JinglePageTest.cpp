@@ -184,8 +184,14 @@ TEST(JinglePage, OpenLoadsTheChosenFileAndAFailedOrRefusedOpenChangesNothing)
     EXPECT_TRUE(r.files.openedIn.isEmpty());
     r.g.jingle_ativo = 0;
 
-    // A file that cannot be read: reported, and page, name, hint and key stay.
-    for (const QString &bad : {r.dir.file("missing.rot"), r.dir.path()}) {
+    // A file that cannot be read or is no page table: reported, and page, name, hint and key stay.
+    QByteArray noise(4096, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    zvtest::writeFile(r.dir.file("noise.rot"), noise);
+    zvtest::writeFile(r.dir.file("five.rot"), "5,26\r\n2,1,x.wav\r\n");
+    for (const QString &bad :
+         {r.dir.file("missing.rot"), r.dir.path(), r.dir.file("noise.rot"), r.dir.file("five.rot")}) {
         r.messages.shown.clear();
         r.files.open = bad;
         r.page->bt_jingleopenClick();
@@ -304,4 +310,59 @@ TEST(JinglePage, DropsFillMoveAndCopyJinglesButAnEmptySourceChangesNothing)
         EXPECT_EQ(t.cell(6, PageTable::ColFile), "") << c;
         EXPECT_EQ(r.v.captions[6], "") << c;
     }
+}
+
+// Drops and New are work the page file does not hold yet: New and Open ask before they replace
+// it, Save writes it through Save as, and an unchanged page asks nothing.
+TEST(JinglePage, UnsavedWorkIsNamedAndAskedForBeforeNewOrOpen)
+{
+    PageRig r;
+    EXPECT_TRUE(r.page->unsavedJingles().isEmpty());
+    r.page->bt_jinglenewClick(); // nothing to lose: no question
+    EXPECT_TRUE(r.messages.shown.isEmpty());
+
+    r.page->fillFromFile(4, "four.wav", r.dir.slashed(), "", "", 4000);
+    r.page->setJingleColour(9, 0x00AA00);
+    EXPECT_EQ(r.page->unsavedJingles(), (QList<int>{4, 9}));
+    EXPECT_EQ(r.page->unsavedText(), "Jingle page: jingles 4 and 9");
+
+    // Cancel keeps the page; Don't save goes on without writing.
+    r.messages.answer = platform::MsgResult::Cancel;
+    r.page->bt_jinglenewClick();
+    ASSERT_EQ(r.messages.shown.size(), 1);
+    EXPECT_EQ(r.messages.shown[0].buttons, platform::MsgButtons::SaveDiscardCancel);
+    EXPECT_TRUE(r.messages.shown[0].text.contains("Jingle page: jingles 4 and 9"));
+    EXPECT_EQ(r.page->table().cell(4, PageTable::ColFile), "four.wav");
+
+    // Save: through Save as; the page then holds no unsaved work.
+    r.messages.answer = platform::MsgResult::Yes;
+    r.files.save = r.dir.file("set.rot");
+    r.page->bt_jinglenewClick();
+    EXPECT_TRUE(QFile::exists(r.dir.file("set.rot")));
+    EXPECT_EQ(r.page->table().cell(4, PageTable::ColFile), "");
+    // New emptied what the file holds: that is unsaved work too.
+    EXPECT_EQ(r.page->unsavedText(), "Jingle page (set.rot): jingle 4");
+
+    // Open with Don't save replaces the page and writes nothing.
+    PageRig other;
+    other.fill(2, "two.wav");
+    other.files.save = r.dir.file("other.rot");
+    other.page->bt_jinglesaveasClick();
+    const QByteArray setBytes = zvtest::readFile(r.dir.file("set.rot"));
+    r.messages.shown.clear();
+    r.messages.answer = platform::MsgResult::No;
+    r.files.open = r.dir.file("other.rot");
+    r.page->bt_jingleopenClick();
+    EXPECT_EQ(r.messages.shown.size(), 1);
+    EXPECT_EQ(r.page->selecao_jingles(), r.dir.file("other.rot"));
+    EXPECT_EQ(zvtest::readFile(r.dir.file("set.rot")), setBytes);
+    EXPECT_TRUE(r.page->unsavedJingles().isEmpty());
+
+    // A save that is cancelled keeps the page.
+    r.page->clearJingle(2);
+    r.messages.answer = platform::MsgResult::Yes;
+    r.files.save.clear();
+    r.page->bt_jinglenewClick();
+    EXPECT_EQ(r.page->unsavedJingles(), QList<int>{2});
+    EXPECT_EQ(r.page->selecao_jingles(), r.dir.file("other.rot"));
 }

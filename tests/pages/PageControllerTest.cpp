@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -275,6 +277,10 @@ TEST_F(Pages, TotalCountsTimeCartsOnlyWithATimeFolder)
         {2, "M", "a.mp3", "02:00", "", "", "", "120000,0", folder},
         {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
         {4, "M", "a.mp3", "??", "", "", "", "not a number", folder},
+        // Impossible lengths count as unknown: no overflow of the total.
+        {5, "M", "a.mp3", "??", "", "", "", "1e308", folder},
+        {6, "M", "a.mp3", "??", "", "", "", "-1e308", folder},
+        {7, "M", "a.mp3", "??", "", "", "", "9223372036854775807", folder},
     });
     ASSERT_TRUE(pages->Carrega_roteiro(f));
     EXPECT_EQ(view->total(), "00:05:00");
@@ -667,4 +673,112 @@ TEST_F(Pages, DoubleClickOnAClockPlacesATimeCart)
     pages->lbl_clockDblClick();
     EXPECT_EQ(view->caption(2), "=== TIME ===");
     EXPECT_EQ(view->total(), "00:01:03");
+}
+
+// A page file that is no page table (random bytes, the wrong column count, no size line) is
+// refused by Open and by a drop: the page, its name and its stored key stay.
+TEST_F(Pages, WhatIsNoPageFileIsRefusedWithThePageAndItsKeyKept)
+{
+    const QString folder = audio("a.mp3");
+    const QString good = writeRot("good.rot", {{1, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    files.openAnswer = good;
+    pages->bt_openClick();
+    ASSERT_EQ(key(1), good);
+    const PageTable before = pages->currentTable();
+
+    QByteArray noise(8192, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    zvtest::writeFile(dir.file("noise.rot"), noise);
+    zvtest::writeFile(dir.file("five.rot"), "5,26\r\n2,1,a.mp3\r\n");
+    zvtest::writeFile(dir.file("list.rot"), "a.mp3\r\nb.mp3\r\n");
+    for (const QString &bad : {dir.file("noise.rot"), dir.file("five.rot"), dir.file("list.rot")}) {
+        for (bool dropped : {false, true}) {
+            msgs.shown.clear();
+            if (dropped) {
+                pages->OpenPlaylist2(bad);
+            } else {
+                files.openAnswer = bad;
+                pages->bt_openClick();
+            }
+            ASSERT_EQ(msgs.shown.size(), 1) << bad.toStdString();
+            EXPECT_TRUE(msgs.texts()[0].contains(bad));
+            EXPECT_EQ(pages->currentTable(), before);
+            EXPECT_EQ(pages->nome_selecao(1), good);
+            EXPECT_EQ(view->caption(1), "a.mp3");
+            EXPECT_EQ(key(1), good);
+        }
+    }
+}
+
+// New, Open and a dropped page file ask before they throw away unsaved work, naming the carts;
+// an unchanged page asks nothing, and a length the program refreshed is no work of the operator.
+TEST_F(Pages, ReplacingAPageWithUnsavedWorkAsksFirst)
+{
+    const QString folder = audio("a.mp3");
+    const QString good = writeRot("good.rot", {{1, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    const QString other = writeRot("other.rot", {{2, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    ASSERT_TRUE(pages->Carrega_roteiro(good));
+    PageTable &t = pages->currentTable();
+    t.setCell(1, PageTable::ColLength, "1234.0");
+    t.setCell(1, PageTable::ColTime, "00:01");
+    EXPECT_TRUE(pages->unsavedCarts(1).isEmpty());
+
+    // The operator's edits: a file dropped on cart 3, a colour on cart 5.
+    t.setCell(3, PageTable::ColFile, "a.mp3");
+    t.setCell(3, PageTable::ColFolder, folder);
+    t.setCell(5, PageTable::ColColour, "255");
+    EXPECT_EQ(pages->unsavedText(1), "Page 1 (good.rot): carts 3 and 5");
+    const QByteArray goodBytes = zvtest::readFile(good);
+
+    msgs.answer = MsgResult::Cancel;
+    pages->bt_newClick();
+    pages->OpenPlaylist2(other);
+    files.openAnswer = other;
+    pages->bt_openClick();
+    ASSERT_EQ(msgs.shown.size(), 3);
+    for (const auto &s : msgs.shown) {
+        EXPECT_EQ(s.buttons, MsgButtons::SaveDiscardCancel);
+        EXPECT_TRUE(s.text.contains("Page 1 (good.rot): carts 3 and 5"));
+    }
+    EXPECT_EQ(pages->currentTable().cell(3, PageTable::ColFile), "a.mp3");
+    EXPECT_EQ(pages->nome_selecao(1), good);
+    EXPECT_EQ(zvtest::readFile(good), goodBytes);
+
+    // Save writes the page to its file, then the dropped file replaces it.
+    msgs.answer = MsgResult::Yes;
+    pages->OpenPlaylist2(other);
+    EXPECT_EQ(pages->nome_selecao(1), other);
+    PageTable back;
+    ASSERT_TRUE(readPageFile(zvtest::readFile(good), back).ok);
+    EXPECT_EQ(back.cell(3, PageTable::ColFile), "a.mp3");
+    EXPECT_EQ(back.cell(5, PageTable::ColColour), "255");
+    EXPECT_TRUE(pages->unsavedCarts(1).isEmpty());
+
+    // Unchanged: no question. Don't save: replaced, nothing written.
+    msgs.shown.clear();
+    files.openAnswer = good;
+    pages->bt_openClick();
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    pages->currentTable().setCell(7, PageTable::ColFile, "a.mp3");
+    const QByteArray savedBytes = zvtest::readFile(good);
+    msgs.answer = MsgResult::No;
+    pages->bt_newClick();
+    EXPECT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(pages->currentTable().cell(7, PageTable::ColFile), "");
+    EXPECT_EQ(zvtest::readFile(good), savedBytes);
+    EXPECT_TRUE(pages->unsavedCarts(1).isEmpty());
+
+    // A page without a file saves through Save as; a cancelled dialog keeps the page.
+    pages->currentTable().setCell(2, PageTable::ColFile, "a.mp3");
+    msgs.answer = MsgResult::Yes;
+    files.saveAnswer.clear();
+    pages->OpenPlaylist2(other);
+    EXPECT_EQ(pages->nome_selecao(1), "");
+    EXPECT_EQ(pages->unsavedCarts(1), QList<int>{2});
+    QDir().mkpath(g.pasta_scripts);
+    files.saveAnswer = g.pasta_scripts + "Fresh.rot";
+    pages->OpenPlaylist2(other);
+    EXPECT_EQ(pages->nome_selecao(1), other);
+    EXPECT_TRUE(QFile::exists(g.pasta_scripts + "Fresh.rot"));
 }

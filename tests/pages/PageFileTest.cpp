@@ -140,11 +140,9 @@ TEST(PageFile, ReaderCases)
         {"BS without TAB", "9,26\r\n4,1,one\btwo\r\n", 9, 26, 1, 4, "one\ntwo"},
         {"TAB without BS stays", "9,26\r\n4,1,a\tb\x01\r\n", 9, 26, 1, 4, "a\tb\x01"},
         {"character 1 becomes NUL", "9,26\r\n4,1,a\bb\x01\r\n", 9, 26, 1, 4, QString("a\nb") + QChar(0)},
-        {"empty first line keeps the size", "\r\n2,1,a.mp3\r\n", 9, 26, 1, 2, "a.mp3"},
-        {"garbage first line", "abc\r\n0,0,x\r\n", 1, 1, 0, 0, "x"},
-        {"sign and blanks", " +5x, 3\r\n4,2,x\r\n", 5, 3, 2, 4, "x"},
-        {"huge size is clamped", "99999999,99999999\r\n11,25,x\r\n2,30,y\r\n", 12, 26, 25, 11, "x"},
         {"width line", "9,26\r\ncw 3,120\r\n", 9, 26, 1, 8, "keep"},
+        {"blanks and a sign in the size", " +9 , 3\r\n4,2,x\r\n", 9, 3, 2, 4, "x"},
+        {"huge row count is clamped", "12,99999999\r\n11,25,x\r\n2,30,y\r\n", 12, 26, 25, 11, "x"},
     };
     for (const Case &c : cases) {
         PageTable t(9, 26);
@@ -167,15 +165,38 @@ TEST(PageFile, ReadingDoesNotEmptyTheTableAndAppliesWidths)
     EXPECT_EQ(t.colWidth(3), 120);
 }
 
-TEST(PageFile, EmptyFileFailsAndLeavesTheTable)
+TEST(PageFile, WhatIsNoPageTableFailsAndLeavesTheTable)
 {
-    PageTable t;
-    t.setCell(1, 2, "a.mp3");
-    const PageTable before = t;
-    const PageFileResult r = readPageFile({}, t);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(t, before);
+    QByteArray random(8192, 0);
+    quint32 x = 2463534242u;
+    for (char &b : random) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = char(x);
+    }
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"random bytes", random},
+        {"no size line", "2,1,a.mp3\r\n3,1,00:10\r\n"},
+        {"empty first line", "\r\n2,1,a.mp3\r\n"},
+        {"text", "Dear listener,\r\nthanks for the call.\r\n"},
+        {"garbage size", " +5x, 3\r\n4,2,x\r\n"},
+        {"five columns", "5,26\r\n2,1,a.mp3\r\n"},
+        {"huge column count", "99999999,26\r\n2,1,a.mp3\r\n"},
+        {"no rows", "9,0\r\n"},
+        {"binary after a good size", QByteArray("9,26\r\n2,1,a\0\x02\x03.mp3\r\n", 20)},
+    };
+    for (const auto &c : cases) {
+        PageTable t;
+        t.setCell(1, 2, "a.mp3");
+        const PageTable before = t;
+        const PageFileResult r = readPageFile(c.bytes, t);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+        EXPECT_EQ(t, before) << c.name;
+    }
 }
 
 TEST(PageFile, OldTwelveColumnPageIsConverted)
