@@ -265,7 +265,12 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
     const bool skipInfo = info.found && (info.frames || info.bytes);
     const std::int64_t audioStart = skipInfo ? first + h.size : first;
     const std::int64_t audioBytes = end - first;
-    const bool trusted = info.frames > 0 && (info.bytes == audioBytes || info.bytes == end);
+    // A header left from an earlier, longer file may still name this file's size: no more
+    // frames than the bytes hold at the lowest bit rate are believed.
+    std::uint8_t lowest[4] = {model[0], model[1], std::uint8_t((1 << 4) | (model[2] & 0x0C)), model[3]};
+    const int minFrame = parseHeader(lowest) ? parseHeader(lowest)->size : 0;
+    const bool plausible = minFrame > 0 && std::int64_t(info.frames) <= audioBytes / minFrame + 1;
+    const bool trusted = info.frames > 0 && plausible && (info.bytes == audioBytes || info.bytes == end);
 
     std::int64_t frames = 0;
     if (trusted && !wantOffsets) {

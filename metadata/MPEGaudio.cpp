@@ -300,7 +300,15 @@ quint16 TMPEGaudio::BitRate() const
 
 bool TMPEGaudio::HasFrameCount() const
 {
-    return (FVBR.Found || std::memcmp(FVBR.ID, "Info", 4) == 0) && FVBR.Frames > 0;
+    if (!(FVBR.Found || std::memcmp(FVBR.ID, "Info", 4) == 0) || FVBR.Frames <= 0)
+        return false;
+    // A header left from an earlier, longer file: no more frames than the bytes hold at the
+    // lowest bit rate are believed.
+    FrameData lowest = FFrame;
+    lowest.BitRateID = 1;
+    lowest.PaddingBit = false;
+    const int minFrame = FrameLengthOf(lowest);
+    return minFrame > 0 && FVBR.Frames <= AudioSize() / minFrame + 1;
 }
 
 qint32 TMPEGaudio::Frames() const

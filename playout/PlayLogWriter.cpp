@@ -133,6 +133,8 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
         }
         return false;
     }
+    // Told again when the folder fails anew after it worked: a lost line is never silent.
+    reported_.remove(platform::addslash(platform::toNativeSeparators(folder)));
     return true;
 }
 

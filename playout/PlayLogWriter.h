@@ -25,7 +25,8 @@ public:
 
     // Appends s and CR LF to the day's file in folder, in the file's own encoding; the line is
     // written whole or not at all. A folder that cannot be written is reported once (not at
-    // every line: playing goes on) and the line is lost.
+    // every line: playing goes on) and the line is lost; once a line there is written again, the
+    // next failure is reported again.
     bool grava_log(const QString &folder, const QString &s);
 
     static QString dayFile(const QString &folder, const QDateTime &now);

@@ -21,7 +21,7 @@ const QString kFavorites = QStringLiteral("FAVORITES");
 // Ranges of the numbers read: anything the file says is brought into them, so no count can keep
 // start-up busy and no geometry sum can overflow.
 constexpr int kMaxDevice = 99;
-constexpr int kMaxTimeMs = 600000; // fades, mix and TALK slides: ten minutes
+constexpr int kMaxTimeMs = 9999; // mix and fades: what the settings dialog's four digits hold
 constexpr int kMaxPixels = 32767;  // any coordinate or extent of a window or column
 constexpr int kMaxFontSize = 72;
 // The root a fresh install browses and logs into when nothing is set yet.
@@ -47,13 +47,21 @@ public:
     }
     // A decimal integer brought into [lo, hi]; a text that is not one is reported and the
     // default is used.
-    int integer(const QString &section, const QString &key, int def, int lo, int hi) const
+    // A number outside the range is told with its key and the range, unless `quiet` (the
+    // window's own geometry, which the program writes and corrects itself).
+    int integer(const QString &section, const QString &key, int def, int lo, int hi, bool quiet = false) const
     {
         const QString t = text(section, key, QString::number(def));
         bool ok = false;
         const int n = t.trimmed().toInt(&ok, 10);
-        if (ok)
-            return std::clamp(n, lo, hi);
+        if (ok) {
+            const int v = std::clamp(n, lo, hi);
+            if (v != n && !quiet)
+                errors_.append(QStringLiteral("%1=%2 is outside %3 to %4 (%5 %1; %6 is used)")
+                                   .arg(key, t.trimmed(), QString::number(lo), QString::number(hi), section,
+                                        QString::number(v)));
+            return v;
+        }
         errors_.append(QStringLiteral("'%1' is not a valid integer value (%2 %3; %4 is used)")
                            .arg(t, section, key, QString::number(def)));
         return def;
@@ -240,17 +248,17 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     g.pasta_time = r.folder(files, QStringLiteral("pasta_time"), QString());
     g.rec_log = r.flag(files, QStringLiteral("rec_log"), false);
 
-    m.height = r.integer(kSize, QStringLiteral("height"), 600, 1, kMaxPixels);
-    m.width = r.integer(kSize, QStringLiteral("width"), 800, 1, kMaxPixels);
-    m.left = r.integer(kSize, QStringLiteral("left"), 0, 0, kMaxPixels);
-    m.top = r.integer(kSize, QStringLiteral("top"), 0, 0, kMaxPixels);
-    m.jinglesize = r.integer(kSize, QStringLiteral("jinglesize"), 8, 1, kMaxFontSize);
-    m.width_P1L = r.integer(kSize, QStringLiteral("width_P1L"), 736, 0, kMaxPixels);
-    m.flb_widths = {r.integer(kSize, QStringLiteral("flb_name_width"), 225, 0, kMaxPixels),
-                    r.integer(kSize, QStringLiteral("flb_size_width"), 75, 0, kMaxPixels),
-                    r.integer(kSize, QStringLiteral("flb_date_width"), 75, 0, kMaxPixels),
-                    r.integer(kSize, QStringLiteral("flb_dir_width"), 150, 0, kMaxPixels)};
-    m.flb_font_size = r.integer(kSize, QStringLiteral("flb_font_size"), 10, 1, 14);
+    m.height = r.integer(kSize, QStringLiteral("height"), 600, 1, kMaxPixels, true);
+    m.width = r.integer(kSize, QStringLiteral("width"), 800, 1, kMaxPixels, true);
+    m.left = r.integer(kSize, QStringLiteral("left"), 0, 0, kMaxPixels, true);
+    m.top = r.integer(kSize, QStringLiteral("top"), 0, 0, kMaxPixels, true);
+    m.jinglesize = r.integer(kSize, QStringLiteral("jinglesize"), 8, 1, kMaxFontSize, true);
+    m.width_P1L = r.integer(kSize, QStringLiteral("width_P1L"), 736, 0, kMaxPixels, true);
+    m.flb_widths = {r.integer(kSize, QStringLiteral("flb_name_width"), 225, 0, kMaxPixels, true),
+                    r.integer(kSize, QStringLiteral("flb_size_width"), 75, 0, kMaxPixels, true),
+                    r.integer(kSize, QStringLiteral("flb_date_width"), 75, 0, kMaxPixels, true),
+                    r.integer(kSize, QStringLiteral("flb_dir_width"), 150, 0, kMaxPixels, true)};
+    m.flb_font_size = r.integer(kSize, QStringLiteral("flb_font_size"), 10, 1, 14, true);
     m.maximized =
         r.text(kSize, QStringLiteral("state"), QStringLiteral("wsnormal")) == QLatin1String("wsmaximized");
 

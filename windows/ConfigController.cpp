@@ -1,7 +1,10 @@
 #include "windows/ConfigController.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
 
 #include "pages/CartColours.h"
 #include "pages/TimeFormats.h"
@@ -30,12 +33,26 @@ std::optional<int> tempo(const QString &text)
     return t.toInt();
 }
 
-// Creates a folder that does not exist yet, one level (its parent must be there).
+// Makes a folder with any missing parents; true when it is there and the user may write in it.
 bool criaPasta(const QString &folder)
 {
-    if (QFileInfo(folder).isDir())
-        return true;
-    return QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return false;
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Where a first run proposes the folders: the user's own data folder, never the root.
+QString proposedFolder(const QString &name)
+{
+    return platform::addslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           QStringLiteral("Dravonel/Zorvant2/") + name + QLatin1Char('/');
+}
+
+// A stored folder a first run keeps: set and writable; the root of a fresh file is neither.
+bool keepFolder(const QString &folder)
+{
+    return !folder.isEmpty() && folder != QLatin1String("/") && QFileInfo(folder).isDir() &&
+           ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace
@@ -81,6 +98,14 @@ ConfigForm ConfigController::FormShow() const
     f.tag = g_.cfg_use_tag;
     f.pastalogs = g_.pasta_logs;
     f.pastascripts = g_.pasta_scripts;
+    // A new user cannot write to the root a fresh settings file names: the first run proposes
+    // folders of their own, made on OK.
+    if (g_.pri_vez) {
+        if (!keepFolder(f.pastalogs))
+            f.pastalogs = proposedFolder(QStringLiteral("logs"));
+        if (!keepFolder(f.pastascripts))
+            f.pastascripts = proposedFolder(QStringLiteral("scripts"));
+    }
     f.pasta_time = g_.pasta_time;
     f.clock24 = g_.cfg_clock_fmt;
     return f;
@@ -103,11 +128,16 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
 {
     // ---- every field is checked before anything is written or changed ----
     const QString textos[4] = {f.time_mix, f.fadein, f.fadeout, f.fademic};
+    static const char *const campos[4][2] = {{"mix time", "time_mix"},
+                                             {"fade-in time", "timefadein"},
+                                             {"fade-out time", "timefadeout"},
+                                             {"fade time for the microphone", "timefademic"}};
     int tempos[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto t = tempo(textos[i]);
         if (!t) {
-            messages_.error(QStringLiteral("'%1' is not a valid integer value").arg(textos[i]));
+            messages_.error(QStringLiteral("'%1' is not a valid integer value for the %2 (%3: 0 to 9999 ms)")
+                                .arg(textos[i], QLatin1String(campos[i][0]), QLatin1String(campos[i][1])));
             return false;
         }
         tempos[i] = *t;
@@ -142,16 +172,13 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         return false;
     }
 
-    // Folders: the time and log folders must exist, or time carts stay silent and the log is lost.
-    criaPasta(pasta_scripts);
-    if (!pasta_time.isEmpty() && !criaPasta(pasta_time)) {
-        messages_.error(QStringLiteral("Unable to create the folder %1").arg(pasta_time));
-        return false;
-    }
-    if (f.log && !criaPasta(pasta_logs)) {
-        messages_.error(QStringLiteral("Unable to create the folder %1").arg(pasta_logs));
-        return false;
-    }
+    // Folders: each must be there and writable, or page files cannot be saved, time carts stay
+    // silent and the log is lost.
+    for (const QString &folder : {pasta_scripts, pasta_time, f.log ? pasta_logs : QString()})
+        if (!folder.isEmpty() && !criaPasta(folder)) {
+            messages_.error(QStringLiteral("Unable to create the folder %1, or it cannot be written").arg(folder));
+            return false;
+        }
 
     const CartKeyMode letras = f.letras     ? CartKeyMode::Letters
                                : f.function ? CartKeyMode::FunctionKeys
@@ -188,6 +215,13 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     writes.append({files, QStringLiteral("rec_log"), settings::flagText(f.log)});
     writes.append({config, QStringLiteral("clock_fmt"), settings::flagText(f.clock24)});
     writes.append({QStringLiteral("Language"), QStringLiteral("Language"), g_.cfg_language});
+    // Every value is checked before the batch: a refused one must not leave the others written
+    // while the dialog reports a failure.
+    for (const Key &k : writes)
+        if (k.value.contains(QLatin1Char('\n')) || k.value.contains(QLatin1Char('\r'))) {
+            messages_.error(QStringLiteral("[%1] %2 cannot hold a line break: nothing was saved.").arg(k.section, k.key));
+            return false;
+        }
     platform::IniBatch batch(ini);
     for (const Key &k : writes)
         batch.writeString(k.section, k.key, k.value);

@@ -176,6 +176,29 @@ TEST(AudioLengths, EveryFormatWithinOneCodecFrameOfAFullDecode)
     }
 }
 
+// An 8 KB MP3 whose Xing header, left from a longer file, claims 31 minutes while naming the
+// file's true size: the walk's length stands, as a full decode finds it.
+TEST(AudioLengths, AVbrHeaderClaimingMoreThanTheBytesHoldIsNotTrusted)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("stale.mp3");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.74:sample_rate=44100", "-ac", "2", "-c:a",
+                        "libmp3lame", "-q:a", "4", path}));
+    QByteArray bytes = zvtest::readFile(path);
+    const qsizetype xing = bytes.indexOf("Xing");
+    ASSERT_GT(xing, 0);
+    ASSERT_EQ(bytes[xing + 7] & 3, 3); // frames and bytes present
+    bytes.replace(xing + 8, 4, be32(31 * 60 * 44100 / 1152));
+    zvtest::writeFile(path, bytes);
+    ASSERT_LT(bytes.size(), 16 * 1024);
+
+    const std::int64_t decoded = oracleFrames(path);
+    ASSERT_GT(decoded, 44100 / 2);
+    const std::optional<FileLength> length = exactLength(path.toStdString());
+    ASSERT_TRUE(length.has_value());
+    EXPECT_NEAR(length->frames44100(), decoded, 1152);
+}
+
 // A WAV whose 16-bit PCM data is a DTS stream (as on DTS music discs) plays as DTS, not as noise:
 // the shortened format probe at open still sees enough of it.
 TEST(AudioFormats, DtsInsidePcmWavIsDecodedAsDts)

@@ -130,7 +130,7 @@ TEST(MPEGaudio, XingHeaderAtTheOffsetOfEachMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Read r(xingFile(c.h, 0x0F, 1000, 200000, "LAME3.99r"));
+        Read r(xingFile(c.h, 0x0F, 1000, 200000, "LAME3.99r", 260));
         ASSERT_TRUE(r.ok);
         ASSERT_TRUE(r.m.VBR().Found);
         EXPECT_EQ(r.m.VBR().Frames, 1000);
@@ -141,7 +141,7 @@ TEST(MPEGaudio, XingHeaderAtTheOffsetOfEachMode)
         EXPECT_EQ(r.m.BitRate(), qRound(200.0 * c.rate / c.coefficient / 1000));
         EXPECT_EQ(r.m.Encoder(), "LAME 3.99");
     }
-    Read r(xingFile(kStereo128, 0x0F, 1000, 200000, "LAME3.99r"));
+    Read r(xingFile(kStereo128, 0x0F, 1000, 200000, "LAME3.99r", 260));
     EXPECT_NEAR(r.m.Duration(), 26.12, 0.005);
 }
 
@@ -184,7 +184,7 @@ TEST(MPEGaudio, VbriHeaderSitsThirtyTwoBytesAfterTheFrameHeader)
     first.replace(4, 32, QByteArray(32, '\0'));
     const QByteArray vbri = QByteArray("VBRI\0\x01\x04\x00\0\x4B", 10) + mdtest::be32(300000) + mdtest::be32(2000);
     first.replace(36, vbri.size(), vbri);
-    Read r(first + frames(h, 8));
+    Read r(first + frames(h, 520));
     ASSERT_TRUE(r.m.VBR().Found);
     EXPECT_EQ(QByteArray(r.m.VBR().ID, 4), "VBRI");
     EXPECT_EQ(r.m.VBR().Frames, 2000);
@@ -192,6 +192,20 @@ TEST(MPEGaudio, VbriHeaderSitsThirtyTwoBytesAfterTheFrameHeader)
     EXPECT_EQ(r.m.VBR().Scale, 0x4B);
     EXPECT_EQ(r.m.Encoder(), "FhG");
     EXPECT_DOUBLE_EQ(r.m.Duration(), 2000 * 1152.0 / 44100);
+}
+
+// A header left from a longer file claims more frames than the bytes can hold even at the lowest
+// bit rate: the duration comes from the audio's size instead.
+TEST(MPEGaudio, AFrameCountTheBytesCannotHoldIsNotBelieved)
+{
+    // 21 frames of 417 bytes claiming 31 minutes; 85 frames are the most 8757 bytes hold at 32 kbit/s.
+    Read stale(xingFile(kStereo128, 0x03, 80000, 21 * 417, "LAME3.100", 20));
+    ASSERT_TRUE(stale.ok);
+    EXPECT_NEAR(stale.m.Duration(), 21 * 417 * 8 / 128000.0, 1e-9);
+    Read edge(xingFile(kStereo128, 0x03, 81, 21 * 417, "LAME3.100", 20));
+    EXPECT_DOUBLE_EQ(edge.m.Duration(), 81 * 1152.0 / 44100);
+    Read past(xingFile(kStereo128, 0x03, 86, 21 * 417, "LAME3.100", 20));
+    EXPECT_NEAR(past.m.Duration(), 21 * 417 * 8 / 128000.0, 1e-9);
 }
 
 TEST(MPEGaudio, FrameSearch)
@@ -218,7 +232,7 @@ TEST(MPEGaudio, FrameSearch)
 
     // Positions are file positions past the first tag on every search path, and the VBR header is
     // read in the frame the search settles on: after junk, and after a second tag.
-    const QByteArray vbr = xingFile(kStereo128, 3, 1000, 1000 * 417, "LAME3.99", 30);
+    const QByteArray vbr = xingFile(kStereo128, 3, 1000, 1000 * 417, "LAME3.99", 260);
     const QByteArray second = mdtest::tag(3, mdtest::textFrame(3, "TALB", "Second"), 4000);
     struct Case {
         const char *name;

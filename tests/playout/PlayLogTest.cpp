@@ -128,6 +128,14 @@ TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts()[0], "Cannot write to log file : " + missing + "/03152024.txt");
     EXPECT_TRUE(log.grava_log(dir.path(), "other folder works"));
+
+    // Once the folder works again, a new failure is told again: no line is lost unseen.
+    ASSERT_TRUE(QDir().mkpath(missing));
+    EXPECT_TRUE(log.grava_log(missing, "three"));
+    ASSERT_TRUE(QDir(missing).removeRecursively());
+    EXPECT_FALSE(log.grava_log(missing, "four"));
+    EXPECT_FALSE(log.grava_log(missing, "five"));
+    EXPECT_EQ(messages.texts().size(), 2);
 }
 
 TEST_F(PlayLogTest, Utf8DayFileWithoutBomGetsUtf8Lines)

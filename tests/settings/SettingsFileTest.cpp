@@ -319,34 +319,48 @@ TEST(SettingsFile, HostileNumbersAreClamped)
         const char *section;
         std::function<int(const Fixture &)> read;
         int expected;
+        const char *told; // the range the message names; "" for the quiet ones
     };
     const Case cases[] = {
-        {"qtde=2147483647", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 100},
-        {"qtde=-5", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 0},
-        {"active_page=99999", "FAVORITES", [](const Fixture &f) { return f.m.active_page; }, 9},
-        {"favorites_fontsize=-3", "FAVORITES", [](const Fixture &f) { return f.m.favorites_fontsize; }, 1},
-        {"width=2147483647", "Size", [](const Fixture &f) { return f.m.width; }, 32767},
-        {"height=-2147483648", "Size", [](const Fixture &f) { return f.m.height; }, 1},
-        {"left=2147483600", "Size", [](const Fixture &f) { return f.m.left; }, 32767},
-        {"top=-2147483648", "Size", [](const Fixture &f) { return f.m.top; }, 0},
-        {"width_P1L=-1", "Size", [](const Fixture &f) { return f.m.width_P1L; }, 0},
-        {"flb_name_width=2147483647", "Size", [](const Fixture &f) { return f.m.flb_widths[0]; }, 32767},
-        {"flb_font_size=0", "Size", [](const Fixture &f) { return f.m.flb_font_size; }, 1},
-        {"jinglesize=100000", "Size", [](const Fixture &f) { return f.m.jinglesize; }, 72},
-        {"time_mix=-1", "Config", [](const Fixture &f) { return f.g.time_mix; }, 0},
-        {"timefadeout=2147483647", "Config", [](const Fixture &f) { return f.g.timefadeout; }, 600000},
-        {"timefademic=99999999", "Config", [](const Fixture &f) { return f.g.fademic; }, 600000},
-        {"vol_final=1000", "Config", [](const Fixture &f) { return f.m.vol_final; }, 30},
-        {"Canal 1=-7", "Config", [](const Fixture &f) { return f.g.dev_canal1; }, 0},
-        {"Cue=2147483647", "Config", [](const Fixture &f) { return f.g.dev_cue; }, 99},
-        {"monitor_out=0", "Config", [](const Fixture &f) { return f.g.monitor_out; }, 1},
+        {"qtde=2147483647", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 100, ""},
+        {"qtde=-5", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 0, ""},
+        {"active_page=99999", "FAVORITES", [](const Fixture &f) { return f.m.active_page; }, 9, ""},
+        {"favorites_fontsize=-3", "FAVORITES", [](const Fixture &f) { return f.m.favorites_fontsize; }, 1, ""},
+        {"width=2147483647", "Size", [](const Fixture &f) { return f.m.width; }, 32767, ""},
+        {"height=-2147483648", "Size", [](const Fixture &f) { return f.m.height; }, 1, ""},
+        {"left=2147483600", "Size", [](const Fixture &f) { return f.m.left; }, 32767, ""},
+        {"top=-2147483648", "Size", [](const Fixture &f) { return f.m.top; }, 0, ""},
+        {"width_P1L=-1", "Size", [](const Fixture &f) { return f.m.width_P1L; }, 0, ""},
+        {"flb_name_width=2147483647", "Size", [](const Fixture &f) { return f.m.flb_widths[0]; }, 32767, ""},
+        {"flb_font_size=0", "Size", [](const Fixture &f) { return f.m.flb_font_size; }, 1, ""},
+        {"jinglesize=100000", "Size", [](const Fixture &f) { return f.m.jinglesize; }, 72, ""},
+        {"vol_final=1000", "Config", [](const Fixture &f) { return f.m.vol_final; }, 30, ""},
+        // What the operator sets in the settings dialog is told, never cut without a word.
+        {"time_mix=123456", "Config", [](const Fixture &f) { return f.g.time_mix; }, 9999,
+         "time_mix=123456 is outside 0 to 9999"},
+        {"time_mix=-1", "Config", [](const Fixture &f) { return f.g.time_mix; }, 0, "time_mix=-1 is outside 0 to 9999"},
+        {"timefadeout=2147483647", "Config", [](const Fixture &f) { return f.g.timefadeout; }, 9999,
+         "timefadeout=2147483647 is outside 0 to 9999"},
+        {"timefademic=99999999", "Config", [](const Fixture &f) { return f.g.fademic; }, 9999,
+         "timefademic=99999999 is outside 0 to 9999"},
+        {"Canal 1=-7", "Config", [](const Fixture &f) { return f.g.dev_canal1; }, 0, "Canal 1=-7 is outside 0 to 99"},
+        {"Cue=2147483647", "Config", [](const Fixture &f) { return f.g.dev_cue; }, 99,
+         "Cue=2147483647 is outside 0 to 99"},
+        {"monitor_out=0", "Config", [](const Fixture &f) { return f.g.monitor_out; }, 1,
+         "monitor_out=0 is outside 1 to 99"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         Fixture f;
         f.write(QByteArray("[") + c.section + "]\r\n" + c.line + "\r\n");
-        EXPECT_TRUE(f.load().isEmpty());
+        const QStringList errors = f.load();
         EXPECT_EQ(c.read(f), c.expected);
+        if (*c.told) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].startsWith(QString::fromLatin1(c.told))) << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty());
+        }
     }
     // Past the integer range it is no number at all: reported, and the default used.
     Fixture f;

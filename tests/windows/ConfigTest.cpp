@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -79,10 +80,21 @@ public:
 
     void SetUp() override
     {
+        // A first run's proposed folders land here, never in the real home.
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.file("home-data").toUtf8());
         g.pasta_dados = dir.slashed();
         g.pasta_exe = zvtest::programDir() + "/";
         g.cfg_language = g.pasta_exe + "english.lng";
     }
+    void TearDown() override
+    {
+        if (savedDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome_);
+    }
+    QByteArray savedDataHome_;
     QString ini() const { return settings::settingsPath(g); }
     QString read(const char *section, const char *key) const
     {
@@ -236,23 +248,31 @@ TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
          "'2 00' is not a valid integer value"},
         {"empty scripts folder", [](ConfigForm &f, ConfigTest &) { f.pastascripts = "  "; },
          "Choose a folder"},
-        {"log folder without parent",
+        {"log folder under a file",
          [](ConfigForm &f, ConfigTest &t) {
              f.log = true;
-             f.pastalogs = t.dir.file("no/such");
+             f.pastalogs = t.dir.file("plain/logs");
          },
          "Unable to create the folder "},
-        {"time folder without parent",
-         [](ConfigForm &f, ConfigTest &t) { f.pasta_time = t.dir.file("none/time"); },
+        {"time folder under a file",
+         [](ConfigForm &f, ConfigTest &t) { f.pasta_time = t.dir.file("plain/time"); },
          "Unable to create the folder "},
+        {"scripts folder under a file",
+         [](ConfigForm &f, ConfigTest &t) { f.pastascripts = t.dir.file("plain/scripts"); },
+         "Unable to create the folder "},
+        {"line break in the language", [](ConfigForm &, ConfigTest &t) { t.g.cfg_language = "/x/a\nb.lng"; },
+         "[Language] Language cannot hold a line break"},
         {"line break in a folder", [](ConfigForm &f, ConfigTest &) { f.pasta_time = "/tmp/a\nb"; },
          "A folder name cannot hold a line break"},
         {"AGC value",
          [](ConfigForm &, ConfigTest &t) { zvtest::writeFile(t.ini(), "[AGC]\r\ngain=loud\r\n"); },
          "'loud' is not a valid floating point value"},
     };
+    zvtest::writeFile(dir.file("plain"), "a file where a folder should be");
+    const QString language = g.cfg_language;
     for (const auto &k : cases) {
         zvtest::writeFile(ini(), before);
+        g.cfg_language = language;
         ConfigForm f = form();
         f.time_mix = "1234";
         k.spoil(f, *this);
@@ -266,17 +286,74 @@ TEST_F(ConfigTest, ABadFieldIsReportedAndNothingIsWritten)
         EXPECT_TRUE(g.pri_vez) << k.name;
         EXPECT_EQ(g.time_mix, 4000) << k.name;
     }
+    g.cfg_language = language;
     // The folders that could not be made are named.
     zvtest::writeFile(ini(), before);
     ConfigForm f = form();
     f.log = true;
-    f.pastalogs = dir.file("no/such");
+    f.pastalogs = dir.file("plain/logs");
     EXPECT_FALSE(c.bt_okClick(f));
-    EXPECT_TRUE(msgs.shown.last().text.endsWith(dir.file("no/such")));
+    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("plain/logs")));
     f = form();
-    f.pasta_time = dir.file("none/time");
+    f.pasta_time = dir.file("plain/time");
     EXPECT_FALSE(c.bt_okClick(f));
-    EXPECT_TRUE(msgs.shown.last().text.endsWith(dir.file("none/time") + "/"));
+    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("plain/time") + "/"));
+    // Each time field is named with its range.
+    f = form();
+    f.fadeout = "";
+    EXPECT_FALSE(c.bt_okClick(f));
+    EXPECT_TRUE(msgs.shown.last().text.contains("fade-out time (timefadeout: 0 to 9999 ms)"));
+
+    // Folders whose parents are missing are made, then saved.
+    f = form();
+    f.log = true;
+    f.pastalogs = dir.file("new/deep/logs");
+    f.pastascripts = dir.file("other/deep/scripts");
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_TRUE(QFileInfo(dir.file("new/deep/logs")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file("other/deep/scripts")).isDir());
+    EXPECT_EQ(g.pasta_scripts, dir.file("other/deep/scripts") + "/");
+}
+
+// A first run proposes folders in the user's own data folder instead of the root, and OK makes
+// them; a proposed folder that cannot be made is refused, named, and nothing is written.
+TEST_F(ConfigTest, FirstRunProposesWritableFoldersAndRefusesOnesItCannotMake)
+{
+    qputenv("XDG_DATA_HOME", dir.file("data").toUtf8());
+    g.pri_vez = true;
+    g.pasta_logs = "/";
+    g.pasta_scripts = "/";
+    ConfigForm f = c.FormShow();
+    EXPECT_EQ(f.pastalogs, dir.file("data/Dravonel/Zorvant2/logs/"));
+    EXPECT_EQ(f.pastascripts, dir.file("data/Dravonel/Zorvant2/scripts/"));
+    f.log = true;
+    ASSERT_TRUE(c.bt_okClick(f));
+    EXPECT_TRUE(QFileInfo(f.pastalogs).isDir());
+    EXPECT_TRUE(QFileInfo(f.pastascripts).isDir());
+    EXPECT_EQ(g.pasta_logs, f.pastalogs);
+    EXPECT_EQ(read("Files", "scripts"), f.pastascripts);
+    EXPECT_TRUE(day(g.pasta_logs).contains("log enabled!"));
+
+    // The data home is a file: the proposal cannot be made.
+    zvtest::writeFile(dir.file("blocked"), "x");
+    qputenv("XDG_DATA_HOME", dir.file("blocked").toUtf8());
+    g.pri_vez = true;
+    g.pasta_logs = "/";
+    g.pasta_scripts = "/";
+    QFile::remove(ini());
+    f = c.FormShow();
+    EXPECT_TRUE(f.pastalogs.startsWith(dir.file("blocked/")));
+    f.log = true;
+    msgs.shown.clear();
+    EXPECT_FALSE(c.bt_okClick(f));
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].text.contains(dir.file("blocked/"))) << msgs.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(ini()));
+    EXPECT_TRUE(g.pri_vez);
+
+    // A stored folder the user can write stays as it was.
+    g.pasta_logs = dir.slashed();
+    EXPECT_EQ(c.FormShow().pastalogs, dir.slashed());
 }
 
 TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
@@ -460,11 +537,12 @@ TEST_F(ConfigDialogTest, AFolderThatCannotBeMadeKeepsTheDialogOpen)
     g.pri_vez = false;
     g.pasta_scripts = dir.slashed();
     dlg->show();
-    dlg->ed_pasta_time->setText(dir.file("gone/time"));
+    zvtest::writeFile(dir.file("plain"), "a file where a folder should be");
+    dlg->ed_pasta_time->setText(dir.file("plain/time"));
     dlg->bt_ok->click();
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_FALSE(msgs.shown.isEmpty());
-    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("gone/time")))
+    EXPECT_TRUE(msgs.shown.last().text.contains(dir.file("plain/time")))
         << msgs.shown.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(iniPath()));
     dlg->ed_pasta_time->setText(dir.file("time"));
