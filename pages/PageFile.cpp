@@ -108,8 +108,9 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
                            .arg(kMaxCols)};
     for (qsizetype i = 1; i < lines.size(); ++i)
         for (const QChar ch : lines.at(i))
-            // TAB, BS and character 1 carry a cell's line breaks; other control bytes mean binary data.
-            if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\b') && ch.unicode() != 1)
+            // TAB, BS and characters 0 and 1 may stand in a cell's text; other control bytes mean
+            // binary data.
+            if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\b') && ch.unicode() > 1)
                 return {false, QStringLiteral("This is not a page file: line %1 holds binary data.").arg(i + 1)};
     table.setColCount(cols);
     table.setRowCount(qBound(1, rows, kMaxRows));

@@ -186,7 +186,7 @@ TEST(PageFile, WhatIsNoPageTableFailsAndLeavesTheTable)
         {"five columns", "5,26\r\n2,1,a.mp3\r\n"},
         {"huge column count", "99999999,26\r\n2,1,a.mp3\r\n"},
         {"no rows", "9,0\r\n"},
-        {"binary after a good size", QByteArray("9,26\r\n2,1,a\0\x02\x03.mp3\r\n", 20)},
+        {"binary after a good size", "9,26\r\n2,1,a\x02\x03\x1B.mp3\r\n"},
     };
     for (const auto &c : cases) {
         PageTable t;
