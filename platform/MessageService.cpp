@@ -1,5 +1,6 @@
 #include "MessageService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -27,6 +28,8 @@ MsgResult QtMessageService::show(const QString &text, const QString &title, MsgI
     }
     QMessageBox box(qicon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text, qbuttons,
                     parent_);
+    if (QAbstractButton *discard = box.button(QMessageBox::Discard))
+        discard->setText(QStringLiteral("Don't save"));
     switch (box.exec()) {
     case QMessageBox::Yes:
     case QMessageBox::Save: return MsgResult::Yes;
