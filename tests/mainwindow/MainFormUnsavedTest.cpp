@@ -9,11 +9,11 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
+#include "support/DropEvents.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
@@ -51,24 +51,11 @@ public:
     }
 };
 
-bool dropOn(QWidget *w, QMimeData *mime)
-{
-    const QPoint at = w->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
-
 bool dropFile(QWidget *w, const QString &path)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    return dropOn(w, &mime);
+    return zvtest::dropOn(w, &mime);
 }
 
 // The open dialog, once it runs, chooses `path`.
