@@ -1,5 +1,9 @@
 // The real window asks before unsaved work is thrown away: Exit, New, Open and a page file
 // dropped on a cart, for a cart page and for the jingle page.
+#include "browser/FileBrowser.h"
+#include "browser/FileBrowserPanel.h"
+#include "browser/FileListModel.h"
+#include "browser/FileListView.h"
 #include "components/TvynParButton.h"
 #include "mainwindow/MainJingles.h"
 #include "mainwindow/TMainForm.h"
@@ -18,6 +22,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -158,6 +163,37 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
     pages::PageTable back;
     ASSERT_TRUE(pages::readPageFile(zvtest::readFile(w.good), back).ok);
     EXPECT_EQ(back.cell(3, pages::PageTable::ColFile), "b.wav");
+
+    // A page file opened from the file list (Enter on it) asks too; Cancel keeps the page.
+    ASSERT_TRUE(dropFile(v.bt_cart(4), w.dir.file("b.wav")));
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(w.dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString().startsWith("good.rot"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const auto selectGood = [&] {
+        list->selectionModel()->select(
+            QItemSelection(list->model()->index(row, 0),
+                           list->model()->index(row, browser::FileListModel::ColumnCount - 1)),
+            QItemSelectionModel::ClearAndSelect);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+    };
+    w.msgs.shown.clear();
+    w.msgs.answers = {MsgResult::Cancel};
+    selectGood();
+    ASSERT_EQ(w.msgs.questions().size(), 1);
+    EXPECT_TRUE(w.msgs.questions()[0].text.contains("Page 1 (other.rot): cart 4"));
+    EXPECT_EQ(f.pages().nome_selecao(1), w.other);
+    EXPECT_EQ(v.caption(4), "b");
+    w.msgs.answers = {MsgResult::No};
+    selectGood();
+    EXPECT_EQ(f.pages().nome_selecao(1), w.good);
+    EXPECT_EQ(v.caption(4), "");
 }
 
 TEST(MainFormUnsaved, ExitAsksForEveryPageWithUnsavedWorkAndTheJinglePage)
