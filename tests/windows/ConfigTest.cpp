@@ -472,6 +472,38 @@ TEST_F(ConfigDialogTest, FirstRunCancelEndsWithoutTheQuitQuestionAndAsksAgain)
     EXPECT_NE(read("Config", "pri_vez"), "0");
 }
 
+// The first-run dialog proposes folders in the user's data folder; when they cannot be made
+// there, OK names the folder and keeps the dialog open, and nothing is confirmed.
+TEST_F(ConfigDialogTest, FirstRunProposesOwnFoldersAndOkRefusesOneItCannotMake)
+{
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    zvtest::writeFile(dir.file("blocked"), "a file where the data folder should be");
+    qputenv("XDG_DATA_HOME", dir.file("blocked").toUtf8());
+    make();
+    QString proposedScripts, proposedLogs, told;
+    bool stayed = false;
+    whenOpen([&] {
+        proposedScripts = dlg->ed_pastascripts->text();
+        proposedLogs = dlg->Ed_pastalogs->text();
+        dlg->ck_log->setChecked(true);
+        dlg->bt_ok->click();
+        stayed = dlg->isVisible();
+        told = msgs.shown.isEmpty() ? QString() : msgs.shown.last().text;
+        dlg->bt_cancel->click();
+    });
+    main->show();
+    if (savedDataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    EXPECT_EQ(proposedScripts, dir.file("blocked/Dravonel/Zorvant2/scripts/"));
+    EXPECT_EQ(proposedLogs, dir.file("blocked/Dravonel/Zorvant2/logs/"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(told.contains(proposedScripts)) << told.toStdString();
+    EXPECT_TRUE(g.pri_vez);
+    EXPECT_NE(read("Config", "pri_vez"), "0");
+}
+
 TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
 {
     // A page file named in a settings file that has never been confirmed.
