@@ -71,6 +71,8 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
         s.finish->setReadOnly(true);
         s.finish->setFrame(false);
         s.finish->setFocusPolicy(Qt::NoFocus);
+        // It lies on the button: a click on it is a click on the cart.
+        s.finish->setAttribute(Qt::WA_TransparentForMouseEvents);
         s.finish->setAlignment(Qt::AlignRight);
         s.finish->setFixedWidth(s.finish->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 PM")) + 6);
         s.finish->hide();

@@ -21,7 +21,7 @@ JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage
                            JingleButtons &buttons, PlayLogWriter &log, const platform::Clock &clock,
                            platform::MessageService &messages, QObject *parent)
     : QObject(parent), g_(g), engine_(engine), page_(page), buttons_(buttons), log_(log), clock_(clock),
-      messages_(messages)
+      messages_(messages), guard_(clock)
 {
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, &JinglePlayer::Timer_jingleTimer);
@@ -75,7 +75,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
 {
     if (n < 1 || n > pages::kJingles)
         return;
-    if (ctrlHeld) {
+    if (ctrlHeld || !guard_.accept()) {
         restoreDownStates(n);
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "pages/JinglePage.h"
 #include "platform/TColor.h"
+#include "playout/ClickGuard.h"
 #include "settings/Pgglobal.h"
 
 namespace platform
@@ -99,6 +100,7 @@ private:
     const platform::Clock &clock_;
     platform::MessageService &messages_;
     JinglePicks *picks_ = nullptr;
+    ClickGuard guard_; // a double-click is one click, as on the carts
     QTimer timer_;
     bool timerOn_ = false;
     bool realTimer_ = false;

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -154,6 +155,26 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     r.audio.setVolume(r.g.stream1, 0.555f);
     r.mc->strip(1).setFader(30);
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
+}
+
+TEST(MainChannels, WithAutoOnAClickOnTheFinishTimeFieldPlaysTheCart)
+{
+    WidgetRig r;
+    r.cart(1, 5000);
+    r.cart(2, 5000);
+    r.cells[1]->setGeometry(0, 400, 300, 80); // slot 2 alone, over nothing else
+    r.cells[1]->raise();
+    r.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.form));
+    r.w.chk_auto->setChecked(true);
+    ASSERT_TRUE(r.view->finishTimeShown(2));
+    // Through the window, as the pointer clicks: the field lies on the button's lower right.
+    QLineEdit *field = r.view->lb_timefinished(2);
+    const QPoint at = field->mapTo(&r.form, field->rect().center());
+    ASSERT_EQ(r.form.childAt(at), r.view->bt_cart(2)) << "the field takes the click";
+    QTest::mouseClick(r.form.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(r.mc->engine().isPlaying(1)) << r.messages.texts().join('\n').toStdString();
+    EXPECT_EQ(r.g.cart_canal1, 2);
 }
 
 TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)

@@ -177,6 +177,41 @@ TEST(JinglePlayer, NaturalEndWritesOnePaddedLineWithOneAmpersandAndLeavesNoButto
     EXPECT_EQ(r.ch3Lines().size(), 1);
 }
 
+TEST(JinglePlayer, ADoubleClickIsOneClickAndTheGuardOpensAfter200ms)
+{
+    JingleRig r;
+    r.jingle(1, 5000);
+    r.jingle(2, 5000);
+    r.player.AGB1Click(1);
+    const HSTREAM s = r.g.stream3;
+    ASSERT_NE(s, 0u);
+    // The second press of a double-click, on the same jingle or on the next one: nothing changes.
+    for (int n : {1, 2}) {
+        r.clock.advance(90);
+        r.audio->advance(90);
+        r.b.down[n] = !r.b.down[n];
+        r.player.AGB1Click(n);
+        EXPECT_EQ(r.g.stream3, s) << n;
+        EXPECT_EQ(r.g.jingle_ativo, 1) << n;
+        EXPECT_EQ(r.b.downs(), QList<int>{1}) << n;
+    }
+    // The jingle went on playing through both, and no line yet.
+    r.runJ(600);
+    EXPECT_EQ(r.audio->activity(s), audio::Activity::Playing);
+    EXPECT_EQ(r.audio->position(s), r.audio->toBytes(s, 0.78));
+    EXPECT_TRUE(r.ch3Lines().isEmpty());
+    // Past the guard the same button stops it, and Ctrl never arms the guard.
+    r.player.AGB1Click(1);
+    EXPECT_EQ(r.g.stream3, 0u);
+    r.player.AGB1Click(2, true);
+    r.player.AGB1Click(2);
+    EXPECT_EQ(r.g.stream3, 0u); // within 200 ms of the stop
+    r.clock.advance(ClickGuard::kWindowMs);
+    r.player.AGB1Click(2);
+    EXPECT_EQ(r.g.jingle_ativo, 2);
+    EXPECT_NE(r.g.stream3, 0u);
+}
+
 TEST(JinglePlayer, CtrlEmptyAndNokClicksPlayNothingAndLeaveOnlyThePlayingButtonDown)
 {
     JingleRig r;
@@ -192,7 +227,8 @@ TEST(JinglePlayer, CtrlEmptyAndNokClicksPlayNothingAndLeaveOnlyThePlayingButtonD
     };
     for (const Case &c : {Case{"ctrl on another", 2, true}, Case{"ctrl on the playing one", 1, true},
                           Case{"empty", 3, false}, Case{"<NOK>", 4, false}}) {
-        r.b.down[c.n] = !r.b.down[c.n]; // the button flips itself before the handler runs
+        r.clock.advance(ClickGuard::kWindowMs); // past the click guard: each click is heard
+        r.b.down[c.n] = !r.b.down[c.n];         // the button flips itself before the handler runs
         r.player.AGB1Click(c.n, c.ctrl);
         EXPECT_EQ(r.g.stream3, s) << c.what;
         EXPECT_EQ(r.g.jingle_ativo, 1) << c.what;
@@ -209,10 +245,15 @@ TEST(JinglePlayer, PickModesActOnOtherJinglesWhileAClickOnThePlayingOneStopsIt)
     r.jingle(2, 5000);
     r.jingle(3, 5000);
     r.page.table().setCell(2, PageTable::ColColour, "123");
-    r.player.AGB1Click(1);
+    // Clicks apart, past the click guard.
+    const auto click = [&r](int n) {
+        r.clock.advance(ClickGuard::kWindowMs);
+        r.player.AGB1Click(n);
+    };
+    click(1);
 
     r.picks.on = JinglePicks::Mode::Clear;
-    r.player.AGB1Click(2);
+    click(2);
     EXPECT_EQ(r.b.captions[2], "");
     const PageTable &t = r.page.table();
     for (int c : {0, 1, 2, 3, 8})
@@ -227,29 +268,29 @@ TEST(JinglePlayer, PickModesActOnOtherJinglesWhileAClickOnThePlayingOneStopsIt)
 
     r.picks.on = JinglePicks::Mode::Colour;
     r.picks.colour = platform::clRed; // any colour, the reserved ones of the carts included
-    r.player.AGB1Click(3);
+    click(3);
     EXPECT_EQ(r.b.face[3], platform::clRed);
     EXPECT_EQ(t.cell(3, PageTable::ColColour), QString::number(platform::clRed));
     r.picks.colour.reset(); // cancelled: nothing changes
-    r.player.AGB1Click(3);
+    click(3);
     EXPECT_EQ(r.b.face[3], platform::clRed);
 
     r.picks.on = JinglePicks::Mode::Prelisten;
-    r.player.AGB1Click(3);
-    r.player.AGB1Click(2); // cleared: the cue window only closes
+    click(3);
+    click(2); // cleared: the cue window only closes
     EXPECT_EQ(r.picks.prelistened, (QStringList{r.dir.file("jingle3.wav"), ""}));
     EXPECT_EQ(r.g.jingle_ativo, 1);
     EXPECT_EQ(r.picks.cursorRestored, 5);
 
     // The playing jingle is not picked: the click stops it.
-    r.player.AGB1Click(1);
+    click(1);
     EXPECT_EQ(r.g.stream3, 0u);
     EXPECT_EQ(r.ch3Lines().size(), 1);
     EXPECT_EQ(r.picks.prelistened.size(), 2);
 
     // The pick highlight spares the playing jingle; off, every border is black again.
     r.picks.on = JinglePicks::Mode::None;
-    r.player.AGB1Click(3);
+    click(3);
     r.player.marca_jingles(true);
     EXPECT_EQ(r.b.border[1], 0x327EFA);
     EXPECT_EQ(r.b.border[3], platform::clBlack);
