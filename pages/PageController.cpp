@@ -321,11 +321,24 @@ void PageController::LoadDadosPages()
 
 // ---- emptying and switching -------------------------------------------------------------------
 
+bool PageController::held(int n) const
+{
+    // Playing, or cued or paused on a channel: its cart still goes on the air from this slot.
+    if (view_.ncartColor(n) == clRed)
+        return true;
+    for (int k : {1, 2}) {
+        const ChannelHold c = canal(k);
+        if (c.cart == n && c.pagina == page_)
+            return true;
+    }
+    return false;
+}
+
 void PageController::clearIdleRows(PageTable &t) const
 {
     for (int n = 1; n <= PageTable::kCarts; ++n) {
-        if (view_.ncartColor(n) == clRed)
-            continue;  // a playing slot stays as it is
+        if (held(n))
+            continue;  // a slot on a channel stays as it is
         for (int c : {0, 1, 2, 3, 4, 6, 8})
             t.setCell(n, c, QString());
         t.setCell(n, PageTable::ColLength, QStringLiteral("0"));
@@ -336,7 +349,7 @@ void PageController::clearIdleRows(PageTable &t) const
 void PageController::limpa_grid()
 {
     for (int n = 1; n <= PageTable::kCarts; ++n) {
-        if (view_.ncartColor(n) == clRed)
+        if (held(n))
             continue;
         view_.setCaption(n, QString());
         view_.setNcartColor(n, clBtnFace);
@@ -348,7 +361,7 @@ void PageController::limpa_grid()
         g_.cart_canal1 = 1;
         g_.cart_sel = 1;
     }
-    if (view_.ncartColor(1) != clRed) {
+    if (!held(1)) {
         g_.cart_sel = 1;
         view_.setNcartColor(1, clLime);
     }

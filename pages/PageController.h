@@ -106,6 +106,8 @@ public:
 private:
     static int idx(int p) { return qBound(1, p, kPages) - 1; }
     ChannelHold canal(int k) const { return channelQuery_ ? channelQuery_(k) : ChannelHold{}; }
+    // Slot n of the page on screen is on a channel (playing, cued or paused): emptying spares it.
+    bool held(int n) const;
     // The refusal of Open while a cart of this page is on a channel; true when refused.
     bool refuseWhilePlaying();
     // Reads a page file into `into`; false with the operator told when it cannot.

@@ -52,6 +52,9 @@ public:
 
     QString inicio; // the play-log line so far
     QString local;  // " (" folder ")"
+    // The cart's duration label as the page showed it when the channel took it: the log line
+    // needs it whatever the page shows or holds by then.
+    QString durationLabel;
     bool loop = false;
     bool statusfade = false;
     bool nextplay = false;

@@ -409,6 +409,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         enableTimer(k, true);
         c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
         c.local = playlog::localPiece(row.folder);
+        c.durationLabel = row.durationText;
         c.strip->setTitle(row.caption);
         g_.arquivo_video = path;
         if (hooks.playVideo)
@@ -509,6 +510,7 @@ void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &r
 {
     if (std::lround(row.durationMs) != dur(k))
         deck_.storeLength(page, n, dur(k));
+    ch(k).durationLabel = deck_.row(page, n).durationText;
 }
 
 void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
@@ -566,6 +568,7 @@ void ChannelEngine::tick(int k)
             dur(k) = static_cast<int>(bytesToMs(length));
             if (c.cart != 0)
                 deck_.storeLength(c.pagina, c.cart, dur(k));
+            c.durationLabel = pages::DurtoStr(dur(k));
         }
         c.engineLength = length;
     }
@@ -626,9 +629,7 @@ void ChannelEngine::tick(int k)
 QString ChannelEngine::finishLine(int k, const QString &title) const
 {
     const Channel &c = ch(k);
-    const int page = c.pagina != 0 ? c.pagina : deck_.pageShown();
-    return playlog::finish(c.inicio, clock_.now(), deck_.row(page, cartCanal(k)).durationText, title,
-                           c.local);
+    return playlog::finish(c.inicio, clock_.now(), c.durationLabel, title, c.local);
 }
 
 void ChannelEngine::writeLog(const QString &line)
@@ -742,13 +743,15 @@ void ChannelEngine::btnStopClick(int k)
 void ChannelEngine::finaliza(int k)
 {
     Channel &c = ch(k);
-    Limpa_display(k); // the title is blank from here: an eject logs a blank title
+    // Built while the title still shows the cart; an ejected NEXT cart never aired.
+    const QString line = g_.rec_log && c.everStarted ? finishLine(k, c.strip->title()) : QString();
+    Limpa_display(k);
     enableTimer(k, false);
     c.calculando = false;
     if (!ch(other(k)).end->fimplay.load())
         ch(other(k)).calculando = true;
-    if (g_.rec_log && c.everStarted) // an ejected NEXT cart never aired
-        writeLog(finishLine(k, c.strip->title()));
+    if (!line.isEmpty())
+        writeLog(line);
     c.cart = 0;
     c.pagina = 0;
     c.nextplay = false;

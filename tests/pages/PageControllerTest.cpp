@@ -490,18 +490,24 @@ TEST_F(Pages, OpenStartsInThePagesFolderAndAFailedOpenChangesNothing)
     EXPECT_EQ(pages->nome_selecao(1), good);
 }
 
-TEST_F(Pages, NewEmptiesAllButThePlayingSlot)
+TEST_F(Pages, NewEmptiesAllButTheSlotsOnTheChannels)
 {
     const QString folder = audio("a.mp3");
     QList<Cart> carts;
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= 5; ++n)
         carts << Cart{n, "M", "a.mp3", "00:01", "", "255", "", "1000.0", folder};
     ASSERT_TRUE(pages->Carrega_roteiro(writeRot("x.rot", carts)));
     view->setNcartColor(3, clRed);
-    view->setNcartColor(4, clYellow);
+    view->setNcartColor(4, clYellow); // yellow, but on no channel
+    canal[2] = {5, 1, clYellow};      // cued for the mix: it still goes on the air from here
+    view->setNcartColor(5, clYellow);
+    view->setCartColor(5, clYellow);
     pages->bt_newClick();
-    EXPECT_EQ(view->caption(3), "a.mp3");
-    EXPECT_EQ(pages->currentTable().cell(3, PageTable::ColFile), "a.mp3");
+    for (int n : {3, 5}) {
+        EXPECT_EQ(view->caption(n), "a.mp3") << n;
+        EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColFile), "a.mp3") << n;
+    }
+    EXPECT_EQ(view->ncartColor(5), clYellow);
     for (int n : {1, 2, 4}) {
         EXPECT_EQ(view->caption(n), "") << n;
         EXPECT_EQ(pages->currentTable().cell(n, PageTable::ColFile), "") << n;
@@ -513,7 +519,7 @@ TEST_F(Pages, NewEmptiesAllButThePlayingSlot)
     EXPECT_EQ(view->pageCaption(1), "1");
     EXPECT_EQ(pages->nome_selecao(1), "");
     EXPECT_EQ(key(1), "");
-    EXPECT_EQ(view->total(), "00:00:01");  // the playing cart stays in the total
+    EXPECT_EQ(view->total(), "00:00:02");  // the carts on the channels stay in the total
 }
 
 TEST_F(Pages, SaveWithoutAFileActsAsSaveAsAndSaveAsOffersTheFile)

@@ -168,9 +168,67 @@ TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
     EXPECT_FALSE(r.e->timerOn(1));
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains("[00:05]  ")) << lines[0].toStdString(); // an eject logs a blank title
+    EXPECT_TRUE(lines[0].contains("[00:05] cart1.wav ")) << lines[0].toStdString();
     r.run(1500);
     EXPECT_EQ(r.logLines().size(), 1);
+}
+
+// Every play that aired gets its whole line: title, duration and folder, whatever the page on
+// screen or the slot holds by the time it ends.
+TEST(Transport, EveryPlayThatAiredIsLoggedWholeWhateverThePageShowsOrHolds)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TransportRig &)> meanwhile;
+        bool eject; // ejected (else it plays to its end)
+    };
+    const Case cases[] = {
+        {"eject, its page on screen", [](TransportRig &) {}, true},
+        {"eject, another page on screen", [](TransportRig &r) { r.deck.page = 2; }, true},
+        {"eject, its slot emptied", [](TransportRig &r) { r.deck.rows[1][2] = CartRow{}; }, true},
+        {"end, its slot emptied", [](TransportRig &r) { r.deck.rows[1][2] = CartRow{}; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TransportRig r;
+        r.cart(2, 2000);
+        r.e->bt_cart1Click(2);
+        r.run(1000);
+        c.meanwhile(r);
+        if (c.eject)
+            r.t.bt_ejectClick(1);
+        else
+            r.run(1500);
+        EXPECT_EQ(r.e->channel(1).cart, 0);
+        const QStringList lines = r.logLines();
+        ASSERT_EQ(lines.size(), 1);
+        const QString end = c.eject ? "10:00:01" : "10:00:02";
+        EXPECT_EQ(lines[0], QString("10:00:00 [CH1] - 10:00:00 - " + end + " - [00:02] cart2.wav")
+                                    .leftJustified(110, ' ') +
+                                " (" + r.dir.slashed() + ")");
+    }
+}
+
+// New pressed while AUTO plays: the cued cart keeps its slot, plays at the mix and is logged whole.
+TEST(Transport, ACartCuedWhenItsSlotIsEmptiedStillPlaysAtTheMixAndIsLoggedWhole)
+{
+    TransportRig r;
+    r.g.cfg_mix = true;
+    r.g.time_mix = 1000;
+    r.cart(1, 3000);
+    r.cart(2, 2000);
+    r.e->setAuto(true);
+    r.e->bt_cart1Click(1);
+    r.run(1100);
+    ASSERT_EQ(r.e->channel(2).cart, 2);
+    r.deck.rows[1][2] = CartRow{};
+    r.run(1000);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    r.run(2500);
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QString("10:00:01 [CH2] P  - 10:00:04 - [00:02] cart2.wav").leftJustified(110, ' ') +
+                            " (" + r.dir.slashed() + ")");
 }
 
 TEST(Transport, MixAndAutoStartChannel2AtTheMixTime)
