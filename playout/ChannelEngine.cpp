@@ -1,6 +1,7 @@
 #include "ChannelEngine.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -283,16 +284,25 @@ void ChannelEngine::freeStream(int k)
     c.sync = 0;
 }
 
+float ChannelEngine::startLevel(int k) const
+{
+    const float own = ch(k).vol_max / 100.0f;
+    return talkLevel_ ? std::min(own, *talkLevel_) : own;
+}
+
 QString ChannelEngine::AudioPlay(int k)
 {
     Channel &c = ch(k);
     const HSTREAM s = stream(k);
     const bool fade = g_.cfg_fade;
     const bool resume = audio_.activity(s) == audio::Activity::Paused;
+    const float level = startLevel(k);
     if (!fade)
-        audio_.setVolume(s, c.vol_max / 100.0f);
+        audio_.setVolume(s, level);
     else if (!resume)
         audio_.setVolume(s, 0.0f);
+    else if (talkLevel_ && audio_.volume(s).value_or(0.0f) > level)
+        audio_.setVolume(s, level); // resumed under talk-over: never above the ducked level
 
     c.end->watched.store(s);
     if (!audio_.play(s)) {
@@ -307,7 +317,7 @@ QString ChannelEngine::AudioPlay(int k)
         return QStringLiteral("lsync%1[%2]").arg(k).arg(code);
     }
     if (fade && !resume)
-        audio_.slideVolume(s, c.vol_max / 100.0f, g_.timefadein);
+        audio_.slideVolume(s, level, g_.timefadein);
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
     if (!c.everStarted) {
         c.everStarted = true;

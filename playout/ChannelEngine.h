@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "audio/System.h"
 #include "playout/CartSequence.h"
@@ -54,6 +55,8 @@ public:
     // Runs the monitors on real 50 ms timers (the program); tests tick them by hand.
     void setRealTimers(bool on);
     void setAuto(bool on) { auto_ = on; }
+    // Talk-over: while set, every start of a main channel comes in at this level (0..1).
+    void setTalkLevel(std::optional<float> level) { talkLevel_ = level; }
     bool autoOn() const { return auto_; }
 
     // Opening and starting.
@@ -196,6 +199,8 @@ private:
     std::unique_ptr<ClickTarget> clickTarget_;
     ClickGuard guard_;
     bool auto_ = false;
+    std::optional<float> talkLevel_;
+    float startLevel(int k) const; // where a start brings channel k's volume
     int head_ = 0; // the channel whose cart started last: the sequence goes on after it
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;

@@ -129,8 +129,10 @@ void TransportController::trackVolumeChange(int k, int value)
 
 void TransportController::trackVolumeMouseUp(int /*k*/, int value)
 {
-    if (talk_)
+    if (talk_) {
         vol_final = value;
+        e_.setTalkLevel(vol_final / 100.0f); // the next start comes in where the fader was left
+    }
 }
 
 void TransportController::pbPositionMouseDown(int k, int x, int width)
@@ -227,8 +229,8 @@ void TransportController::bt_micClick()
 {
     TalkInput in;
     in.on = talk_;
-    in.playing1 = e_.isPlaying(1);
-    in.playing2 = e_.isPlaying(2);
+    in.open1 = e_.stream(1) != 0;
+    in.open2 = e_.stream(2) != 0;
     in.fading1 = e_.channel(1).statusfade;
     in.fading2 = e_.channel(2).statusfade;
     in.fader1 = e_.channel(1).strip->fader();
@@ -241,6 +243,7 @@ void TransportController::bt_micClick()
         e_.audio().slideVolume(e_.stream(2), *plan.slide2, fademic);
     vol_final = plan.vol_final;
     talk_ = plan.on;
+    e_.setTalkLevel(talk_ ? std::optional<float>(vol_final / 100.0f) : std::nullopt);
     sw_.setTalkOn(talk_);
 }
 

@@ -46,9 +46,9 @@ TalkPlan talkOver(const TalkInput &in)
     p.vol_final = in.vol_final;
     if (in.on) {
         // Back to full volume, not to the fader positions from before; a fading cart keeps fading.
-        if (in.playing1 && !in.fading1)
+        if (in.open1 && !in.fading1)
             p.slide1 = 1.0f;
-        if (in.playing2 && !in.fading2)
+        if (in.open2 && !in.fading2)
             p.slide2 = 1.0f;
         p.on = false;
         return p;
@@ -56,18 +56,15 @@ TalkPlan talkOver(const TalkInput &in)
     // A level outside the fader's scale (the settings default -2000 among them) ducks to 30.
     if (p.vol_final < 0 || p.vol_final > 100)
         p.vol_final = 30;
-    if (in.playing1 && !in.fading1) {
-        if (in.fader1 == p.vol_final)
-            p.vol_final = 30;
+    if (in.open1 && !in.fading1 && in.fader1 == p.vol_final)
+        p.vol_final = 30;
+    if (p.vol_final >= 100)
+        p.vol_final = 30;
+    if (in.open1 && !in.fading1)
         p.slide1 = p.vol_final / 100.0f;
-        p.on = true;
-    }
-    if (in.playing2 && !in.fading2) {
-        if (p.vol_final >= 100)
-            p.vol_final = 30;
+    if (in.open2 && !in.fading2)
         p.slide2 = p.vol_final / 100.0f;
-        p.on = true;
-    }
+    p.on = true;
     return p;
 }
 

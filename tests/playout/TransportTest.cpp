@@ -21,14 +21,15 @@ TEST(TransportMath, TalkOverTable)
         {"ch2 at full", false, true, false, 100, 100, -1, 0.30f, 30, true},
         {"ch2 at 40", false, true, false, 100, 40, -1, 0.40f, 40, true},
         {"both at full", true, true, false, 100, 100, 0.30f, 0.30f, 30, true},
-        {"nothing plays", false, false, false, 100, 40, -1, -1, 40, false},
-        {"a fading channel is left alone", true, false, true, 100, 40, -1, -1, 40, false},
+        {"ch1 at 40, ducking to full", true, false, false, 40, 100, 0.30f, -1, 30, true},
+        {"nothing open: on for the next start", false, false, false, 100, 40, -1, -1, 40, true},
+        {"a fading channel is left alone", true, false, true, 100, 40, -1, -1, 40, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TalkInput in;
-        in.playing1 = c.p1;
-        in.playing2 = c.p2;
+        in.open1 = c.p1;
+        in.open2 = c.p2;
         in.fading1 = c.fading1;
         in.fader1 = c.fader1;
         in.vol_final = c.volFinal;
@@ -40,7 +41,7 @@ TEST(TransportMath, TalkOverTable)
     }
     TalkInput off;
     off.on = true;
-    off.playing1 = off.playing2 = true;
+    off.open1 = off.open2 = true;
     off.fading2 = true;
     const TalkPlan back = talkOver(off);
     EXPECT_EQ(back.slide1.value_or(-1), 1.0f); // full volume, not the old fader level
@@ -289,15 +290,81 @@ TEST(Transport, TalkOverDucksAndRestores)
     r.t.vol_final = -2000;
     r.t.bt_micClick();
     EXPECT_TRUE(r.sw.talk);
-    r.run(300);
+    r.run(100); // over the mic fade time, not at once
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.65f, 0.03f);
+    r.run(200);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.30f, 0.001f);
     EXPECT_EQ(r.s1.fader_, 30); // the fader follows
     r.t.trackVolumeMouseUp(1, 25);
     EXPECT_EQ(r.t.vol_final, 25);
     r.t.bt_micClick();
     EXPECT_FALSE(r.sw.talk);
-    r.run(300);
+    r.run(100);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.625f, 0.03f);
+    r.run(200);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);
+}
+
+// TALK holds for every start: a cart that starts while it is on comes in (or fades in) at the
+// ducked level, on the captured output too, and TALK off brings it up over the mic fade time.
+TEST(Transport, EveryStartUnderTalkComesInDuckedAndTalkOffBringsItUp)
+{
+    enum class Start { Click, Next, Mix };
+    for (const bool fade : {false, true}) {
+        for (const Start start : {Start::Click, Start::Next, Start::Mix}) {
+            const char *names[] = {"click", "NEXT", "AUTO's mix"};
+            SCOPED_TRACE(std::string(names[int(start)]) + (fade ? " with FADE" : ""));
+            TransportRig r;
+            r.g.fademic = 400;
+            r.g.cfg_fade = fade;
+            r.g.timefadein = 200;
+            r.g.timefadeout = 200;
+            r.t.vol_final = 30;
+            r.cart(1, start == Start::Mix ? 3000 : 10000);
+            r.cart(2, 10000);
+            int k = 2; // the channel that starts under TALK
+            if (start == Start::Click) {
+                r.t.bt_micClick(); // nothing plays yet: TALK is on for what starts next
+                ASSERT_TRUE(r.sw.talk);
+                r.audio->takeCaptured(1);
+                r.e->bt_cart1Click(1);
+                k = 1;
+            } else {
+                r.g.cfg_mix = start == Start::Mix;
+                r.g.time_mix = start == Start::Mix ? 1000 : 500;
+                r.e->setAuto(true);
+                r.e->bt_cart1Click(1);
+                r.run(r.g.time_mix + 100);
+                ASSERT_EQ(r.e->channel(2).cart, 2); // cued
+                r.t.bt_micClick();
+                ASSERT_TRUE(r.sw.talk);
+                r.audio->takeCaptured(2);
+                if (start == Start::Next)
+                    r.t.bt_nextClick(1);
+            }
+            for (int t = 0; t < 3000 && !r.e->isPlaying(k); t += 50)
+                r.run(50);
+            ASSERT_TRUE(r.e->isPlaying(k));
+            r.run(300);
+            const HSTREAM s = r.e->stream(k);
+            EXPECT_NEAR(r.audio->volume(s).value_or(-1), 0.30f, 0.001f);
+            const std::vector<float> heard = r.audio->takeCaptured(k);
+            EXPECT_NEAR(peak(heard), 0.5f * 0.30f, 0.01f); // never above the ducked level
+
+            r.t.bt_micClick();
+            EXPECT_FALSE(r.sw.talk);
+            r.run(200);
+            const float half = r.audio->volume(s).value_or(-1);
+            EXPECT_GT(half, 0.5f);
+            EXPECT_LT(half, 0.8f);
+            r.run(250);
+            for (int c = 1; c <= 2; ++c) {
+                if (!r.e->isPlaying(c) || r.e->channel(c).statusfade)
+                    continue;
+                EXPECT_NEAR(r.audio->volume(r.e->stream(c)).value_or(-1), 1.0f, 0.001f) << c;
+            }
+        }
+    }
 }
 
 TEST(Transport, SwitchesAndTheVideoGuard)
