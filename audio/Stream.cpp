@@ -209,6 +209,8 @@ void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices,
             ring_.commitRead(got);
             done += static_cast<std::int64_t>(got);
         }
+        if (dampOn && damp.released())
+            dampOn = false;
         periodFrames = done;
         stalled = false;
         if (ring_.readIndex() == endIndex_.load(std::memory_order_acquire)) {

@@ -493,11 +493,14 @@ FxId System::attachDamp(StreamId id)
     {
         std::lock_guard<std::mutex> lock(h.device->mix);
         Stream &s = *h.stream;
-        // One damping effect per stream: a new one takes the place of the old.
+        // One damping effect per stream: a new one takes the place of the old. On the air the
+        // level glides from what is heard now (an effect still on its way out included).
         replaced = s.dampOn ? s.dampId : 0;
+        if (!s.dampOn)
+            s.damp = Damp{};
         s.dampOn = true;
         s.dampId = fx;
-        s.damp.setParams(DampParams{});
+        s.damp.setParams(DampParams{}, s.state == Stream::State::Playing);
     }
     if (replaced) {
         std::lock_guard<std::mutex> lock(engine_->registry);
@@ -521,7 +524,7 @@ bool System::setDamp(FxId fx, const DampParams &params)
     const auto h = LockedStream::ofEffect(*engine_, fx);
     if (!h)
         return false;
-    h.stream->damp.setParams(params);
+    h.stream->damp.setParams(params, h.stream->state == Stream::State::Playing);
     return ok();
 }
 
@@ -535,7 +538,11 @@ bool System::removeDamp(StreamId id)
         std::lock_guard<std::mutex> lock(h.device->mix);
         Stream &s = *h.stream;
         removed = s.dampOn ? s.dampId : 0;
-        s.dampOn = false;
+        // On the air the effect glides out first; the mixer takes it off once it no longer acts.
+        if (s.dampOn && s.state == Stream::State::Playing)
+            s.damp.release();
+        else
+            s.dampOn = false;
         s.dampId = 0;
     }
     if (removed) {

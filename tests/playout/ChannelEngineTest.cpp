@@ -378,15 +378,67 @@ TEST(ChannelEngine, AgcChangeReachesTheOpenStream)
     r.g.agc_rate = 0.0f;
     r.g.agc_delay = 1.0f;
     r.e->aplica_agc();
-    r.run(100);
+    r.run(300); // past the glide
     (void)r.audio->takeCaptured(1);
     r.run(200);
     EXPECT_LT(peak(r.audio->takeCaptured(1)), 0.12f); // held at the target
 
     r.g.cfg_agc = false;
     r.e->aplica_agc();
-    r.run(100);
+    r.run(300);
     (void)r.audio->takeCaptured(1);
     r.run(200);
     EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f); // the effect is gone
+}
+
+// AGC changes reach the cart on the air without a step in what is heard: off, on again and new
+// parameters each glide (no change over 1 dB from one 10 ms stretch of the output to the next).
+TEST(ChannelEngine, AgcChangesOnAPlayingCartGlideWithoutAStep)
+{
+    Rig r;
+    r.cart(1, 20000, 0.03); // a quiet cart: the AGC raises it twelvefold
+    r.g.cfg_agc = true;
+    r.g.agc_gain = 1.0f;
+    r.g.agc_target = 0.36f;
+    r.g.agc_quiet = 0.01f;
+    r.g.agc_rate = 0.1f;
+    r.g.agc_delay = 0.0f;
+    r.e->bt_cart1Click(1);
+    r.run(3000);
+    (void)r.audio->takeCaptured(1);
+    r.run(100);
+    EXPECT_NEAR(peak(r.audio->takeCaptured(1)), 0.36f, 0.01f);
+
+    // Peaks of 10 ms stretches; the largest change in dB from one to the next.
+    const auto largestStepDb = [](const std::vector<float> &out) {
+        constexpr size_t kStretch = 2 * 441;
+        double worst = 0, before = -1;
+        for (size_t at = 0; at + kStretch <= out.size(); at += kStretch) {
+            const double p = peak(out, at, at + kStretch);
+            if (before > 0 && p > 0)
+                worst = std::max(worst, std::fabs(20 * std::log10(p / before)));
+            before = p;
+        }
+        return worst;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        float settled; // the peak heard once the change is done
+    };
+    const Step steps[] = {
+        {"AGC off", [&] { r.g.cfg_agc = false; }, 0.03f},
+        {"AGC on again", [&] { r.g.cfg_agc = true; }, 0.36f},
+        {"a lower target", [&] { r.g.agc_target = 0.1f; }, 0.1f},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        r.run(50);
+        s.change();
+        r.e->aplica_agc();
+        r.run(3000);
+        const std::vector<float> heard = r.audio->takeCaptured(1);
+        EXPECT_LE(largestStepDb(heard), 1.0);
+        EXPECT_NEAR(peak(heard, heard.size() - 2 * 4410), s.settled, 0.005f);
+    }
 }
