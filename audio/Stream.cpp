@@ -41,6 +41,25 @@ void Stream::startLengthCount(const std::string &path)
         lengthThread_ = std::thread([this, path] { countLengthNow(path); });
 }
 
+bool Stream::pushLoopPoint(std::uint64_t index)
+{
+    const std::uint64_t tail = loopTail_.load(std::memory_order_relaxed);
+    if (tail - loopHead_.load(std::memory_order_acquire) >= kMaxLoopPoints)
+        return false;
+    loopPoints_[tail % kMaxLoopPoints].store(index, std::memory_order_relaxed);
+    loopTail_.store(tail + 1, std::memory_order_release);
+    return true;
+}
+
+bool Stream::nextLoopPoint(std::uint64_t &index) const
+{
+    const std::uint64_t head = loopHead_.load(std::memory_order_relaxed);
+    if (head == loopTail_.load(std::memory_order_acquire))
+        return false;
+    index = loopPoints_[head % kMaxLoopPoints].load(std::memory_order_relaxed);
+    return true;
+}
+
 bool Stream::fill(std::uint64_t maxFrames)
 {
     if (endIndex_.load(std::memory_order_acquire) != kNoEnd)
@@ -53,14 +72,40 @@ bool Stream::fill(std::uint64_t maxFrames)
             break;
         const int got = decoder_->read(span, static_cast<int>(room));
         ring_.commitWrite(static_cast<std::uint64_t>(got));
+        passFrames_ += got;
         maxFrames -= static_cast<std::uint64_t>(got);
         progressed = progressed || got > 0;
         if (static_cast<std::uint64_t>(got) < room) {
+            // The file ends here. Repeating (and not an empty pass), it starts over right after;
+            // with every loop point still ahead of the mixer it waits for the next call.
+            if (loop_.load(std::memory_order_acquire) && passFrames_ > 0) {
+                if (loopTail_.load() - loopHead_.load() >= kMaxLoopPoints)
+                    break;
+                if (decoder_->seek(0)) {
+                    pushLoopPoint(ring_.writeIndex());
+                    passFrames_ = 0;
+                    continue;
+                }
+            }
             endIndex_.store(ring_.writeIndex(), std::memory_order_release);
             break;
         }
     }
     return progressed;
+}
+
+void Stream::setLoop(bool on)
+{
+    loop_.store(on, std::memory_order_release);
+    // An end already decoded becomes a loop point, unless its last frame is already out.
+    const std::uint64_t end = endIndex_.load(std::memory_order_acquire);
+    if (!on || end == kNoEnd || endPending || ring_.readIndex() == end || passFrames_ == 0)
+        return;
+    if (loopTail_.load() - loopHead_.load() >= kMaxLoopPoints || !decoder_->seek(0))
+        return;
+    pushLoopPoint(end);
+    passFrames_ = 0;
+    endIndex_.store(kNoEnd, std::memory_order_release);
 }
 
 void Stream::fillUntil(std::uint64_t frames)
@@ -127,7 +172,10 @@ std::int64_t Stream::positionFrame(bool interpolate) const
     const auto ahead = static_cast<std::int64_t>(elapsed * kRate);
     // At least one frame into a delivered period, so that every period the device takes moves
     // the position, even for a read that comes a microsecond after the callback.
-    return periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, periodFrames), periodFrames);
+    const std::int64_t at =
+        periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, periodFrames), periodFrames);
+    // A period that ran through a loop point started near the end: it stays there until the next.
+    return std::min(at, lengthFrames.load(std::memory_order_relaxed));
 }
 
 void Stream::resetTo(std::int64_t frame)
@@ -136,6 +184,8 @@ void Stream::resetTo(std::int64_t frame)
     segmentIndex = ring_.writeIndex();
     segmentPos = frame;
     endIndex_.store(kNoEnd, std::memory_order_release);
+    loopHead_.store(loopTail_.load());
+    passFrames_ = frame;
     endPending = false;
     stalled = false;
     periodPos = frame;
@@ -192,9 +242,27 @@ void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices,
         periodPos = consumedFrame();
         periodTime = now;
         std::int64_t done = 0;
+        bool passEnded = false; // repeat went off: the stream ends at the loop point
         while (done < count) {
             std::uint64_t got = 0;
             float *span = ring_.readSpan(static_cast<std::uint64_t>(count - done), got);
+            // Read after the span: frames past a loop point are written only after it is pushed.
+            std::uint64_t loopAt = 0;
+            if (nextLoopPoint(loopAt)) {
+                const std::uint64_t r = ring_.readIndex();
+                if (r == loopAt) {
+                    if (!loop_.load(std::memory_order_acquire)) {
+                        passEnded = true;
+                        break;
+                    }
+                    // The file starts over here, in the same period: no gap.
+                    segmentIndex = loopAt;
+                    segmentPos = 0;
+                    loopHead_.fetch_add(1, std::memory_order_release);
+                    continue;
+                }
+                got = std::min(got, loopAt - r);
+            }
             if (got == 0)
                 break;
             if (dampOn)
@@ -213,7 +281,7 @@ void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices,
             dampOn = false;
         periodFrames = done;
         stalled = false;
-        if (ring_.readIndex() == endIndex_.load(std::memory_order_acquire)) {
+        if (passEnded || ring_.readIndex() == endIndex_.load(std::memory_order_acquire)) {
             if (immediateEnd) {
                 state = State::Stopped;
                 fire(Event::End, notices);

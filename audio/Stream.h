@@ -8,6 +8,7 @@
 #include "audio/NoticeQueue.h"
 #include "audio/System.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,11 @@ public:
     void fillUntil(std::uint64_t frames);
     Decoder &decoder() { return *decoder_; }
     FrameRing &ring() { return ring_; }
+
+    // Repeat: at the file's end decoding goes on from its start, so the mixer plays through the
+    // loop point with no gap and sends no End; off again, the stream ends at the next end of the
+    // file. Caller holds decodeMutex and the mix lock.
+    void setLoop(bool on);
 
     // Background decoding ahead (real-time mode).
     void startWorker();
@@ -97,6 +103,16 @@ public:
 
 private:
     void worker();
+    // Loop points: ring indices where the file starts over, oldest first. The producer pushes
+    // one before it writes the frames after it; the mixer pops it once it has played up to it.
+    static constexpr std::uint64_t kMaxLoopPoints = 8;
+    bool pushLoopPoint(std::uint64_t index);
+    bool nextLoopPoint(std::uint64_t &index) const;
+    std::array<std::atomic<std::uint64_t>, kMaxLoopPoints> loopPoints_{};
+    std::atomic<std::uint64_t> loopHead_{0}; // next to pop (mixer)
+    std::atomic<std::uint64_t> loopTail_{0}; // next to push (producer)
+    std::atomic<bool> loop_{false};
+    std::int64_t passFrames_ = 0; // decoded since the file last started (producer)
 
     std::unique_ptr<Decoder> decoder_;
     FrameRing ring_;

@@ -354,6 +354,23 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
     return ok();
 }
 
+bool System::setLoop(StreamId id, bool on)
+{
+    Engine::Handle h;
+    if (!engine_->find(id, h))
+        return fail(Error::Handle);
+    Stream &s = *h.stream;
+    s.seekWanted.store(true);
+    {
+        std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
+        s.seekWanted.store(false);
+        std::lock_guard<std::mutex> lock(h.device->mix);
+        s.setLoop(on);
+    }
+    s.kick();
+    return ok();
+}
+
 double System::toSeconds(StreamId id, std::int64_t bytes) const
 {
     if (!exists(id)) {

@@ -136,6 +136,9 @@ public:
     std::int64_t length(StreamId s) const;                  // bytes, see open(); -1 on failure
     std::int64_t position(StreamId s) const;                // bytes; -1 on failure
     bool setPosition(StreamId s, std::int64_t bytes);       // past the end: Position, nothing changes
+    // Repeat: at its end the stream goes on from its start with no gap and sends no End; switched
+    // off, it ends at the next end of the file. A stream whose last frame is already out ends.
+    bool setLoop(StreamId s, bool on);
     double toSeconds(StreamId s, std::int64_t bytes) const; // negative on failure
     std::int64_t toBytes(StreamId s, double seconds) const; // -1 on failure
     Level level(StreamId s) const;                          // zeros when not playing

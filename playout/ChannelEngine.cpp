@@ -304,6 +304,7 @@ QString ChannelEngine::AudioPlay(int k)
     else if (talkLevel_ && audio_.volume(s).value_or(0.0f) > level)
         audio_.setVolume(s, level); // resumed under talk-over: never above the ducked level
 
+    audio_.setLoop(s, c.loop); // repeat loops inside the stream: no gap at the loop point
     c.end->watched.store(s);
     if (!audio_.play(s)) {
         const int code = static_cast<int>(audio::System::lastError());

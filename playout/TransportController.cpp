@@ -120,6 +120,8 @@ void TransportController::bt_repeatClick(int k, bool down)
     if (e_.videoInHand())
         return;
     e_.channel(k).loop = down;
+    if (e_.stream(k) != 0)
+        e_.audio().setLoop(e_.stream(k), down);
 }
 
 void TransportController::trackVolumeChange(int k, int value)

@@ -132,6 +132,50 @@ TEST(AudioRealtime, RelayDropsNoticesOfStreamsFreedOnTheWay)
     EXPECT_EQ(spy.at(0).at(0).toUInt(), t);
 }
 
+// Repeat switched on after the whole file was decoded ahead (a short bed): the loop point still
+// adds no gap on a real device, and off again the stream ends once, at its end.
+TEST(AudioRealtime, RepeatOnAFileDecodedAheadLoopsWithoutAGap)
+{
+    zvtest::TempDir dir;
+    System sys;
+    ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+    const int n = 8820; // 0.2 s, decoded whole by the open
+    const StreamId s = sys.open(1, writeWav(dir.file("bed.wav"), n, counter()).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    NoticeRelay relay(sys);
+    QSignalSpy ended(&relay, &NoticeRelay::notice);
+    ASSERT_NE(sys.onEvent(s, Event::End, relay.callback()), 0u);
+
+    // What the device takes, kept without allocating on the audio thread.
+    static std::vector<float> heard(2 * 44100 * 4);
+    static std::atomic<std::size_t> frames{0};
+    frames = 0;
+    ASSERT_TRUE(sys.setOutputTap(1, [](const float *out, int count) {
+        const std::size_t at = frames.load();
+        const std::size_t take = std::min<std::size_t>(count, heard.size() / 2 - at);
+        std::copy(out, out + 2 * take, heard.begin() + 2 * static_cast<std::ptrdiff_t>(at));
+        frames.store(at + take);
+    }));
+    ASSERT_TRUE(sys.setLoop(s, true));
+    ASSERT_TRUE(sys.play(s));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frames.load() >= 5u * 8820; }, 10000));
+    ASSERT_TRUE(sys.setLoop(s, false));
+    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(sys.setOutputTap(1, {}));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(sys.position(s), sys.length(s));
+
+    // From the file's first frame on, every frame is the file's frame at its place.
+    std::size_t first = 0;
+    while (first < frames.load() && heard[2 * first + 2] != 1 / 32768.0f)
+        ++first;
+    ASSERT_LT(first + 4u * n, frames.load());
+    int wrong = 0;
+    for (int i = 0; i < 4 * n; ++i)
+        wrong += std::fabs(heard[2 * (first + i)] - (i % n) / 32768.0f) > 0.25f / 32768 ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(AudioRealtime, DiskDriverWritesTheFilesAudio)
 {
     zvtest::TempDir dir;

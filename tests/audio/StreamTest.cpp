@@ -75,6 +75,42 @@ TEST(AudioStream, EndFiresOnceAfterTheLastFrameWithPositionAtLength)
     EXPECT_EQ(rec.notices.size(), 2u);
 }
 
+// Repeat loops inside the stream: the first frame follows the last in the same period, with no
+// End; off again, the stream ends at the next end of the file.
+TEST(AudioStream, RepeatPlaysThroughTheLoopPointWithoutAGapAndOffEndsAtTheNextEnd)
+{
+    zvtest::TempDir dir;
+    ManualSystem m;
+    ASSERT_TRUE(m.sys.capture(1, true));
+    const int n = 10000; // frames of the file, not a multiple of the period
+    const StreamId s = m.sys.open(1, writeWav(dir.file("c.wav"), n, counter()).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    Recorder rec;
+    ASSERT_NE(m.sys.onEvent(s, Event::End, rec.callback()), 0u);
+    ASSERT_TRUE(m.sys.setLoop(s, true));
+    ASSERT_TRUE(m.sys.play(s));
+    m.sys.advance(1000); // 44100 frames: four loop points and a part of the fifth pass
+    EXPECT_TRUE(rec.notices.empty());
+    EXPECT_EQ(m.sys.activity(s), Activity::Playing);
+    EXPECT_EQ(m.sys.position(s), (44100 % n) * 4);
+    const std::vector<float> out = m.sys.takeCaptured(1);
+    ASSERT_EQ(out.size(), 2u * 44100);
+    int wrong = 0; // frames that are not the file's frame at their place
+    for (int i = 0; i < 44100; ++i)
+        wrong += std::fabs(out[2 * i] - (i % n) / 32768.0f) > 0.25f / 32768 ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+
+    ASSERT_TRUE(m.sys.setLoop(s, false)); // 5900 frames of this pass left
+    m.sys.advance(133);
+    EXPECT_TRUE(rec.notices.empty());
+    m.sys.advance(2);
+    ASSERT_EQ(rec.notices.size(), 1u);
+    EXPECT_EQ(m.sys.position(s), m.sys.length(s));
+    EXPECT_EQ(m.sys.activity(s), Activity::Stopped);
+    EXPECT_FALSE(m.sys.setLoop(0, true));
+    EXPECT_EQ(System::lastError(), Error::Handle);
+}
+
 TEST(AudioStream, PauseFreezesAndPlayResumes)
 {
     zvtest::TempDir dir;

@@ -4,6 +4,7 @@
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
 #include "platform/Clock.h"
+#include "playout/ClickGuard.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/RecordingMessages.h"
@@ -135,7 +136,12 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     EXPECT_TRUE(near(rowColour(rest, rest.height() - 3), QColor(0, 0xC0, 0)));
     EXPECT_TRUE(near(rowColour(j.bt_jingle(2)->grab().toImage(), 10), QColor(0x40, 0x9F, 0xFF)));
 
-    QTest::mouseClick(b, Qt::LeftButton);
+    // Clicks apart, past the jingles' click guard.
+    const auto click = [&clock](QWidget *w, Qt::MouseButton button) {
+        clock.advance(playout::ClickGuard::kWindowMs);
+        QTest::mouseClick(w, button);
+    };
+    click(b, Qt::LeftButton);
     ASSERT_NE(g.stream3, 0u);
     EXPECT_EQ(g.jingle_ativo, 1);
     EXPECT_TRUE(b->isChecked());
@@ -148,19 +154,19 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     // The fader sets channel 3's volume; a click on the same button stops the jingle.
     j.trackVolume3->setValue(40);
     EXPECT_NEAR(f.sound().volume(g.stream3).value_or(-1), 0.4f, 1e-6);
-    QTest::mouseClick(b, Qt::LeftButton);
+    click(b, Qt::LeftButton);
     EXPECT_EQ(g.stream3, 0u);
     EXPECT_FALSE(b->isChecked());
     // The clear pick mode marks every jingle but the playing one and clears the one clicked.
-    QTest::mouseClick(b, Qt::LeftButton);
+    click(b, Qt::LeftButton);
     ASSERT_EQ(g.jingle_ativo, 1);
     f.ui().bt_eject->click();
     EXPECT_EQ(j.bt_jingle(1)->border(), platform::clBlack);
     EXPECT_EQ(j.bt_jingle(2)->border(), 0x327EFA);
     EXPECT_EQ(j.bt_jingle(18)->border(), 0x327EFA);
-    QTest::mouseClick(j.bt_jingle(1), Qt::LeftButton); // the playing one: stopped, not cleared
+    click(j.bt_jingle(1), Qt::LeftButton); // the playing one: stopped, not cleared
     EXPECT_EQ(g.stream3, 0u);
-    QTest::mouseClick(j.bt_jingle(1), Qt::LeftButton);
+    click(j.bt_jingle(1), Qt::LeftButton);
     EXPECT_EQ(j.bt_jingle(1)->text(), "");
     EXPECT_EQ(j.page().table().cell(1, PageTable::ColFile), "");
     EXPECT_EQ(g.stream3, 0u);
@@ -168,7 +174,7 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     EXPECT_EQ(j.bt_jingle(2)->border(), platform::clBlack);
 
     // An empty jingle: nothing plays and its button does not stay down.
-    QTest::mouseClick(j.bt_jingle(5), Qt::LeftButton);
+    click(j.bt_jingle(5), Qt::LeftButton);
     EXPECT_EQ(g.stream3, 0u);
     EXPECT_FALSE(j.bt_jingle(5)->isChecked());
     EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();

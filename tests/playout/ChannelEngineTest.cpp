@@ -97,6 +97,36 @@ TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
     EXPECT_TRUE(lines[0].contains(" L ")) << lines[0].toStdString();
 }
 
+// Repeat adds no silence at the loop point, with FADE off or on (a repeating cart does not fade
+// out at the end of each pass): in what the channel's device took, never two silent frames in a row.
+TEST(ChannelEngine, RepeatIsSeamlessInTheCapturedOutput)
+{
+    for (const bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "FADE on" : "FADE off");
+        Rig r;
+        r.g.cfg_fade = fade;
+        r.g.timefadein = 100;
+        r.g.timefadeout = 300;
+        r.cart(1, 1020); // ends inside a monitor tick
+        r.s1.repeat = true;
+        r.e->bt_cart1Click(1);
+        r.run(3500); // three loop points
+        EXPECT_TRUE(r.e->isPlaying(1));
+        const std::vector<float> out = r.audio->takeCaptured(1);
+        std::size_t frame = 0;
+        while (frame < out.size() / 2 && out[2 * frame] == 0.0f && out[2 * frame + 2] == 0.0f)
+            ++frame; // up to the first sound (the sine starts at 0)
+        int run = 0, longest = 0;
+        for (; frame < out.size() / 2; ++frame) {
+            run = out[2 * frame] == 0.0f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, 1);
+        EXPECT_GT(peak(out, out.size() - 2 * 4410), 0.49f); // at full level on the fourth pass
+        EXPECT_TRUE(r.logLines().isEmpty());
+    }
+}
+
 TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
 {
     Rig r;
