@@ -35,6 +35,7 @@ constexpr QPoint kAuto(323, 106); // the AUTO box
 constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
 constexpr QPoint kStep1(378, 131); // forward 5 s
+constexpr QPoint kRepeat1(472, 131);
 constexpr QPoint kCue(773, 547);    // the pre-listen mode
 constexpr QPoint kPanel1(18, 172);  // cart 1's number panel
 
@@ -836,4 +837,43 @@ TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
         EXPECT_NEAR(heard[i].first, expected[i], expected[i] * 0.05);
         EXPECT_NEAR(heard[i].second, seconds[i], 0.1);
     }
+}
+
+// Repeat on a short bed, heard on the disk driver: the loop points add no silence (never two
+// silent frames in a row from the first sound to the end), and off again the bed ends at its end.
+TEST(Program, RepeatLoopsABedWithoutSilenceAtTheLoopPoints)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "bed.wav", 1020); // ends between two 50 ms monitor ticks
+    ASSERT_TRUE(p.start());
+    p.click(kRepeat1);
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(3.5)); // three loop points
+    p.click(kRepeat1);
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+    EXPECT_TRUE(plays[0].contains(" L ") && plays[0].contains("bed.wav")) << plays[0].toStdString();
+
+    const std::vector<float> s = p.output();
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < s.size() / 2; ++i) {
+        if (s[2 * i] != 0.0f) {
+            first = first == 0 ? i : first;
+            last = i;
+        }
+    }
+    ASSERT_GT(last, first);
+    int run = 0, longest = 0;
+    for (size_t i = first; i <= last; ++i) {
+        run = s[2 * i] == 0.0f ? run + 1 : 0; // the sine is exactly 0 only at the start of each pass
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 1);
+    // Whole passes of 1.02 s, however many the clicks let through.
+    const double passes = (last - first + 1) / 44100.0 / 1.02;
+    EXPECT_GE(passes, 3.9);
+    EXPECT_NEAR(passes, std::round(passes), 0.01);
 }
