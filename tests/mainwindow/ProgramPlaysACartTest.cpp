@@ -839,6 +839,37 @@ TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
     }
 }
 
+// TALK pressed before a cart starts: the cart comes in at the ducked level, never at full over
+// the presenter, and TALK's next press brings it up.
+TEST(Program, ACartStartedUnderTalkComesInDuckedAndTalkOffBringsItUp)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "long.wav", 4000);
+    ASSERT_TRUE(p.start("timefademic=200\r\n"));
+    p.click(kTalk);
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(1.5));
+    p.click(kTalk);
+    const QStringList plays = p.waitForPlays(1, 30000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+
+    const std::vector<float> env = envelope(p.output());
+    size_t first = env.size(), last = 0;
+    for (size_t i = 0; i < env.size(); ++i) {
+        if (env[i] > 0.05f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first + 30, last);
+    for (size_t i = first + 1; i < first + 20; ++i) // its first second
+        EXPECT_NEAR(env[i], 0.15f, 0.03f) << "window " << i - first;
+    EXPECT_NEAR(env[last - 2], 0.5f, 0.03f); // up again before its end
+}
+
 // Repeat on a short bed, heard on the disk driver: the loop points add no silence (never two
 // silent frames in a row from the first sound to the end), and off again the bed ends at its end.
 TEST(Program, RepeatLoopsABedWithoutSilenceAtTheLoopPoints)
