@@ -40,4 +40,13 @@ MsgResult QtMessageService::show(const QString &text, const QString &title, MsgI
     }
 }
 
+void QtMessageService::notice(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                                parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 }  // namespace platform

@@ -19,6 +19,9 @@ public:
                            MsgButtons buttons = MsgButtons::Ok) = 0;
 
     void message(const QString &text) { show(text); }
+    // A message that must not hold what runs (the playout's failures): shown and left open while
+    // ticks, ends and log lines go on. Where no window can stay open it is shown as message().
+    virtual void notice(const QString &text) { show(text); }
     void error(const QString &text) { show(text, QStringLiteral("Error"), MsgIcon::Error); }
     bool askYesNo(const QString &text, const QString &title = {})
     {
@@ -32,6 +35,8 @@ public:
     explicit QtMessageService(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
     MsgResult show(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons) override;
+    // A window-modal-free box that deletes itself when closed.
+    void notice(const QString &text) override;
 
 private:
     QWidget *parent_;

@@ -31,7 +31,9 @@ void toFreeChannel(CartClickTarget &t, int busy, int n)
     if (t.stopAndPlayOn()) {
         // Only a playing channel fades: a paused, stopped or cued one would never end, and the
         // clicked cart would wait for it for ever. It ends at once instead.
-        const bool endsAtOnce = t.fadeOn() && t.hasStream(busy) && !t.isPlaying(busy);
+        // A video has no fade either: it closes at once.
+        const bool endsAtOnce =
+            t.fadeOn() && ((t.hasStream(busy) && !t.isPlaying(busy)) || t.videoChannel() == busy);
         if (endsAtOnce)
             t.endNow(busy);
         else
@@ -70,8 +72,11 @@ void cartClick(CartClickTarget &t, int n)
             t.play(2);
         return;
     }
-    if (panel == platform::clRed && t.videoInHand()) {
-        t.closeVideo();
+    // The video cart stops its channel, also when its video has just ended and the monitor has
+    // not yet taken the end: the click must never start it again.
+    const int v = t.videoChannel();
+    if (v != 0 && t.channelCart(v) == n && t.channelPage(v) == t.pageShown()) {
+        t.closeVideo(v);
         return;
     }
     for (int k = 1; k <= 2; ++k) {

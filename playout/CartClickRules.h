@@ -27,7 +27,8 @@ public:
     virtual int channelPage(int k) const = 0; // canal[k].pagina
     virtual int cartCanal(int k) const = 0;   // cart_canal1 / cart_canal2
     virtual bool isFading(int k) const = 0;   // statusfade
-    virtual bool videoInHand() const = 0;     // a video plays for channel 1 or 2
+    // The channel whose video plays or has ended with its end not yet taken; 0 none.
+    virtual int videoChannel() const = 0;
 
     virtual bool mixOn() const = 0;         // cfg_mix
     virtual bool fadeOn() const = 0;        // cfg_fade
@@ -42,7 +43,7 @@ public:
     virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay1 / AudioOpenPlay2
     virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
     virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime
-    virtual void closeVideo() = 0;
+    virtual void closeVideo(int k) = 0; // closes channel k's video and ends the channel at once
     virtual void showBothBusy(int cartOfChannel2) = 0; // msg101 + n + msg102
 };
 

@@ -21,7 +21,6 @@ struct ChannelTwin {
     const char *playFail;     // AudioOpenPlay: the start failed
     const char *loopFail;     // the loop restart failed
     const char *takeoverFail; // end of this channel: the other's cued cart cannot start
-    const char *sequenceFail; // end of this channel: the sequence cannot start the next cart
     const char *cueFail;      // carrega_nextplay: "E3491[" code "]- opening file: " path
     VideoState videoPlaying;  // estado_video while this channel's video plays
     VideoState videoEnded;    // estado_video once it ended
@@ -74,6 +73,7 @@ public:
     bool everStarted = false;
     bool preloadDone = false;
     bool mixStarted = false;
+    int timeNext = 0; // the pre-load met this time cart: the mix point starts its announcement
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 

@@ -62,7 +62,7 @@ public:
     int channelPage(int k) const override { return e_.ch(k).pagina; }
     int cartCanal(int k) const override { return e_.cartCanal(k); }
     bool isFading(int k) const override { return e_.ch(k).statusfade; }
-    bool videoInHand() const override { return e_.videoInHand(); }
+    int videoChannel() const override { return e_.videoChannel(); }
     bool mixOn() const override { return e_.g_.cfg_mix; }
     bool fadeOn() const override { return e_.g_.cfg_fade; }
     bool stopAndPlayOn() const override { return e_.g_.cfg_stop_and_play; }
@@ -89,11 +89,7 @@ public:
         e_.ch(k).stopRequested = true;
         e_.startFadeOut(k);
     }
-    void closeVideo() override
-    {
-        if (e_.hooks.closeVideo)
-            e_.hooks.closeVideo();
-    }
+    void closeVideo(int k) override { e_.stopNow(k); }
     void showBothBusy(int n) override
     {
         QString text = e_.hooks.bothBusyText ? e_.hooks.bothBusyText(n) : QString();
@@ -169,6 +165,30 @@ bool ChannelEngine::isPaused(int k) const
 bool ChannelEngine::videoInHand() const
 {
     return g_.estado_video == VideoState::Playing1 || g_.estado_video == VideoState::Playing2;
+}
+
+int ChannelEngine::videoChannel() const
+{
+    for (int k = 1; k <= 2; ++k) {
+        const ChannelTwin &t = ch(k).twin;
+        if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
+            return k;
+    }
+    return 0;
+}
+
+void ChannelEngine::closeOwnVideo(int k)
+{
+    const ChannelTwin &t = ch(k).twin;
+    if (g_.estado_video == t.videoPlaying && hooks.closeVideo)
+        hooks.closeVideo(); // picture and sound stop now; the window hands back "ended"
+    if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
+        g_.estado_video = VideoState::None;
+}
+
+QString ChannelEngine::cartNamed(int page, int n) const
+{
+    return QStringLiteral(" (cart %1: %2)").arg(n).arg(deck_.row(page, n).caption);
 }
 
 void ChannelEngine::mostra_erro(const QString &text)
@@ -268,6 +288,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         Channel &c = ch(idx_canal);
         c.engineLength = audio_.length(s);
         c.everStarted = c.preloadDone = c.mixStarted = false;
+        c.timeNext = 0;
     }
     slot.stream = s;
     slot.dur = duration;
@@ -305,18 +326,22 @@ QString ChannelEngine::AudioPlay(int k)
         audio_.setVolume(s, level); // resumed under talk-over: never above the ducked level
 
     audio_.setLoop(s, c.loop); // repeat loops inside the stream: no gap at the loop point
+    // Watched and the flag cleared before the sound starts: a file that ends at once is seen.
     c.end->watched.store(s);
-    if (!audio_.play(s)) {
-        const int code = static_cast<int>(audio::System::lastError());
-        freeStream(k);
-        return QStringLiteral("play%1[%2]-").arg(k).arg(code);
-    }
+    c.end->fimplay.store(false);
     c.sync = audio_.onEvent(s, audio::Event::End, endNotice(c.end));
     if (c.sync == 0) {
         const int code = static_cast<int>(audio::System::lastError());
         freeStream(k);
         return QStringLiteral("lsync%1[%2]").arg(k).arg(code);
     }
+    if (!audio_.play(s)) {
+        const int code = static_cast<int>(audio::System::lastError());
+        freeStream(k);
+        return QStringLiteral("play%1[%2]-").arg(k).arg(code);
+    }
+    if (hooks.started)
+        hooks.started(s);
     if (fade && !resume)
         audio_.slideVolume(s, level, g_.timefadein);
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
@@ -324,7 +349,6 @@ QString ChannelEngine::AudioPlay(int k)
         c.everStarted = true;
         head_ = k;
     }
-    c.end->fimplay.store(false);
     c.oldpos = -1;
     c.lastMoveMs = clock_.elapsedMs();
     c.calculando = true;
@@ -345,13 +369,15 @@ QString ChannelEngine::AudioPlay3()
         g_.stream3 = 0;
         return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(code);
     };
-    if (!audio_.play(s))
-        return fail("play3[") + QStringLiteral("]-");
+    ch3_.fimplay3->fimplay.store(false);
     ch3_.sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(ch3_.fimplay3));
     if (ch3_.sync_canal3 == 0)
         return fail("lsync3[") + QStringLiteral("]");
+    if (!audio_.play(s))
+        return fail("play3[") + QStringLiteral("]-");
+    if (hooks.started)
+        hooks.started(s);
     ch3_.inicio3 += pages::TimeToStr(clock_.now());
-    ch3_.fimplay3->fimplay.store(false);
     ch3_.oldpos3 = -1;
     if (hooks.startJingleTimer)
         hooks.startJingleTimer();
@@ -430,8 +456,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
 
     if (AudioOpen(k, path, dev(k), false) == 0) {
         deck_.setPanelColour(indice, platform::clBtnFace);
-        messages_.message(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) +
-                          QStringLiteral("]- opening file: ") + path);
+        messages_.notice(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) +
+                         QStringLiteral("]- opening file: ") + path + cartNamed(page, indice));
         return;
     }
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
@@ -450,7 +476,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     cor_play(k);
     const QString r = AudioPlay(k);
     if (r != QLatin1String("0")) {
-        messages_.message(QString::fromLatin1(c.twin.playFail) + r + c.strip->title());
+        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.strip->title() + cartNamed(page, indice));
         Limpa_display(k);
     }
 }
@@ -490,14 +516,28 @@ void ChannelEngine::preload(int k)
 {
     Channel &c = ch(k);
     const int o = other(k);
-    const int next =
-        playout::proximo_cart(cartCanal(k), slotView(c.pagina), g_.cfg_stopblank);
-    cartCanal(o) = next;
     // Once per outgoing cart: a failure is reported once, an ejected NEXT cart stays ejected.
     c.preloadDone = true;
-    if (next == cartCanal(k))
-        return;
-    carrega_nextplay(o, c.pagina);
+    c.timeNext = 0;
+    const SlotView view = slotView(c.pagina);
+    int after = cartCanal(k);
+    int firstFailed = 0;
+    for (int tries = 0; tries < kCartsPerPage; ++tries) {
+        const int next = playout::proximo_cart(after, view, g_.cfg_stopblank);
+        cartCanal(o) = next;
+        if (next == cartCanal(k) || next == firstFailed)
+            return;
+        if (deck_.row(c.pagina, next).isTimeCart() && !g_.pasta_time.isEmpty()) {
+            c.timeNext = next; // told at the mix point, in the place of a cued cart
+            return;
+        }
+        if (carrega_nextplay(o, c.pagina))
+            return;
+        // A cart that cannot open is passed over, so the mix still finds the next one cued.
+        if (firstFailed == 0)
+            firstFailed = next;
+        after = cartCanal(o);
+    }
 }
 
 bool ChannelEngine::freshCue(int k) const
@@ -511,10 +551,86 @@ void ChannelEngine::followSequence(int k, bool preloadOther, bool startOther)
     const int o = other(k);
     if (preloadOther)
         preload(k);
-    if (startOther && freshCue(o)) {
+    if (!startOther)
+        return;
+    if (c.timeNext != 0) {
+        const int slot = c.timeNext;
+        c.timeNext = 0;
+        c.mixStarted = true;
+        announceTime(slot, c.pagina, k);
+    } else if (freshCue(o)) {
         c.mixStarted = true;
         bt_playClick(o);
     }
+}
+
+void ChannelEngine::announceTime(int slot, int page, int from)
+{
+    timeStep_ = TimeStep::Telling;
+    afterTime_ = slot;
+    afterTimePage_ = page;
+    afterTimeFrom_ = from;
+    head_ = 0; // a tail that ends now goes on with nothing: the announcement's end does
+    if (hooks.timeAnnouncement)
+        hooks.timeAnnouncement();
+    else
+        timeAnnounced();
+}
+
+void ChannelEngine::timeAnnounced()
+{
+    if (timeStep_ != TimeStep::Telling) {
+        // The Clock button or a clicked time cart: AUTO goes on after the cart channel 2 points
+        // at, only while nothing is on the channels.
+        if (auto_ && timeStep_ == TimeStep::None && ch(1).cart == 0 && ch(2).cart == 0)
+            startNext(1, cartCanal(2), deck_.pageShown(), false, 1);
+        return;
+    }
+    timeStep_ = TimeStep::None;
+    if (!auto_ || head_ != 0)
+        return; // the sequence was stopped, or a cart the operator started leads it now
+    // The channel that is free, not the one still playing a tail (the cart before's own when
+    // both are); both busy: the first to end.
+    const int from = afterTimeFrom_;
+    const int to = ch(from).cart == 0 ? from : ch(other(from)).cart == 0 ? other(from) : 0;
+    if (to == 0) {
+        timeStep_ = TimeStep::Waiting;
+        return;
+    }
+    startNext(to, afterTime_, afterTimePage_, false, to);
+}
+
+void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int from)
+{
+    const int shown = deck_.pageShown();
+    const bool elsewhere = page != 0 && page != shown;
+    if (elsewhere)
+        deck_.showPage(page);
+    const SlotView view = slotView(deck_.pageShown());
+    int at = after;
+    int firstFailed = 0;
+    for (int tries = 0; tries < kCartsPerPage; ++tries) {
+        const SequenceStep step =
+            sequenceWalk(at, view, g_.cfg_stopblank, tellTime && !g_.pasta_time.isEmpty());
+        cartCanal(to) = step.lastVisited;
+        if (step.announceTime) {
+            announceTime(step.lastVisited, deck_.pageShown(), from);
+            break;
+        }
+        if (step.cart == 0 || step.cart == firstFailed)
+            break;
+        deck_.focusCart(step.cart);
+        deck_.setPanelColour(step.cart, platform::clRed);
+        AudioOpenPlay(to, step.cart);
+        if (ch(to).cart != 0)
+            break;
+        // Passed over: its message is out, and AUTO goes on with the cart after it.
+        if (firstFailed == 0)
+            firstFailed = step.cart;
+        at = step.cart;
+    }
+    if (elsewhere)
+        deck_.showPage(shown);
 }
 
 void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &row)
@@ -539,6 +655,7 @@ void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
     snap.timeFadeOut = g_.timefadeout;
     snap.otherHasCart = ch(o).cart != 0;
     snap.otherCued = freshCue(o);
+    snap.timeNext = c.timeNext != 0;
     snap.isHead = head_ == k;
     snap.preloadDone = c.preloadDone;
     snap.mixStarted = c.mixStarted;
@@ -596,7 +713,7 @@ void ChannelEngine::tick(int k)
         const QString r = AudioPlay(k);
         c.end->fimplay.store(false);
         if (r != QLatin1String("0"))
-            messages_.message(QString::fromLatin1(c.twin.loopFail) + r + c.strip->title());
+            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r + c.strip->title());
         return;
     }
     case MonitorStep::EndOfPlay:
@@ -653,6 +770,7 @@ void ChannelEngine::OnEndPlayChan(int k)
     Channel &c = ch(k);
     const int o = other(k);
     Channel &oc = ch(o);
+    closeOwnVideo(k);
     enableTimer(k, false);
     c.calculando = false;
     if (!oc.end->fimplay.load())
@@ -692,29 +810,17 @@ void ChannelEngine::OnEndPlayChan(int k)
             oc.strip->showPressed(ChannelStrip::Button::Play);
             oc.nextplay = false;
         } else {
-            messages_.message(QString::fromLatin1(c.twin.takeoverFail) + r + oc.strip->title());
+            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r + oc.strip->title());
         }
     } else if (auto_ && wasHead) {
         // The next cart goes to the other channel, or back to this one while the other still
         // plays the tail of the cart before (a cart shorter than the mix time was mixed in).
         const int to = oc.cart == 0 ? o : k;
-        const SequenceStep step = sequenceWalk(cartCanal(k), slotView(deck_.pageShown()),
-                                               g_.cfg_stopblank, !g_.pasta_time.isEmpty());
-        cartCanal(to) = step.lastVisited;
-        if (step.announceTime) {
-            // As a click on the time cart: the announcement's end goes on after it.
-            g_.cart_canal2 = step.lastVisited;
-            if (hooks.timeAnnouncement)
-                hooks.timeAnnouncement();
-        }
-        if (step.cart != 0) {
-            deck_.focusCart(step.cart);
-            deck_.setPanelColour(step.cart, platform::clRed);
-            AudioOpenPlay(to, step.cart);
-            if (stream(to) == 0 && g_.estado_video == VideoState::None)
-                messages_.message(QString::fromLatin1(c.twin.sequenceFail) +
-                                  deck_.row(deck_.pageShown(), step.cart).caption);
-        }
+        startNext(to, cartCanal(k), 0, true, k);
+    } else if (auto_ && timeStep_ == TimeStep::Waiting) {
+        // The announcement ended while both channels were busy: this one is free now.
+        timeStep_ = TimeStep::None;
+        startNext(k, afterTime_, afterTimePage_, false, k);
     } else if (auto_) {
         // A tail ended: the cart that started last may now pre-load and start the next one
         // on this channel, at this tick whichever channel ticks first.
@@ -754,6 +860,7 @@ void ChannelEngine::btnStopClick(int k)
 void ChannelEngine::finaliza(int k)
 {
     Channel &c = ch(k);
+    closeOwnVideo(k);
     // Built while the title still shows the cart; an ejected NEXT cart never aired.
     const QString line = g_.rec_log && c.everStarted ? finishLine(k, c.strip->title()) : QString();
     Limpa_display(k);
@@ -822,8 +929,8 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     const bool prescan = hooks.isVbr ? hooks.isVbr(path) : false;
     const bool onScreen = deck_.pageShown() == page;
     if (AudioOpen(k, path, dev(k), prescan) == 0) {
-        messages_.message(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) +
-                          QStringLiteral("]- opening file: ") + path);
+        messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) +
+                         QStringLiteral("]- opening file: ") + path + cartNamed(page, cartCanal(k)));
         if (onScreen)
             deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
         return false;
@@ -854,7 +961,11 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
 void ChannelEngine::fade_canal(int k)
 {
     Channel &c = ch(k);
-    if (videoInHand() || !isPlaying(k) || c.statusfade)
+    if (videoChannel() == k) {
+        stopNow(k); // a video has no fade: it closes at once
+        return;
+    }
+    if (!isPlaying(k) || c.statusfade)
         return;
     if (k == 2 && c.cart == 0)
         return;
@@ -893,8 +1004,7 @@ void ChannelEngine::stopNow(int k)
 
 void ChannelEngine::bt_playClick(int k)
 {
-    if (videoInHand())
-        return;
+    // A video on the other channel holds nothing here: a cued cart beside it starts.
     Channel &c = ch(k);
     if (k == 2 && c.cart == 0)
         return;

@@ -44,6 +44,9 @@ public:
         std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
         std::function<void()> startJingleTimer;         // Timer_jingle on
         std::function<QString(int cart)> bothBusyText;  // msg101 + cart + msg102; "": built in
+        // Runs the moment a stream of channel 1, 2 or 3 has started (tests hold the GUI thread
+        // there while the sound plays on).
+        std::function<void(HSTREAM)> started;
     };
 
     ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1,
@@ -97,6 +100,9 @@ public:
     void inicia_prox_canal(int k);
     void inicia_prox_canal1() { inicia_prox_canal(1); }
     void inicia_prox_canal2() { inicia_prox_canal(2); }
+    // The end of a time announcement (told, or failed): under AUTO the sequence goes on with the
+    // cart after the time cart on a free channel.
+    void timeAnnounced();
 
     // Cueing, fading and starting a loaded channel.
     bool carrega_nextplay(int k); // cart_canal of the page on screen
@@ -143,6 +149,8 @@ public:
     bool isPlaying(int k) const;
     bool isPaused(int k) const;
     bool videoInHand() const;
+    // The channel whose video plays, or has ended with its end not yet taken by the monitor; 0.
+    int videoChannel() const;
     bool stopManual1() const { return stop_manual1_; }
     Pgglobal &globals() { return g_; }
     audio::System &audio() { return audio_; }
@@ -184,6 +192,17 @@ private:
     bool freshCue(int k) const;
     void fillSequenceView(int k, MonitorSnapshot &snap) const;
     void followSequence(int k, bool preloadOther, bool startOther);
+    // Starts on channel `to` the cart the sequence's walk finds after slot `after` of `page`,
+    // passing over a cart that fails (its message is out) and, unless `tellTime`, over time carts
+    // (a time cart met is told in the place of a cart after channel `from`'s). Page 0: the one shown.
+    void startNext(int to, int after, int page, bool tellTime, int from);
+    // The sequence met a time cart: the announcement takes the place of a cart, and its end
+    // starts the cart after it. `from` is the channel of the cart before it.
+    void announceTime(int slot, int page, int from);
+    // A main channel is never freed while its video plays: the video closes first.
+    void closeOwnVideo(int k);
+    // " (cart n: caption)" for the messages of a cart that fails.
+    QString cartNamed(int page, int n) const;
     void storeMeasuredLength(int k, int page, int n, const CartRow &row);
 
     Pgglobal &g_;
@@ -201,7 +220,14 @@ private:
     bool auto_ = false;
     std::optional<float> talkLevel_;
     float startLevel(int k) const; // where a start brings channel k's volume
-    int head_ = 0; // the channel whose cart started last: the sequence goes on after it
+    int head_ = 0; // the channel whose cart started last: the sequence goes on after it; 0 none
+    // The announcement of a time cart the sequence met: Telling while it runs, Waiting when it
+    // ended with both channels busy (the first channel to end starts the next cart).
+    enum class TimeStep { None, Telling, Waiting };
+    TimeStep timeStep_ = TimeStep::None;
+    int afterTime_ = 0;
+    int afterTimePage_ = 0;
+    int afterTimeFrom_ = 1;
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
     int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it

@@ -18,7 +18,7 @@ SequenceDecision decideSequence(const MonitorSnapshot &s)
     if (s.mixOn && !s.mixStarted) {
         // A pre-load of this very tick leaves the other channel cued when it succeeds; the
         // engine checks that before it starts the other channel.
-        const bool cued = s.otherCued || q.preloadOther;
+        const bool cued = s.otherCued || s.timeNext || q.preloadOther;
         const std::int64_t at = pages::mixPointMs(s.dur, {true, s.fadeOn, s.timeMix, s.timeFadeOut});
         q.startOther = cued && at >= 0 && s.ms >= at;
     }
@@ -31,16 +31,21 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     d.finishTick = s.finishTick;
     d.oldPos = s.oldPos;
 
-    // An end is acted on only while no video is in hand; otherwise it waits, flag kept.
-    if (s.endFlag && s.video == VideoView::None) {
-        d.step = (s.loop && !s.stopRequested) ? MonitorStep::RestartLoop : MonitorStep::EndOfPlay;
-        return d;
-    }
+    // A channel's own video is watched through the video's state alone; the other channel's
+    // video holds nothing here: an audio cart beside it ends, and is followed, as ever.
     if (s.video == VideoView::OwnEnded) {
         d.step = MonitorStep::VideoEnded;
         return d;
     }
-    if (s.video == VideoView::OwnPlaying || s.paused) {
+    if (s.video == VideoView::OwnPlaying) {
+        d.step = MonitorStep::Idle;
+        return d;
+    }
+    if (s.endFlag) {
+        d.step = (s.loop && !s.stopRequested) ? MonitorStep::RestartLoop : MonitorStep::EndOfPlay;
+        return d;
+    }
+    if (s.paused) {
         d.step = MonitorStep::Idle;
         return d;
     }

@@ -32,6 +32,7 @@ struct MonitorSnapshot {
     std::int64_t timeFadeOut = 0;
     bool otherHasCart = false; // canal[other].cart != 0
     bool otherCued = false;    // the other channel holds a cued cart that has never played
+    bool timeNext = false;     // the pre-load met a time cart: its announcement is what comes next
     // The sequence goes on only after the cart that started last (the other channel may still
     // play the tail of the cart before it).
     bool isHead = false;

@@ -138,15 +138,15 @@ void JinglePlayer::play_canal3()
     const int n = g_.jingle_ativo;
     g_.arquivo_canal3 = page_.path(n);
     if (engine_.AudioOpen(3, g_.arquivo_canal3, g_.dev_canal3, false) == 0) {
-        messages_.message(QStringLiteral("E5179[%1]- opening file[%2]: ").arg(g_.bass_erro).arg(n) +
-                          g_.arquivo_canal3);
+        messages_.notice(QStringLiteral("E5179[%1]- opening file[%2]: ").arg(g_.bass_erro).arg(n) +
+                         g_.arquivo_canal3);
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;
         return;
     }
     const QString r = engine_.AudioPlay3();
     if (r != QLatin1String("0")) {
-        messages_.message(QStringLiteral("E5188- ") + r + g_.arquivo_canal3);
+        messages_.notice(QStringLiteral("E5188- ") + r + g_.arquivo_canal3);
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;
     }

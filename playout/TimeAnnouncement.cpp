@@ -92,8 +92,7 @@ bool TimeAnnouncement::startFile(const QString &name, const std::shared_ptr<EndF
 
 void TimeAnnouncement::resume()
 {
-    if (e_.autoOn() && e_.stream(1) == 0 && e_.stream(2) == 0)
-        e_.inicia_prox_canal1();
+    e_.timeAnnounced();
 }
 
 void TimeAnnouncement::bt_clockClick()

@@ -1,8 +1,8 @@
 #pragma once
 // The spoken time: the hour file and then the minute file from the time folder, played on
 // channel 1's device beside whatever plays there, touching neither channel's display nor the
-// play log. At its end (or when a file cannot be played) AUTO goes on with the cart after the
-// time cart, provided both main channels are free.
+// play log. At its end (or when a file cannot be played) the channels are told, and AUTO goes on
+// with the cart after the time cart.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -42,7 +42,7 @@ private:
     bool startFile(const QString &name, const std::shared_ptr<EndFlag> &flag);
     void freeStream();
     void enable(int n, bool on);
-    // AUTO goes on on channel 1 when both main channels are free.
+    // The end, told to the channels.
     void resume();
 
     ChannelEngine &e_;

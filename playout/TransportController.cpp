@@ -26,7 +26,7 @@ void TransportController::bt_playClick(int k)
 
 void TransportController::bt_pauseClick(int k)
 {
-    if (e_.videoInHand() || !holdsCart(k))
+    if (e_.videoChannel() == k || !holdsCart(k))
         return;
     Channel &c = e_.channel(k);
     if (e_.isPlaying(k)) {
@@ -46,7 +46,11 @@ void TransportController::bt_pauseClick(int k)
 
 void TransportController::bt_stopClick(int k)
 {
-    if (e_.videoInHand() || !(e_.isPlaying(k) || e_.isPaused(k)))
+    if (e_.videoChannel() == k) {
+        e_.stopNow(k); // a video closes, and its channel ends
+        return;
+    }
+    if (!(e_.isPlaying(k) || e_.isPaused(k)))
         return;
     Channel &c = e_.channel(k);
     audio::System &a = e_.audio();
@@ -63,7 +67,7 @@ void TransportController::bt_stopClick(int k)
 
 void TransportController::seekBy(int k, bool forward)
 {
-    if (e_.videoInHand() || !holdsCart(k))
+    if (e_.videoChannel() == k || !holdsCart(k))
         return;
     audio::System &a = e_.audio();
     const HSTREAM s = e_.stream(k);
@@ -91,7 +95,11 @@ void TransportController::bt_nextClick(int k)
 
 void TransportController::lblfileClick(int k)
 {
-    if (e_.videoInHand() || !e_.isPlaying(k))
+    if (e_.videoChannel() == k) {
+        e_.stopNow(k);
+        return;
+    }
+    if (!e_.isPlaying(k))
         return;
     Channel &c = e_.channel(k);
     if (e_.deck().pageShown() == c.pagina)
@@ -102,7 +110,7 @@ void TransportController::lblfileClick(int k)
 void TransportController::bt_ejectClick(int k)
 {
     Channel &c = e_.channel(k);
-    if (e_.videoInHand() || !holdsCart(k) || c.strip->title() == QLatin1String(" "))
+    if (e_.videoChannel() == k || !holdsCart(k) || c.strip->title() == QLatin1String(" "))
         return;
     const HSTREAM s = e_.stream(k);
     if (s != 0) {
@@ -117,7 +125,7 @@ void TransportController::bt_ejectClick(int k)
 
 void TransportController::bt_repeatClick(int k, bool down)
 {
-    if (e_.videoInHand())
+    if (e_.videoChannel() == k)
         return;
     e_.channel(k).loop = down;
     if (e_.stream(k) != 0)
@@ -139,7 +147,7 @@ void TransportController::trackVolumeMouseUp(int /*k*/, int value)
 
 void TransportController::pbPositionMouseDown(int k, int x, int width)
 {
-    if (e_.videoInHand() || !holdsCart(k))
+    if (e_.videoChannel() == k || !holdsCart(k))
         return;
     audio::System &a = e_.audio();
     const HSTREAM s = e_.stream(k);
@@ -172,7 +180,7 @@ void TransportController::pbPositionMouseDown(int k, int x, int width)
 
 QString TransportController::pbPositionHover(int k, int x, int width) const
 {
-    if (e_.videoInHand() || !holdsCart(k))
+    if (e_.videoChannel() == k || !holdsCart(k))
         return {};
     const audio::System &a = e_.audio();
     const HSTREAM s = e_.stream(k);

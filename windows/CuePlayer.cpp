@@ -115,12 +115,15 @@ void CuePlayer::FormClose()
 void CuePlayer::AudioPlayCue()
 {
     const HSTREAM s = g_.stream_cue;
-    if (!audio().play(s))
+    if (s == 0)
         return; // no stream: nothing to watch
     // One end notice per stream: a new one only after the last has fired, so the end is
-    // handled once however often play is pressed.
+    // handled once however often play is pressed. Watched before it starts: a short file
+    // cannot end unseen.
     if (sync_cue_ == 0)
         sync_cue_ = audio().onEvent(s, audio::Event::End, relay_.callback());
+    if (!audio().play(s))
+        return;
     enableTimer(true);
 }
 

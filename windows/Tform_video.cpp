@@ -315,7 +315,7 @@ void Tform_video::openFailed(const QString &reason)
     // Closed first, so the channel ends the cart instead of waiting behind the message.
     const QString path = g_.arquivo_video;
     closeWindow();
-    messages_.message(QStringLiteral("Error opening file: ") + path);
+    messages_.notice(QStringLiteral("Error opening file: ") + path);
 }
 
 void Tform_video::applyView()

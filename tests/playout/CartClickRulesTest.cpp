@@ -20,7 +20,8 @@ public:
     Ch state[3] = {Ch::Free, Ch::Free, Ch::Free};
     int page[3] = {0, 1, 1};
     bool fading[3] = {false, false, false};
-    bool mix = false, fade = false, stopAndPlay = false, timeFolder = true, video = false;
+    bool mix = false, fade = false, stopAndPlay = false, timeFolder = true;
+    int video = 0; // the channel whose video plays
     int emptyCart = 0, timeCart = 0;
     TColor redPanelOverride = 0; // a panel colour for cart 1 other than its state colour
     QStringList calls;
@@ -45,7 +46,7 @@ public:
     int channelPage(int k) const override { return state[k] == Ch::Free ? 0 : page[k]; }
     int cartCanal(int k) const override { return k; }
     bool isFading(int k) const override { return fading[k]; }
-    bool videoInHand() const override { return video; }
+    int videoChannel() const override { return video; }
     bool mixOn() const override { return mix; }
     bool fadeOn() const override { return fade; }
     bool stopAndPlayOn() const override { return stopAndPlay; }
@@ -59,7 +60,7 @@ public:
     void openPlay(int k, int n) override { calls << QStringLiteral("open%1(%2)").arg(k).arg(n); }
     void cue(int k) override { calls << QStringLiteral("cue%1").arg(k); }
     void fadeOut(int k) override { calls << QStringLiteral("fade%1").arg(k); }
-    void closeVideo() override { calls << "closevideo"; }
+    void closeVideo(int k) override { calls << QStringLiteral("closevideo%1").arg(k); }
     void showBothBusy(int n) override { calls << QStringLiteral("busy(%1)").arg(n); }
 };
 
@@ -108,6 +109,15 @@ TEST(CartClickRules, ThirdCartGoesToAChannelTable)
         cartClick(t, 5);
         EXPECT_EQ(t.calls.join(' '), QString::fromLatin1(c.calls)) << c.calls;
     }
+
+    // Play2=Stop1 and FADE over a video: it cannot fade, so it closes at once and the clicked
+    // cart starts (cued, it would wait for a fade's end that never comes)
+    FakeTarget t;
+    t.state[1] = Ch::Playing;
+    t.video = 1;
+    t.stopAndPlay = t.fade = true;
+    cartClick(t, 5);
+    EXPECT_EQ(t.calls.join(' '), "end1 cart2=5 open2(5)");
 }
 
 TEST(CartClickRules, CartsTheChannelsHold)
@@ -117,18 +127,21 @@ TEST(CartClickRules, CartsTheChannelsHold)
         Ch ch1, ch2;
         int page1;
         int clicked;
-        bool video;
+        int video;
         TColor panel1;
         const char *calls;
     } cases[] = {
-        {"cued cart 1 starts", Ch::Cued, Ch::Playing, 1, 1, false, 0, "play1"},
-        {"paused cart 2 resumes", Ch::Playing, Ch::Paused, 1, 2, false, 0, "play2"},
-        {"playing cart stops", Ch::Playing, Ch::Free, 1, 1, false, 0, "stopcart1"},
-        {"second click during its fade", Ch::Playing, Ch::Free, 1, 1, false, platform::clBtnFace, ""},
-        {"playing cart of channel 2 stops", Ch::Free, Ch::Playing, 1, 2, false, 0, "stopcart2"},
+        {"cued cart 1 starts", Ch::Cued, Ch::Playing, 1, 1, 0, 0, "play1"},
+        {"paused cart 2 resumes", Ch::Playing, Ch::Paused, 1, 2, 0, 0, "play2"},
+        {"playing cart stops", Ch::Playing, Ch::Free, 1, 1, 0, 0, "stopcart1"},
+        {"second click during its fade", Ch::Playing, Ch::Free, 1, 1, 0, platform::clBtnFace, ""},
+        {"playing cart of channel 2 stops", Ch::Free, Ch::Playing, 1, 2, 0, 0, "stopcart2"},
         // cart 1 of page 2 is yellow on channel 1; cart 1 of page 1 is only painted yellow
-        {"yellow of another page", Ch::Cued, Ch::Free, 2, 1, false, platform::clYellow, ""},
-        {"red cart while a video plays", Ch::Playing, Ch::Free, 1, 1, true, 0, "closevideo"},
+        {"yellow of another page", Ch::Cued, Ch::Free, 2, 1, 0, platform::clYellow, ""},
+        {"the video cart", Ch::Playing, Ch::Free, 1, 1, 1, 0, "closevideo1"},
+        {"the video cart of channel 2", Ch::Free, Ch::Playing, 1, 2, 2, 0, "closevideo2"},
+        // the other channel's cart stops as ever while the video plays on
+        {"audio cart beside a video", Ch::Playing, Ch::Playing, 1, 2, 1, 0, "stopcart2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

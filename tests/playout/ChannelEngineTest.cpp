@@ -150,19 +150,6 @@ TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
     EXPECT_EQ(r.logLines().size(), 1);
 }
 
-TEST(ChannelEngine, EndDuringTheOtherChannelsVideoWaits)
-{
-    Rig r;
-    r.cart(1, 500);
-    r.e->bt_cart1Click(1);
-    r.g.estado_video = VideoState::Playing2;
-    r.run(1000);
-    EXPECT_EQ(r.e->channel(1).cart, 1);
-    EXPECT_TRUE(r.e->timerOn(1));
-    r.g.estado_video = VideoState::None;
-    r.run(50);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
-}
 
 TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
 {
@@ -170,7 +157,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.deck.put(1, 3, r.file("missing.mp3"), 1000);
     r.e->bt_cart1Click(3);
     ASSERT_EQ(r.messages.texts().size(), 1);
-    EXPECT_EQ(r.messages.texts()[0], "E1555[2]- opening file: " + r.file("missing.mp3"));
+    EXPECT_EQ(r.messages.texts()[0], "E1555[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.deck.panel[3], platform::clBtnFace);
@@ -181,7 +168,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.run(300);
     r.e->bt_cart1Click(3); // NEXT regime, Play2=Stop1 off: cued on channel 2, which fails
     ASSERT_EQ(r.messages.texts().size(), 2);
-    EXPECT_EQ(r.messages.texts()[1], "E3540[2]- opening file: " + r.file("missing.mp3"));
+    EXPECT_EQ(r.messages.texts()[1], "E3540[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
 }
 

@@ -1,11 +1,16 @@
+#include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
+#include "playout/TimeAnnouncement.h"
 #include "support/ChannelFakes.h"
 #include "support/SequenceModel.h"
 
 using namespace chtest;
+using seqmodel::Kind;
 using seqmodel::Play;
 
 namespace
@@ -13,51 +18,167 @@ namespace
 
 struct Slot {
     int n;
-    int ms;          // the file's length
+    int ms;          // the file's length (a video's: how long it plays)
     int stored = -1; // the length stored with the cart; -1: the file's
+    Kind kind = Kind::Audio;
+    bool missing = false; // the file is gone: the cart fails and is passed over
 };
+
+Slot timeCart(int n)
+{
+    return {n, 0, -1, Kind::Time};
+}
+Slot video(int n, int ms)
+{
+    return {n, ms, -1, Kind::Video};
+}
+Slot missing(int n)
+{
+    return {n, 2000, -1, Kind::Audio, true};
+}
 
 struct SequenceCase {
     const char *name;
     bool mix, fade;
     int timeMix, timeFadeOut;
     bool stopblank;
-    std::vector<Slot> carts; // filled slots of page 1 in page order
+    std::vector<Slot> carts; // filled slots of page 1 in page order, from the first cart played
 };
 
-QString slotName(int n)
+QString slotName(const Slot &s)
 {
-    return QStringLiteral("cart%1.wav").arg(n);
+    return QStringLiteral("cart%1.%2").arg(s.n).arg(s.kind == Kind::Video ? "mp4" : "wav");
+}
+
+// The spoken time: an hour file and a minute file of fixed lengths, whatever the minute.
+const seqmodel::Announcement kTold{600, 400};
+const QDateTime kStart(QDate(2024, 3, 15), QTime(10, 1, 0));
+
+// The channel rig with the time announcement wired as the program wires it, a time folder, and
+// a stand-in for the video window that plays each video for its cart's length on the manual
+// clock and hands its end back as the window does.
+struct SequenceRig : Rig {
+    TimeAnnouncement ta{*e};
+    std::int64_t now = 0;
+    std::int64_t videoEnds = -1;
+    std::map<int, std::int64_t> videoLengths;
+    std::function<void()> afterStep;
+
+    SequenceRig()
+    {
+        clock.setNow(kStart);
+        const QString timeDir = dir.slashed() + "time/";
+        QDir().mkpath(timeDir);
+        g.pasta_time = timeDir;
+        writeSine(timeDir + "HRS10.mp3", int(kTold.hour), 0.5, 300);
+        for (int m = 1; m <= 9; ++m)
+            writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')), int(kTold.minute), 0.5,
+                      900);
+        e->hooks.timeAnnouncement = [this] { ta.bt_clockClick(); };
+        e->hooks.playVideo = [this](int k, const QString &) {
+            videoEnds = now + videoLengths[e->channel(k).cart];
+            return true;
+        };
+        e->hooks.closeVideo = [this] { handBack(); };
+    }
+    void handBack()
+    {
+        if (g.estado_video == VideoState::Playing1)
+            g.estado_video = VideoState::Ended1;
+        else if (g.estado_video == VideoState::Playing2)
+            g.estado_video = VideoState::Ended2;
+    }
+    void put(const Slot &s)
+    {
+        if (s.kind == Kind::Time) {
+            deck.putTimeCart(1, s.n);
+            return;
+        }
+        const QString path = file(slotName(s));
+        if (s.kind == Kind::Audio && !s.missing)
+            writeSine(path, s.ms);
+        deck.put(1, s.n, path, s.stored >= 0 ? s.stored : s.ms);
+        if (s.kind == Kind::Video)
+            videoLengths[s.n] = s.ms;
+    }
+    // 50 ms steps: the video window, the two channel monitors, the announcement's monitors.
+    void go(std::int64_t ms)
+    {
+        for (std::int64_t t = 0; t < ms; t += 50) {
+            audio->advance(50);
+            clock.advance(50);
+            now += 50;
+            if (videoEnds >= 0 && now >= videoEnds) {
+                videoEnds = -1;
+                handBack();
+            }
+            for (int k = 1; k <= 2; ++k)
+                if (e->timerOn(k))
+                    e->tick(k);
+            if (ta.timerOn(1))
+                ta.Timer_HC1Timer();
+            if (ta.timerOn(2))
+                ta.Timer_HC2Timer();
+            if (afterStep)
+                afterStep();
+        }
+    }
+};
+
+// The last time of day in a log line: when the play ended.
+QString endTime(const QString &line)
+{
+    QString last;
+    auto it = QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")).globalMatch(line);
+    while (it.hasNext())
+        last = it.next().captured(0);
+    return last;
 }
 
 // Runs the page under AUTO from a start of its first cart on `firstChannel` for three rounds
-// and compares the starts (cart, channel, tick) and the play-log lines with the model.
+// and compares the starts (cart or announcement, channel, tick), the play-log lines with their
+// end times, and the messages with the model. A modal message would hold the rig 10 s, as an
+// operator reading it holds the program: the times would no longer be the model's.
 void runCase(const SequenceCase &c, int firstChannel)
 {
-    Rig r;
+    SequenceRig r;
     r.g.cfg_mix = c.mix;
     r.g.cfg_fade = c.fade;
     r.g.timefadein = 0;
     r.g.time_mix = c.timeMix;
     r.g.timefadeout = c.timeFadeOut;
     r.g.cfg_stopblank = c.stopblank;
+    r.messages.whileModal = [&r] {
+        r.clock.advance(10000);
+        r.audio->advance(10000);
+    };
+    std::vector<seqmodel::Item> items;
     std::vector<int> order;
-    std::vector<std::int64_t> lengths;
+    int missingCarts = 0;
     for (const Slot &s : c.carts) {
-        r.cart(s.n, s.ms);
-        if (s.stored >= 0)
-            r.deck.rows[1][s.n].durationMs = s.stored;
+        r.put(s);
+        if (s.missing) {
+            ++missingCarts;
+            continue; // passed over
+        }
+        items.push_back({s.n, s.ms, s.kind});
         order.push_back(s.n);
-        lengths.push_back(s.ms);
     }
     r.e->setAuto(true);
     seqmodel::StartRecorder rec(*r.e);
-    r.afterTick = [&] { rec.observe(r.clock.elapsedMs()); };
+    rec.announcing = [&r] { return r.ta.running(); };
+    r.afterStep = [&] { rec.observe(r.now); };
 
-    const int rounds = 3;
+    const size_t rounds = 3;
     const pages::MixTimes times{c.mix, c.fade, c.timeMix, c.timeFadeOut};
-    std::vector<Play> expected =
-        seqmodel::expectedPlays(order, lengths, times, 0, 1LL << 40, firstChannel, rounds * order.size() + 1);
+    std::vector<Play> expected = seqmodel::expectedSequence(items, times, 0, std::int64_t{1} << 40, firstChannel,
+                                                            (rounds + 1) * items.size() + 1, kTold);
+    // Three rounds: up to the fourth start of the first cart.
+    size_t cut = 0;
+    for (size_t seen = 0; cut < expected.size(); ++cut)
+        if (expected[cut].slot == order.front() && seen++ == rounds)
+            break;
+    expected.resize(cut + 1);
     const std::int64_t until = expected.back().start;
     expected.pop_back();
     if (c.stopblank) { // the sequence halts at the first empty slot
@@ -70,7 +191,7 @@ void runCase(const SequenceCase &c, int firstChannel)
     r.g.cart_canal1 = r.g.cart_canal2 = order.front();
     r.e->AudioOpenPlay(firstChannel, order.front());
     rec.observeNow(0);
-    r.run(static_cast<int>(until));
+    r.go(until);
     if (!c.stopblank)
         expected.push_back({order.front(), 0, until, 0}); // the fourth round begins on time
 
@@ -84,10 +205,10 @@ void runCase(const SequenceCase &c, int firstChannel)
         }
     }
 
-    // One line for each cart that ended, in the order of their ends.
+    // One line for each cart that ended, in the order of their ends, with its true end.
     std::vector<Play> ended;
     for (const Play &p : expected)
-        if (p.end != 0 && p.end <= until)
+        if (p.slot != 0 && p.end != 0 && p.end <= until)
             ended.push_back(p);
     std::stable_sort(ended.begin(), ended.end(), [](const Play &a, const Play &b) {
         return a.end != b.end ? a.end < b.end : a.channel < b.channel;
@@ -96,18 +217,37 @@ void runCase(const SequenceCase &c, int firstChannel)
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(ended.size()));
     for (size_t i = 0; i < ended.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(lines[i].contains(QStringLiteral("[CH%1]").arg(ended[i].channel)) &&
-                    lines[i].contains("] " + slotName(ended[i].slot)))
+        const Slot s = *std::find_if(c.carts.begin(), c.carts.end(), [&](const Slot &x) { return x.n == ended[i].slot; });
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("CH%1").arg(ended[i].channel)) &&
+                    lines[i].contains("] " + slotName(s)))
             << lines[i].toStdString();
+        EXPECT_EQ(endTime(lines[i]), pages::TimeToStr(kStart.addMSecs(ended[i].end))) << lines[i].toStdString();
     }
-    EXPECT_TRUE(r.messages.texts().isEmpty()) << r.messages.texts().join('\n').toStdString();
+
+    // A cart whose file is gone: one message a round, left open, naming the cart and its file.
+    EXPECT_EQ(r.messages.shown.size(), missingCarts * static_cast<qsizetype>(rounds))
+        << r.messages.texts().join('\n').toStdString();
+    for (const auto &m : r.messages.shown) {
+        EXPECT_FALSE(m.modal) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains("opening file: ") && m.text.contains("(cart ")) << m.text.toStdString();
+    }
+}
+
+void runCases(const std::vector<SequenceCase> &cases)
+{
+    for (const SequenceCase &c : cases) {
+        for (int first = 1; first <= 2; ++first) {
+            SCOPED_TRACE(std::string(c.name) + (first == 1 ? ", from channel 1" : ", from channel 2"));
+            runCase(c, first);
+        }
+    }
 }
 
 } // namespace
 
 TEST(Sequence, EveryCartOnceARoundInPageOrderOnTime)
 {
-    const SequenceCase cases[] = {
+    runCases({
         {"AUTO alone", false, false, 2000, 1500, false, {{1, 3000}, {2, 700}, {3, 2510}, {4, 1230}}},
         {"AUTO and FADE", false, true, 2000, 1500, false, {{1, 3000}, {2, 700}, {3, 2510}, {4, 1230}}},
         {"MIX: a cart shorter than the mix time between long ones",
@@ -168,11 +308,48 @@ TEST(Sequence, EveryCartOnceARoundInPageOrderOnTime)
          1500,
          true,
          {{1, 5000}, {2, 3000}, {4, 3000}}},
-    };
-    for (const SequenceCase &c : cases) {
-        for (int first = 1; first <= 2; ++first) {
-            SCOPED_TRACE(std::string(c.name) + (first == 1 ? ", from channel 1" : ", from channel 2"));
-            runCase(c, first);
-        }
-    }
+    });
+}
+
+// The announcement takes a cart's place: at the mix point or the end of the cart before, and
+// the cart after it starts at its end on a free channel, whatever its length.
+TEST(Sequence, TimeCartsTellTheTimeOnceAndTheSequenceGoesOn)
+{
+    runCases({
+        {"two in a row", false, false, 2000, 1500, false, {{1, 3000}, timeCart(2), timeCart(3), {4, 2000}, {5, 1500}}},
+        {"two in a row, MIX", true, false, 2000, 1500, false,
+         {{1, 5000}, timeCart(2), timeCart(3), {4, 4000}, {5, 1500}}},
+        {"after a cart shorter than the mix time", true, false, 3000, 4000, false,
+         {{1, 8000}, {2, 1500}, timeCart(3), {4, 2000}, {5, 6000}}},
+        {"followed by a cart shorter than the fade-out", false, true, 3000, 4000, false,
+         {{1, 6000}, timeCart(2), {3, 2000}, {4, 5000}}},
+        {"MIX and FADE, the running order of the studio", true, true, 3000, 4000, false,
+         {{1, 8000}, {2, 1500}, timeCart(3), timeCart(4), {5, 2000}, {6, 6000}, timeCart(7), {8, 3000}}},
+        {"at the wrap-around", true, false, 2000, 1500, false, {{1, 2000}, {5, 3000}, timeCart(23), timeCart(24)}},
+        {"at the wrap-around, from the page's middle", false, true, 2000, 1500, false,
+         {{3, 2500}, {10, 4000}, timeCart(24), timeCart(1)}},
+        {"a page of one cart and the time", true, true, 2000, 1500, false, {{7, 4500}, timeCart(8)}},
+    });
+}
+
+// A video plays on one channel while the other's audio carts start, end, are logged and lead
+// the sequence on; a video is neither cued nor mixed.
+TEST(Sequence, VideoBesideAudio)
+{
+    runCases({
+        {"a tail ends beside a video", true, false, 2000, 1500, false,
+         {{1, 5000}, {2, 1000}, video(3, 3000), {4, 2000}}},
+        {"video between carts", false, false, 2000, 1500, false, {{1, 2000}, video(2, 1500), {3, 1000}}},
+        {"video and the time", true, true, 2000, 1500, false, {{1, 3000}, video(2, 2000), timeCart(3), {4, 2000}}},
+    });
+}
+
+// A renamed file: one message, left open while the sequence plays on past the cart.
+TEST(Sequence, AFailingCartIsPassedOverWhileItsMessageIsOpen)
+{
+    runCases({
+        {"AUTO", false, false, 2000, 1500, false, {{1, 3000}, missing(2), {3, 2000}, {4, 1000}}},
+        {"MIX", true, false, 2000, 1500, false, {{1, 5000}, missing(2), {3, 4000}, {4, 1000}}},
+        {"MIX, after a short cart", true, false, 2000, 1500, false, {{1, 5000}, {2, 1000}, missing(3), {4, 4000}}},
+    });
 }

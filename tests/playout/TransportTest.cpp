@@ -101,13 +101,13 @@ TEST(Transport, CueingACartAsNext)
     r.g.cart_canal2 = 5;
     EXPECT_FALSE(r.e->carrega_nextplay(2));
     ASSERT_EQ(r.messages.texts().size(), 1);
-    EXPECT_EQ(r.messages.texts()[0], "E3540[2]- opening file: " + r.file("missing.wav"));
+    EXPECT_EQ(r.messages.texts()[0], "E3540[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
     r.g.cart_canal1 = 5;  // channel 1's twin of the message
     EXPECT_FALSE(r.e->carrega_nextplay(1));
-    EXPECT_EQ(r.messages.texts().value(1), "E3491[2]- opening file: " + r.file("missing.wav"));
+    EXPECT_EQ(r.messages.texts().value(1), "E3491[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
 
     r.g.cart_canal2 = 2;
     EXPECT_TRUE(r.e->carrega_nextplay(2));
@@ -387,14 +387,13 @@ TEST(Transport, SwitchesAndTheVideoGuard)
     r.t.ck_stop_and_playClick(true);
     EXPECT_TRUE(r.g.cfg_stop_and_play);
 
-    // a video in hand: transport refused, faders and TALK not
+    // a video on channel 2 holds nothing of channel 1's transport
     r.cart(1, 5000);
     r.e->bt_cart1Click(1);
     r.g.estado_video = VideoState::Playing2;
     r.t.bt_pauseClick(1);
-    r.t.bt_stopClick(1);
-    r.t.bt_ejectClick(1);
-    r.t.lblfileClick(1);
+    EXPECT_TRUE(r.e->isPaused(1));
+    r.t.bt_pauseClick(1);
     EXPECT_TRUE(r.e->isPlaying(1));
     r.t.trackVolumeChange(1, 40);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);

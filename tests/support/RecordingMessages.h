@@ -2,6 +2,7 @@
 // A message service that records what the operator would have been told and answers questions
 // as the test says.
 #include <QStringList>
+#include <functional>
 
 #include "platform/MessageService.h"
 
@@ -16,15 +17,24 @@ public:
         QString title;
         platform::MsgIcon icon;
         platform::MsgButtons buttons;
+        bool modal = true;
     };
     platform::MsgResult answer = platform::MsgResult::Yes; // to every question
     QList<Shown> shown;
+    // Runs while a modal box is up: a test makes the operator take their time over it.
+    std::function<void()> whileModal;
 
     platform::MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon,
                              platform::MsgButtons buttons) override
     {
         shown.append({text, title, icon, buttons});
+        if (whileModal)
+            whileModal();
         return buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok : answer;
+    }
+    void notice(const QString &text) override
+    {
+        shown.append({text, {}, platform::MsgIcon::None, platform::MsgButtons::Ok, false});
     }
     QStringList texts() const
     {
