@@ -457,5 +457,115 @@ TEST(ChannelEngine, AgcChangesOnAPlayingCartGlideWithoutAStep)
         const std::vector<float> heard = r.audio->takeCaptured(1);
         EXPECT_LE(largestStepDb(heard), 1.0);
         EXPECT_NEAR(peak(heard, heard.size() - 2 * 4410), s.settled, 0.005f);
+
+// A 30 ms file that has played out before its start returns (the GUI thread held right after
+// the start): its end is still seen, the channel freed and logged, and AUTO goes on.
+TEST(ChannelEngine, AShortFileThatEndsWhileTheGuiThreadIsHeldAfterItsStartIsSeen)
+{
+    Rig r;
+    r.cart(1, 30);
+    r.cart(2, 1000);
+    r.e->setAuto(true);
+    r.g.time_mix = 100000;
+    int held = 0;
+    r.e->hooks.started = [&](HSTREAM) {
+        if (held++ == 0)
+            r.audio->advance(100);
+    };
+    r.e->bt_cart1Click(1);
+    r.run(50);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    ASSERT_EQ(r.logLines().size(), 1);
+    EXPECT_TRUE(r.logLines()[0].contains("cart1.wav"));
+
+    // channel 3 (jingles) the same
+    held = 0;
+    r.g.dev_canal3 = 3;
+    writeSine(r.file("jingle.wav"), 30);
+    ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
+    EXPECT_EQ(r.e->AudioPlay3(), "0");
+    EXPECT_TRUE(r.e->channel3().fimplay3->fimplay.load());
+}
+
+namespace
+{
+// The video window as the channels see it: it plays until closed, and closing hands back
+// "ended" as the window does.
+struct VideoRig : TransportRig {
+    int shown = 0, closed = 0;
+    VideoRig()
+    {
+        g.cfg_stop_and_play = true;
+        g.timefadein = 0;
+        g.timefadeout = 200;
+        e->hooks.playVideo = [this](int, const QString &) { return ++shown > 0; };
+        e->hooks.closeVideo = [this] {
+            ++closed;
+            g.estado_video = g.estado_video == VideoState::Playing1 ? VideoState::Ended1 : VideoState::Ended2;
+        };
+        deck.put(1, 5, file("clip.mp4"), 60000);
+        cart(6, 1000);
+    }
+};
+} // namespace
+
+// Play2=Stop1 over a video, both directions, with and without FADE: the video closes and is
+// logged with its real end, the clicked cart plays to its end and is logged with its own.
+TEST(ChannelEngine, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
+{
+    for (const bool fade : {false, true}) {
+        for (int vk = 1; vk <= 2; ++vk) {
+            SCOPED_TRACE(QStringLiteral("video on %1, fade %2").arg(vk).arg(fade).toStdString());
+            VideoRig r;
+            r.g.cfg_fade = fade;
+            const int o = vk == 1 ? 2 : 1;
+            r.e->AudioOpenPlay(vk, 5);
+            r.run(2000);
+            r.e->bt_cart1Click(6);
+            EXPECT_EQ(r.closed, 1);
+            EXPECT_EQ(r.g.estado_video, VideoState::None);
+            EXPECT_EQ(r.e->channel(vk).cart, 0);
+            EXPECT_TRUE(r.e->isPlaying(o));
+            r.run(1050);
+            EXPECT_EQ(r.e->channel(o).cart, 0);
+            const QStringList lines = r.logLines();
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("CH%1v - 10:00:00 - 10:00:02 - ").arg(vk)))
+                << lines[0].toStdString();
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10:00:02 [CH%1]").arg(o)) &&
+                        lines[1].contains("10:00:03 - [00:01] cart6.wav"))
+                << lines[1].toStdString();
+            EXPECT_EQ(r.shown, 1);
+        }
+    }
+}
+
+// Stop and NEXT on the video's channel close it; a click on the video cart stops it, also when
+// its video has just ended and the monitor has not yet taken the end: it never starts again.
+TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
+{
+    const std::function<void(VideoRig &)> stops[] = {
+        [](VideoRig &r) { r.t.bt_stopClick(1); },
+        [](VideoRig &r) { r.t.lblfileClick(1); },
+        [](VideoRig &r) { r.e->bt_cart1Click(5); },
+        [](VideoRig &r) {
+            r.g.estado_video = VideoState::Ended1; // the window closed at the video's end
+            r.e->bt_cart1Click(5);
+        },
+    };
+    for (const auto &stop : stops) {
+        VideoRig r;
+        r.e->AudioOpenPlay(1, 5);
+        r.run(1000);
+        stop(r);
+        EXPECT_EQ(r.g.estado_video, VideoState::None);
+        EXPECT_EQ(r.e->channel(1).cart, 0);
+        r.run(500);
+        EXPECT_EQ(r.shown, 1);
+        EXPECT_EQ(r.e->channel(2).cart, 0);
+        const QStringList lines = r.logLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("CH1v - 10:00:00 - 10:00:01 - ")) << lines[0].toStdString();
     }
 }
