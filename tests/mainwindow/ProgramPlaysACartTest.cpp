@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,8 +110,8 @@ public:
         zvtest::writeFile(dir.file("page.rot"), writePageFile(page));
         const QString ini =
             QStringLiteral(
-                "[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\nMix=0\r\n"
-                "%3Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\n%4logs=%2\r\nrec_log=1\r\n"
+                "[Config]\r\npri_vez=0\r\nCanal 1=1\r\nCanal 2=1\r\nCanal 3=1\r\nCue=1\r\n%3Mix=0\r\n"
+                "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\n%4logs=%2\r\nrec_log=1\r\n"
                 "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
                 .arg(dir.file("page.rot"), logs(), extraConfig, extraFiles);
         zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
@@ -175,6 +176,13 @@ public:
     {
         xdotool(
             {"mousemove", "--window", window, QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    }
+    // A click sent to the window itself at a point of it, also where another window (the video's
+    // output screen) lies over that point.
+    void clickThrough(QPoint p)
+    {
+        xdotool({"mousemove", "--window", window, QString::number(p.x()), QString::number(p.y()), "click",
+                 "--window", window, "1"});
     }
     // Frames of sound the program has put out so far (float stereo on the disk driver).
     qint64 outputFrames() const { return QFileInfo(dir.file("out.raw")).size() / 8; }
@@ -615,14 +623,15 @@ TEST(Program, ACartThatIsANamedPipeShowsAnErrorAndTheWindowKeepsWorking)
     p.cart(2, "tone.wav", 1000);
     ASSERT_TRUE(p.start());
     p.click(kCart1);
-    // The open error in a message box of the program's own (no window title of its own).
+    // The open error in a message box of the program's own (no window title of its own), left
+    // open while the carts go on playing.
     const bool told = p.waitForWindow("Zorvant2");
-    p.xdotool({"key", "Return"});
-    const bool closed = p.waitForWindow("Zorvant2", false);
     // Past the 200 ms in which the click guard takes no second click, by the program's own clock.
     ASSERT_TRUE(p.waitForOutput(0.3));
     p.click(kCart2);
     const QStringList plays = p.waitForPlays(1, 30000);
+    p.xdotool({"search", "--onlyvisible", "--name", "^Zorvant2$", "windowfocus", "--sync", "key", "Return"});
+    const bool closed = p.waitForWindow("Zorvant2", false);
     p.finish();
     EXPECT_TRUE(told) << p.run.readAllStandardError().toStdString();
     EXPECT_TRUE(closed);
@@ -756,6 +765,8 @@ std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
         double seconds = 0;
         double hz() const { return crossings / 2.0 / seconds; }
     };
+    // a 25 ms window counts a tone's crossings to within one
+    const auto alike = [](const Stretch &a, double hz) { return std::fabs(a.hz() - hz) <= 0.12 * hz + 20; };
     std::vector<Stretch> out; // a stretch of 0 crossings marks a gap
     for (size_t i = 0; i + kWindow <= s.size(); i += kWindow) {
         float p = 0;
@@ -767,16 +778,29 @@ std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
         if (p < 0.01f)
             crossings = 0;
         const double hz = crossings / 2.0 / kWindowSecs;
-        // a 25 ms window counts a tone's crossings to within one
-        if (!out.empty() && std::fabs(out.back().hz() - hz) <= 0.12 * hz + 20) {
+        if (!out.empty() && alike(out.back(), hz)) {
             out.back().crossings += crossings;
             out.back().seconds += kWindowSecs;
         } else {
             out.push_back({double(crossings), kWindowSecs});
         }
     }
+    // A window or two where one tone meets the next (or a codec's first frame) counts neither;
+    // left in, it would split one tone in two.
+    std::vector<Stretch> merged;
+    for (const Stretch &t : out) {
+        if (t.seconds < 0.1)
+            continue;
+        if (!merged.empty() && (t.crossings > 0) == (merged.back().crossings > 0) &&
+            (t.crossings == 0 || alike(merged.back(), t.hz()))) {
+            merged.back().crossings += t.crossings;
+            merged.back().seconds += t.seconds;
+        } else {
+            merged.push_back(t);
+        }
+    }
     std::vector<std::pair<double, double>> kept;
-    for (const Stretch &t : out)
+    for (const Stretch &t : merged)
         if (t.crossings > 0 && t.seconds > 0.2)
             kept.emplace_back(t.hz(), t.seconds);
     return kept;
@@ -907,4 +931,199 @@ TEST(Program, RepeatLoopsABedWithoutSilenceAtTheLoopPoints)
     const double passes = (last - first + 1) / 44100.0 / 1.02;
     EXPECT_GE(passes, 3.9);
     EXPECT_NEAR(passes, std::round(passes), 0.01);
+}
+
+namespace
+{
+
+// How strongly each 50 ms window of the left side holds frequency hz (Goertzel): about the
+// amplitude of a sine of that frequency, whatever else sounds with it.
+std::vector<double> strengthOf(const std::vector<float> &s, double hz)
+{
+    constexpr size_t kFrames = 2205;
+    const double w = 2 * M_PI * hz / 44100.0, c = 2 * std::cos(w);
+    // Hann-windowed, so a loud neighbour a hundred hertz away does not leak in.
+    std::vector<double> hann(kFrames);
+    for (size_t j = 0; j < kFrames; ++j)
+        hann[j] = 0.5 - 0.5 * std::cos(2 * M_PI * double(j) / double(kFrames - 1));
+    std::vector<double> out;
+    for (size_t i = 0; i + 2 * kFrames <= s.size(); i += 2 * kFrames) {
+        double a = 0, b = 0;
+        for (size_t j = 0; j < kFrames; ++j) {
+            const double x = hann[j] * s[i + 2 * j] + c * a - b;
+            b = a;
+            a = x;
+        }
+        out.push_back(4 * std::sqrt(std::max(0.0, a * a + b * b - c * a * b)) / kFrames);
+    }
+    return out;
+}
+
+// The stretches (first and last window) in which a frequency is heard, short breaks bridged;
+// a window or two alone is the click of a tone starting elsewhere, not this frequency.
+std::vector<std::pair<size_t, size_t>> heardStretches(const std::vector<double> &strength, double at = 0.03)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t i = 0; i < strength.size(); ++i) {
+        if (strength[i] < at)
+            continue;
+        if (!out.empty() && i <= out.back().second + 3)
+            out.back().second = i;
+        else
+            out.push_back({i, i});
+    }
+    std::erase_if(out, [](const auto &s) { return s.second - s.first < 3; });
+    return out;
+}
+
+// The time folder the announcement reads: every hour 300 Hz, every minute 1000 Hz, a second each.
+::testing::AssertionResult timeFolder(const QString &time)
+{
+    QDir().mkpath(time);
+    for (const auto &[name, hz] : {std::pair{"hour.mp3", 300}, std::pair{"minute.mp3", 1000}}) {
+        QProcess ff;
+        ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2", time + name});
+        if (!ff.waitForFinished(30000) || ff.exitCode() != 0)
+            return ::testing::AssertionFailure() << "ffmpeg: " << ff.readAllStandardError().toStdString();
+    }
+    for (int h = 0; h < 24; ++h) {
+        QFile::copy(time + "hour.mp3", time + QStringLiteral("HRS%1.mp3").arg(h, 2, 10, QLatin1Char('0')));
+        QFile::copy(time + "hour.mp3", time + QStringLiteral("HRS%1_O.mp3").arg(h, 2, 10, QLatin1Char('0')));
+    }
+    for (int m = 1; m < 60; ++m)
+        QFile::copy(time + "minute.mp3", time + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')));
+    return ::testing::AssertionSuccess();
+}
+
+void timeCartRow(PageTable &page, int n)
+{
+    page.setCell(n, PageTable::ColNumber, QString::number(n));
+    page.setCell(n, PageTable::ColKind, "H");
+    page.setCell(n, PageTable::ColFile, "=== TIME ===");
+    page.setCell(n, PageTable::ColTime, "0:03");
+    page.setCell(n, PageTable::ColTitle, "=== TIME ===");
+    page.setCell(n, PageTable::ColLength, "3000");
+}
+
+// Seconds of the day of "hh:mm:ss".
+int secondsOf(const QString &hms)
+{
+    const QTime t = QTime::fromString(hms, "hh:mm:ss");
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : -1;
+}
+
+} // namespace
+
+// A studio's running order under AUTO, MIX and FADE: time checks in a row, after a cart shorter
+// than the mix time, before a cart shorter than the fade-out, at a cart's mix point; the
+// sequence stops at the empty slot. Every cart is heard once and in order, the time is told,
+// and the station is never silent for more than 1.5 s.
+TEST(Program, AutoMixFadeRunningOrderWithTimeCartsNeverGoesSilent)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    ASSERT_TRUE(timeFolder(p.dir.file("time/")));
+    struct Cart {
+        int slot, ms;
+        double hz;
+    } const carts[] = {{1, 8000, 440}, {2, 1500, 550}, {5, 2000, 660}, {6, 6000, 770}, {8, 3000, 880}};
+    for (const Cart &c : carts) {
+        const QString name = QStringLiteral("cart%1.wav").arg(c.slot);
+        writeSine(p.audioDir() + name, c.ms, 0.5, c.hz);
+        p.row(c.slot, name, c.ms);
+    }
+    for (int n : {3, 4, 7})
+        timeCartRow(p.page, n);
+    ASSERT_TRUE(p.start("Mix=1\r\nFade=1\r\ntime_mix=3000\r\ntimefadeout=4000\r\ntimefadein=300\r\nstopblank=1\r\n",
+                        "pasta_time=" + p.dir.file("time/") + "\r\n"));
+    p.click(kAuto);
+    p.click(kCart1);
+    const QStringList plays = p.waitForPlays(5, 60000);
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    p.finish();
+    ASSERT_EQ(plays.size(), 5) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    for (const Cart &c : carts) // the lines come in the order of the ends
+        EXPECT_EQ(plays.filter(QStringLiteral("] cart%1.wav").arg(c.slot)).size(), 1) << p.log().toStdString();
+
+    const std::vector<float> out = p.output();
+    // Each cart heard in one stretch, in page order.
+    size_t lastEnd = 0, previousStart = 0;
+    for (const Cart &c : carts) {
+        SCOPED_TRACE(c.hz);
+        const auto stretches = heardStretches(strengthOf(out, c.hz));
+        ASSERT_EQ(stretches.size(), 1u);
+        EXPECT_GT(stretches[0].first, previousStart);
+        previousStart = stretches[0].first;
+        lastEnd = std::max(lastEnd, stretches[0].second);
+    }
+    // The time told twice: after the short cart and at the 6 s cart's mix point, hour then minute.
+    const auto hours = heardStretches(strengthOf(out, 300), 0.02);
+    const auto minutes = heardStretches(strengthOf(out, 1000), 0.02);
+    ASSERT_EQ(hours.size(), 2u);
+    ASSERT_EQ(minutes.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(hours[i].first, minutes[i].first);
+    // Never more than 1.5 s of silence from the first sound to the last cart's end.
+    const std::vector<float> env = envelope(out);
+    size_t first = 0;
+    while (first < env.size() && env[first] < 0.01f)
+        ++first;
+    int quiet = 0, longest = 0;
+    for (size_t i = first; i <= lastEnd && i < env.size(); ++i) {
+        quiet = env[i] < 0.01f ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_LE(longest * 0.05, 1.5);
+}
+
+// Play2=Stop1 with a video on channel 1: a cart clicked for channel 2 closes the video (picture
+// and sound), plays to its end, and both are logged with their true times.
+TEST(Program, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    ASSERT_TRUE(vtest::makeClip(p.audioDir() + "clip.mp4", 320, 240, 8.0));
+    p.row(1, "clip.mp4", 8000);
+    writeSine(p.audioDir() + "after.wav", 2000, 0.5, 660.0);
+    p.row(2, "after.wav", 2000);
+    ASSERT_TRUE(p.start());
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(2.0));
+    p.clickThrough(kCart2);
+    const QStringList plays = p.waitForPlays(1, 30000);
+    ASSERT_TRUE(p.waitForOutput(1.0));
+    const bool videoGone = p.waitForWindow("Zorvant2 - clip.mp4", false);
+    p.finish();
+    EXPECT_TRUE(videoGone);
+    QString video;
+    for (const QString &l : p.log().split("\r\n", Qt::SkipEmptyParts))
+        if (l.startsWith("CH1v - "))
+            video = l;
+    ASSERT_FALSE(video.isEmpty()) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
+    EXPECT_TRUE(plays[0].contains("[CH2]") && plays[0].contains("after.wav")) << plays[0].toStdString();
+
+    // The video ended when the cart started; the cart played its 2 s.
+    static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
+    QStringList v, a;
+    for (auto it = time.globalMatch(video); it.hasNext();)
+        v << it.next().captured(0);
+    for (auto it = time.globalMatch(plays[0]); it.hasNext();)
+        a << it.next().captured(0);
+    ASSERT_EQ(v.size(), 2) << video.toStdString(); // start, end
+    ASSERT_EQ(a.size(), 3) << plays[0].toStdString(); // open, play, end
+    EXPECT_NEAR(secondsOf(v[1]) - secondsOf(v[0]), 2, 1) << video.toStdString();
+    EXPECT_NEAR(secondsOf(v[1]), secondsOf(a[1]), 1);
+    EXPECT_NEAR(secondsOf(a[2]) - secondsOf(a[1]), 2, 1) << plays[0].toStdString();
+
+    // On the output: the clip's 440 Hz stops where the cart's 660 Hz starts, which is heard whole.
+    const std::vector<float> out = p.output();
+    const auto clip = heardStretches(strengthOf(out, 440), 0.02);
+    const auto cart = heardStretches(strengthOf(out, 660));
+    ASSERT_EQ(clip.size(), 1u);
+    ASSERT_EQ(cart.size(), 1u);
+    EXPECT_LE(clip[0].second, cart[0].first + 2);
+    EXPECT_NEAR((cart[0].second - cart[0].first + 1) * 0.05, 2.0, 0.15);
 }

@@ -457,6 +457,8 @@ TEST(ChannelEngine, AgcChangesOnAPlayingCartGlideWithoutAStep)
         const std::vector<float> heard = r.audio->takeCaptured(1);
         EXPECT_LE(largestStepDb(heard), 1.0);
         EXPECT_NEAR(peak(heard, heard.size() - 2 * 4410), s.settled, 0.005f);
+    }
+}
 
 // A 30 ms file that has played out before its start returns (the GUI thread held right after
 // the start): its end is still seen, the channel freed and logged, and AUTO goes on.
