@@ -571,3 +571,20 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
         EXPECT_TRUE(lines[0].startsWith("CH1v - 10:00:00 - 10:00:01 - ")) << lines[0].toStdString();
     }
 }
+
+// A cart cued beside a playing video starts when its yellow cart is clicked (the video held
+// every start of the other channel before).
+TEST(ChannelEngine, ACuedCartBesideAVideoStartsOnItsClick)
+{
+    VideoRig r;
+    r.g.cfg_stop_and_play = false; // NEXT regime: the click cues
+    r.e->AudioOpenPlay(1, 5);
+    r.run(500);
+    r.e->bt_cart1Click(6);
+    ASSERT_EQ(r.deck.panel[6], platform::clYellow);
+    r.run(300);
+    r.e->bt_cart1Click(6);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    EXPECT_EQ(r.g.estado_video, VideoState::Playing1);
+    EXPECT_EQ(r.closed, 0);
+}
