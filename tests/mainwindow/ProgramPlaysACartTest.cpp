@@ -778,7 +778,8 @@ std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
         if (p < 0.01f)
             crossings = 0;
         const double hz = crossings / 2.0 / kWindowSecs;
-        if (!out.empty() && alike(out.back(), hz)) {
+        // silence never joins a sound, however low
+        if (!out.empty() && (crossings > 0) == (out.back().crossings > 0) && alike(out.back(), hz)) {
             out.back().crossings += crossings;
             out.back().seconds += kWindowSecs;
         } else {
@@ -801,7 +802,7 @@ std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
     }
     std::vector<std::pair<double, double>> kept;
     for (const Stretch &t : merged)
-        if (t.crossings > 0 && t.seconds > 0.2)
+        if (t.crossings > 0 && t.seconds > 0.2 && t.hz() > 50) // a tone, not a thump
             kept.emplace_back(t.hz(), t.seconds);
     return kept;
 }
