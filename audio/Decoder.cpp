@@ -1,7 +1,7 @@
 #include "audio/Decoder.h"
 
 #include "audio/MpegWalk.h"
-#include "platform/SafeOpen.h"
+#include "platform/MediaInput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,51 +25,7 @@ namespace audio
 namespace
 {
 
-constexpr int kIoBuffer = 64 * 1024;
 constexpr std::int64_t kPcmProbeBytes = 16 * 1024;
-
-// Bytes the search for the format may read beyond a leading ID3v2 tag.
-constexpr std::int64_t kFindFormatBudget = 8 * 1024 * 1024;
-
-int readFile(void *opaque, std::uint8_t *buf, int size)
-{
-    auto *file = static_cast<DecoderFileIo *>(opaque);
-    if (file->budget == 0)
-        return AVERROR_INVALIDDATA;
-    if (file->budget > 0)
-        size = static_cast<int>(std::min<std::int64_t>(size, file->budget));
-    for (;;) {
-        const ssize_t n = ::read(file->fd, buf, static_cast<size_t>(size));
-        if (n > 0) {
-            if (file->budget > 0)
-                file->budget -= n;
-            return static_cast<int>(n);
-        }
-        if (n == 0)
-            return AVERROR_EOF;
-        if (errno != EINTR)
-            return AVERROR(errno);
-    }
-}
-
-std::int64_t seekFile(void *opaque, std::int64_t offset, int whence)
-{
-    const int fd = static_cast<DecoderFileIo *>(opaque)->fd;
-    if (whence & AVSEEK_SIZE) {
-        struct stat st {
-        };
-        return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
-    }
-    whence &= ~AVSEEK_FORCE;
-    const off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
-    return r < 0 ? AVERROR(errno) : static_cast<std::int64_t>(r);
-}
-
-// A playlist or reference file must not make the demuxer read anything but the file itself.
-int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
-{
-    return AVERROR(EPERM);
-}
 
 } // namespace
 
@@ -88,66 +44,34 @@ Decoder::~Decoder()
     av_frame_free(&frame_);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
-    avformat_close_input(&fmt_);
-    if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
-    }
-    if (file_.fd >= 0)
-        ::close(file_.fd);
 }
 
-bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst)
+bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst,
+                       const std::atomic<bool> *cancel)
 {
     error = Error::FileOpen;
     if (path.empty())
         return false;
-    // Without blocking and only a regular file: a FIFO or a device would hold the caller.
-    platform::OpenedFile opened = platform::openRegularFile(QByteArray::fromStdString(path));
-    if (!opened)
-        return false;
-    file_.fd = opened.file.release();
-    // A leading ID3v2 tag (pictures can make it large) is read whole before the audio.
-    std::uint8_t head[10];
-    std::int64_t tag = 0;
-    if (::pread(file_.fd, head, sizeof head, 0) == sizeof head && std::memcmp(head, "ID3", 3) == 0)
-        tag = 20 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
-    file_.budget = tag + kFindFormatBudget;
-
-    error = Error::Memory;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBuffer));
-    if (!buffer)
-        return false;
-    io_ = avio_alloc_context(buffer, kIoBuffer, 0, &file_, readFile, nullptr, seekFile);
-    if (!io_) {
-        av_free(buffer);
-        return false;
-    }
-    fmt_ = avformat_alloc_context();
-    if (!fmt_)
-        return false;
-    fmt_->pb = io_;
-    fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    fmt_->io_open = refuseNestedOpen;
-    // Demuxers that open nested inputs themselves (concat) inherit this list: no protocol at all.
-    fmt_->protocol_whitelist = av_strdup("none");
-
-    AVDictionary *opts = nullptr;
+    platform::MediaOpenOptions options;
+    options.guessByName = false;
+    options.cancel = cancel;
     // Without the VBR table of contents seeks go through the index built while pre-scanning.
-    if (prescan)
-        av_dict_set(&opts, "usetoc", "0", 0);
-    const int r = avformat_open_input(&fmt_, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    error = Error::FileFormat;
-    if (r < 0) {
-        fmt_ = nullptr; // freed by the failed open
+    options.noToc = prescan;
+    platform::MediaOpenStatus status;
+    input_ = platform::MediaInput::open(QByteArray::fromStdString(path), options, status);
+    if (!input_) {
+        error = status == platform::MediaOpenStatus::NotFound  ? Error::FileOpen
+                : status == platform::MediaOpenStatus::NoMemory ? Error::Memory
+                                                                : Error::FileFormat;
         return false;
     }
+    fmt_ = input_->context();
+    error = Error::FileFormat;
     // FFmpeg looks for DTS hidden in 16-bit PCM by probing every format over the first 128 KB of
     // a WAV file's data: 5 ms of every cart start. 16 KB still holds several DTS frames.
     if (fmt_->nb_streams == 1 && fmt_->streams[0]->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE)
         fmt_->probesize = std::min<std::int64_t>(fmt_->probesize, kPcmProbeBytes);
-    if (avformat_find_stream_info(fmt_, nullptr) < 0)
+    if (!input_->findStreamInfo())
         return false;
 
     const AVCodec *codec = nullptr;
@@ -182,7 +106,7 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     if (!packet_ || !frame_)
         return false;
 
-    file_.budget = -1; // the format is known: measuring and playing read what they need
+    input_->formatFound(); // measuring and playing read what they need, as long as they need
     measure(prescan);
     if (!decodeFirst)
         return true;
@@ -203,7 +127,7 @@ void Decoder::measure(bool prescan)
     const std::string format = fmt_->iformat && fmt_->iformat->name ? fmt_->iformat->name : "";
     std::optional<FileLength> len;
     if (format == "mp3") {
-        if (auto walk = mpeg::walkFile(file_.fd, prescan)) {
+        if (auto walk = mpeg::walkFile(input_->fd(), prescan)) {
             len = FileLength{walk->samples, walk->sampleRate, true};
             // Every frame in the index: seeks land on the frame itself, not on a guess from
             // the VBR table or the bit rate.
@@ -215,7 +139,7 @@ void Decoder::measure(bool prescan)
         }
     } else if (format == "flac" || format == "ogg" ||
                ((format == "wav" || format == "aiff") && av_get_exact_bits_per_sample(codec_->codec_id) > 0)) {
-        len = readHeaderLength(file_.fd);
+        len = readHeaderLength(input_->fd());
     }
     if (!len || !len->exact)
         if (auto c = containerLength(fmt_, streamIndex_); c && (!len || c->exact))
@@ -286,7 +210,7 @@ std::optional<FileLength> Decoder::count(const std::string &path, const std::ato
 {
     Error error = Error::Ok;
     std::unique_ptr<Decoder> d(new Decoder);
-    if (!d->openFile(path, false, error, false))
+    if (!d->openFile(path, false, error, false, cancel))
         return std::nullopt;
     // Frames at 44100 Hz: for a decode the resampler's count, for packets the source's rescaled.
     const auto frames = d->countPackets(cancel);

@@ -13,20 +13,17 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
-struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
 
+namespace platform
+{
+class MediaInput;
+}
+
 namespace audio
 {
-
-// The decoder's file and how many more bytes reads may take (-1: no limit); the limit holds while
-// the format is found, so a file with no audio at all (2 GB of zeros) is not read to its end.
-struct DecoderFileIo {
-    int fd = -1;
-    std::int64_t budget = -1;
-};
 
 class Decoder
 {
@@ -53,7 +50,8 @@ public:
 
 private:
     Decoder() = default;
-    bool openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst = true);
+    bool openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst = true,
+                  const std::atomic<bool> *cancel = nullptr);
     void measure(bool prescan);
     std::optional<std::int64_t> countPackets(const std::atomic<bool> *cancel);
     bool decodeMore();
@@ -61,9 +59,8 @@ private:
     bool setupResampler(AVFrame *frame);
     void flushResampler();
 
-    DecoderFileIo file_;
-    AVIOContext *io_ = nullptr;
-    AVFormatContext *fmt_ = nullptr;
+    std::unique_ptr<platform::MediaInput> input_;
+    AVFormatContext *fmt_ = nullptr; // input_'s
     AVCodecContext *codec_ = nullptr;
     AVPacket *packet_ = nullptr;
     AVFrame *frame_ = nullptr;

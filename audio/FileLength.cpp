@@ -3,6 +3,7 @@
 #include "audio/Decoder.h"
 #include "audio/MpegWalk.h"
 #include "audio/System.h"
+#include "platform/MediaInput.h"
 #include "platform/SafeOpen.h"
 #include "platform/WavDuration.h"
 
@@ -359,27 +360,6 @@ bool exactContainer(const char *name)
     return false;
 }
 
-using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
-
-IoOpen defaultIoOpen()
-{
-    static const IoOpen open = [] {
-        AVFormatContext *c = avformat_alloc_context();
-        const IoOpen f = c ? c->io_open : nullptr;
-        avformat_free_context(c);
-        return f;
-    }();
-    return open;
-}
-
-int openOnlyItself(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
-{
-    const IoOpen open = defaultIoOpen();
-    if (!open || !s->url || std::strcmp(url, s->url) != 0)
-        return AVERROR(EPERM);
-    return open(s, pb, url, flags, options);
-}
-
 } // namespace
 
 std::int64_t FileLength::frames44100() const
@@ -489,111 +469,27 @@ std::optional<FileLength> countLength(const std::string &path, const std::atomic
     return Decoder::count(path, cancel);
 }
 
-namespace
+std::optional<FileLength> demuxerLength(const std::string &path, const std::atomic<bool> *cancel)
 {
-
-// The demuxer a file's name suggests, for containers whose header check refuses other content:
-// content probing costs more than reading the header. A file that is something else is probed.
-const AVInputFormat *demuxerByName(const std::string &path)
-{
-    static const std::vector<std::pair<std::string, const AVInputFormat *>> table = [] {
-        std::vector<std::pair<std::string, const AVInputFormat *>> t;
-        for (const auto &[ext, name] : {std::pair{".m4a", "mov"}, {".mp4", "mov"}, {".3gp", "mov"},
-                                        {".wma", "asf"}, {".asf", "asf"}, {".wv", "wv"}, {".flac", "flac"},
-                                        {".ogg", "ogg"}, {".opus", "ogg"}, {".wav", "wav"}, {".aif", "aiff"},
-                                        {".aiff", "aiff"}})
-            if (const AVInputFormat *f = av_find_input_format(name))
-                t.emplace_back(ext, f);
-        return t;
-    }();
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return nullptr;
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const auto &[e, f] : table)
-        if (e == ext)
-            return f;
-    return nullptr;
-}
-
-// Bytes the demuxer may read past a leading ID3v2 tag while it looks for the format and the
-// stream's figures: a file with no audio in it (2 GB of zeros named .mp3) would otherwise be read
-// to its end.
-constexpr std::int64_t kFindFormatBudget = 8 * 1024 * 1024;
-
-struct ReadLimit {
-    AVFormatContext *fmt = nullptr;
-    std::int64_t budget = kFindFormatBudget;
-};
-
-int pastLimit(void *opaque)
-{
-    const auto *limit = static_cast<const ReadLimit *>(opaque);
-    return limit->fmt && limit->fmt->pb && avio_tell(limit->fmt->pb) > limit->budget;
-}
-
-std::int64_t leadingTagSize(const std::string &path)
-{
-    const platform::OpenedFile f = platform::openRegularFile(QByteArray::fromStdString(path));
-    QByteArray head;
-    if (!f || !f.file.readAt(0, 10, head) || head.size() < 10 || !head.startsWith("ID3"))
-        return 0;
-    const auto b = [&head](int i) { return std::int64_t(static_cast<unsigned char>(head[i]) & 0x7F); };
-    return 20 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
-}
-
-} // namespace
-
-std::optional<FileLength> demuxerLength(const std::string &path)
-{
-    // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
-    // forbids nested ones (playlists).
-    const std::string url = "file:" + path;
-    ReadLimit limit;
-    limit.budget += leadingTagSize(path);
-    AVFormatContext *fmt = avformat_alloc_context();
-    if (!fmt)
+    platform::MediaOpenOptions options;
+    options.cancel = cancel;
+    platform::MediaOpenStatus status;
+    const auto in = platform::MediaInput::open(QByteArray::fromStdString(path), options, status);
+    if (!in)
         return std::nullopt;
-    // Only the file itself: a playlist named like a sound file cannot make it open others.
-    fmt->io_open = openOnlyItself;
-    limit.fmt = fmt;
-    fmt->interrupt_callback = {pastLimit, &limit};
-    const auto open = [&url](AVFormatContext *&ctx, const AVInputFormat *format) {
-        AVDictionary *opts = nullptr;
-        av_dict_set(&opts, "protocol_whitelist", "file", 0);
-        const int rc = avformat_open_input(&ctx, url.c_str(), format, &opts);
-        av_dict_free(&opts);
-        return rc >= 0;
-    };
-    const AVInputFormat *guess = demuxerByName(path);
-    if (!guess || !open(fmt, guess)) {
-        if (guess) { // freed by the failed open
-            fmt = avformat_alloc_context();
-            if (!fmt)
-                return std::nullopt;
-            fmt->io_open = openOnlyItself;
-            limit.fmt = fmt;
-            fmt->interrupt_callback = {pastLimit, &limit};
-        }
-        if (!open(fmt, nullptr))
-            return std::nullopt;
-    }
-    std::optional<FileLength> r;
+    AVFormatContext *fmt = in->context();
     int stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     // Most containers state rate and length in their headers; the rest pay for an analysis.
     if (stream < 0 || fmt->streams[stream]->codecpar->sample_rate <= 0) {
-        if (avformat_find_stream_info(fmt, nullptr) >= 0)
+        if (in->findStreamInfo())
             stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     }
-    if (stream >= 0)
-        r = containerLength(fmt, stream);
-    limit.fmt = nullptr;
-    avformat_close_input(&fmt);
-    return r;
+    if (stream < 0 || in->interrupted())
+        return std::nullopt;
+    return containerLength(fmt, stream);
 }
 
-std::optional<FileLength> exactLength(const std::string &path)
+std::optional<FileLength> exactLength(const std::string &path, const std::atomic<bool> *cancel)
 {
     const std::size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -607,13 +503,15 @@ std::optional<FileLength> exactLength(const std::string &path)
         if (auto h = readHeaderLength(opened.file.fd(), mpeg); h && h->exact)
             return h;
     }
-    const auto c = demuxerLength(path);
+    const auto c = demuxerLength(path, cancel);
     if (!c)
         return std::nullopt;
     if (c->exact)
         return c;
-    if (auto counted = countLength(path))
+    if (auto counted = countLength(path, cancel))
         return counted;
+    if (cancel && cancel->load())
+        return std::nullopt;
     return c;
 }
 

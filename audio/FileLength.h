@@ -42,10 +42,10 @@ std::optional<FileLength> containerLength(const AVFormatContext *fmt, int stream
 std::optional<FileLength> countLength(const std::string &path, const std::atomic<bool> *cancel = nullptr);
 
 // The figure of FFmpeg's demuxer alone (no decoder), exact where the container's is.
-std::optional<FileLength> demuxerLength(const std::string &path);
+std::optional<FileLength> demuxerLength(const std::string &path, const std::atomic<bool> *cancel = nullptr);
 
 // What the browser and the carts ask: header read, else the demuxer's figure, else the count.
-// Blocking; call it on a worker.
-std::optional<FileLength> exactLength(const std::string &path);
+// Blocking; call it on a worker. Nothing when cancelled.
+std::optional<FileLength> exactLength(const std::string &path, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace audio

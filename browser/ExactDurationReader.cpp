@@ -9,9 +9,10 @@
 namespace browser
 {
 
-std::optional<qint64> exactDurationUs(const QString &path)
+std::optional<qint64> exactDurationUs(const QString &path, const std::atomic<bool> *cancel)
 {
-    const std::optional<audio::FileLength> len = audio::exactLength(QFile::encodeName(path).toStdString());
+    const std::optional<audio::FileLength> len =
+        audio::exactLength(QFile::encodeName(path).toStdString(), cancel);
     if (!len || len->samples <= 0)
         return std::nullopt;
     return qint64(len->microseconds());

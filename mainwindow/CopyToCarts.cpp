@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFile>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -68,11 +69,28 @@ CartProbe::Audio readAudio(const QString &folder, const QString &name)
     return a;
 }
 
+// Runs read on a worker while paint and timers go on: a long file whose exact length needs its
+// packets counted, or a video whose probe takes its time, must not freeze the window.
+template<typename Result>
+Result onWorker(const std::function<Result()> &read)
+{
+    std::optional<Result> result;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = read();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return *result;
+}
+
 } // namespace
 
 std::optional<qint64> FileProbe::videoDuration(const QString &path)
 {
-    const platform::ProbeResult r = platform::MediaProbe::probeDurationFFmpeg(path);
+    const platform::ProbeResult r = onWorker<platform::ProbeResult>(
+        [&path] { return platform::MediaProbe::probeDurationFFmpeg(path); });
     if (r.status == platform::ProbeResult::Failed)
         return std::nullopt;
     return r.durationUs / 1000;
@@ -80,17 +98,7 @@ std::optional<qint64> FileProbe::videoDuration(const QString &path)
 
 CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
 {
-    // Tags and length are read on a worker: a long file whose exact length needs its packets
-    // counted must not freeze the window. Paint and timers go on meanwhile.
-    std::optional<Audio> result;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = readAudio(folder, name);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    return *result;
+    return onWorker<Audio>([&] { return readAudio(folder, name); });
 }
 
 CopyToCarts::CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,

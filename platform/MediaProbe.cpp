@@ -1,5 +1,6 @@
 #include "platform/MediaProbe.h"
 
+#include "platform/MediaInput.h"
 #include "platform/WavDuration.h"
 
 #include <QFile>
@@ -20,39 +21,6 @@ extern "C" {
 namespace platform {
 
 namespace {
-
-struct FormatContext {
-    AVFormatContext *ctx = nullptr;
-    FormatContext() = default;
-    FormatContext(const FormatContext &) = delete;
-    FormatContext &operator=(FormatContext &&o) noexcept
-    {
-        std::swap(ctx, o.ctx);
-        return *this;
-    }
-    ~FormatContext() { avformat_close_input(&ctx); }
-};
-
-// Demuxers by extension, only for containers whose header check refuses other content (the
-// lenient MPEG audio and stream demuxers are left to content probing).
-const AVInputFormat *demuxerFor(const QString &ext)
-{
-    // Looked up once: finding a demuxer by name walks the whole list.
-    static const QHash<QString, const AVInputFormat *> demuxers = [] {
-        const QList<QPair<const char *, const char *>> names{
-            {"flac", "flac"}, {"ogg", "ogg"},   {"opus", "ogg"}, {"ogm", "ogg"},       {"wav", "wav"},
-            {"m4a", "mov"},   {"mp4", "mov"},   {"mov", "mov"},  {"3gp", "mov"},       {"aif", "aiff"},
-            {"aiff", "aiff"}, {"wma", "asf"},   {"asf", "asf"},  {"wmv", "asf"},       {"mkv", "matroska"},
-            {"avi", "avi"},   {"wv", "wv"},
-        };
-        QHash<QString, const AVInputFormat *> h;
-        for (const auto &[ext, name] : names)
-            if (const AVInputFormat *f = av_find_input_format(name))
-                h.insert(QString::fromLatin1(ext), f);
-        return h;
-    }();
-    return demuxers.value(ext);
-}
 
 qint64 streamsDurationUs(const AVFormatContext *ctx)
 {
@@ -83,7 +51,7 @@ MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
     pool_.setMaxThreadCount(threads);
     pool_.setObjectName(QStringLiteral("MediaProbe"));
     // A WAV's length is two header fields; FFmpeg's demuxer is several times slower to get them.
-    readers_.insert(QStringLiteral(".wav"), &wavDurationUs);
+    readers_.insert(QStringLiteral(".wav"), [](const QString &path, const std::atomic<bool> *) { return wavDurationUs(path); });
 }
 
 MediaProbe::~MediaProbe()
@@ -93,6 +61,8 @@ MediaProbe::~MediaProbe()
         closing_ = true;
         queue_.clear();
     }
+    // A probe under way stops at its next read, so the program never waits on a file to end.
+    cancel_ = true;
     pool_.waitForDone();
 }
 
@@ -204,49 +174,36 @@ ProbeResult MediaProbe::probe(const QString &path, Kind kind) const
             reader = readers_.value(path.mid(dot).toLower());
     }
     if (reader) {
-        if (const std::optional<qint64> us = reader(path); us && *us > 0)
+        if (const std::optional<qint64> us = reader(path, &cancel_); us && *us > 0)
             return ProbeResult{ProbeResult::Ok, *us, 0, 0};
     }
-    return probeDurationFFmpeg(path);
+    return probeDurationFFmpeg(path, &cancel_);
 }
 
-ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path)
+ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path, const std::atomic<bool> *cancel)
 {
     ProbeResult r;
     const QFileInfo info(path);
     if (!info.isFile())
         return r;
 
-    // "file:" in front, so a colon in the name cannot pick another protocol; the whitelist
-    // forbids nested ones (playlists). pattern_type "none" keeps a "%d" in a name literal.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(info.absoluteFilePath());
-    const auto open = [&url](FormatContext &fc, const AVInputFormat *fmt) {
-        AVDictionary *opts = nullptr;
-        av_dict_set(&opts, "protocol_whitelist", "file", 0);
-        av_dict_set(&opts, "pattern_type", "none", 0);
-        const int rc = avformat_open_input(&fc.ctx, url.constData(), fmt, &opts);
-        av_dict_free(&opts);
-        return rc >= 0 && fc.ctx;
-    };
-    // The demuxer the extension names skips content probing, which costs more than reading the
-    // headers; a file whose content does not match its name is probed after all.
-    FormatContext fc;
-    const AVInputFormat *guess = demuxerFor(info.suffix().toLower());
-    if (!(guess && open(fc, guess))) {
-        fc = FormatContext();
-        if (!open(fc, nullptr))
-            return r;
-    }
-    if (fc.ctx->iformat && QByteArray(fc.ctx->iformat->name).startsWith("image2"))
+    MediaOpenOptions options;
+    options.cancel = cancel;
+    MediaOpenStatus status;
+    const std::unique_ptr<MediaInput> in = MediaInput::open(QFile::encodeName(info.absoluteFilePath()), options, status);
+    if (!in)
+        return r;
+    AVFormatContext *ctx = in->context();
+    if (ctx->iformat && QByteArray(ctx->iformat->name).startsWith("image2"))
         return r; // picture demuxers are not ours to use
 
     // Most containers state the length in their headers; only the rest pay for a stream
     // analysis.
-    qint64 us = streamsDurationUs(fc.ctx);
+    qint64 us = streamsDurationUs(ctx);
     if (us == AV_NOPTS_VALUE) {
-        if (avformat_find_stream_info(fc.ctx, nullptr) < 0)
+        if (!in->findStreamInfo())
             return r;
-        us = fc.ctx->duration;
+        us = ctx->duration;
     }
     if (us == AV_NOPTS_VALUE || us <= 0) {
         r.status = ProbeResult::NoDuration;

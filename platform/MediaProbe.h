@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -33,8 +34,9 @@ public:
     Q_ENUM(Kind)
 
     // A reader that answers durations for some files itself (the MPEG frame reader for MP3s):
-    // returns the length in microseconds, or nothing to fall back to FFmpeg.
-    using DurationReader = std::function<std::optional<qint64>(const QString &path)>;
+    // returns the length in microseconds, or nothing to fall back to FFmpeg. It stops early, with
+    // nothing, once cancel is set (the probe is being closed).
+    using DurationReader = std::function<std::optional<qint64>(const QString &path, const std::atomic<bool> *cancel)>;
 
     explicit MediaProbe(int threads = 0, QObject *parent = nullptr);
     ~MediaProbe() override;
@@ -49,8 +51,8 @@ public:
     int threadCount() const { return pool_.maxThreadCount(); }
 
     // The probes themselves, blocking; safe on any thread.
-    // Opens through FFmpeg's file protocol only; never treats a name as an image sequence.
-    static ProbeResult probeDurationFFmpeg(const QString &path);
+    // Through the guarded open (the file alone, a deadline); stops when cancel is set.
+    static ProbeResult probeDurationFFmpeg(const QString &path, const std::atomic<bool> *cancel = nullptr);
     // Reads the picture header with QImageReader.
     static ProbeResult probePictureSize(const QString &path);
 
@@ -85,6 +87,7 @@ private:
     int workers_ = 0;
     bool deliveryPosted_ = false;
     bool closing_ = false;
+    std::atomic<bool> cancel_{false};
     QHash<QString, DurationReader> readers_; // written before requests start
 };
 

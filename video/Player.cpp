@@ -1,6 +1,6 @@
 #include "video/Player.h"
 
-#include "platform/SafeOpen.h"
+#include "platform/MediaInput.h"
 
 #include "audio/System.h"
 
@@ -12,13 +12,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -38,44 +35,10 @@ namespace
 
 using WallClock = std::chrono::steady_clock;
 
-constexpr int kIoBuffer = 64 * 1024;
 constexpr double kPositionEvery = 0.05; // s between position events
 constexpr double kMaxWait = 0.01;       // s: the worker looks at its controls this often
 // A picture shown no later than this keeps the screen moving when every picture is late.
 constexpr double kShowAtLeastEvery = 0.1;
-
-int readFile(void *opaque, std::uint8_t *buf, int size)
-{
-    const int fd = *static_cast<int *>(opaque);
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, static_cast<size_t>(size));
-        if (n > 0)
-            return static_cast<int>(n);
-        if (n == 0)
-            return AVERROR_EOF;
-        if (errno != EINTR)
-            return AVERROR(errno);
-    }
-}
-
-std::int64_t seekFile(void *opaque, std::int64_t offset, int whence)
-{
-    const int fd = *static_cast<int *>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        struct stat st {
-        };
-        return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
-    }
-    whence &= ~AVSEEK_FORCE;
-    const off_t r = ::lseek(fd, static_cast<off_t>(offset), whence);
-    return r < 0 ? AVERROR(errno) : static_cast<std::int64_t>(r);
-}
-
-// A playlist or reference file must not make the demuxer read anything but the file itself.
-int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
-{
-    return AVERROR(EPERM);
-}
 
 double seconds(WallClock::duration d)
 {
@@ -101,6 +64,7 @@ public:
             std::lock_guard<std::mutex> lock(m_);
             quit_ = true;
         }
+        quitting_ = true; // an open under way stops at its next read
         cv_.notify_all();
         thread_.join();
     }
@@ -168,6 +132,7 @@ private:
     mutable std::mutex m_;
     std::condition_variable cv_;
     bool quit_ = false;
+    std::atomic<bool> quitting_{false};
     Control control_;
     std::thread thread_;
 
@@ -176,9 +141,8 @@ private:
     std::atomic<double> driftMs_{0};
 
     // --- worker only ---
-    int fd_ = -1;
-    AVIOContext *io_ = nullptr;
-    AVFormatContext *fmt_ = nullptr;
+    std::unique_ptr<platform::MediaInput> input_;
+    AVFormatContext *fmt_ = nullptr; // input_'s
     AVCodecContext *codec_ = nullptr;
     AVPacket *packet_ = nullptr;
     AVFrame *frame_ = nullptr;
@@ -435,42 +399,31 @@ bool Player::Impl::openFile(QString &reason)
 {
     reason = QStringLiteral("cannot open the file");
     const QByteArray name = QFile::encodeName(path_);
-    platform::OpenedFile opened = platform::openRegularFile(name);
-    if (!opened)
-        return false;
-    fd_ = opened.file.release();
-
-    reason = QStringLiteral("out of memory");
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBuffer));
-    if (!buffer)
-        return false;
-    io_ = avio_alloc_context(buffer, kIoBuffer, 0, &fd_, readFile, nullptr, seekFile);
-    if (!io_) {
-        av_free(buffer);
+    platform::MediaOpenOptions options;
+    options.guessByName = false;
+    options.cancel = &quitting_;
+    platform::MediaOpenStatus status;
+    input_ = platform::MediaInput::open(name, options, status);
+    if (!input_) {
+        if (status != platform::MediaOpenStatus::NotFound)
+            reason = QStringLiteral("not a video or picture file");
         return false;
     }
-    fmt_ = avformat_alloc_context();
-    if (!fmt_)
-        return false;
-    fmt_->pb = io_;
-    fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    fmt_->io_open = refuseNestedOpen;
-    fmt_->protocol_whitelist = av_strdup("none");
-
+    fmt_ = input_->context();
     reason = QStringLiteral("not a video or picture file");
-    if (avformat_open_input(&fmt_, name.constData(), nullptr, nullptr) < 0) {
-        fmt_ = nullptr; // freed by the failed open
+    if (!input_->findStreamInfo())
         return false;
-    }
-    if (avformat_find_stream_info(fmt_, nullptr) < 0)
-        return false;
+    input_->formatFound();
     fileStart_ =
         fmt_->start_time != AV_NOPTS_VALUE ? static_cast<double>(fmt_->start_time) / AV_TIME_BASE : 0.0;
 
     const AVCodec *vcodec = nullptr;
     videoIndex_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, &vcodec, 0);
     const int audioIndex = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (videoIndex_ < 0)
+    // A picture stream whose size the analysis could not find holds no picture (a text file
+    // named .png).
+    if (videoIndex_ < 0 || fmt_->streams[videoIndex_]->codecpar->width <= 0 ||
+        fmt_->streams[videoIndex_]->codecpar->height <= 0)
         videoIndex_ = -1;
     if (videoIndex_ < 0 && audioIndex < 0)
         return false;
@@ -540,14 +493,8 @@ void Player::Impl::closeFile()
     av_frame_free(&firstPicture_);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
-    avformat_close_input(&fmt_);
-    if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
-    }
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fmt_ = nullptr;
+    input_.reset();
 }
 
 bool Player::Impl::decodeNext()

@@ -2,8 +2,10 @@
 // decode, and its playing to that end.
 #include "AudioFixtures.h"
 
+#include "audio/Decoder.h"
 #include "audio/FileLength.h"
 #include "audio/System.h"
+#include "support/HostileMedia.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
@@ -225,4 +227,32 @@ TEST(AudioFormats, DtsInsidePcmWavIsDecodedAsDts)
     // The tone peaks at 0.5; the bitstream read as samples swings to full scale.
     EXPECT_GT(peak, 0.3f);
     EXPECT_LT(peak, 0.7f);
+}
+
+// A playlist, a concat list or a pattern pointing at named pipes, named like sound files: the
+// decoder (carts and the cue window), the length readers and the count refuse them at once.
+TEST(AudioFormats, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
+{
+    zvtest::TempDir dir;
+    QStringList pipes;
+    const QList<zvtest::HostileMedia> files = zvtest::makeHostileMedia(dir.file(""), pipes);
+    for (const zvtest::HostileMedia &f : files) {
+        const std::string path = QFile::encodeName(f.path).toStdString();
+        bool decoded = true, measured = true, counted = true, demuxed = true;
+        Error error = Error::Ok;
+        EXPECT_TRUE(zvtest::returnsWithin(
+            [&] {
+                decoded = Decoder::open(path, false, error) != nullptr;
+                measured = exactLength(path).has_value();
+                demuxed = demuxerLength(path).has_value();
+                counted = countLength(path).has_value();
+            },
+            20000, pipes))
+            << f.name.toStdString();
+        EXPECT_FALSE(decoded) << f.name.toStdString();
+        EXPECT_EQ(error, Error::FileFormat) << f.name.toStdString();
+        EXPECT_FALSE(measured) << f.name.toStdString();
+        EXPECT_FALSE(demuxed) << f.name.toStdString();
+        EXPECT_FALSE(counted) << f.name.toStdString();
+    }
 }

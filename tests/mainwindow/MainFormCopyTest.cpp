@@ -8,10 +8,13 @@
 #include "components/TvynParButton.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "mainwindow/CopyToCarts.h"
+#include "support/HostileMedia.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QLabel>
 #include <QSignalSpy>
@@ -98,4 +101,29 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
     EXPECT_EQ(f.pageView().duracao(1), "00:20");
     EXPECT_EQ(f.pageView().caption(2), "b raw.aac");
     EXPECT_EQ(f.pageView().duracao(2), "00:12");
+}
+
+// Copy and the drops read files through the one probe: a playlist named like a video or a sound
+// file, a concat list or a pattern is an invalid file, told at once.
+TEST(MainFormCopy, FilesThatPullInOtherFilesAreInvalidAtOnce)
+{
+    zvtest::TempDir dir;
+    QStringList pipes;
+    const QList<zvtest::HostileMedia> files = zvtest::makeHostileMedia(dir.file(""), pipes);
+    for (const zvtest::HostileMedia &f : files) {
+        std::optional<qint64> video = 0;
+        mainwindow::CartProbe::Audio sound;
+        sound.ok = true;
+        EXPECT_TRUE(zvtest::returnsWithin(
+            [&] {
+                mainwindow::FileProbe probe;
+                video = probe.videoDuration(f.path);
+                const QFileInfo info(f.path);
+                sound = probe.audio(info.absolutePath() + "/", info.fileName());
+            },
+            20000, pipes))
+            << f.name.toStdString();
+        EXPECT_FALSE(video.has_value()) << f.name.toStdString();
+        EXPECT_FALSE(sound.ok) << f.name.toStdString();
+    }
 }

@@ -6,9 +6,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sys/stat.h>
 
+#include "platform/MediaInput.h"
 #include "platform/MediaProbe.h"
+#include "support/HostileMedia.h"
 #include "support/testsupport.h"
 
 using platform::MediaProbe;
@@ -107,7 +110,7 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     makeTone(path, 1.0);
     MediaProbe probe(2);
     std::atomic<int> readerCalls{0};
-    probe.setDurationReader(".wav", [&readerCalls](const QString &) -> std::optional<qint64> {
+    probe.setDurationReader(".wav", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
         ++readerCalls;
         return 1'234'000;
     });
@@ -151,7 +154,7 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     EXPECT_EQ(readerCalls, 2);
 
     // A reader that declines hands the file to FFmpeg.
-    probe.setDurationReader(".wav", [](const QString &) { return std::optional<qint64>(); });
+    probe.setDurationReader(".wav", [](const QString &, const std::atomic<bool> *) { return std::optional<qint64>(); });
     makeTone(path, 1.5);
     probe.request(path, MediaProbe::Duration);
     EXPECT_NEAR(next().result.durationUs / 1e6, 1.5, 0.05);
@@ -171,7 +174,7 @@ TEST(MediaProbe, OnlyRegularFilesAreOpened)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     MediaProbe probe(1);
     std::atomic<int> readerCalls{0};
-    probe.setDurationReader(".mp3", [&readerCalls](const QString &) -> std::optional<qint64> {
+    probe.setDurationReader(".mp3", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
         ++readerCalls;
         return std::nullopt;
     });
@@ -183,4 +186,77 @@ TEST(MediaProbe, OnlyRegularFilesAreOpened)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }, 10000));
     EXPECT_EQ(answers.at(0).status, ProbeResult::Failed);
     EXPECT_EQ(readerCalls, 0);
+}
+
+// Playlists, concat lists and image-sequence patterns named like media point at named pipes: the
+// guarded open refuses them without reading anything but the file itself, on the caller's thread
+// and on the probe's workers.
+TEST(MediaProbe, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
+{
+    zvtest::TempDir dir;
+    QStringList pipes;
+    const QList<zvtest::HostileMedia> files = zvtest::makeHostileMedia(dir.file(""), pipes);
+    MediaProbe probe(2); // FFmpeg's own probe for every kind
+    QHash<QString, ProbeResult> answers;
+    QObject::connect(&probe, &MediaProbe::probed, &probe,
+                     [&](const QString &p, MediaProbe::Kind, const ProbeResult &r) { answers.insert(p, r); });
+    for (const zvtest::HostileMedia &f : files) {
+        platform::MediaOpenStatus status = platform::MediaOpenStatus::Ok;
+        bool opened = true;
+        ProbeResult direct;
+        EXPECT_TRUE(zvtest::returnsWithin(
+            [&] {
+                opened = platform::MediaInput::open(QFile::encodeName(f.path), {}, status) != nullptr;
+                direct = MediaProbe::probeDurationFFmpeg(f.path);
+            },
+            20000, pipes))
+            << f.name.toStdString();
+        // Playlists and lists are refused for what they are; the pattern is the named file alone,
+        // which is no media.
+        if (!f.pattern) {
+            EXPECT_FALSE(opened) << f.name.toStdString();
+            EXPECT_EQ(status, platform::MediaOpenStatus::Refused) << f.name.toStdString();
+        }
+        EXPECT_EQ(direct.status, ProbeResult::Failed) << f.name.toStdString();
+        probe.request(f.path, MediaProbe::Duration);
+    }
+    const bool answered = QTest::qWaitFor([&] { return answers.size() == files.size(); }, 20000);
+    if (!answered)
+        zvtest::returnsWithin([] {}, 0, pipes); // frees stuck workers so the probe can close
+    ASSERT_TRUE(answered);
+    for (const zvtest::HostileMedia &f : files)
+        EXPECT_EQ(answers.value(f.path).status, ProbeResult::Failed) << f.name.toStdString();
+
+}
+
+TEST(MediaProbe, ACancelledOpenStopsAndClosingStopsAProbeUnderWay)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("t.wav");
+    makeTone(path, 1.0);
+    std::atomic<bool> cancel{true};
+    platform::MediaOpenOptions options;
+    options.cancel = &cancel;
+    platform::MediaOpenStatus status = platform::MediaOpenStatus::Ok;
+    EXPECT_EQ(platform::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
+    EXPECT_EQ(status, platform::MediaOpenStatus::Interrupted);
+    cancel = false;
+    EXPECT_NE(platform::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
+    EXPECT_EQ(status, platform::MediaOpenStatus::Ok);
+
+    // A reader that would run until it is told to stop (a long count): closing the probe tells it.
+    std::promise<void> started;
+    std::atomic<bool> sawCancel{false};
+    auto probe = std::make_unique<MediaProbe>(1);
+    probe->setDurationReader(".wav", [&](const QString &, const std::atomic<bool> *c) -> std::optional<qint64> {
+        started.set_value();
+        while (!c->load())
+            std::this_thread::yield();
+        sawCancel = true;
+        return std::nullopt;
+    });
+    probe->request(path, MediaProbe::Duration);
+    started.get_future().wait();
+    EXPECT_TRUE(zvtest::returnsWithin([&] { probe.reset(); }, 20000, {}));
+    EXPECT_TRUE(sawCancel);
 }

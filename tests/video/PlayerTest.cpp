@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/System.h"
+#include "support/HostileMedia.h"
 #include "support/VideoClips.h"
 #include "support/testsupport.h"
 #include "video/Player.h"
@@ -231,6 +232,33 @@ TEST_F(AudioRealtime, VideoPlayerRefusesWhatIsNoVideo)
         EXPECT_FALSE(failed[0][0].toString().isEmpty());
     }
     EXPECT_EQ(opened.size(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A playlist, a concat list or a pattern pointing at named pipes: the player's worker refuses
+// them rather than waiting on a pipe, and a stop never hangs.
+TEST(VideoPlayer, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
+{
+    zvtest::TempDir dir;
+    QStringList pipes;
+    const QList<zvtest::HostileMedia> files = zvtest::makeHostileMedia(dir.file(""), pipes);
+    audio::System sound;
+    for (const zvtest::HostileMedia &f : files) {
+        auto player = std::make_unique<video::Player>(sound);
+        QSignalSpy failed(player.get(), &video::Player::openFailed);
+        QSignalSpy opened(player.get(), &video::Player::fileOpened);
+        player->open(f.path, 0);
+        const bool refused = failed.wait(20000);
+        if (!refused)
+            zvtest::returnsWithin([] {}, 0, pipes); // frees a worker stuck on a pipe
+        EXPECT_TRUE(refused) << f.name.toStdString();
+        EXPECT_EQ(opened.size(), 0) << f.name.toStdString();
+        EXPECT_TRUE(zvtest::returnsWithin([&] { player.reset(); }, 20000, pipes)) << f.name.toStdString();
+    }
 }
 
 } // namespace
