@@ -6,6 +6,7 @@
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/KeyRepeat.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -24,6 +25,8 @@
 int main(int argc, char **argv)
 {
     const QString title = QStringLiteral("Zorvant2 ");
+    // Destroyed last: it bounds the whole teardown.
+    platform::ExitWatchdog watchdog;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvant2"));
@@ -92,8 +95,16 @@ int main(int argc, char **argv)
         MainForm.raise();
         MainForm.activateWindow();
     });
-    QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&MainForm, &TMainForm::closed, &app, [&guard] {
+        // A new start may begin while this one tears down.
+        guard.release();
+        QCoreApplication::quit();
+    }, Qt::QueuedConnection);
 
     MainForm.show();
-    return app.exec();
+    const int status = app.exec();
+    // The teardown (the settings, the log's last line, the workers) is bounded: no worker stuck
+    // on a file may keep the process alive past Exit.
+    watchdog.arm(std::chrono::milliseconds(1500), status);
+    return status;
 }

@@ -66,6 +66,13 @@ SingleInstance::SingleInstance(const QString &title, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::release()
+{
+    if (server_)
+        server_->close();
+    server_.reset();
+}
+
 bool SingleInstance::claim()
 {
     if (name_.isEmpty())

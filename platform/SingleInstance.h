@@ -24,6 +24,9 @@ public:
     // True when this process is the first: it now owns the socket. False when another runs
     // (it has been asked to come to the front).
     bool claim();
+    // Stops answering and frees the name, so a new start is the first again while this process
+    // ends.
+    void release();
     // "" when no private folder could be had (the program then runs unguarded).
     QString socketName() const { return name_; }
 

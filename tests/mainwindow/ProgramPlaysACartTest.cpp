@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "support/ChannelFakes.h"
+#include "support/HostileMedia.h"
 #include "support/VideoClips.h"
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
@@ -39,6 +40,8 @@ constexpr QPoint kStep1(378, 131); // forward 5 s
 constexpr QPoint kRepeat1(472, 131);
 constexpr QPoint kCue(773, 547);    // the pre-listen mode
 constexpr QPoint kPanel1(18, 172);  // cart 1's number panel
+constexpr QPoint kExit(22, 20);
+constexpr QPoint kDuration(1175, 234); // the browser's Duration box
 
 QString tool(const char *name)
 {
@@ -123,7 +126,7 @@ public:
             QStringLiteral(
                 "#!/bin/sh\n\"%1\" &\npid=$!\n"
                 "wid=$(xdotool search --sync --onlyvisible --name 'Zorvant2 - v' | head -n 1)\n"
-                "echo \"window $DISPLAY $wid $XAUTHORITY\"\nread answer\nkill -KILL $pid\nwait $pid\n")
+                "echo \"window $DISPLAY $wid $XAUTHORITY $pid\"\nread answer\nkill -KILL $pid\nwait $pid\n")
                 .arg(zvtest::programDir() + "/zorvant2")
                 .toUtf8());
         QFile::setPermissions(script,
@@ -145,12 +148,13 @@ public:
             },
             60000);
         const QList<QByteArray> words = said.trimmed().split(' ');
-        if (words.size() != 4 || words[0] != "window")
+        if (words.size() != 5 || words[0] != "window")
             return ::testing::AssertionFailure()
                    << "no window: " << said.toStdString() << run.readAllStandardError().toStdString();
         display = QString::fromLatin1(words[1]);
         window = QString::fromLatin1(words[2]);
         xauthority = QString::fromLocal8Bit(words[3]);
+        pid = words[4].toLongLong();
         const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
         const QSize size(geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt(),
                          geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt());
@@ -268,6 +272,16 @@ public:
     PageTable page;
     QProcess run;
     QString display, window, xauthority; // of the Xvfb server the program runs on
+    qint64 pid = 0;                      // the program's process
+    // True once the program has ended by itself (its parent, the script, reaps it only later).
+    bool programEnded() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    }
 };
 
 // The tools and the program the tests drive; the test stops at once when one is missing.
@@ -1127,4 +1141,31 @@ TEST(Program, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
     ASSERT_EQ(cart.size(), 1u);
     EXPECT_LE(clip[0].second, cart[0].first + 2);
     EXPECT_NEAR((cart[0].second - cart[0].first + 1) * 0.05, 2.0, 0.15);
+}
+
+// Duration ticked over a folder of playlists named like media whose entries are named pipes: the
+// probes refuse them, and Exit then Yes ends the process (no worker may keep it alive, nor its
+// single-instance socket).
+TEST(Program, ExitEndsTheProgramAfterTheListProbedPlaylistsOfPipes)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    QStringList pipes;
+    zvtest::makeHostileMedia(p.audioDir(), pipes);
+    p.cart(1, "tone.wav", 1000);
+    ASSERT_TRUE(p.start("diretorio=" + p.audioDir() + "\r\n"));
+    p.click(kDuration);
+    // By the program's own sound clock: the list has had its probes started.
+    ASSERT_TRUE(p.waitForOutput(0.5));
+    p.click(kExit);
+    const bool asked = p.waitForWindow("Confirm");
+    p.xdotool({"key", "Return"});
+    const bool ended = QTest::qWaitFor([&] { return p.programEnded(); }, 20000);
+    if (!ended)
+        zvtest::returnsWithin([] {}, 0, pipes); // frees a stuck worker so the run can be ended
+    p.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ended) << p.run.readAllStandardError().toStdString();
+    // Its last log line was written on the way out.
+    EXPECT_TRUE(p.log().contains("=== END: ")) << p.log().toStdString();
 }
