@@ -4,6 +4,8 @@
 #include "platform/TextCodec.h"
 #include "playout/PlayLogWriter.h"
 
+#include <algorithm>
+
 namespace playout
 {
 
@@ -63,13 +65,36 @@ QString dayFile(const QString &folder, const QDate &day)
     return PlayLogWriter::dayFile(folder, QDateTime(day, QTime(0, 0)));
 }
 
-DayText readDay(const QString &folder, const QDate &day)
+DayText readDay(const QString &folder, const QDate &day, qint64 cap, const std::atomic<bool> *cancel)
 {
-    // Through the safe open: a pipe or a device of that name must not hang the window.
-    const auto read = platform::readSmallFile(dayFile(folder, day), -1);
-    if (!read)
+    // Through the safe open: a pipe or a device of that name must not hang the reader.
+    const platform::OpenedFile opened = platform::openRegularFile(dayFile(folder, day));
+    if (!opened)
         return {};
-    return {true, platform::decodeText(read.bytes).text};
+    constexpr qint64 kPiece = 1024 * 1024;
+    const qint64 want = std::min(opened.file.size(), cap);
+    QByteArray bytes;
+    bytes.reserve(want);
+    QByteArray piece;
+    while (bytes.size() < want) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return {};
+        if (!opened.file.readAt(bytes.size(), std::min(kPiece, want - bytes.size()), piece))
+            return {};
+        if (piece.isEmpty())
+            break; // the file shrank meanwhile
+        bytes += piece;
+    }
+    DayText r;
+    r.found = true;
+    r.cut = opened.file.size() > cap;
+    if (r.cut) {
+        // No half line at the cut.
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(end < 0 ? 0 : end + 1);
+    }
+    r.text = platform::decodeText(bytes).text;
+    return r;
 }
 
 } // namespace playlog

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <optional>
 
 namespace playout
@@ -27,12 +28,19 @@ std::optional<Play> parseLine(QStringView line);
 // The day's file "<folder>/mmddyyyy.txt".
 QString dayFile(const QString &folder, const QDate &day);
 
+// A day holds a few hundred kilobytes of lines; a larger file is read up to this much.
+inline constexpr qint64 kDayFileCap = 8 * 1024 * 1024;
+
 struct DayText {
     bool found = false; // a readable regular file
     QString text;       // decoded by its BOM, else UTF-8 when valid, else Windows-1252
+    bool cut = false;   // the file is larger than the cap: text ends at the last whole line before it
 };
-// A missing or unreadable day (or anything that is not a regular file) is not found.
-DayText readDay(const QString &folder, const QDate &day);
+// A missing or unreadable day (or anything that is not a regular file) is not found. Reads in
+// pieces, never more than cap bytes of the file; blocking, for a worker. Nothing once cancel is
+// set.
+DayText readDay(const QString &folder, const QDate &day, qint64 cap = kDayFileCap,
+                const std::atomic<bool> *cancel = nullptr);
 
 } // namespace playlog
 } // namespace playout

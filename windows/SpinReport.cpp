@@ -12,23 +12,24 @@
 namespace windows
 {
 
-QVector<ReportRow> groupPlays(const QVector<playout::playlog::Play> &plays)
+void PlayTally::add(const playout::playlog::Play &p)
+{
+    const auto it = index_.constFind(p.title);
+    if (it == index_.constEnd()) {
+        index_.insert(p.title, rows_.size());
+        rows_.append({0, p.title, p.duration, 1});
+    } else {
+        ReportRow &r = rows_[*it];
+        r.duration = p.duration;
+        ++r.qty;
+    }
+}
+
+QVector<ReportRow> PlayTally::rows() const
 {
     // Grouping first and sorting after: a locale sort may put "intro" between two "Intro"s, and
     // neighbour grouping would then count one title twice.
-    QHash<QString, qsizetype> index;
-    QVector<ReportRow> rows;
-    for (const auto &p : plays) {
-        auto it = index.constFind(p.title);
-        if (it == index.constEnd()) {
-            index.insert(p.title, rows.size());
-            rows.append({0, p.title, p.duration, 1});
-        } else {
-            ReportRow &r = rows[*it];
-            r.duration = p.duration;
-            ++r.qty;
-        }
-    }
+    QVector<ReportRow> rows = rows_;
     QCollator collator; // the locale's order, case-sensitive as the system comparison is
     collator.setCaseSensitivity(Qt::CaseSensitive);
     std::sort(rows.begin(), rows.end(), [&collator](const ReportRow &a, const ReportRow &b) {
@@ -38,6 +39,14 @@ QVector<ReportRow> groupPlays(const QVector<playout::playlog::Play> &plays)
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i].seq = int(i + 1);
     return rows;
+}
+
+QVector<ReportRow> groupPlays(const QVector<playout::playlog::Play> &plays)
+{
+    PlayTally tally;
+    for (const auto &p : plays)
+        tally.add(p);
+    return tally.rows();
 }
 
 QString periodText(const QDate &first, const QDate &last)
@@ -95,10 +104,13 @@ BuildResult buildReport(const QString &logsFolder, const QDate &first, const QDa
         const auto text = playout::playlog::readDay(logsFolder, day);
         if (!text.found)
             continue;
-        QByteArray bytes;
-        for (const QString &line : platform::splitLines(text.text))
-            bytes += line.toUtf8() + "\r\n";
-        written = dst.write(bytes) == bytes.size();
+        for (const QString &line : platform::splitLines(text.text)) {
+            const QByteArray bytes = line.toUtf8() + "\r\n";
+            if (dst.write(bytes) != bytes.size()) {
+                written = false;
+                break;
+            }
+        }
     }
     written = written && dst.flush();
     dst.close();
@@ -108,23 +120,30 @@ BuildResult buildReport(const QString &logsFolder, const QDate &first, const QDa
         return res;
     }
 
+    // Read back a line at a time: a month of large days is never held whole.
     QFile src(working);
-    QByteArray all;
-    if (src.open(QIODevice::ReadOnly))
-        all = src.readAll();
-    if (!src.isOpen() || src.error() != QFileDevice::NoError) {
+    PlayTally tally;
+    bool read = src.open(QIODevice::ReadOnly);
+    if (read && src.peek(3) == "\xEF\xBB\xBF")
+        src.skip(3);
+    while (read && !src.atEnd()) {
+        QByteArray line = src.readLine();
+        if (line.isEmpty() && src.error() != QFileDevice::NoError)
+            break;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (auto p = playout::playlog::parseLine(QString::fromUtf8(line)))
+            tally.add(*p);
+    }
+    if (!read || src.error() != QFileDevice::NoError) {
         res.ok = false;
         res.error = ioError(QStringLiteral("Cannot read file"), working, src.errorString());
         return res;
     }
     src.close();
 
-    QVector<playout::playlog::Play> plays;
-    for (const QString &line : platform::splitLines(platform::decodeText(all).text))
-        if (auto p = playout::playlog::parseLine(line))
-            plays.append(std::move(*p));
     res.report.period = periodText(first, last);
-    res.report.rows = groupPlays(plays);
+    res.report.rows = tally.rows();
     return res;
 }
 

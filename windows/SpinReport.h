@@ -2,6 +2,7 @@
 // The spin report without its window: the day logs of a period gathered into the working file
 // "temp.txt" of the logs folder, the plays counted per title, the rows sorted by a column.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -28,8 +29,21 @@ inline const QStringList kReportHeader{QStringLiteral("Seq"), QStringLiteral("Ti
 inline const QString kPeriodLabel = QStringLiteral("Period:");
 inline const QString kWorkingFile = QStringLiteral("temp.txt");
 
-// Plays grouped by exact title (case and all), Qty the number of plays, Duration the last
-// play's; rows in the locale's order of titles, numbered from 1.
+// Plays counted as they are read, so a long period is never held whole: grouped by exact title
+// (case and all), Qty the number of plays, Duration the last play's.
+class PlayTally
+{
+public:
+    void add(const playout::playlog::Play &play);
+    // Rows in the locale's order of titles, numbered from 1.
+    QVector<ReportRow> rows() const;
+
+private:
+    QHash<QString, qsizetype> index_;
+    QVector<ReportRow> rows_;
+};
+
+// The tally of a list of plays.
 QVector<ReportRow> groupPlays(const QVector<playout::playlog::Play> &plays);
 
 // "2024.03.01 to 2024.03.31"
@@ -42,8 +56,9 @@ struct BuildResult {
     QString error; // when !ok: the working file could not be made, written or read
     SpinReport report;
 };
-// Copies each day's log of first..last into "<logsFolder>/temp.txt" (missing days add nothing),
-// counts the plays in it and deletes it again. First after last gives an empty report.
+// Copies each day's log of first..last into "<logsFolder>/temp.txt" (missing days add nothing,
+// a day larger than the cap adds its first part), counts the plays in it line by line and deletes
+// it again. First after last gives an empty report.
 BuildResult buildReport(const QString &logsFolder, const QDate &first, const QDate &last);
 
 // The grid's sort on a header click: Seq and Qty as numbers, Title and Duration as text with

@@ -1,6 +1,9 @@
 #include "Tfm_log.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QTextCursor>
+#include <QTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -9,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "platform/Clock.h"
-#include "platform/TextCodec.h"
 #include "playout/PlayLogReader.h"
 #include "settings/Pgglobal.h"
 #include "windows/WindowPlacement.h"
@@ -28,6 +30,7 @@ Tfm_log::Tfm_log(const Pgglobal &g, const platform::Clock &clock, QWidget *paren
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false); // a read-only day needs no second copy in an undo stack
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -78,12 +81,103 @@ void Tfm_log::setDay(const QDate &day)
     DateTimePicker1->setDate(day);
 }
 
+Tfm_log::~Tfm_log() { stopReader(); }
+
+void Tfm_log::stopReader()
+{
+    if (cancel_)
+        *cancel_ = true;
+    if (reader_.joinable())
+        reader_.join(); // it looks at the flag between pieces of a megabyte
+    cancel_.reset();
+}
+
 void Tfm_log::load(const QDate &day)
 {
+    stopReader();
+    const quint64 generation = ++generation_;
+    loading_ = true;
+    cut_ = false;
+    pending_.clear();
+    pendingAt_ = 0;
+    emptyLinesAfter_ = 0;
     Memo1->clear();
-    const auto log = playout::playlog::readDay(g_.pasta_logs, day);
-    if (log.found)
-        Memo1->setPlainText(platform::splitLines(log.text).join(QLatin1Char('\n')));
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    reader_ = std::thread([this, generation, cancel = cancel_, folder = g_.pasta_logs, day] {
+        auto log = playout::playlog::readDay(folder, day, playout::playlog::kDayFileCap, cancel.get());
+        if (*cancel)
+            return;
+        // The memo's text: lines joined by "\n", as splitLines reads them, made here rather than
+        // on the window's thread.
+        QString text = std::move(log.text);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        // The window outlives its reader (the destructor joins it); a call still queued when the
+        // window goes is dropped with it.
+        QMetaObject::invokeMethod(
+            this, [this, generation, text = std::move(text), cut = log.cut] { dayRead(generation, text, cut); },
+            Qt::QueuedConnection);
+    });
+}
+
+void Tfm_log::dayRead(quint64 generation, const QString &text, bool cut)
+{
+    if (generation != generation_)
+        return; // a later day was asked for
+    if (reader_.joinable())
+        reader_.join();
+    cancel_.reset();
+    pending_ = text;
+    pendingAt_ = 0;
+    cut_ = cut;
+    fillMemo();
+}
+
+void Tfm_log::fillMemo()
+{
+    // Slices end at a line's end; a few milliseconds' worth per turn keeps the window answering.
+    constexpr qsizetype kSlice = 16 * 1024;
+    constexpr qint64 kBudgetMs = 4;
+    QElapsedTimer spent;
+    spent.start();
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    while (pendingAt_ < pending_.size() && spent.elapsed() < kBudgetMs) {
+        qsizetype stop = std::min(pending_.size(), pendingAt_ + kSlice);
+        if (stop < pending_.size()) {
+            const qsizetype nl = pending_.indexOf(QLatin1Char('\n'), stop);
+            stop = nl < 0 ? pending_.size() : nl + 1;
+        }
+        end.insertText(QStringView(pending_).mid(pendingAt_, stop - pendingAt_).toString());
+        pendingAt_ = stop;
+    }
+    if (pendingAt_ < pending_.size()) {
+        const quint64 generation = generation_;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == generation_)
+                fillMemo();
+        });
+        return;
+    }
+    pending_ = QString();
+    pendingAt_ = 0;
+    if (cut_)
+        Memo1->appendPlainText(QStringLiteral("--- This day's log is larger than %1 MB: only its first %1 MB are shown. ---")
+                                   .arg(playout::playlog::kDayFileCap / (1024 * 1024)));
+    loading_ = false;
+    for (; emptyLinesAfter_ > 0; --emptyLinesAfter_)
+        Memo1->appendPlainText(QString());
+    emit dayLoaded();
+}
+
+void Tfm_log::appendEmptyLine()
+{
+    if (loading_)
+        ++emptyLinesAfter_;
+    else
+        Memo1->appendPlainText(QString());
 }
 
 void Tfm_log::FormShow()
@@ -94,20 +188,20 @@ void Tfm_log::FormShow()
 
 void Tfm_log::FormActivate()
 {
-    Memo1->appendPlainText(QString());
+    appendEmptyLine();
 }
 
 void Tfm_log::bt_refreshClick()
 {
     setDay(clock_.now().date());
     load(DateTimePicker1->date());
-    Memo1->appendPlainText(QString());
+    appendEmptyLine();
 }
 
 void Tfm_log::DateTimePicker1Change()
 {
     load(DateTimePicker1->date());
-    Memo1->appendPlainText(QString());
+    appendEmptyLine();
 }
 
 void Tfm_log::bt_spinreportClick()

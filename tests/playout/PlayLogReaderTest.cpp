@@ -129,3 +129,33 @@ TEST_F(PlayLogReaderTest, DayFileByTheTextRule)
     QDir(dir.path()).mkdir("03172024.txt");
     EXPECT_FALSE(playlog::readDay(dir.path(), day.addDays(2)).found);
 }
+
+// A 2 GB day (sparse: its first lines, then zeros, then one more line near the end) is read up to
+// the cap, ending at the last whole line before it, and never held whole.
+TEST_F(PlayLogReaderTest, AHugeDayIsReadUpToTheCap)
+{
+    zvtest::TempDir dir;
+    const QDate day(2024, 3, 15);
+    QByteArray head;
+    for (int i = 0; i < 1000; ++i)
+        head += platform::toWindows1252(played(1, "03:15", QStringLiteral("Song %1").arg(i))) + "\r\n";
+    const qint64 size = 2LL * 1024 * 1024 * 1024;
+    zvtest::makeSparseFile(playlog::dayFile(dir.path(), day), size,
+                           {{0, head}, {size - 4096, "after the cap\r\n"}});
+    const qint64 before = zvtest::peakResidentBytes();
+    const auto text = playlog::readDay(dir.path(), day);
+    const qint64 grown = zvtest::peakResidentBytes() - before;
+    ASSERT_TRUE(text.found);
+    EXPECT_TRUE(text.cut);
+    EXPECT_LE(text.text.size(), playlog::kDayFileCap);
+    const QStringList lines = platform::splitLines(text.text);
+    ASSERT_TRUE(playlog::parseLine(lines.value(999)));
+    EXPECT_EQ(playlog::parseLine(lines.value(999))->title, "Song 999");
+    EXPECT_FALSE(text.text.contains("after the cap"));
+    // A few times the cap at most (bytes, text, the decoder's copies), far from the file's 2 GB.
+    EXPECT_LT(grown, 8 * playlog::kDayFileCap) << grown / 1024 / 1024 << " MB";
+
+    // A cancelled read gives nothing.
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(playlog::readDay(dir.path(), day, playlog::kDayFileCap, &cancel).found);
+}

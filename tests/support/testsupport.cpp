@@ -78,11 +78,22 @@ void makeFifo(const QString &path)
         ADD_FAILURE() << "cannot make fifo " << path.toStdString();
 }
 
-void makeSparseFile(const QString &path, qint64 size)
+qint64 peakResidentBytes()
+{
+    struct rusage u {
+    };
+    ::getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_maxrss) * 1024;
+}
+
+void makeSparseFile(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &pieces)
 {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::ftruncate(fd, off_t(size)) != 0)
+    bool ok = fd >= 0 && ::ftruncate(fd, off_t(size)) == 0;
+    for (const auto &[at, bytes] : pieces)
+        ok = ok && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(at)) == bytes.size();
+    if (!ok)
         ADD_FAILURE() << "cannot make sparse file " << path.toStdString();
     if (fd >= 0)
         ::close(fd);

@@ -2,6 +2,8 @@
 // Shared helpers for every test executable: a temporary folder that cleans up after itself,
 // small file helpers, and the per-process sandbox set up by test_main.cpp.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -42,9 +44,13 @@ QString programDir();
 // The Python interpreter that has mutagen (mid3v2's own); the test fails when it is missing.
 QString mutagenPython();
 
-// A named pipe, and a sparse file of `size` bytes of zeros: the odd files a user can name.
+// A named pipe, and a sparse file of `size` bytes of zeros (but for the pieces written at their
+// offsets): the odd files a user can name.
 void makeFifo(const QString &path);
-void makeSparseFile(const QString &path, qint64 size);
+void makeSparseFile(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &pieces = {});
+
+// The most memory this process has held so far (its peak resident set), in bytes.
+qint64 peakResidentBytes();
 
 // Ends the test process with a message when it is still alive after `ms`: a call that blocks
 // (a pipe opened for reading, a whole 2 GB file read) fails the run instead of hanging it.

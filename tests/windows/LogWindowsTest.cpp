@@ -52,6 +52,14 @@ protected:
                           platform::encodeLegacyOrUtf8Bom(lines.join("\r\n") + "\r\n"));
     }
     QStringList memoLines(const Tfm_log &w) const { return w.Memo1->toPlainText().split('\n'); }
+    // The day is read on a worker and put into the memo in slices.
+    static ::testing::AssertionResult loaded(Tfm_log &w)
+    {
+        QSignalSpy done(&w, &Tfm_log::dayLoaded);
+        if (w.loading() && !done.wait(20000))
+            return ::testing::AssertionFailure() << "the day never came in";
+        return ::testing::AssertionSuccess();
+    }
 
     QLocale saved_;
     zvtest::TempDir dir;
@@ -87,6 +95,7 @@ TEST_F(LogWindowsTest, LogViewerShowsADayAndLoadsAnyChangedDate)
     EXPECT_EQ(fm_log.windowTitle(), "Zorvant2 - log");
 
     fm_log.show();
+    ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(fm_log.DateTimePicker1->date(), kToday);
     QStringList lines = memoLines(fm_log);
     ASSERT_GE(lines.size(), 3);
@@ -106,17 +115,20 @@ TEST_F(LogWindowsTest, LogViewerShowsADayAndLoadsAnyChangedDate)
     fm_log.DateTimePicker1->setFocus();
     fm_log.DateTimePicker1->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(fm_log.DateTimePicker1, Qt::Key_Down);
+    ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(fm_log.DateTimePicker1->date(), kToday.addDays(-1));
     EXPECT_EQ(memoLines(fm_log), QStringList({zvtest::playLine(QString::fromUtf8("Песня")), ""}));
 
     // A day without a log: an empty memo (and the empty line).
     fm_log.DateTimePicker1->setDate(kToday.addDays(-2));
+    ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(fm_log.Memo1->toPlainText(), "");
 
     // Refresh: today again, with the empty line.
     clock.setNow(QDateTime(kToday, QTime(13, 0)));
     writeDay(kToday, {"later"});
     QTest::mouseClick(fm_log.bt_refresh, Qt::LeftButton);
+    ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(fm_log.DateTimePicker1->date(), kToday);
     EXPECT_EQ(memoLines(fm_log), QStringList({"later", ""}));
 
@@ -125,6 +137,7 @@ TEST_F(LogWindowsTest, LogViewerShowsADayAndLoadsAnyChangedDate)
     EXPECT_FALSE(fm_log.isVisible());
     fm_log.DateTimePicker1->setDate(kToday.addDays(-1));
     fm_log.show();
+    ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(memoLines(fm_log).first(), "later");
 }
 
@@ -141,6 +154,7 @@ TEST_F(LogWindowsTest, MainWindowLogButtonShowsTheViewer)
     ASSERT_TRUE(main.ui().bt_log->isEnabled());
     main.ui().bt_log->click();
     EXPECT_TRUE(fm_log->isVisible());
+    ASSERT_TRUE(loaded(*fm_log));
     EXPECT_EQ(memoLines(*fm_log).first(), zvtest::playLine("On air"));
 }
 
@@ -290,4 +304,38 @@ TEST(ReportPreview, StaysOpenAfterPrinting)
     EXPECT_EQ(dlg.preview->currentPage(), 1);
     QTest::mouseClick(dlg.bt_close, Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// A 2 GB day (sparse: its first lines, zeros, one line near the end): the viewer shows the lines
+// before the cap, says the day was cut, and holds about the cap, not the file.
+TEST_F(LogWindowsTest, LogViewerShowsAHugeDayUpToTheCapAndSaysSo)
+{
+    QByteArray head;
+    for (int i = 0; i < 2000; ++i)
+        head += platform::toWindows1252(zvtest::playLine(QStringLiteral("Song %1").arg(i))) + "\r\n";
+    const qint64 size = 2LL * 1024 * 1024 * 1024;
+    zvtest::makeSparseFile(playout::playlog::dayFile(dir.path(), kToday), size,
+                           {{0, head}, {size - 4096, "after the cap\r\n"}});
+    Tfm_log fm_log(g, clock);
+    const qint64 before = zvtest::peakResidentBytes();
+    fm_log.show();
+    EXPECT_TRUE(fm_log.loading()); // the window's thread did not read the day itself
+    ASSERT_TRUE(loaded(fm_log));
+    const qint64 grown = zvtest::peakResidentBytes() - before;
+    EXPECT_TRUE(fm_log.cut());
+    const QStringList lines = memoLines(fm_log);
+    ASSERT_GE(lines.size(), 2001);
+    EXPECT_EQ(lines.first(), zvtest::playLine("Song 0"));
+    EXPECT_EQ(lines.at(1999), zvtest::playLine("Song 1999"));
+    EXPECT_TRUE(lines.at(2000).contains("only its first 8 MB")) << lines.at(2000).toStdString();
+    EXPECT_FALSE(fm_log.Memo1->toPlainText().contains("after the cap"));
+    EXPECT_LT(grown, 8 * playout::playlog::kDayFileCap) << grown / 1024 / 1024 << " MB";
+
+    // Another day asked for while one comes in: only the last one shows.
+    writeDay(kToday.addDays(-1), {"yesterday"});
+    fm_log.DateTimePicker1->setDate(kToday);
+    fm_log.DateTimePicker1->setDate(kToday.addDays(-1));
+    ASSERT_TRUE(loaded(fm_log));
+    EXPECT_EQ(memoLines(fm_log), QStringList({"yesterday", ""}));
+    EXPECT_FALSE(fm_log.cut());
 }

@@ -304,3 +304,26 @@ TEST(SpinReportPrint, LongReportRepeatsTheHeaderOnEveryPage)
     EXPECT_TRUE(all.contains("Period:"));
     EXPECT_TRUE(all.contains("2024.01.01 to 2024.12.31"));
 }
+
+// A 2 GB day (sparse: plays, zeros, one more play near its end) beside a normal one: the report
+// counts the plays before the cap and holds neither the file nor the working file whole.
+TEST_F(SpinReportTest, AHugeDayCountsUpToTheCap)
+{
+    zvtest::TempDir dir;
+    const QDate d1(2024, 3, 15), d2(2024, 3, 16);
+    const qint64 size = 2LL * 1024 * 1024 * 1024;
+    QByteArray head;
+    for (int i = 0; i < 500; ++i)
+        head += platform::toWindows1252(zvtest::playLine("Zed")) + "\r\n";
+    zvtest::makeSparseFile(playout::playlog::dayFile(dir.path(), d1), size,
+                           {{0, head}, {size - 4096, platform::toWindows1252(zvtest::playLine("Late")) + "\r\n"}});
+    writeDay(dir.path(), d2, repeated("Zed", 2));
+    const qint64 before = zvtest::peakResidentBytes();
+    const BuildResult res = buildReport(dir.path(), d1, d2);
+    const qint64 grown = zvtest::peakResidentBytes() - before;
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    ASSERT_EQ(res.report.rows.size(), 1);
+    EXPECT_EQ(res.report.rows[0].title, "Zed");
+    EXPECT_EQ(res.report.rows[0].qty, 502);
+    EXPECT_LT(grown, 8 * playout::playlog::kDayFileCap) << grown / 1024 / 1024 << " MB";
+}
