@@ -5,6 +5,8 @@
 #include <QAction>
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(zvLanguage, "zv.language", QtWarningMsg)
 
@@ -36,6 +40,20 @@ bool isOtherWindow(const QObject *o)
 {
     const auto *w = qobject_cast<const QWidget *>(o);
     return w && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+}
+
+// Every component of a window by its name (case-folded), the first in the order findIn meets
+// them: one walk for all the lines of a file.
+void indexIn(const QObject *parent, QHash<QString, QObject *> &index)
+{
+    for (QObject *child : parent->children()) {
+        if (isOtherWindow(child))
+            continue;
+        const QString name = child->objectName().toCaseFolded();
+        if (!name.isEmpty() && !index.contains(name))
+            index.insert(name, child);
+        indexIn(child, index);
+    }
 }
 
 QObject *findIn(const QObject *parent, const QString &name)
@@ -128,17 +146,11 @@ QObject *TjanLanguage::findComponent(QWidget *AForm, const QString &name)
     return findIn(AForm, name);
 }
 
-bool TjanLanguage::applyTranslation(QWidget *AForm, const QString &key, const QString &text)
+namespace
 {
-    const qsizetype dot = key.indexOf(QLatin1Char('.'));
-    if (dot < 0 || !AForm || key.left(dot) != AForm->objectName())
-        return false;
-    const QString rest = key.mid(dot + 1);
-    const qsizetype dot2 = rest.indexOf(QLatin1Char('.'));
-    // With one dot only there is no component name, so a window's own caption stays.
-    const QString component = dot2 < 0 ? QString() : rest.left(dot2);
-    const QString property = rest.mid(dot2 + 1);
-    QObject *target = findComponent(AForm, component);
+
+bool apply(QObject *target, const QString &property, const QString &text)
+{
     if (!target)
         return false;
     if (same(property, QStringLiteral("Caption")))
@@ -150,32 +162,87 @@ bool TjanLanguage::applyTranslation(QWidget *AForm, const QString &key, const QS
     return false;
 }
 
-platform::OpenStatus TjanLanguage::LoadLanguage(QWidget *AForm, const QString &Afile) const
+// "Window.Component.Property" for AForm: the component's name and the property; false when the
+// key names another window.
+bool splitKey(const QWidget *AForm, const QString &key, QString &component, QString &property)
 {
-    // Read on every activation of the window: a pipe or a huge file must not hold it.
-    const platform::ReadFileResult file = platform::readSmallFile(Afile, platform::kSmallFileCap);
-    if (!AForm || !file)
-        return file.status;
-    const QList<platform::IniLine> lines = platform::parseIni(platform::decodeText(file.bytes).text);
+    const qsizetype dot = key.indexOf(QLatin1Char('.'));
+    if (dot < 0 || !AForm || QStringView(key).left(dot) != AForm->objectName())
+        return false;
+    const qsizetype dot2 = key.indexOf(QLatin1Char('.'), dot + 1);
+    // With one dot only there is no component name, so a window's own caption stays.
+    component = dot2 < 0 ? QString() : key.mid(dot + 1, dot2 - dot - 1);
+    property = key.mid((dot2 < 0 ? dot : dot2) + 1);
+    return true;
+}
 
+} // namespace
+
+bool TjanLanguage::applyTranslation(QWidget *AForm, const QString &key, const QString &text)
+{
+    QString component, property;
+    if (!splitKey(AForm, key, component, property))
+        return false;
+    return apply(findComponent(AForm, component), property, text);
+}
+
+LanguageFile::Read LanguageFile::load(const QString &path)
+{
+    struct stat st {
+    };
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const qint64 mtime = exists ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
+    if (exists && path == path_ && qint64(st.st_size) == size_ && mtime == mtimeNs_)
+        return last_;
+    path_ = path;
+    size_ = exists ? qint64(st.st_size) : -1;
+    mtimeNs_ = mtime;
+    last_ = Read();
+
+    // Through the safe open: a pipe or a huge file must not hold the window.
+    const platform::ReadFileResult file = platform::readSmallFile(path, platform::kSmallFileCap);
+    last_.status = file.status;
+    if (!file)
+        return last_;
+    ++reads_;
+    auto entries = std::make_shared<QList<Entry>>();
     bool inSection = false;
-    QStringList seen;
-    for (const platform::IniLine &line : lines) {
+    QSet<QString> seen; // keys compare without case
+    for (const platform::IniLine &line : platform::parseIni(platform::decodeText(file.bytes).text)) {
         if (line.kind == platform::IniLine::Section) {
             if (inSection)
                 break; // only the first section of that name counts
             inSection = same(line.name, kSection);
             continue;
         }
-        if (!inSection || line.kind != platform::IniLine::Entry ||
-            seen.contains(line.name, Qt::CaseInsensitive))
+        if (!inSection || line.kind != platform::IniLine::Entry)
             continue;
-        seen.append(line.name);
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
         // "~~" is the file's line break; Qt widgets break lines at LF.
         QString text = line.value.left(platform::IniFile::kMaxValueLength);
         text.replace(QStringLiteral("~~"), QStringLiteral("\n"));
-        if (!applyTranslation(AForm, line.name, text))
-            qCDebug(zvLanguage) << "language line not applied:" << line.name;
+        entries->append({line.name, text});
+    }
+    last_.entries = std::move(entries);
+    return last_;
+}
+
+platform::OpenStatus TjanLanguage::LoadLanguage(QWidget *AForm, const QString &Afile)
+{
+    const LanguageFile::Read read = file_.load(Afile);
+    if (!AForm || read.status != platform::OpenStatus::Ok || !read.entries)
+        return read.status;
+    QHash<QString, QObject *> components;
+    indexIn(AForm, components);
+    QString component, property;
+    for (const LanguageFile::Entry &e : *read.entries) {
+        const bool applied = splitKey(AForm, e.key, component, property) && !component.isEmpty() &&
+                             apply(components.value(component.toCaseFolded()), property, e.text);
+        if (!applied)
+            qCDebug(zvLanguage) << "language line not applied:" << e.key;
     }
     return platform::OpenStatus::Ok;
 }

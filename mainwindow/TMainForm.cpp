@@ -805,8 +805,10 @@ void TMainForm::config_serial()
 }
 void TMainForm::LoadLanguage(QWidget *window, const QString &file)
 {
-    const platform::OpenStatus status = components::TjanLanguage().LoadLanguage(window, file);
-    // Read on every activation: the operator hears of a refused file once.
+    if (!language_)
+        language_ = std::make_unique<components::TjanLanguage>();
+    const platform::OpenStatus status = language_->LoadLanguage(window, file);
+    // Applied at every activation: the operator hears of a refused file once.
     if (status == platform::OpenStatus::TooLarge && languageRefused_ != file) {
         languageRefused_ = file;
         messages_.error(QStringLiteral("Cannot open language file \"%1\": %2")

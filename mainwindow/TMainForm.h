@@ -32,6 +32,9 @@ class Clock;
 class MediaProbe;
 class MessageService;
 }  // namespace platform
+namespace components {
+class TjanLanguage;
+}
 namespace metadata {
 class TMPEGaudio;
 }
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<pages::PageView> pageView_;
     std::unique_ptr<pages::PageController> pages_;
     std::unique_ptr<platform::MediaProbe> probe_;
+    std::unique_ptr<components::TjanLanguage> language_; // keeps the file read until it changes
     std::unique_ptr<browser::FileBrowser> browser_;
     std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
     std::unique_ptr<mainwindow::StudioClockArea> clockArea_;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,4 +232,40 @@ TEST(TjanLanguage, PipesFoldersAndHugeFilesAreRefusedWithoutBlocking)
         EXPECT_EQ(components::TjanLanguage().LoadLanguage(&w.main, dir.file(name)), status);
         EXPECT_EQ(w.showAll->text(), "All");
     }
+}
+
+// A language file just under the cap (about 17,000 keys, most for components the window does not
+// have): read and parsed once however often it is applied, read again once it changed, and the
+// last of its keys applied as the first.
+TEST(TjanLanguage, ALargeFileIsReadOnceUntilItChanges)
+{
+    zvtest::TempDir dir;
+    QString text = QStringLiteral("[TRANSLATIONS]\r\nMainForm.bt_showall.Caption=All\r\n");
+    for (int i = 0; text.size() < platform::kSmallFileCap - 200; ++i)
+        text += QStringLiteral("MainForm.component_%1.Caption=Some caption of the component %1\r\n").arg(i);
+    text += QStringLiteral("MainForm.bt_exit.Hint=Quit\r\n");
+    const QString path = writeLng(dir, text);
+    ASSERT_LE(QFileInfo(path).size(), platform::kSmallFileCap);
+
+    Windows w;
+    TjanLanguage lang;
+    for (int activation = 0; activation < 5; ++activation) {
+        ASSERT_EQ(lang.LoadLanguage(&w.main, path), platform::OpenStatus::Ok);
+        ASSERT_EQ(lang.LoadLanguage(w.config, path), platform::OpenStatus::Ok);
+    }
+    EXPECT_EQ(lang.file().reads(), 1);
+    EXPECT_EQ(w.showAll->text(), "All");
+    EXPECT_EQ(w.exitButton->toolTip(), "Quit");
+
+    // Changed (another size): read again, the new text applied.
+    zvtest::writeFile(path, platform::encodeText(text + "MainForm.bt_showall.Caption=Twice\r\n",
+                                                 platform::TextEncoding::Windows1252));
+    lang.LoadLanguage(&w.main, path);
+    EXPECT_EQ(lang.file().reads(), 2);
+    EXPECT_EQ(w.showAll->text(), "All"); // the first of a key counts
+    zvtest::writeFile(path, platform::encodeText(QStringLiteral("[TRANSLATIONS]\r\nMainForm.bt_showall.Caption=Alles\r\n"),
+                                                 platform::TextEncoding::Windows1252));
+    lang.LoadLanguage(&w.main, path);
+    EXPECT_EQ(lang.file().reads(), 3);
+    EXPECT_EQ(w.showAll->text(), "Alles");
 }
