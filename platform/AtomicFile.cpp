@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,21 +51,38 @@ WriteResult failure(const QString &path, int err)
         QStringLiteral("Unable to write to %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)))};
 }
 
-// A new file of a unique name beside the target; created with 0666 so the umask applies as it
-// does to any new file.
-int createTemp(const QByteArray &target, QByteArray &tempName)
+WriteResult notWritable(const QString &path)
+{
+    return {false, QStringLiteral("Existing file %1 is not writable").arg(path)};
+}
+
+// "dir/" and the prefix of every temporary name a save of target uses: ".<name>.tmp-".
+void tempParts(const QByteArray &target, QByteArray &dir, QByteArray &prefix)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray dir = slash >= 0 ? target.left(slash + 1) : QByteArray();
+    dir = slash >= 0 ? target.left(slash + 1) : QByteArray();
     const QByteArray base = slash >= 0 ? target.mid(slash + 1) : target;
+    prefix = '.' + base.left(200) + ".tmp-";
+}
+
+// A new file of a unique name beside the target; created with 0666 so the umask applies as it
+// does to any new file. It is locked for as long as it is open, which tells a running save's
+// file from a killed one's.
+int createTemp(const QByteArray &target, QByteArray &tempName)
+{
+    QByteArray dir, prefix;
+    tempParts(target, dir, prefix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = dir + '.' + base.left(200) + ".tmp-" +
-                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        tempName = dir + prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         int fd;
         do {
             fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     return -1;
@@ -91,12 +110,52 @@ bool writeAll(SaveSystem &sys, int fd, const QByteArray &bytes, int &err)
 
 } // namespace
 
-WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSystem &sys)
+void removeStaleTemporaries(const QByteArray &target)
 {
-    // A link is followed, so the file it names is replaced and the link stays.
+    QByteArray dir, prefix;
+    tempParts(target, dir, prefix);
+    const int dfd = ::open(dir.isEmpty() ? "." : dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    const auto ours = [&prefix](const char *name) {
+        const size_t n = std::strlen(name);
+        if (n <= size_t(prefix.size()) || std::memcmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+            return false;
+        for (const char *c = name + prefix.size(); *c; ++c)
+            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
+                return false;
+        return true;
+    };
+    while (const dirent *e = ::readdir(d)) {
+        if (!ours(e->d_name))
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st {
+        };
+        // A save still running holds its file locked.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSystem &sys, Links links)
+{
     QString realPath = path;
     const QFileInfo info(path);
     if (info.isSymLink()) {
+        if (links == Links::Refuse)
+            return {false, QStringLiteral("Unable to write to %1: it is a symbolic link").arg(path)};
+        // The file the link names is replaced and the link stays.
         const QString target = info.canonicalFilePath();
         realPath = target.isEmpty() ? info.symLinkTarget() : target;
     }
@@ -106,6 +165,12 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSy
     const bool hadOld = ::stat(target.constData(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode))
         return failure(path, EINVAL); // never replace a pipe, device or folder with a file
+    // The rename would replace a file its mode forbids writing: root's access() allows anything,
+    // so a file without any write bit is refused by its mode.
+    if (hadOld && (::access(target.constData(), W_OK) != 0 || (old.st_mode & 0222) == 0))
+        return notWritable(path);
+
+    removeStaleTemporaries(target);
 
     QByteArray temp;
     const int fd = createTemp(target, temp);

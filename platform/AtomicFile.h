@@ -3,6 +3,9 @@
 // folder, every write checked, fsync, one atomic rename. A failure (a full disk included) leaves
 // the old file byte-identical and is reported with the file's name. QSaveFile is not enough: it
 // buffers, and its commit() can report success after the final flush failed.
+// An existing file the user may not write is never replaced (root included: a file without any
+// write bit is refused). Temporary files that a killed save of the same file left behind are
+// removed at the next save.
 #include <QByteArray>
 #include <QString>
 
@@ -33,7 +36,15 @@ public:
     static SaveSystem &real();
 };
 
+// Follow: a link is followed, the file it names is replaced and the link stays. Refuse: a link
+// at path fails the save (for files written where others may plant links: logs, exports).
+enum class Links { Follow, Refuse };
+
 WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes,
-                            SaveSystem &sys = SaveSystem::real());
+                            SaveSystem &sys = SaveSystem::real(), Links links = Links::Follow);
+
+// Removes what killed saves of target left beside it: our own temporary names, regular files of
+// this user that no running save holds. Called by every save; exposed for the tests.
+void removeStaleTemporaries(const QByteArray &target);
 
 } // namespace platform

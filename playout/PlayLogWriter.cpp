@@ -39,20 +39,21 @@ platform::TextEncoding encodingOf(const QByteArray &head, bool cut)
 }
 
 // Appends bytes as one whole: a write cut short is taken back, so the file never holds part of
-// a line. Never blocks on a pipe named like a day file.
+// a line. Never blocks on a pipe named like a day file, never follows a link planted in the logs
+// folder, never writes a day file that has no write bit (root could).
 bool appendWhole(const QString &path, const QByteArray &bytes, platform::SaveSystem &sys)
 {
     const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
         fd =
-            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     struct stat st {
     };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
     const off_t before = st.st_size;
     qsizetype done = 0;
     while (ok && done < bytes.size()) {
@@ -121,7 +122,8 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
         } else if (const platform::ReadFileResult all = platform::readSmallFile(path, kMaxConverted)) {
             const QString old = platform::decodeText(all.bytes).text;
             ok =
-                platform::writeFileAtomic(path, platform::encodeText(old + line, TextEncoding::Utf8Bom), sys_)
+                platform::writeFileAtomic(path, platform::encodeText(old + line, TextEncoding::Utf8Bom), sys_,
+                                          platform::Links::Refuse)
                     .ok;
         }
     }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/SafeOpen.h"
@@ -149,6 +153,128 @@ TEST(AtomicFile, RefusesToReplaceWhatIsNoFileAndMissingFolders)
     QDir(dir.path()).mkdir("sub");
     EXPECT_FALSE(writeFileAtomic(dir.file("sub"), "x").ok);
     EXPECT_FALSE(writeFileAtomic(dir.file("missing/x.rot"), "x").ok);
+}
+
+TEST(AtomicFile, NeverReplacesAFileTheUserMayNotWrite)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("page.rot");
+    const auto inode = [](const QString &p) {
+        struct stat st {
+        };
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    // Run as root too (the tests do): root may write anything, so the mode alone refuses.
+    const mode_t modes[] = {0444, 0400, 0555, 0000};
+    for (const bool viaLink : {false, true}) {
+        for (const mode_t mode : modes) {
+            SCOPED_TRACE(QString::number(mode, 8).toStdString() + (viaLink ? " via link" : ""));
+            QFile::remove(path);
+            zvtest::writeFile(path, "old bytes");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+            const ino_t before = inode(path);
+            const QString named = viaLink ? dir.file("link.rot") : path;
+            if (viaLink)
+                QFile::link(path, named);
+            const WriteResult r = writeFileAtomic(named, "new bytes");
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, "Existing file " + named + " is not writable");
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+            EXPECT_EQ(zvtest::readFile(path), "old bytes");
+            EXPECT_EQ(inode(path), before);
+            QFile::remove(dir.file("link.rot"));
+            EXPECT_EQ(folderEntries(dir.path()), QStringList{"page.rot"});
+        }
+    }
+    // Another user's file in a folder anyone may write: the rename could replace it, the file
+    // says no.
+    if (::geteuid() == 0) {
+        zvtest::writeFile(path, "root's");
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+        const QString error = zvtest::runAsNobody([&] { return writeFileAtomic(path, "nobody's").error; });
+        EXPECT_EQ(error, "Existing file " + path + " is not writable");
+        EXPECT_EQ(zvtest::readFile(path), "root's");
+    }
+}
+
+TEST(AtomicFile, LinksAreRefusedWhenAsked)
+{
+    zvtest::TempDir dir;
+    zvtest::writeFile(dir.file("target.txt"), "keep");
+    QFile::link(dir.file("target.txt"), dir.file("report.xlsx"));
+    QFile::link(dir.file("missing.txt"), dir.file("dangling.xlsx"));
+    for (const char *name : {"report.xlsx", "dangling.xlsx"}) {
+        SCOPED_TRACE(name);
+        const WriteResult r = writeFileAtomic(dir.file(name), "new", SaveSystem::real(), Links::Refuse);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "Unable to write to " + dir.file(name) + ": it is a symbolic link");
+        EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink());
+    }
+    EXPECT_EQ(zvtest::readFile(dir.file("target.txt")), "keep");
+    EXPECT_FALSE(QFileInfo::exists(dir.file("missing.txt")));
+}
+
+namespace
+{
+
+// A save killed between its write and its rename, as a power cut or a kill -9 leaves it.
+class KilledAtFsync : public SaveSystem
+{
+public:
+    int fsync(int) override { std::_Exit(0); }
+};
+
+// A save that, while its own temporary file is open, lets another save of the same file run.
+class SaveInTheMiddle : public SaveSystem
+{
+public:
+    explicit SaveInTheMiddle(QString path) : path_(std::move(path)) {}
+    int fsync(int fd) override
+    {
+        inner = writeFileAtomic(path_, "inner");
+        return SaveSystem::fsync(fd);
+    }
+    WriteResult inner;
+
+private:
+    QString path_;
+};
+
+} // namespace
+
+TEST(AtomicFile, StaleTemporariesOfKilledSavesGoAtTheNextSave)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("zorvant2.ini");
+    zvtest::writeFile(path, "old");
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            KilledAtFsync sys;
+            (void)writeFileAtomic(path, QByteArray(1000, 'k'), sys);
+            std::_Exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_EQ(zvtest::readFile(path), "old");
+    // Each killed save removed what the one before it left.
+    ASSERT_EQ(folderEntries(dir.path()).filter(".zorvant2.ini.tmp-").size(), 1);
+    // Names that are not our temporaries, or belong to another file, stay.
+    const QStringList others = {".zorvant2.ini.tmp-UPPER", ".zorvant2.ini.tmp-", ".page.rot.tmp-abc",
+                                "zorvant2.ini.tmp-abc"};
+    for (const QString &n : others)
+        zvtest::writeFile(dir.file(n), "theirs");
+
+    // A save running beside this one keeps its temporary file: it is locked while open.
+    SaveInTheMiddle outer(path);
+    ASSERT_TRUE(writeFileAtomic(path, "outer", outer));
+    EXPECT_TRUE(outer.inner.ok) << outer.inner.error.toStdString();
+    EXPECT_EQ(zvtest::readFile(path), "outer");
+    QStringList expected = others + QStringList{"zorvant2.ini"};
+    expected.sort();
+    EXPECT_EQ(folderEntries(dir.path()), expected);
 }
 
 TEST(SafeOpen, OddFilesAreRefusedLikeMissingOnesWithoutBlocking)

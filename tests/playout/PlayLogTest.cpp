@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "playout/PlayLog.h"
+#include "playout/PlayLogReader.h"
 #include "playout/PlayLogWriter.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
@@ -207,4 +208,58 @@ TEST_F(PlayLogTest, PipeOrFolderAsDayFileIsReportedWithoutBlocking)
     EXPECT_FALSE(log.grava_log(dir.file("a"), "line"));
     EXPECT_FALSE(log.grava_log(dir.file("b"), "line"));
     EXPECT_EQ(messages.texts().size(), 2);
+}
+
+TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    const QString day = dir.file("03152024.txt");
+    const QString elsewhere = dir.file("elsewhere.txt");
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        QString untouched; // a file that must keep its bytes
+    };
+    const Case cases[] = {
+        {"link to a file", [&] { zvtest::writeFile(elsewhere, "keep\r\n"); QFile::link(elsewhere, day); }, elsewhere},
+        {"dangling link", [&] { QFile::link(elsewhere, day); }, QString()},
+        // Root may write any file: the mode alone tells that this one is not to be written.
+        {"read-only day file", [&] {
+             zvtest::writeFile(day, "keep\r\n");
+             QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         }, day},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(day);
+        QFile::remove(elsewhere);
+        c.plant();
+        // A line that fits Windows-1252 is appended; one that does not rewrites the file.
+        for (const QString &line : {QStringLiteral("ascii"), QString::fromUtf8("Песня")}) {
+            messages.shown.clear();
+            PlayLogWriter fresh(clock, messages);
+            EXPECT_FALSE(fresh.grava_log(dir.path(), line));
+            EXPECT_EQ(messages.texts(), QStringList{"Cannot write to log file : " + day});
+            if (!c.untouched.isEmpty()) {
+                EXPECT_EQ(zvtest::readFile(c.untouched), "keep\r\n");
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere) && c.untouched.isEmpty()) << "a dangling link was followed";
+    }
+}
+
+TEST_F(PlayLogTest, LeadingByteOrderMarkOfALineIsKept)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    RecordingMessages messages;
+    PlayLogWriter log(clock, messages);
+    const QString first = QChar(0xFEFF) + QStringLiteral("10:00:00 - [CH1] - [00:05] a.mp3");
+    ASSERT_TRUE(log.grava_log(dir.path(), first));
+    ASSERT_TRUE(log.grava_log(dir.path(), QChar(0xFEFF) + QStringLiteral("second")));
+    EXPECT_EQ(platform::decodeText(zvtest::readFile(dir.file("03152024.txt"))).text,
+              first + "\r\n" + QChar(0xFEFF) + "second\r\n");
+    EXPECT_EQ(playlog::readDay(dir.path(), QDate(2024, 3, 15)).text, first + "\r\n" + QChar(0xFEFF) + "second\r\n");
 }

@@ -121,7 +121,10 @@ Watchdog::~Watchdog()
     thread_.join();
 }
 
-QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn)
+namespace
+{
+
+QString runInChild(const std::function<bool()> &prepare, const std::function<QString()> &fn)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -131,11 +134,8 @@ QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
-        const struct rlimit rl {
-            rlim_t(limit), rlim_t(limit)
-        };
-        ::setrlimit(RLIMIT_FSIZE, &rl);
+        if (!prepare())
+            std::_Exit(1);
         const QByteArray out = fn().toUtf8();
         qsizetype done = 0;
         while (done < out.size()) {
@@ -159,6 +159,26 @@ QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("<crashed>");
     return QString::fromUtf8(got);
+}
+
+} // namespace
+
+QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn)
+{
+    return runInChild(
+        [limit] {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+            const struct rlimit rl {
+                rlim_t(limit), rlim_t(limit)
+            };
+            return ::setrlimit(RLIMIT_FSIZE, &rl) == 0;
+        },
+        fn);
+}
+
+QString runAsNobody(const std::function<QString()> &fn)
+{
+    return runInChild([] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }, fn);
 }
 
 } // namespace zvtest

@@ -73,5 +73,7 @@ private:
 // every write beyond it fails as on a full disk, the one crossing it is cut short. Returns what
 // fn returned (an error text, "" for success); "<crashed>" when the child did not exit normally.
 QString runWithFileSizeLimit(qint64 limit, const std::function<QString()> &fn);
+// Runs `fn` in a child process as the user "nobody" (the test must run as root); returns as above.
+QString runAsNobody(const std::function<QString()> &fn);
 
 } // namespace zvtest
