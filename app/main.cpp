@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyRepeat.h"
 #include "platform/ExitWatchdog.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -43,13 +44,22 @@ int main(int argc, char **argv)
     if (!guard.claim())
         return 0;
 
+    // A shutdown, a logout or kill ends the program as Exit does, without its question: the event
+    // loops end and the main window takes itself down (play log, settings, devices).
+    platform::EndSignals endSignals;
+    bool ending = false;
+    QObject::connect(&endSignals, &platform::EndSignals::requested, &app, [&ending] {
+        ending = true;
+        QCoreApplication::exit(0); // quit() would close the windows, and the main window asks first
+    });
+
     Pgglobal g; // shared by every window for the whole run
     g.libera_inicio = false;
     {
         Tfm_splash fm_splash(g);
         fm_splash.exec();
     }
-    if (!g.libera_inicio)
+    if (!g.libera_inicio || ending)
         return 0;
 
     platform::SystemClock clock;

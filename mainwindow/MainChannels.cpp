@@ -303,7 +303,9 @@ void MainChannels::setJingleMarker(std::function<void(bool on)> mark)
 
 void MainChannels::para_audio()
 {
-    // Nothing may tick or sound while the window takes itself apart.
+    // Nothing may tick or sound while the window takes itself apart; what was on air is logged
+    // as ending now.
+    engine_->logOnAir();
     for (int k = 1; k <= 2; ++k) {
         engine_->channel(k).timer.stop();
         if (engine_->stream(k) != 0)

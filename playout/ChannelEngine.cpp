@@ -760,6 +760,16 @@ QString ChannelEngine::finishLine(int k, const QString &title) const
     return playlog::finish(c.inicio, clock_.now(), c.durationLabel, title, c.local);
 }
 
+void ChannelEngine::logOnAir()
+{
+    for (int k = 1; k <= 2; ++k) {
+        Channel &c = ch(k);
+        if (g_.rec_log && c.everStarted && stream(k) != 0)
+            writeLog(finishLine(k, c.strip->title()));
+        c.everStarted = false;
+    }
+}
+
 void ChannelEngine::writeLog(const QString &line)
 {
     log_.grava_log(g_.pasta_logs, line);

@@ -147,6 +147,8 @@ public:
     int cartCanal(int k) const { return self().vars(k).cart; }
     int dev(int k) const { return self().vars(k).dev; }
     bool isPlaying(int k) const;
+    // At the program's end: the line of each cart still on air, ending now; written once.
+    void logOnAir();
     bool isPaused(int k) const;
     bool videoInHand() const;
     // The channel whose video plays, or has ended with its end not yet taken by the monitor; 0.

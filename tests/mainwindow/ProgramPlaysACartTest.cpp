@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "support/ChannelFakes.h"
@@ -1168,4 +1169,46 @@ TEST(Program, ExitEndsTheProgramAfterTheListProbedPlaylistsOfPipes)
     EXPECT_TRUE(ended) << p.run.readAllStandardError().toStdString();
     // Its last log line was written on the way out.
     EXPECT_TRUE(p.log().contains("=== END: ")) << p.log().toStdString();
+}
+
+TEST(Program, EndSignalEndsAsExitDoesWithTheCartOnAirLoggedAndTheSettingsSaved)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "long.wav", 30000);
+    ASSERT_TRUE(p.start());
+    const QString ini = p.dir.file("config/Dravonel/Zorvant2/zorvant2.ini");
+    ASSERT_FALSE(zvtest::readFile(ini).contains("stopblank=")); // written only at the end
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(2.0));
+    const QString pid = p.xdotool({"getwindowpid", p.window}).trimmed();
+    ASSERT_GT(pid.toInt(), 0) << pid.toStdString();
+    const QTime sent = QTime::currentTime();
+    ASSERT_EQ(::kill(pid.toInt(), SIGTERM), 0);
+    // It ends by itself, without a question (gone, or left for its parent to collect).
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            QFile stat("/proc/" + pid + "/stat");
+            return !stat.open(QIODevice::ReadOnly) || QString::fromLatin1(stat.readAll()).section(") ", 1).startsWith('Z');
+        },
+        30000);
+    p.finish();
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    const QString log = p.log();
+    const QStringList lines = log.split("\r\n", Qt::SkipEmptyParts);
+    const auto played = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
+        return l.contains("[CH1]") && l.contains("long.wav");
+    });
+    ASSERT_NE(played, lines.end()) << log.toStdString();
+    // "open [CH1] - play - end - [duration] title": the end is when the signal came, not the
+    // cart's own end 30 s on.
+    const QStringList parts = played->split(" - ");
+    ASSERT_GE(parts.size(), 4) << played->toStdString();
+    const QTime end = QTime::fromString(parts[2].trimmed(), "hh:mm:ss");
+    ASSERT_TRUE(end.isValid()) << played->toStdString();
+    EXPECT_LE(std::abs(sent.secsTo(end)), 3) << played->toStdString();
+    const auto endLine = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("=== END"); });
+    EXPECT_TRUE(endLine != lines.end() && endLine > played) << log.toStdString();
+    EXPECT_TRUE(zvtest::readFile(ini).contains("stopblank=")) << "the settings were not saved";
 }
