@@ -56,6 +56,13 @@ WriteResult notWritable(const QString &path)
     return {false, QStringLiteral("Existing file %1 is not writable").arg(path)};
 }
 
+// The rename would replace a file its mode forbids writing: root's access() allows anything, so
+// a file without any write bit is refused by its mode.
+bool writable(const QByteArray &name, const struct stat &st)
+{
+    return ::access(name.constData(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+}
+
 // "dir/" and the prefix of every temporary name a save of target uses: ".<name>.tmp-".
 void tempParts(const QByteArray &target, QByteArray &dir, QByteArray &prefix)
 {
@@ -109,6 +116,38 @@ bool writeAll(SaveSystem &sys, int fd, const QByteArray &bytes, int &err)
 }
 
 } // namespace
+
+TemporaryBeside::TemporaryBeside(const QString &target)
+{
+    fd_ = createTemp(QFile::encodeName(target), path_);
+    if (fd_ < 0) {
+        err_ = errno;
+        path_.clear();
+    }
+}
+
+TemporaryBeside::~TemporaryBeside()
+{
+    if (fd_ < 0)
+        return;
+    ::unlink(path_.constData());
+    ::close(fd_);
+}
+
+QString TemporaryBeside::errorString() const
+{
+    return QString::fromLocal8Bit(std::strerror(err_));
+}
+
+WriteResult checkWritable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {
+    };
+    if (::stat(name.constData(), &st) != 0 || writable(name, st))
+        return {true, {}};
+    return notWritable(path);
+}
 
 void removeStaleTemporaries(const QByteArray &target)
 {
@@ -165,9 +204,7 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSy
     const bool hadOld = ::stat(target.constData(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode))
         return failure(path, EINVAL); // never replace a pipe, device or folder with a file
-    // The rename would replace a file its mode forbids writing: root's access() allows anything,
-    // so a file without any write bit is refused by its mode.
-    if (hadOld && (::access(target.constData(), W_OK) != 0 || (old.st_mode & 0222) == 0))
+    if (hadOld && !writable(target, old))
         return notWritable(path);
 
     removeStaleTemporaries(target);

@@ -43,6 +43,31 @@ enum class Links { Follow, Refuse };
 WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes,
                             SaveSystem &sys = SaveSystem::real(), Links links = Links::Follow);
 
+// Whether the user may write the existing file at path (a missing one: yes), root included: a
+// file without any write bit is refused. Writers that change a file in place (tags) ask first.
+WriteResult checkWritable(const QString &path);
+
+// A file under the save helper's temporary name beside target, for writers that must hand a
+// library a path: locked while this lives, removed with it; if the program is killed, the next
+// save of target removes it.
+class TemporaryBeside
+{
+public:
+    explicit TemporaryBeside(const QString &target);
+    ~TemporaryBeside();
+    TemporaryBeside(const TemporaryBeside &) = delete;
+    TemporaryBeside &operator=(const TemporaryBeside &) = delete;
+
+    bool isValid() const { return fd_ >= 0; }
+    const QByteArray &nativePath() const { return path_; }
+    QString errorString() const;
+
+private:
+    int fd_ = -1;
+    int err_ = 0;
+    QByteArray path_;
+};
+
 // Removes what killed saves of target left beside it: our own temporary names, regular files of
 // this user that no running save holds. Called by every save; exposed for the tests.
 void removeStaleTemporaries(const QByteArray &target);

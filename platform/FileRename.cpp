@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -73,9 +74,18 @@ RenameResult renameThroughX(const QString &folder, const QString &from, const QS
     if (!isPlainFileName(to))
         return refused(folder + from, QStringLiteral("\"%1\" is not a file name").arg(to));
     const QString x = QLatin1Char('x') + to;
-    RenameResult first = renameNoReplace(folder, from, x, sys);
-    if (!first)
-        return first;
+    // A name at the file system's limit has no room for the "x": it moves in one step.
+    if (QFile::encodeName(x).size() > NAME_MAX)
+        return renameNoReplace(folder, from, to, sys);
+    if (!isPlainFileName(from))
+        return refused(folder + from, QStringLiteral("not a file name"));
+    if (sys.moveNoReplace(QFile::encodeName(folder + from), QFile::encodeName(folder + x)) != 0) {
+        if (errno == EEXIST) // not the new name: the one on the way is taken
+            return refused(folder + from, QStringLiteral("the file passes through the name \"%1\", and a "
+                                                         "file of that name exists")
+                                              .arg(x));
+        return refused(folder + from, reason(errno));
+    }
     if (sys.moveNoReplace(QFile::encodeName(folder + x), QFile::encodeName(folder + to)) == 0)
         return {true, {}};
     const QString why = reason(errno);

@@ -1,7 +1,7 @@
 #include "ReportExport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <list>
@@ -20,28 +20,38 @@ QStringList footerCells(const SpinReport &r)
     return {kPeriodLabel, r.period, QStringLiteral(" "), QString()};
 }
 
-// Lets produce() write a complete file into a temporary folder (the libraries want a path), then
-// replaces target with it in one atomic step. produce() answers "" or why it failed.
-platform::WriteResult replaceWith(const QString &target,
-                                  const std::function<QString(const QByteArray &)> &produce)
+platform::WriteResult failedExport(const QString &target, const QString &why)
 {
-    const auto failed = [&target](const QString &why) {
-        return platform::WriteResult{false, QStringLiteral("Unable to write to %1: %2").arg(target, why)};
-    };
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return failed(dir.errorString());
-    const QString made = dir.filePath(QStringLiteral("export"));
-    const QString why = produce(QFile::encodeName(made));
+    return {false, QStringLiteral("Unable to write to %1: %2").arg(target, why)};
+}
+
+// An export replaces its file in one atomic step, and never through a link planted where
+// reports are kept.
+platform::WriteResult replaceWith(const QString &target, const QByteArray &bytes)
+{
+    return platform::writeFileAtomic(target, bytes, platform::SaveSystem::real(), platform::Links::Refuse);
+}
+
+// Lets produce() write a complete file by name (the library wants a path) into a temporary file
+// beside target, then replaces target with it. produce() answers "" or why it failed.
+platform::WriteResult replaceWithMade(const QString &target,
+                                      const std::function<QString(const QByteArray &)> &produce)
+{
+    if (QFileInfo(target).isSymLink())
+        return replaceWith(target, {}); // refused, with its reason
+    const platform::TemporaryBeside made(target);
+    if (!made.isValid())
+        return failedExport(target, made.errorString());
+    const QString why = produce(made.nativePath());
     if (!why.isEmpty())
-        return failed(why);
-    QFile f(made);
+        return failedExport(target, why);
+    QFile f(QFile::decodeName(made.nativePath()));
     if (!f.open(QIODevice::ReadOnly))
-        return failed(f.errorString());
+        return failedExport(target, f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return failed(f.errorString());
-    return platform::writeFileAtomic(target, bytes);
+        return failedExport(target, f.errorString());
+    return replaceWith(target, bytes);
 }
 
 QString writeXlsx(const QByteArray &path, const SpinReport &r)
@@ -185,18 +195,26 @@ QByteArray documentXml(const SpinReport &r)
     return out;
 }
 
-QString writeDocx(const QByteArray &path, const SpinReport &r)
+// The document is put together in memory: nothing of it ever lies in a folder.
+QString writeDocx(QByteArray &out, const SpinReport &r)
 {
-    int code = 0;
-    zip_t *z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    const auto why = [&ze] {
+        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return text;
+    };
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    if (!buffer)
+        return why();
+    zip_t *z = zip_open_from_source(buffer, ZIP_TRUNCATE, &ze);
     if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return why;
+        zip_source_free(buffer);
+        return why();
     }
-    // libzip reads the buffers only at zip_close: they live until then.
+    zip_source_keep(buffer); // it outlives zip_close, which fills it
+    // libzip reads the parts' buffers only at zip_close: they live until then.
     std::list<QByteArray> parts;
     const auto add = [&](const char *name, QByteArray bytes) {
         const QByteArray &b = parts.emplace_back(std::move(bytes));
@@ -210,16 +228,27 @@ QString writeDocx(const QByteArray &path, const SpinReport &r)
         return true;
     };
     if (!add("[Content_Types].xml", contentTypes()) || !add("_rels/.rels", packageRelationships()) ||
-        !add("word/document.xml", documentXml(r))) {
-        const QString why = QString::fromUtf8(zip_strerror(z));
+        !add("word/document.xml", documentXml(r)) || zip_close(z) != 0) {
+        zip_error_set(&ze, zip_error_code_zip(zip_get_error(z)), zip_error_code_system(zip_get_error(z)));
         zip_discard(z);
-        return why;
+        zip_source_free(buffer);
+        return why();
     }
-    if (zip_close(z) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(z));
-        zip_discard(z);
-        return why;
+    bool ok = zip_source_open(buffer) == 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ok = ok && zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (ok) {
+        out.resize(qsizetype(st.size));
+        ok = zip_source_read(buffer, out.data(), st.size) == zip_int64_t(st.size);
     }
+    if (!ok)
+        zip_error_set(&ze, zip_error_code_zip(zip_source_error(buffer)), zip_error_code_system(zip_source_error(buffer)));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    if (!ok)
+        return why();
+    zip_error_fini(&ze);
     return {};
 }
 
@@ -227,12 +256,16 @@ QString writeDocx(const QByteArray &path, const SpinReport &r)
 
 platform::WriteResult saveXlsx(const QString &path, const SpinReport &report)
 {
-    return replaceWith(path, [&report](const QByteArray &made) { return writeXlsx(made, report); });
+    return replaceWithMade(path, [&report](const QByteArray &made) { return writeXlsx(made, report); });
 }
 
 platform::WriteResult saveDocx(const QString &path, const SpinReport &report)
 {
-    return replaceWith(path, [&report](const QByteArray &made) { return writeDocx(made, report); });
+    QByteArray bytes;
+    const QString why = writeDocx(bytes, report);
+    if (!why.isEmpty())
+        return failedExport(path, why);
+    return replaceWith(path, bytes);
 }
 
 } // namespace windows

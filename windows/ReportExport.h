@@ -1,7 +1,8 @@
 #pragma once
 // The spin report's grid written as an Excel workbook (.xlsx, through libxlsxwriter) and as a
 // Word document (.docx, our own small writer over libzip: no library writes .docx in C). Both are
-// made beside in a temporary folder and replace the target only once complete.
+// made whole (the workbook in a temporary file beside the target, the document in memory) and
+// replace the target only once complete; a link in the target's place is refused.
 #include <QString>
 
 #include "platform/AtomicFile.h"

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -81,9 +84,12 @@ BuildResult buildReport(const QString &logsFolder, const QDate &first, const QDa
 
     const QString working = platform::addslash(platform::toNativeSeparators(logsFolder)) + kWorkingFile;
     QFile dst(working);
-    if (QFileInfo::exists(working) && !QFile::remove(working)) {
+    // Whatever holds the name goes: a stale working file or a link, dangling or not (the link
+    // itself, never what it names). A folder stays and is reported as such.
+    if (::unlink(QFile::encodeName(working).constData()) != 0 && errno != ENOENT) {
         res.ok = false;
-        res.error = ioError(QStringLiteral("Cannot delete file"), working, dst.errorString());
+        res.error = ioError(QStringLiteral("Cannot delete file"), working,
+                            QString::fromLocal8Bit(std::strerror(errno)));
         return res;
     }
     // A working file of our own, deleted again whatever happens below.

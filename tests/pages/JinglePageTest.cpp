@@ -366,3 +366,20 @@ TEST(JinglePage, UnsavedWorkIsNamedAndAskedForBeforeNewOrOpen)
     EXPECT_EQ(r.page->unsavedJingles(), QList<int>{2});
     EXPECT_EQ(r.page->selecao_jingles(), r.dir.file("other.rot"));
 }
+
+TEST(JinglePage, SaveAsOverAReadOnlyFileIsRefusedAndTheFileKept)
+{
+    PageRig r;
+    r.fill(1, "one.wav");
+    const QString target = r.dir.file("kept.rot");
+    zvtest::writeFile(target, "old page");
+    // Root may write anything (the tests run as root): the mode alone refuses.
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    r.files.save = target;
+    r.page->bt_jinglesaveasClick();
+    EXPECT_EQ(r.messages.texts(), QStringList{"Cannot save jingle page file \"" + target + "\": Existing file " +
+                                              target + " is not writable"});
+    EXPECT_EQ(zvtest::readFile(target), "old page");
+    EXPECT_TRUE(r.page->selecao_jingles().isEmpty()); // the page did not take the name
+    EXPECT_TRUE(r.keys.isEmpty());
+}

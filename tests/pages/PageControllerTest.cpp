@@ -788,3 +788,24 @@ TEST_F(Pages, ReplacingAPageWithUnsavedWorkAsksFirst)
     EXPECT_EQ(pages->nome_selecao(1), other);
     EXPECT_TRUE(QFile::exists(g.pasta_scripts + "Fresh.rot"));
 }
+
+TEST_F(Pages, SaveOnAReadOnlyPageFileIsRefusedAndTheFileKept)
+{
+    const QString f = writeRot("locked.rot", {Cart{1, "M", "a.mp3", "00:01", "Title", "65280", "", "1000.0",
+                                                   audio("a.mp3")}});
+    files.openAnswer = f;
+    pages->bt_openClick();
+    ASSERT_EQ(pages->nome_selecao(1), f);
+    const QByteArray original = zvtest::readFile(f);
+    // Root may write anything (the tests run as root): the mode alone refuses.
+    for (const auto mode : {QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+                            QFileDevice::Permissions(QFileDevice::ReadOwner)}) {
+        msgs.shown.clear();
+        ASSERT_TRUE(QFile::setPermissions(f, mode));
+        pages->bt_saveClick();
+        EXPECT_EQ(msgs.texts(), QStringList{"Cannot save page file \"" + f + "\": Existing file " + f +
+                                            " is not writable"});
+        EXPECT_EQ(zvtest::readFile(f), original);
+        EXPECT_EQ(pages->nome_selecao(1), f);
+    }
+}

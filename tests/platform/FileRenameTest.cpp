@@ -60,9 +60,13 @@ TEST(FileRename, NeverReplacesAnExistingFile)
     EXPECT_EQ(zvtest::readFile(folder + "b.mp3"), "B");
     EXPECT_FALSE(QFile::exists(folder + "xb.mp3"));
 
-    // The intermediate name taken by another file: the first move is refused, nothing moves.
+    // The intermediate name taken by another file: the first move is refused, nothing moves,
+    // and the message says which name is in the way.
     zvtest::writeFile(folder + "xc.mp3", "X");
-    EXPECT_FALSE(renameThroughX(folder, "a.mp3", "c.mp3").ok);
+    const RenameResult x = renameThroughX(folder, "a.mp3", "c.mp3");
+    EXPECT_FALSE(x.ok);
+    EXPECT_EQ(x.error, "Unable to rename file " + folder +
+                           "a.mp3: the file passes through the name \"xc.mp3\", and a file of that name exists");
     EXPECT_EQ(zvtest::readFile(folder + "a.mp3"), "A");
     EXPECT_EQ(zvtest::readFile(folder + "xc.mp3"), "X");
 }
@@ -76,6 +80,31 @@ TEST(FileRename, MovesThroughTheXNameAndChangesCaseOnly)
     EXPECT_FALSE(QFile::exists(folder + "song.mp3"));
     EXPECT_FALSE(QFile::exists(folder + "xSong.MP3"));
     EXPECT_EQ(zvtest::readFile(folder + "Song.MP3"), "S");
+}
+
+TEST(FileRename, NamesUpToTheFileSystemLimitWork)
+{
+    zvtest::TempDir dir;
+    const QString folder = dir.path() + "/";
+    zvtest::writeFile(folder + "a.mp3", "A");
+    // 255 bytes: ASCII, and two-byte characters with one ASCII byte.
+    const QString ascii = QString(251, QLatin1Char('n')) + ".mp3";
+    const QString wide = QString(125, QChar(0x00E9)) + ".mp3" + "n";
+    ASSERT_EQ(QFile::encodeName(ascii).size(), 255);
+    ASSERT_EQ(QFile::encodeName(wide).size(), 255);
+    QString from = "a.mp3";
+    for (const QString &to : {ascii, wide, QString("a.mp3")}) {
+        const RenameResult r = renameThroughX(folder, from, to);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(zvtest::readFile(folder + to), "A");
+        EXPECT_FALSE(QFile::exists(folder + from));
+        from = to;
+    }
+    // At its limit a move in one step still replaces nothing.
+    zvtest::writeFile(folder + ascii, "other");
+    EXPECT_TRUE(renameThroughX(folder, "a.mp3", ascii).error.endsWith("a file of that name exists"));
+    EXPECT_EQ(zvtest::readFile(folder + "a.mp3"), "A");
+    EXPECT_EQ(zvtest::readFile(folder + ascii), "other");
 }
 
 TEST(FileRename, ASecondMoveThatFailsIsRolledBack)

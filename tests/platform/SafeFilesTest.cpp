@@ -179,6 +179,7 @@ TEST(AtomicFile, NeverReplacesAFileTheUserMayNotWrite)
             const WriteResult r = writeFileAtomic(named, "new bytes");
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error, "Existing file " + named + " is not writable");
+            EXPECT_EQ(checkWritable(named).error, r.error);
             ::chmod(QFile::encodeName(path).constData(), 0600);
             EXPECT_EQ(zvtest::readFile(path), "old bytes");
             EXPECT_EQ(inode(path), before);

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -412,6 +413,25 @@ TEST(SettingsFile, ShutdownSaveOnAFullDiskKeepsTheWholeFile)
             return saveSettingsFile(ini, f.g, f.m).error;
         });
         EXPECT_TRUE(error.startsWith("Unable to write to " + settingsPath(f.g))) << error.toStdString();
+        EXPECT_EQ(zvtest::readFile(settingsPath(f.g)), old);
+    }
+}
+
+TEST(SettingsFile, ShutdownSaveNeverReplacesAReadOnlySettingsFile)
+{
+    Fixture f;
+    const QByteArray old = "[Config]\r\npri_vez=0\r\n";
+    f.write(old);
+    f.m.width = 1234;
+    // The tests run as root, who may write anything: the file's mode alone refuses.
+    for (const int mode : {0444, 0400}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(QFile::setPermissions(settingsPath(f.g), QFileDevice::Permissions(
+                                                                 mode == 0444 ? 0x4444 : 0x4000)));
+        platform::IniFile ini = f.ini();
+        const platform::WriteResult w = saveSettingsFile(ini, f.g, f.m);
+        EXPECT_FALSE(w.ok);
+        EXPECT_EQ(w.error, "Existing file " + settingsPath(f.g) + " is not writable");
         EXPECT_EQ(zvtest::readFile(settingsPath(f.g)), old);
     }
 }

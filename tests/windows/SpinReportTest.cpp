@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/TextCodec.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogReader.h"
@@ -144,6 +148,48 @@ TEST_F(SpinReportTest, FirstDayAfterLastAndMissingFolder)
     EXPECT_TRUE(res.error.startsWith("Cannot create file \"" + missing + "/temp.txt\". "))
         << res.error.toStdString();
     EXPECT_FALSE(QDir(missing).exists());
+}
+
+TEST_F(SpinReportTest, WhateverHoldsTheWorkingFileNameGoesOrIsNamed)
+{
+    zvtest::TempDir dir;
+    const QString logs = dir.file("logs");
+    QDir().mkpath(logs);
+    writeDay(logs, QDate(2024, 3, 15), repeated("Song", 2));
+    const QString working = logs + "/temp.txt";
+    const QString elsewhere = dir.file("elsewhere.txt");
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        QString error; // "" when the report is built
+    };
+    const Case cases[] = {
+        {"a stale working file", [&] { zvtest::writeFile(working, "stale"); }, QString()},
+        {"a dangling link", [&] { QFile::link(elsewhere, working); }, QString()},
+        {"a link to another file", [&] {
+             zvtest::writeFile(elsewhere, "keep");
+             QFile::link(elsewhere, working);
+         }, QString()},
+        {"a folder", [&] { QDir().mkpath(working); },
+         "Cannot delete file \"" + working + "\". Is a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const BuildResult res = buildReport(logs, QDate(2024, 3, 15), QDate(2024, 3, 15));
+        EXPECT_EQ(res.error, c.error);
+        EXPECT_EQ(res.ok, c.error.isEmpty());
+        if (res.ok) {
+            ASSERT_EQ(res.report.rows.size(), 1);
+            EXPECT_EQ(res.report.rows[0].qty, 2);
+            EXPECT_FALSE(QFileInfo(working).isSymLink() || QFileInfo::exists(working));
+        }
+        if (QFileInfo::exists(elsewhere)) {
+            EXPECT_EQ(zvtest::readFile(elsewhere), "keep"); // never written through the link
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere) && QString(c.what) == "a dangling link");
+        QFile::remove(elsewhere);
+    }
 }
 
 TEST_F(SpinReportTest, ColumnSorts)
@@ -326,4 +372,67 @@ TEST_F(SpinReportTest, AHugeDayCountsUpToTheCap)
     EXPECT_EQ(res.report.rows[0].title, "Zed");
     EXPECT_EQ(res.report.rows[0].qty, 502);
     EXPECT_LT(grown, 8 * playout::playlog::kDayFileCap) << grown / 1024 / 1024 << " MB";
+}
+
+TEST(SpinReportExport, ReadOnlyTargetsAndLinksAreRefusedAndNothingIsLeftBehind)
+{
+    zvtest::TempDir dir, tmp;
+    // Anything an export left in the temporary folder would show here.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    struct Writer {
+        const char *name;
+        std::function<platform::WriteResult(const QString &)> save;
+    };
+    const Writer writers[] = {
+        {"report.xlsx", [](const QString &p) { return saveXlsx(p, escapingReport()); }},
+        {"report.docx", [](const QString &p) { return saveDocx(p, escapingReport()); }},
+    };
+    const QString elsewhere = dir.file("elsewhere");
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString path = dir.file(w.name);
+        // A good export leaves its file alone.
+        ASSERT_TRUE(w.save(path).ok);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{w.name});
+
+        // Read-only (the tests run as root, who may write anything: the mode alone refuses).
+        const QByteArray good = zvtest::readFile(path);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        platform::WriteResult r = w.save(path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "Existing file " + path + " is not writable");
+        EXPECT_EQ(zvtest::readFile(path), good);
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+
+        // A link planted in its place: refused, what it names untouched.
+        QFile::remove(path);
+        zvtest::writeFile(elsewhere, "keep");
+        QFile::link(elsewhere, path);
+        r = w.save(path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "Unable to write to " + path + ": it is a symbolic link");
+        EXPECT_EQ(zvtest::readFile(elsewhere), "keep");
+        QFile::remove(path);
+        QFile::remove(elsewhere);
+    }
+    // An export killed while the workbook is made leaves its temporary file; the next export of
+    // that name removes it.
+    const QString xlsx = dir.file("report.xlsx");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        platform::TemporaryBeside made(xlsx);
+        std::_Exit(made.isValid() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".report.xlsx.tmp-").size(), 1);
+    ASSERT_TRUE(saveXlsx(xlsx, escapingReport()).ok);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
 }
