@@ -1,4 +1,5 @@
 #include "browser/ExactDurationReader.h"
+#include "platform/FileNames.h"
 
 #include "audio/FileLength.h"
 #include "platform/MediaKinds.h"
@@ -12,7 +13,7 @@ namespace browser
 std::optional<qint64> exactDurationUs(const QString &path, const std::atomic<bool> *cancel)
 {
     const std::optional<audio::FileLength> len =
-        audio::exactLength(QFile::encodeName(path).toStdString(), cancel);
+        audio::exactLength(platform::encodePath(path).toStdString(), cancel);
     if (!len || len->samples <= 0)
         return std::nullopt;
     return qint64(len->microseconds());

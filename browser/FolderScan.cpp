@@ -4,10 +4,16 @@
 #include "browser/FileListFilter.h"
 #include "platform/Paths.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "platform/FileNames.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace browser
 {
@@ -16,47 +22,61 @@ namespace folderscan {
 
 namespace {
 
-// Hidden (dot) names and special files are left out by not asking for them.
-constexpr QDir::Filters kEntries = QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot;
+struct DirCloser {
+    void operator()(DIR *d) const { ::closedir(d); }
+};
 
+// Read with readdir, not QDir: QDir leaves out every name that is not UTF-8.
 void scanFolder(const QString &folder, const Options &opt, const std::atomic<bool> &abort, const Sink &sink)
 {
     const QString listed = QString::fromLatin1(mediakinds::kListedExtensions);
     const bool filtered = opt.mascara != QLatin1String("*.*");
+    const QByteArray native = platform::encodePath(folder);
 
-    if (!opt.recursivo && folder != QLatin1String("/") && QFileInfo(folder).isReadable())
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(native.constData()));
+    if (!dir)
+        return;
+    if (!opt.recursivo && folder != QLatin1String("/") && ::access(native.constData(), R_OK) == 0)
         sink(fileentries::parentEntry(folder));
 
-    QDirIterator it(folder, kEntries);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
-        if (info.isDir()) {
-            if (!opt.recursivo)
+    QStringList subFolders;
+    while (const dirent *e = ::readdir(dir.get())) {
+        // Hidden (dot) names, "." and ".." included, are not listed.
+        if (e->d_name[0] == '.')
+            continue;
+        // Links are followed (a dangling one is left out); special files are not listed.
+        struct stat st {
+        };
+        if (::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) != 0)
+            continue;
+        const QString name = platform::decodePath(QByteArray(e->d_name));
+        if (S_ISDIR(st.st_mode)) {
+            if (!opt.recursivo) {
                 sink(fileentries::folderEntry(folder, name));
-        } else {
+            } else {
+                // A link to a folder may point back up the tree; the recursion stays on real folders.
+                struct stat own {
+                };
+                if (::fstatat(::dirfd(dir.get()), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    !S_ISLNK(own.st_mode))
+                    subFolders << name;
+            }
+        } else if (S_ISREG(st.st_mode)) {
             if (filtered && !filelistfilter::passaFiltro(name, opt.mascara))
                 continue;
             const QString ext = mediakinds::extensionOf(name);
-            if (ext.isEmpty())
-                continue;
-            if (mediakinds::inList(ext, listed))
-                sink(fileentries::fileEntry(folder, name, ext, info.size(), info.lastModified()));
+            if (!ext.isEmpty() && mediakinds::inList(ext, listed))
+                sink(fileentries::fileEntry(
+                    folder, name, ext, qint64(st.st_size),
+                    QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000)));
         }
         if (abort)
             return;
     }
-    if (abort || !opt.recursivo)
+    if (!opt.recursivo)
         return;
-
-    QDirIterator sub(folder, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (sub.hasNext()) {
-        sub.next();
-        // A link to a folder may point back up the tree; the recursion stays on real folders.
-        if (sub.fileInfo().isSymLink())
-            continue;
-        scanFolder(folder + sub.fileName() + QLatin1Char('/'), opt, abort, sink);
+    for (const QString &sub : subFolders) {
+        scanFolder(folder + sub + QLatin1Char('/'), opt, abort, sink);
         if (abort)
             return;
     }

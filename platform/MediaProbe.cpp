@@ -1,4 +1,5 @@
 #include "platform/MediaProbe.h"
+#include "platform/FileNames.h"
 
 #include "platform/MediaInput.h"
 #include "platform/WavDuration.h"
@@ -144,7 +145,7 @@ ProbeResult MediaProbe::answer(const QString &path, Kind kind)
     const Key key(path, kind);
     // A plain stat: QDateTime's local-time conversion would serialise the workers.
     struct stat st;
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = ::stat(platform::encodePath(path).constData(), &st) == 0;
     const qint64 size = exists ? qint64(st.st_size) : -1;
     const qint64 mtime = exists ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
     {
@@ -184,13 +185,14 @@ ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path, const std::atom
 {
     ProbeResult r;
     const QFileInfo info(path);
-    if (!info.isFile())
+    struct stat st;
+    if (::stat(platform::encodePath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return r;
 
     MediaOpenOptions options;
     options.cancel = cancel;
     MediaOpenStatus status;
-    const std::unique_ptr<MediaInput> in = MediaInput::open(QFile::encodeName(info.absoluteFilePath()), options, status);
+    const std::unique_ptr<MediaInput> in = MediaInput::open(platform::encodePath(info.absoluteFilePath()), options, status);
     if (!in)
         return r;
     AVFormatContext *ctx = in->context();

@@ -1,4 +1,5 @@
 #include "ChannelEngine.h"
+#include "platform/FileNames.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -276,7 +277,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     }
     // Every stream on its slot's device, by name: no current device to get wrong.
     ensureDevice(audio_, device);
-    const audio::StreamId s = audio_.open(device, QFile::encodeName(Arquivo).toStdString(), faz_prescan);
+    const audio::StreamId s = audio_.open(device, platform::encodePath(Arquivo).toStdString(), faz_prescan);
     if (s == 0) {
         g_.bass_erro = static_cast<int>(audio::System::lastError());
         return 0;

@@ -1,11 +1,15 @@
 #include "browser/FolderScan.h"
 
 #include "support/testsupport.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
 
 using namespace browser;
 
@@ -122,4 +126,59 @@ TEST(FolderScan, AbortStopsEveryLevel)
             abort = true;
     });
     EXPECT_EQ(seen, 3);
+}
+
+TEST(FolderScan, NamesThatAreNotUtf8AreListedAndLeadBackToTheirFiles)
+{
+    zvtest::TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.slashed());
+    // Latin-1, a lone continuation byte, an encoded surrogate, a cut sequence; one valid name.
+    const QList<QByteArray> names = {"caf\xE9.mp3", "\x80x.wav", "a\xED\xB2\x80.ogg", "cut\xE2\x82.flac",
+                                     "ok \xC3\xA9.mp3"};
+    ASSERT_EQ(::mkdir((root + "sub\xFF").constData(), 0700), 0);
+    for (const QByteArray &n : names) {
+        for (const QByteArray &folder : {root, root + "sub\xFF/"}) {
+            const int fd = ::open((folder + n).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0) << n.toStdString();
+            ASSERT_EQ(::write(fd, "data", 4), 4);
+            ::close(fd);
+        }
+    }
+    std::atomic<bool> abort{false};
+    for (const bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        folderscan::Options opt;
+        opt.recursivo = recursive;
+        QList<QByteArray> found;
+        QStringList folders;
+        folderscan::varre_pasta(dir.path(), opt, abort, [&](TFileListData &&d) {
+            if (d.isFolder()) {
+                folders << d.nome_sempath;
+                return;
+            }
+            // The name the list holds reaches the very file.
+            const QByteArray native = platform::encodePath(d.dir + d.nome_sempath);
+            struct stat st {
+            };
+            EXPECT_EQ(::stat(native.constData(), &st), 0) << native.toStdString();
+            EXPECT_EQ(d.size, 0); // 4 bytes
+            found << native;
+        });
+        QList<QByteArray> expected;
+        for (const QByteArray &n : names) {
+            expected << root + n;
+            if (recursive)
+                expected << root + "sub\xFF/" + n;
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        if (!recursive) {
+            EXPECT_EQ(folders.size(), 2); // ".." and the sub-folder
+            EXPECT_TRUE(folders.contains(platform::decodePath("sub\xFF")));
+        }
+    }
+    // Valid UTF-8 reads as it always did.
+    EXPECT_EQ(platform::decodePath("ok \xC3\xA9.mp3"), QString::fromUtf8("ok \xC3\xA9.mp3"));
+    EXPECT_EQ(platform::encodePath(QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9")), QByteArray("\xF0\x9F\x98\x80 \xC3\xA9"));
 }

@@ -3,6 +3,9 @@
 
 #include "support/ChannelFakes.h"
 #include "playout/ChannelMonitor.h"
+#include "platform/FileNames.h"
+
+#include <cstdio>
 
 using namespace chtest;
 
@@ -587,4 +590,20 @@ TEST(ChannelEngine, ACuedCartBesideAVideoStartsOnItsClick)
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_EQ(r.g.estado_video, VideoState::Playing1);
     EXPECT_EQ(r.closed, 0);
+}
+
+TEST(ChannelEngine, CartWhoseFileNameIsNotUtf8Plays)
+{
+    Rig r;
+    // "café.wav" in Latin-1, as an old copy leaves it: the name is as the folder scan gives it.
+    const QByteArray raw = QFile::encodeName(r.dir.slashed()) + "caf\xE9.wav";
+    writeSine(r.file("plain.wav"), 1000, 0.5);
+    ASSERT_EQ(::rename(QFile::encodeName(r.file("plain.wav")).constData(), raw.constData()), 0);
+    const QString path = platform::decodePath(raw);
+    r.deck.put(1, 1, path, 1000);
+    r.e->bt_cart1Click(1);
+    ASSERT_NE(r.g.stream1, 0u) << r.messages.texts().join("|").toStdString();
+    r.run(500);
+    EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f);
+    EXPECT_TRUE(r.messages.texts().isEmpty());
 }
