@@ -79,7 +79,7 @@ bool Engine::findFx(FxId fx, Handle &h) const
         const auto it = effects.find(fx);
         if (it == effects.end())
             return false;
-        id = it->second;
+        id = it->second.stream;
     }
     return find(id, h);
 }
@@ -99,35 +99,19 @@ void Engine::freeStream(const Handle &h)
         std::lock_guard<std::mutex> lock(registry);
         streams.erase(h.stream->id);
         for (auto it = effects.begin(); it != effects.end();)
-            it = it->second == h.stream->id ? effects.erase(it) : std::next(it);
+            it = it->second.stream == h.stream->id ? effects.erase(it) : std::next(it);
     }
     {
         std::lock_guard<std::mutex> lock(syncs);
         for (auto it = callbacks.begin(); it != callbacks.end();)
             it = it->second.stream == h.stream->id ? callbacks.erase(it) : std::next(it);
     }
-    {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        auto &list = h.device->streams;
-        list.erase(std::remove(list.begin(), list.end(), h.stream), list.end());
-    }
+    // The device keeps the stream until its mixer has let it go.
+    Command remove;
+    remove.op = Command::Op::Remove;
+    remove.stream = h.stream->id;
+    h.device->post(remove);
     h.stream->stopWorker();
-}
-
-void Engine::post(NoticeQueue &local)
-{
-    Notice n;
-    if (config.manualClock) {
-        while (local.pop(n))
-            deliver(n);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(extraMutex_);
-        while (local.pop(n))
-            extra_.push_back(n);
-    }
-    wake();
 }
 
 void Engine::deliver(const Notice &n)
@@ -158,16 +142,6 @@ void Engine::drain()
     for (const auto &d : list)
         while (d->notices.pop(n))
             deliver(n);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(extraMutex_);
-            if (extra_.empty())
-                break;
-            n = extra_.front();
-            extra_.pop_front();
-        }
-        deliver(n);
-    }
 }
 
 void Engine::noticeLoop()

@@ -1,12 +1,12 @@
 #pragma once
 // The state behind audio::System: devices, the stream registry, sync callbacks and the notice
-// thread. Lock order: delivery -> registry -> syncs -> a stream's decodeMutex -> a device's mix.
+// thread. Lock order: delivery -> registry -> syncs -> a stream's decodeMutex -> a device's command
+// lock. The audio thread takes none of them.
 #include "audio/Device.h"
 #include "audio/Stream.h"
 #include "audio/System.h"
 
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,8 +33,6 @@ public:
     std::shared_ptr<Device> device(int number) const;
 
     void freeStream(const Handle &h);
-    // Notices raised outside the audio thread (a slide of 0 ms).
-    void post(NoticeQueue &local);
     // Delivers whatever the devices queued; the notice thread's work, or advance()'s.
     void drain();
     void wake() { wakeup_.release(); }
@@ -46,7 +44,11 @@ public:
     mutable std::mutex registry;
     std::map<int, std::shared_ptr<Device>> devices;
     std::map<StreamId, Handle> streams;
-    std::map<FxId, StreamId> effects;
+    struct Effect {
+        StreamId stream;
+        DampParams params;
+    };
+    std::map<FxId, Effect> effects;
     // Manual-clock mode: streams whose length the next advance() counts.
     std::vector<std::pair<std::weak_ptr<Stream>, std::string>> pendingLengths;
     StreamId nextStream = 1;
@@ -65,8 +67,6 @@ private:
     void noticeLoop();
 
     std::recursive_mutex delivery_;
-    std::mutex extraMutex_;
-    std::deque<Notice> extra_;
     std::counting_semaphore<> wakeup_{0};
     std::atomic<bool> quit_{false};
     std::thread thread_;

@@ -99,7 +99,7 @@ void Stream::setLoop(bool on)
     loop_.store(on, std::memory_order_release);
     // An end already decoded becomes a loop point, unless its last frame is already out.
     const std::uint64_t end = endIndex_.load(std::memory_order_acquire);
-    if (!on || end == kNoEnd || endPending || ring_.readIndex() == end || passFrames_ == 0)
+    if (!on || end == kNoEnd || ring_.readIndex() == end || passFrames_ == 0)
         return;
     if (loopTail_.load() - loopHead_.load() >= kMaxLoopPoints || !decoder_->seek(0))
         return;
@@ -164,33 +164,86 @@ void Stream::worker()
     }
 }
 
-std::int64_t Stream::positionFrame(bool interpolate) const
+std::int64_t Stream::positionFrame(const Status &st, bool interpolate) const
 {
-    if (!interpolate || state != State::Playing)
-        return consumedFrame();
-    const auto elapsed = std::chrono::duration<double>(Clock::now() - periodTime).count();
+    if (!interpolate || st.state != State::Playing)
+        return st.consumed;
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - st.periodTime).count();
     const auto ahead = static_cast<std::int64_t>(elapsed * kRate);
     // At least one frame into a delivered period, so that every period the device takes moves
     // the position, even for a read that comes a microsecond after the callback.
     const std::int64_t at =
-        periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, periodFrames), periodFrames);
+        st.periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, st.periodFrames), st.periodFrames);
     // A period that ran through a loop point started near the end: it stays there until the next.
     return std::min(at, lengthFrames.load(std::memory_order_relaxed));
 }
 
-void Stream::resetTo(std::int64_t frame)
+void Stream::seekTo(std::int64_t frame, std::uint64_t index, std::uint64_t loops)
 {
-    ring_.discardAll();
-    segmentIndex = ring_.writeIndex();
+    // Frames before the index are of the old position. Past it the mixer may already have played
+    // a few new ones in the period the seek came in: they count from the new position.
+    const std::uint64_t r = ring_.readIndex();
+    if (r < index)
+        ring_.commitRead(index - r);
+    segmentIndex = index;
     segmentPos = frame;
-    endIndex_.store(kNoEnd, std::memory_order_release);
-    loopHead_.store(loopTail_.load());
-    passFrames_ = frame;
+    // Loop points the producer had pushed before the seek are of the old position.
+    if (loopHead_.load(std::memory_order_relaxed) < loops)
+        loopHead_.store(loops, std::memory_order_release);
     endPending = false;
     stalled = false;
-    periodPos = frame;
+    periodPos = consumedFrame();
     periodFrames = 0;
     meter.reset();
+}
+
+void Stream::start(Clock::time_point now)
+{
+    if (state == State::Playing)
+        return;
+    state = State::Playing;
+    periodPos = consumedFrame();
+    periodFrames = 0;
+    periodTime = now;
+}
+
+void Stream::publish()
+{
+    const auto seq = pubSeq_.load(std::memory_order_relaxed);
+    pubSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    pubState_.store(static_cast<int>(state), std::memory_order_relaxed);
+    pubStalled_.store(stalled, std::memory_order_relaxed);
+    pubVolume_.store(volume, std::memory_order_relaxed);
+    pubConsumed_.store(consumedFrame(), std::memory_order_relaxed);
+    pubPeriodPos_.store(periodPos, std::memory_order_relaxed);
+    pubPeriodFrames_.store(periodFrames, std::memory_order_relaxed);
+    pubPeriodTime_.store(periodTime.time_since_epoch().count(), std::memory_order_relaxed);
+    pubLeft_.store(meter.left(), std::memory_order_relaxed);
+    pubRight_.store(meter.right(), std::memory_order_relaxed);
+    pubSeq_.store(seq + 2, std::memory_order_release);
+}
+
+Stream::Status Stream::status() const
+{
+    Status st;
+    for (;;) {
+        const auto before = pubSeq_.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        st.state = static_cast<State>(pubState_.load(std::memory_order_relaxed));
+        st.stalled = pubStalled_.load(std::memory_order_relaxed);
+        st.volume = pubVolume_.load(std::memory_order_relaxed);
+        st.consumed = pubConsumed_.load(std::memory_order_relaxed);
+        st.periodPos = pubPeriodPos_.load(std::memory_order_relaxed);
+        st.periodFrames = pubPeriodFrames_.load(std::memory_order_relaxed);
+        st.periodTime = Clock::time_point(Clock::duration(pubPeriodTime_.load(std::memory_order_relaxed)));
+        st.left = pubLeft_.load(std::memory_order_relaxed);
+        st.right = pubRight_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (pubSeq_.load(std::memory_order_relaxed) == before)
+            return st;
+    }
 }
 
 void Stream::fire(Event event, NoticeQueue &notices)

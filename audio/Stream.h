@@ -1,6 +1,7 @@
 #pragma once
 // One open file on one device: its decoder and ring (producer side, under decodeMutex), and its
-// playing state, volume, slide, damping and level (mixer side, under the device's mix lock).
+// playing state, volume, slide, damping and level (mixer side: the device's audio thread alone
+// touches them, applying the commands other threads queue, and publishes what they read).
 #include "audio/Damp.h"
 #include "audio/Decoder.h"
 #include "audio/FrameRing.h"
@@ -52,7 +53,7 @@ public:
 
     // Repeat: at the file's end decoding goes on from its start, so the mixer plays through the
     // loop point with no gap and sends no End; off again, the stream ends at the next end of the
-    // file. Caller holds decodeMutex and the mix lock.
+    // file. Caller holds decodeMutex. A last frame the mixer plays meanwhile still ends the stream.
     void setLoop(bool on);
 
     // Background decoding ahead (real-time mode).
@@ -61,10 +62,9 @@ public:
     void kick();
     std::atomic<bool> seekWanted{false};
 
-    // --- mixer side: hold the device's mix lock ---
+    // --- mixer side: the audio thread (in manual-clock mode whoever holds the device's lock) ---
     enum class State { Stopped, Playing, Paused };
     State state = State::Stopped;
-    bool everPlayed = false;
     bool endPending = false; // all data handed to the device; End goes out at the next period
     bool stalled = false;
     std::int64_t segmentPos = 0; // stream frame of ring index segmentIndex
@@ -74,7 +74,6 @@ public:
     float slideTarget = 0.0f;
     std::int64_t slideLeft = 0; // frames
     bool dampOn = false;
-    FxId dampId = 0;
     Damp damp;
     LevelMeter meter;
     struct SyncEntry {
@@ -93,13 +92,48 @@ public:
     {
         return segmentPos + static_cast<std::int64_t>(ring_.readIndex() - segmentIndex);
     }
-    std::int64_t positionFrame(bool interpolate) const;
-    // Moves the stream; caller holds decodeMutex and the mix lock.
-    void resetTo(std::int64_t frame);
+    // The mixer's part of a seek: what lies before ring index `index`, and loop points before
+    // number `loops`, are of the old position.
+    void seekTo(std::int64_t frame, std::uint64_t index, std::uint64_t loops);
+    // The producer's part of a seek, under decodeMutex after the decoder moved; returns the
+    // number of loop points pushed so far.
+    std::uint64_t seekDecoded(std::int64_t frame)
+    {
+        endIndex_.store(kNoEnd, std::memory_order_release);
+        passFrames_ = frame;
+        return loopTail_.load(std::memory_order_relaxed);
+    }
+    void start(Clock::time_point now);
     // Mixes `count` frames into out and queues the notices that fall due in this period.
     void mix(float *out, int count, bool immediateEnd, NoticeQueue &notices, Clock::time_point now);
     // Fires and forgets the one-time syncs of an event.
     void fire(Event event, NoticeQueue &notices);
+
+    // --- what the mixer last published, for any thread (a sequence lock the mixer never waits on) ---
+    struct Status {
+        State state = State::Stopped;
+        bool stalled = false;
+        float volume = 1.0f;
+        std::int64_t consumed = 0;
+        std::int64_t periodPos = 0;
+        std::int64_t periodFrames = 0;
+        Clock::time_point periodTime{};
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+    void publish(); // mixer side
+    Status status() const;
+    std::int64_t positionFrame(const Status &st, bool interpolate) const;
+
+    // --- callers' side: what they asked for and the mixer may not have applied yet ---
+    // Each holds the device's command number that set it; applied when the device's count reaches it.
+    std::atomic<bool> everPlayed{false};
+    std::atomic<std::uint64_t> stateAsked{0};
+    std::atomic<int> askedState{0};
+    std::atomic<std::uint64_t> volumeAsked{0};
+    std::atomic<float> askedVolume{1.0f};
+    std::atomic<std::uint64_t> seekAsked{0};
+    std::atomic<std::int64_t> askedFrame{0};
 
 private:
     void worker();
@@ -120,6 +154,17 @@ private:
     std::atomic<bool> lengthQuit_{false};
     std::thread lengthThread_;
     std::atomic<std::uint64_t> endIndex_{kNoEnd}; // ring index where the file's data ends
+
+    std::atomic<std::uint64_t> pubSeq_{0};
+    std::atomic<int> pubState_{0};
+    std::atomic<bool> pubStalled_{false};
+    std::atomic<float> pubVolume_{1.0f};
+    std::atomic<std::int64_t> pubConsumed_{0};
+    std::atomic<std::int64_t> pubPeriodPos_{0};
+    std::atomic<std::int64_t> pubPeriodFrames_{0};
+    std::atomic<Clock::rep> pubPeriodTime_{0};
+    std::atomic<float> pubLeft_{0.0f};
+    std::atomic<float> pubRight_{0.0f};
 
     std::thread thread_;
     std::mutex wakeMutex_;

@@ -32,34 +32,26 @@ bool ok()
 // even before the worker has run.
 constexpr std::uint64_t kPrefillFrames = 8192;
 
-// The preamble of most calls: the stream (or the stream of an effect) looked up by its id and
-// its device's mix lock held for the rest of the call. An unknown id records Error::Handle.
-struct LockedStream : Engine::Handle {
-    static LockedStream of(const Engine &e, StreamId id)
-    {
-        LockedStream l;
-        l.take(e.find(id, l));
-        return l;
-    }
-    static LockedStream ofEffect(const Engine &e, FxId fx)
-    {
-        LockedStream l;
-        l.take(e.findFx(fx, l));
-        return l;
-    }
-    explicit operator bool() const { return lock.owns_lock(); }
+// A command to the stream's device. A full queue (the device stopped taking them) is Memory.
+bool send(const Engine::Handle &h, Command c, std::uint64_t *number = nullptr)
+{
+    c.stream = h.stream->id;
+    const auto n = h.device->post(c);
+    if (number)
+        *number = n;
+    return n != 0 ? ok() : fail(Error::Memory);
+}
 
-    std::unique_lock<std::mutex> lock; // released before the handle's references
+bool lookup(const Engine &e, StreamId id, Engine::Handle &h)
+{
+    return e.find(id, h) ? true : fail(Error::Handle);
+}
 
-private:
-    void take(bool found)
-    {
-        if (found)
-            lock = std::unique_lock<std::mutex>(device->mix);
-        else
-            fail(Error::Handle);
-    }
-};
+// What the stream's callers asked for and its mixer has not taken yet.
+bool pending(const Engine::Handle &h, const std::atomic<std::uint64_t> &asked)
+{
+    return asked.load(std::memory_order_acquire) > h.device->applied();
+}
 
 } // namespace
 
@@ -149,6 +141,7 @@ bool System::init(int device)
     Engine *engine = engine_.get();
     auto d = std::make_shared<Device>(
         device, kind, engine_->config.periodFrames, [engine] { engine->wake(); }, engine_->config.deviceGone);
+    d->renderTime = engine_->config.renderTime;
     std::string name;
     if (kind == Device::Kind::Sdl && device >= 2)
         name = info->name;
@@ -193,6 +186,10 @@ StreamId System::open(int device, const std::string &path, bool prescan)
         fail(deviceInfo(device) ? Error::Init : Error::Device);
         return 0;
     }
+    if (d->streamCount() >= Device::kMaxStreams) {
+        fail(Error::Memory);
+        return 0;
+    }
     Error error = Error::Unknown;
     auto decoder = Decoder::open(path, prescan, error);
     if (!decoder) {
@@ -218,9 +215,14 @@ StreamId System::open(int device, const std::string &path, bool prescan)
         }
         engine_->streams[id] = Engine::Handle{s, d};
     }
-    {
-        std::lock_guard<std::mutex> lock(d->mix);
-        d->streams.push_back(s);
+    Command add;
+    add.op = Command::Op::Add;
+    add.stream = id;
+    if (d->post(add, s) == 0) {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        engine_->streams.erase(id);
+        fail(Error::Memory);
+        return 0;
     }
     if (!engine_->config.manualClock) {
         s->startWorker();
@@ -233,54 +235,69 @@ StreamId System::open(int device, const std::string &path, bool prescan)
     return id;
 }
 
+namespace
+{
+// Sends a command whose effect callers read back at once: until the mixer has applied it, the
+// reads answer with what was asked.
+bool ask(const Engine::Handle &h, Command::Op op, std::atomic<std::uint64_t> &asked, float value = 0.0f,
+         std::int64_t frames = 0)
+{
+    Command c;
+    c.op = op;
+    c.value = value;
+    c.frames = frames;
+    asked.store(~std::uint64_t{0}, std::memory_order_release);
+    std::uint64_t n = 0;
+    const bool sent = send(h, c, &n);
+    asked.store(n, std::memory_order_release);
+    return sent;
+}
+
+void askState(Stream &s, Stream::State state)
+{
+    s.askedState.store(static_cast<int>(state), std::memory_order_relaxed);
+}
+} // namespace
+
 bool System::play(StreamId id)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        Stream &s = *h.stream;
-        if (s.state != Stream::State::Playing) {
-            s.state = Stream::State::Playing;
-            s.everPlayed = true;
-            s.periodPos = s.consumedFrame();
-            s.periodFrames = 0;
-            s.periodTime = Stream::Clock::now();
-        }
-    }
+    if (!lookup(*engine_, id, h))
+        return false;
+    h.stream->everPlayed.store(true);
+    askState(*h.stream, Stream::State::Playing);
+    if (!ask(h, Command::Op::Play, h.stream->stateAsked))
+        return false;
     h.stream->kick();
-    return ok();
+    return true;
 }
 
 bool System::pause(StreamId id)
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return false;
-    Stream &s = *h.stream;
     // A stream that was never started stays stopped, so that its first start fades in.
-    if (!s.everPlayed)
+    if (!h.stream->everPlayed.load())
         return fail(Error::NotPlaying);
-    s.state = Stream::State::Paused;
-    return ok();
+    askState(*h.stream, Stream::State::Paused);
+    return ask(h, Command::Op::Pause, h.stream->stateAsked);
 }
 
 bool System::stop(StreamId id)
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return false;
-    h.stream->state = Stream::State::Stopped;
-    h.stream->endPending = false;
-    return ok();
+    askState(*h.stream, Stream::State::Stopped);
+    return ask(h, Command::Op::Stop, h.stream->stateAsked);
 }
 
 bool System::freeStream(StreamId id)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
+        return false;
     engine_->freeStream(h);
     return ok();
 }
@@ -293,13 +310,16 @@ bool System::exists(StreamId id) const
 
 Activity System::activity(StreamId id) const
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return Activity::Stopped;
     ok();
-    switch (h.stream->state) {
+    const Stream &s = *h.stream;
+    const auto st = s.status();
+    const auto state = pending(h, s.stateAsked) ? static_cast<Stream::State>(s.askedState.load()) : st.state;
+    switch (state) {
     case Stream::State::Playing:
-        return h.stream->stalled ? Activity::Stalled : Activity::Playing;
+        return st.state == Stream::State::Playing && st.stalled ? Activity::Stalled : Activity::Playing;
     case Stream::State::Paused:
         return Activity::Paused;
     case Stream::State::Stopped:
@@ -311,28 +331,30 @@ Activity System::activity(StreamId id) const
 std::int64_t System::length(StreamId id) const
 {
     Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
         return -1;
-    }
     ok();
     return h.stream->lengthFrames.load(std::memory_order_acquire) * kBytesPerFrame;
 }
 
 std::int64_t System::position(StreamId id) const
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return -1;
     ok();
-    return h.stream->positionFrame(!engine_->config.manualClock) * kBytesPerFrame;
+    const Stream &s = *h.stream;
+    if (pending(h, s.seekAsked))
+        return s.askedFrame.load() * kBytesPerFrame;
+    const bool interpolate = !engine_->config.manualClock && !pending(h, s.stateAsked);
+    return s.positionFrame(s.status(), interpolate) * kBytesPerFrame;
 }
 
 bool System::setPosition(StreamId id, std::int64_t bytes)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
+        return false;
     Stream &s = *h.stream;
     if (bytes < 0 || bytes > s.lengthFrames.load() * kBytesPerFrame)
         return fail(Error::Position);
@@ -343,11 +365,21 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
         s.seekWanted.store(false);
         if (!s.decoder().seek(frame))
             return fail(Error::Position);
-        {
-            std::lock_guard<std::mutex> lock(h.device->mix);
-            s.resetTo(frame);
-        }
-        if (!engine_->config.manualClock)
+        Command c;
+        c.op = Command::Op::Seek;
+        c.loops = s.seekDecoded(frame);
+        c.frames = frame;
+        c.index = s.ring().writeIndex();
+        s.askedFrame.store(frame);
+        s.seekAsked.store(~std::uint64_t{0}, std::memory_order_release);
+        std::uint64_t n = 0;
+        const bool sent = send(h, c, &n);
+        s.seekAsked.store(n, std::memory_order_release);
+        if (!sent)
+            return false;
+        // The ring makes room for the new position once the mixer has let the old frames go,
+        // within a period; should the device not run, the worker fills it later.
+        if (!engine_->config.manualClock && h.device->waitApplied(n, std::chrono::milliseconds(100)))
             s.fillUntil(kPrefillFrames);
     }
     s.kick();
@@ -364,7 +396,6 @@ bool System::setLoop(StreamId id, bool on)
     {
         std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
         s.seekWanted.store(false);
-        std::lock_guard<std::mutex> lock(h.device->mix);
         s.setLoop(on);
     }
     s.kick();
@@ -393,68 +424,69 @@ std::int64_t System::toBytes(StreamId id, double seconds) const
 
 Level System::level(StreamId id) const
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return {};
     ok();
     const Stream &s = *h.stream;
-    if (s.state != Stream::State::Playing)
+    const auto st = s.status();
+    if (st.state != Stream::State::Playing ||
+        (pending(h, s.stateAsked) && s.askedState.load() != static_cast<int>(Stream::State::Playing)))
         return {};
     auto scale = [](float peak) { return static_cast<int>(std::lround(std::min(1.0f, peak) * 32768.0f)); };
-    return Level{scale(s.meter.left()), scale(s.meter.right())};
+    return Level{scale(st.left), scale(st.right)};
 }
 
 bool System::setVolume(StreamId id, float volume)
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return false;
-    h.stream->volume = std::clamp(volume, 0.0f, 1.0f);
-    return ok();
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    h.stream->askedVolume.store(volume);
+    return ask(h, Command::Op::Volume, h.stream->volumeAsked, volume);
 }
 
 std::optional<float> System::volume(StreamId id) const
 {
-    const auto h = LockedStream::of(*engine_, id);
-    if (!h)
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
         return std::nullopt;
     ok();
-    return h.stream->volume;
+    const Stream &s = *h.stream;
+    if (pending(h, s.volumeAsked))
+        return s.askedVolume.load();
+    return s.status().volume;
 }
 
 bool System::slideVolume(StreamId id, float target, int ms)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
+        return false;
     target = std::clamp(target, 0.0f, 1.0f);
     const std::int64_t frames = static_cast<std::int64_t>(std::max(0, ms)) * kRate / 1000;
-    NoticeQueue now;
-    {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        Stream &s = *h.stream;
-        if (frames == 0) {
-            s.volume = target;
-            s.sliding = false;
-            s.slideLeft = 0;
-            s.fire(Event::SlideEnd, now);
-        } else {
-            s.sliding = true;
-            s.slideTarget = target;
-            s.slideLeft = frames;
-        }
+    if (frames > 0) {
+        Command c;
+        c.op = Command::Op::Slide;
+        c.value = target;
+        c.frames = frames;
+        return send(h, c);
     }
-    engine_->post(now);
+    h.stream->askedVolume.store(target);
+    if (!ask(h, Command::Op::Slide, h.stream->volumeAsked, target, 0))
+        return false;
+    // Without a device clock the notices of a slide of 0 ms go out before the call returns.
+    if (engine_->config.manualClock)
+        engine_->drain();
     return ok();
 }
 
 SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
         return 0;
-    }
     if (event != Event::End && event != Event::SlideEnd) {
         fail(Error::IllegalParam);
         return 0;
@@ -464,109 +496,111 @@ SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
         std::lock_guard<std::mutex> registryLock(engine_->registry);
         sync = engine_->nextSync++;
     }
-    std::lock_guard<std::mutex> syncLock(engine_->syncs);
-    std::lock_guard<std::mutex> lock(h.device->mix);
-    if (h.stream->syncs.size() >= Stream::kMaxSyncs) {
-        fail(Error::Memory);
+    {
+        // The mixer keeps room for kMaxSyncs; a sync still here may not have fired there yet.
+        std::lock_guard<std::mutex> syncLock(engine_->syncs);
+        const auto held = std::count_if(engine_->callbacks.begin(), engine_->callbacks.end(),
+                                        [id](const auto &c) { return c.second.stream == id; });
+        if (static_cast<std::size_t>(held) >= Stream::kMaxSyncs) {
+            fail(Error::Memory);
+            return 0;
+        }
+        engine_->callbacks[sync] = Engine::Callback{id, std::move(callback)};
+    }
+    Command c;
+    c.op = Command::Op::AddSync;
+    c.sync = sync;
+    c.event = event;
+    if (!send(h, c)) {
+        std::lock_guard<std::mutex> syncLock(engine_->syncs);
+        engine_->callbacks.erase(sync);
         return 0;
     }
-    engine_->callbacks[sync] = Engine::Callback{id, std::move(callback)};
-    h.stream->syncs.push_back(Stream::SyncEntry{sync, event});
-    ok();
     return sync;
 }
 
 bool System::removeSync(StreamId id, SyncId sync)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    std::lock_guard<std::mutex> syncLock(engine_->syncs);
-    const auto it = engine_->callbacks.find(sync);
-    if (it == engine_->callbacks.end() || it->second.stream != id)
-        return fail(Error::Handle);
-    engine_->callbacks.erase(it);
-    std::lock_guard<std::mutex> lock(h.device->mix);
-    auto &list = h.stream->syncs;
-    list.erase(std::remove_if(list.begin(), list.end(), [sync](const auto &e) { return e.id == sync; }),
-               list.end());
-    return ok();
+    if (!lookup(*engine_, id, h))
+        return false;
+    {
+        std::lock_guard<std::mutex> syncLock(engine_->syncs);
+        const auto it = engine_->callbacks.find(sync);
+        if (it == engine_->callbacks.end() || it->second.stream != id)
+            return fail(Error::Handle);
+        engine_->callbacks.erase(it);
+    }
+    Command c;
+    c.op = Command::Op::RemoveSync;
+    c.sync = sync;
+    return send(h, c);
 }
 
 FxId System::attachDamp(StreamId id)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h)) {
-        fail(Error::Handle);
+    if (!lookup(*engine_, id, h))
         return 0;
-    }
     FxId fx = 0;
     {
         std::lock_guard<std::mutex> lock(engine_->registry);
+        // One damping effect per stream: a new one takes the place of the old.
+        for (auto it = engine_->effects.begin(); it != engine_->effects.end();)
+            it = it->second.stream == id ? engine_->effects.erase(it) : std::next(it);
         fx = engine_->nextFx++;
-        engine_->effects[fx] = id;
+        engine_->effects[fx] = Engine::Effect{id, DampParams{}};
     }
-    FxId replaced = 0;
-    {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        Stream &s = *h.stream;
-        // One damping effect per stream: a new one takes the place of the old. On the air the
-        // level glides from what is heard now (an effect still on its way out included).
-        replaced = s.dampOn ? s.dampId : 0;
-        if (!s.dampOn)
-            s.damp = Damp{};
-        s.dampOn = true;
-        s.dampId = fx;
-        s.damp.setParams(DampParams{}, s.state == Stream::State::Playing);
-    }
-    if (replaced) {
-        std::lock_guard<std::mutex> lock(engine_->registry);
-        engine_->effects.erase(replaced);
-    }
-    ok();
+    Command c;
+    c.op = Command::Op::DampOn;
+    if (!send(h, c))
+        return 0;
     return fx;
 }
 
 std::optional<DampParams> System::damp(FxId fx) const
 {
-    const auto h = LockedStream::ofEffect(*engine_, fx);
-    if (!h)
+    std::lock_guard<std::mutex> lock(engine_->registry);
+    const auto it = engine_->effects.find(fx);
+    if (it == engine_->effects.end()) {
+        fail(Error::Handle);
         return std::nullopt;
+    }
     ok();
-    return h.stream->damp.params();
+    return it->second.params;
 }
 
 bool System::setDamp(FxId fx, const DampParams &params)
 {
-    const auto h = LockedStream::ofEffect(*engine_, fx);
-    if (!h)
-        return false;
-    h.stream->damp.setParams(params, h.stream->state == Stream::State::Playing);
-    return ok();
+    Engine::Handle h;
+    if (!engine_->findFx(fx, h))
+        return fail(Error::Handle);
+    {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        const auto it = engine_->effects.find(fx);
+        if (it == engine_->effects.end())
+            return fail(Error::Handle);
+        it->second.params = params;
+    }
+    Command c;
+    c.op = Command::Op::DampSet;
+    c.damp = params;
+    return send(h, c);
 }
 
 bool System::removeDamp(StreamId id)
 {
     Engine::Handle h;
-    if (!engine_->find(id, h))
-        return fail(Error::Handle);
-    FxId removed = 0;
+    if (!lookup(*engine_, id, h))
+        return false;
     {
-        std::lock_guard<std::mutex> lock(h.device->mix);
-        Stream &s = *h.stream;
-        removed = s.dampOn ? s.dampId : 0;
-        // On the air the effect glides out first; the mixer takes it off once it no longer acts.
-        if (s.dampOn && s.state == Stream::State::Playing)
-            s.damp.release();
-        else
-            s.dampOn = false;
-        s.dampId = 0;
-    }
-    if (removed) {
         std::lock_guard<std::mutex> lock(engine_->registry);
-        engine_->effects.erase(removed);
+        for (auto it = engine_->effects.begin(); it != engine_->effects.end();)
+            it = it->second.stream == id ? engine_->effects.erase(it) : std::next(it);
     }
-    return ok();
+    Command c;
+    c.op = Command::Op::DampOff;
+    return send(h, c);
 }
 
 bool System::advance(int ms)
@@ -599,14 +633,9 @@ bool System::advance(int ms)
     do {
         const int count = static_cast<int>(std::min<std::int64_t>(left, period));
         for (const auto &d : devices) {
-            std::vector<std::shared_ptr<Stream>> playing;
-            {
-                std::lock_guard<std::mutex> lock(d->mix);
-                for (const auto &s : d->streams)
-                    if (s->state == Stream::State::Playing)
-                        playing.push_back(s);
-            }
-            for (const auto &s : playing) {
+            for (const auto &s : d->streams()) {
+                if (s->status().state != Stream::State::Playing)
+                    continue;
                 std::lock_guard<std::mutex> lock(s->decodeMutex);
                 // One frame more than needed, so that the end of the file is seen with its last frame.
                 s->fillUntil(static_cast<std::uint64_t>(count) + 1);
@@ -626,7 +655,7 @@ bool System::capture(int device, bool on)
         return fail(Error::Init);
     if (!engine_->config.manualClock)
         return fail(Error::NotAvailable);
-    std::lock_guard<std::mutex> lock(d->mix);
+    std::lock_guard<std::mutex> lock(d->manual());
     d->capturing = on;
     if (!on)
         d->captured.clear();
@@ -640,7 +669,7 @@ std::vector<float> System::takeCaptured(int device)
         fail(Error::Init);
         return {};
     }
-    std::lock_guard<std::mutex> lock(d->mix);
+    std::lock_guard<std::mutex> lock(d->manual());
     ok();
     return std::exchange(d->captured, {});
 }
@@ -650,8 +679,7 @@ bool System::setOutputTap(int device, OutputTap tap)
     const auto d = engine_->device(device);
     if (!d)
         return fail(Error::Init);
-    std::lock_guard<std::mutex> lock(d->mix);
-    d->tap = std::move(tap);
+    d->setTap(std::move(tap));
     return ok();
 }
 

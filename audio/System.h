@@ -4,12 +4,13 @@
 //
 // Threads: every public call may come from any thread (in practice the GUI thread and the
 // notice thread). Streams decode ahead on a worker each; the device's audio callback mixes what
-// is ready and never waits for a decoder, allocates, or takes a lock that a caller holds for more
-// than a few field updates. Notices run on the engine's notice thread (in manual-clock mode on the
+// is ready and never waits for a decoder, allocates, or takes a lock: calls reach it as queued
+// commands and read back what it publishes, or what they asked until it has taken that in. Notices run on the engine's notice thread (in manual-clock mode on the
 // thread that calls advance() or slideVolume()).
 //
 // Positions and lengths are bytes of 44100 Hz 16-bit stereo (4 bytes a frame), whatever the
 // file's own format. Handles are never reused; 0 is "none".
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,8 @@ struct Config {
     // Tests: stands in for SDL's word on whether an output device is still there (an unplugged
     // one is gone). Called on the audio thread.
     std::function<bool(int device)> deviceGone = {};
+    // Benchmarks: told how long each period's mixing took. Called on the audio thread.
+    std::function<void(int device, std::chrono::nanoseconds took)> renderTime = {};
 };
 
 class Engine;

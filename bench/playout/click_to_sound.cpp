@@ -1,6 +1,8 @@
-// click_to_sound [FILE] [CLICKS]: milliseconds from the cart click handler to the first
+// click_to_sound [FILE] [CLICKS] [BUSY]: milliseconds from the cart click handler to the first
 // non-silent frame handed to the output device, over repeated clicks of one cart on channel 1
-// (real-time engine; run with SDL_AUDIODRIVER=dummy headless). Without FILE a 2 s sine is made.
+// (real-time engine; run with SDL_AUDIODRIVER=dummy headless), and the time the click handler
+// itself keeps the GUI thread. Without FILE a 2 s sine is made. BUSY threads spin at normal
+// priority meanwhile, as other work on a loaded machine would.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "audio/System.h"
@@ -105,8 +107,27 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.filePath(QStringLiteral("short.wav"));
     const int clicks = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int busy = argc > 3 ? std::atoi(argv[3]) : 0;
     if (argc <= 1)
         writeSine(file, 2000);
+    std::atomic<bool> stopBusy{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < busy; ++i)
+        load.emplace_back([&stopBusy] {
+            volatile std::uint64_t x = 0;
+            while (!stopBusy.load(std::memory_order_relaxed))
+                x = x + 1;
+        });
+    struct Join {
+        std::atomic<bool> &stop;
+        std::vector<std::thread> &threads;
+        ~Join()
+        {
+            stop = true;
+            for (auto &t : threads)
+                t.join();
+        }
+    } joinLoad{stopBusy, load};
 
     audio::System audio;
     Messages messages;
@@ -178,13 +199,14 @@ int main(int argc, char **argv)
     std::printf("engine alone over 50 starts: open median %.2f ms, play to sound median %.2f ms (p98 %.2f)\n",
                 openMs[25], playMs[25], playMs[49]);
 
-    std::vector<double> ms;
+    std::vector<double> ms, handlerMs;
     for (int i = 0; i < clicks; ++i) {
         guardClock.advance(300); // past the click guard
         clickAtRandomPhase();
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
         engine.bt_cart1Click(1);
+        handlerMs.push_back((clock.nsecsElapsed() - t0) / 1e6);
         if (g.stream1 == 0) {
             std::fprintf(stderr, "click %d: the cart did not start\n", i);
             return 1;
@@ -200,10 +222,17 @@ int main(int argc, char **argv)
         QThread::msleep(5);
     }
     std::sort(ms.begin(), ms.end());
-    const auto pct = [&](double p) {
-        return ms[std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5))];
+    std::sort(handlerMs.begin(), handlerMs.end());
+    const auto pct = [](const std::vector<double> &v, double p) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
     };
-    std::printf("click to sound over %zu clicks: median %.2f ms, p99 %.2f ms, min %.2f ms, max %.2f ms\n",
-                ms.size(), pct(0.5), pct(0.99), ms.front(), ms.back());
+    const double period = 512.0 / 44.1; // the engine's device period in ms
+    std::printf("busy threads %d\n", busy);
+    std::printf("click to sound over %zu clicks: median %.2f ms (%.2f periods), p99 %.2f ms (%.2f periods), "
+                "min %.2f ms, max %.2f ms\n",
+                ms.size(), pct(ms, 0.5), pct(ms, 0.5) / period, pct(ms, 0.99), pct(ms, 0.99) / period, ms.front(),
+                ms.back());
+    std::printf("GUI thread per click: median %.3f ms, p99 %.3f ms, max %.3f ms\n", pct(handlerMs, 0.5),
+                pct(handlerMs, 0.99), handlerMs.back());
     return 0;
 }

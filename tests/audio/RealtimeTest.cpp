@@ -226,3 +226,39 @@ TEST(AudioRealtime, StartingSoundLeavesTheTerminationSignalsAlone)
         EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
     }
 }
+
+// The device takes calls in at its next period. Until then every read answers with what was
+// asked: a start polled at once is playing, a new volume and position are there.
+TEST(AudioRealtime, ReadsAnswerWithWhatWasAskedBeforeTheDeviceTakesItIn)
+{
+    zvtest::TempDir dir;
+    System sys{Config{.periodFrames = 44100}}; // a period of a second: the calls come well inside one
+    ASSERT_TRUE(sys.init(0));
+    std::atomic<int> periods{0};
+    ASSERT_TRUE(sys.setOutputTap(0, [&](const float *, int) { periods.fetch_add(1); }));
+    const StreamId s = sys.open(0, writeWav(dir.file("a.wav"), 10 * 44100, sine(440, 0.5)).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    const int from = periods.load();
+    ASSERT_TRUE(sys.setPosition(s, 44100 * 4));
+    EXPECT_EQ(sys.position(s), 44100 * 4);
+    ASSERT_TRUE(sys.play(s));
+    EXPECT_EQ(sys.activity(s), Activity::Playing);
+    ASSERT_TRUE(sys.setVolume(s, 0.25f));
+    EXPECT_EQ(sys.volume(s), 0.25f);
+    ASSERT_TRUE(sys.slideVolume(s, 0.75f, 0));
+    EXPECT_EQ(sys.volume(s), 0.75f);
+    const bool inOnePeriod = periods.load() == from;
+
+    // Taken in: the device's own figures agree.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return periods.load() >= from + 2; }, 10000));
+    EXPECT_EQ(sys.activity(s), Activity::Playing);
+    EXPECT_EQ(sys.volume(s), 0.75f);
+    EXPECT_GT(sys.position(s), 44100 * 4);
+    ASSERT_TRUE(sys.stop(s));
+    EXPECT_EQ(sys.activity(s), Activity::Stopped);
+    const auto at = sys.position(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return periods.load() >= from + 4; }, 10000));
+    EXPECT_EQ(sys.activity(s), Activity::Stopped);
+    EXPECT_EQ(sys.position(s), at);
+    EXPECT_TRUE(inOnePeriod) << "a period passed during the calls; the first reads may have seen the device";
+}
