@@ -55,7 +55,8 @@ constexpr int kDesignLeftWidth = 736;  // B_Panel_Esquerdo in the window's desig
 }
 
 TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock, QWidget *parent)
-    : QWidget(parent), g_(g), messages_(messages), clock_(clock), log_(clock, messages)
+    : QWidget(parent), g_(g), messages_(messages), clock_(clock),
+      log_(clock, messages, platform::SaveSystem::real(), playout::PlayLogWriter::Mode::Thread)
 {
     setWindowTitle(QStringLiteral("Zorvant2 "));
     setObjectName(QStringLiteral("MainForm"));  // language files address the window by this name

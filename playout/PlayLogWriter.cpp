@@ -75,9 +75,79 @@ bool appendWhole(const QString &path, const QByteArray &bytes, platform::SaveSys
 } // namespace
 
 PlayLogWriter::PlayLogWriter(const platform::Clock &clock, platform::MessageService &messages,
-                             platform::SaveSystem &sys)
+                             platform::SaveSystem &sys, Mode mode)
     : clock_(clock), messages_(messages), sys_(sys)
 {
+    if (mode == Mode::Thread)
+        thread_ = std::thread([this] { writerLoop(); });
+}
+
+PlayLogWriter::~PlayLogWriter()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void PlayLogWriter::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+        if (queue_.empty())
+            return; // quit, with every line written
+        Line line = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        const bool ok = writeLine(line.path, line.text);
+        lock.lock();
+        writing_ = false;
+        line.ok = ok;
+        line.text.clear();
+        written_.push_back(std::move(line));
+        if (written_.size() == 1)
+            QMetaObject::invokeMethod(&home_, [this] { settleWritten(); }, Qt::QueuedConnection);
+        if (queue_.empty())
+            idle_.notify_all();
+    }
+}
+
+void PlayLogWriter::flush()
+{
+    if (thread_.joinable()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    }
+    settleWritten();
+}
+
+void PlayLogWriter::settleWritten()
+{
+    std::vector<Line> written;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        written.swap(written_);
+    }
+    for (const Line &line : written)
+        settle(line);
+}
+
+void PlayLogWriter::settle(const Line &line)
+{
+    const QString key = platform::addslash(platform::toNativeSeparators(line.folder));
+    if (line.ok) {
+        // Told again when the folder fails anew after it worked: a lost line is never silent.
+        reported_.remove(key);
+    } else if (!reported_.contains(key)) {
+        reported_.insert(key);
+        messages_.message(QStringLiteral("Cannot write to log file : ") + line.path);
+    }
 }
 
 QString PlayLogWriter::dayFile(const QString &folder, const QDateTime &now)
@@ -90,7 +160,21 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
 {
     const QString path = dayFile(folder, clock_.now());
     const QString line = s + QStringLiteral("\r\n");
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(Line{folder, path, line});
+        }
+        wake_.notify_one();
+        return true;
+    }
+    Line written{folder, path, QString(), writeLine(path, line)};
+    settle(written);
+    return written.ok;
+}
 
+bool PlayLogWriter::writeLine(const QString &path, const QString &line)
+{
     // The file stays in one encoding: Windows-1252 while every line fits, UTF-8 with a BOM from
     // the first line that does not (the file is then converted once, atomically); a file that
     // is already UTF-8, with a BOM or without, or UTF-16, gets its lines in that encoding.
@@ -127,17 +211,7 @@ bool PlayLogWriter::grava_log(const QString &folder, const QString &s)
                     .ok;
         }
     }
-    if (!ok) {
-        const QString key = platform::addslash(platform::toNativeSeparators(folder));
-        if (!reported_.contains(key)) {
-            reported_.insert(key);
-            messages_.message(QStringLiteral("Cannot write to log file : ") + path);
-        }
-        return false;
-    }
-    // Told again when the folder fails anew after it worked: a lost line is never silent.
-    reported_.remove(platform::addslash(platform::toNativeSeparators(folder)));
-    return true;
+    return ok;
 }
 
 } // namespace playout

@@ -68,7 +68,14 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     EXPECT_FALSE(player.isOpen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::None; }, 2000));
     EXPECT_NE(f.pageView().ncartColor(1), platform::clRed);
-    const QString log = QString::fromLatin1(
-        zvtest::readFile(playout::PlayLogWriter::dayFile(g.pasta_logs, QDateTime::currentDateTime())));
-    EXPECT_TRUE(log.contains("CH1v - ") && log.contains("clip.mp4")) << log.toStdString();
+    // Written by the log's own thread.
+    const QString day = playout::PlayLogWriter::dayFile(g.pasta_logs, QDateTime::currentDateTime());
+    QString log;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            log = QFile::exists(day) ? QString::fromLatin1(zvtest::readFile(day)) : QString();
+            return log.contains("CH1v - ") && log.contains("clip.mp4");
+        },
+        5000))
+        << log.toStdString();
 }

@@ -237,6 +237,8 @@ TEST_F(MainFormTest, AnsweringNoKeepsTheWindowAndTheFileUntouched)
     EXPECT_EQ(msgs.shown[0].text, "Quit now?");
     EXPECT_EQ(msgs.shown[0].buttons, platform::MsgButtons::YesNo);
     EXPECT_EQ(zvtest::readFile(iniPath()), before);
+    // The log's own thread writes the start line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logExists() && logText().contains("=== START"); }, 5000));
     EXPECT_FALSE(logText().contains("=== END"));
 }
 

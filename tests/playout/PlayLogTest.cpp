@@ -263,3 +263,50 @@ TEST_F(PlayLogTest, LeadingByteOrderMarkOfALineIsKept)
               first + "\r\n" + QChar(0xFEFF) + "second\r\n");
     EXPECT_EQ(playlog::readDay(dir.path(), QDate(2024, 3, 15)).text, first + "\r\n" + QChar(0xFEFF) + "second\r\n");
 }
+
+// The writer thread: lines in their order and whole. On a disk that fills up after the first
+// half, the rest are lost whole and the folder is reported once; lines still queued when the
+// writer goes are written first.
+TEST_F(PlayLogTest, WriterThreadKeepsOrderAndWholeLinesUpToAFullDisk)
+{
+    zvtest::TempDir dir;
+    platform::ManualClock clock;
+    const QString file = dir.file("03152024.txt");
+    QStringList lines;
+    QList<qint64> ends; // file size after each line
+    qint64 size = 0;
+    for (int i = 0; i < 40; ++i) {
+        lines << QStringLiteral("%1 - [CH1] - song").arg(i, 3, 10, QLatin1Char('0')) + QString(i % 7 * 10, 'x');
+        size += lines.back().size() + 2;
+        ends << size;
+    }
+    struct Case {
+        const char *name;
+        qint64 limit;
+        int kept;
+        bool flush;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"room for all, no flush before the writer goes", 1 << 20, 40, false, ""},
+        {"full inside line 21", ends[19] + 5, 20, true, "Cannot write to log file : " + file},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        const QString shown = zvtest::runWithFileSizeLimit(c.limit, [&] {
+            RecordingMessages messages;
+            {
+                PlayLogWriter log(clock, messages, platform::SaveSystem::real(), PlayLogWriter::Mode::Thread);
+                for (const QString &line : lines)
+                    if (!log.grava_log(dir.path(), line))
+                        return QStringLiteral("refused");
+                if (c.flush)
+                    log.flush();
+            }
+            return messages.texts().join("|");
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QString::fromLatin1(zvtest::readFile(file)), lines.mid(0, c.kept).join("\r\n") + "\r\n");
+    }
+}
