@@ -1,5 +1,6 @@
 #include "TagFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/SafeOpen.h"
 
 #include <QFile>
@@ -153,7 +154,7 @@ bool userMayWrite(const QByteArray &path)
     struct stat st;
     if (::stat(path.constData(), &st) != 0)
         return false;
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0) {
+    if (!S_ISREG(st.st_mode) || !platform::mayWrite(path, st.st_mode)) {
         errno = EACCES;
         return false;
     }

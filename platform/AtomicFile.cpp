@@ -60,7 +60,7 @@ WriteResult notWritable(const QString &path)
 // a file without any write bit is refused by its mode.
 bool writable(const QByteArray &name, const struct stat &st)
 {
-    return ::access(name.constData(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+    return mayWrite(name, st.st_mode);
 }
 
 // "dir/" and the prefix of every temporary name a save of target uses: ".<name>.tmp-".
@@ -244,6 +244,11 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSy
         ::close(dfd);
     }
     return {true, {}};
+}
+
+bool mayWrite(const QByteArray &name, unsigned mode)
+{
+    return ::access(name.constData(), W_OK) == 0 && (mode & 0222) != 0;
 }
 
 } // namespace platform

@@ -46,6 +46,8 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes,
 // Whether the user may write the existing file at path (a missing one: yes), root included: a
 // file without any write bit is refused. Writers that change a file in place (tags) ask first.
 WriteResult checkWritable(const QString &path);
+// The rule itself, for an existing file whose mode is known: write access and a write bit.
+bool mayWrite(const QByteArray &name, unsigned mode);
 
 // A file under the save helper's temporary name beside target, for writers that must hand a
 // library a path: locked while this lives, removed with it; if the program is killed, the next
