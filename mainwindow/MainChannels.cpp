@@ -74,7 +74,7 @@ public:
     }
     void refreshFinishTimes(int cart, qint64 elapsedMs) override
     {
-        pc_.mostra_timefinished(cart, elapsedMs);
+        pc_.showFinishTimes(cart, elapsedMs);
     }
 
 private:
@@ -237,7 +237,7 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
 
 MainChannels::~MainChannels()
 {
-    para_audio();
+    stopAudio();
 }
 
 bool MainChannels::eventFilter(QObject *watched, QEvent *event)
@@ -301,7 +301,7 @@ void MainChannels::setJingleMarker(std::function<void(bool on)> mark)
     surface_->markJingles_ = std::move(mark);
 }
 
-void MainChannels::para_audio()
+void MainChannels::stopAudio()
 {
     // Nothing may tick or sound while the window takes itself apart; what was on air is logged
     // as ending now.

@@ -55,7 +55,7 @@ public:
     CartPicks &picks() { return *picks_; }
     ChannelStripWidgets &strip(int k) { return k == 2 ? *strip2_ : *strip1_; }
     // Shutdown: the monitors stop and both channels' streams are freed.
-    void para_audio();
+    void stopAudio();
     // Where the pre-listen mode sends a file (the cue window's entry); until set it does nothing.
     void setPrelisten(std::function<void(const QString &path)> prelisten);
     // What marks the jingle buttons in the pick modes (marca_jingles).

@@ -8,7 +8,7 @@
 namespace mainwindow
 {
 
-void MainConfigHost::mostra_infinito(bool visible)
+void MainConfigHost::showInfinity(bool visible)
 {
     form_.ui().img_infinito->setVisible(visible);
 }
@@ -26,7 +26,7 @@ void MainConfigHost::grava_log(const QString &line)
 
 // The clock area sets the LED clock and both AM/PM labels from cfg_clock_fmt, which the dialog
 // has just set.
-void MainConfigHost::formato_relogio(bool)
+void MainConfigHost::setClockFormat(bool)
 {
     form_.clockArea().applyClockFormat();
 }
@@ -41,7 +41,7 @@ void MainConfigHost::bt_mudacorfonte()
     form_.channels().picks().bt_mudacorfonte();
 }
 
-void MainConfigHost::aplica_linguagem()
+void MainConfigHost::applyLanguage()
 {
     const QString file = form_.global().cfg_language;
     form_.LoadLanguage(&form_, file);
@@ -51,9 +51,9 @@ void MainConfigHost::aplica_linguagem()
         form_.LoadLanguage(form_.windows().fm_msg, file);
 }
 
-void MainConfigHost::aplica_agc()
+void MainConfigHost::applyAgc()
 {
-    form_.channels().engine().aplica_agc();
+    form_.channels().engine().applyAgc();
 }
 
 } // namespace mainwindow

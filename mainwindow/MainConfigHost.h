@@ -12,14 +12,14 @@ class MainConfigHost final : public windows::ConfigHost
 public:
     explicit MainConfigHost(TMainForm &form) : form_(form) {}
 
-    void mostra_infinito(bool visible) override;
+    void showInfinity(bool visible) override;
     void habilita_log(bool on) override;
     void grava_log(const QString &line) override;
-    void formato_relogio(bool h24) override;
+    void setClockFormat(bool h24) override;
     void bt_mudacorfundo() override;
     void bt_mudacorfonte() override;
-    void aplica_linguagem() override;
-    void aplica_agc() override;
+    void applyLanguage() override;
+    void applyAgc() override;
 
 private:
     TMainForm &form_;

@@ -22,9 +22,9 @@ MainKeys::MainKeys(const Pgglobal &g, pages::PageView &view, MainChannels &chann
 {
 }
 
-MainKeys::~MainKeys() { remove_KBHook(); }
+MainKeys::~MainKeys() { removeKeyHook(); }
 
-void MainKeys::instala_KBHook()
+void MainKeys::installKeyHook()
 {
     if (!installed_ && qApp) {
         qApp->installEventFilter(this);
@@ -32,7 +32,7 @@ void MainKeys::instala_KBHook()
     }
 }
 
-void MainKeys::remove_KBHook()
+void MainKeys::removeKeyHook()
 {
     if (installed_ && qApp)
         qApp->removeEventFilter(this);

@@ -34,8 +34,8 @@ public:
              QObject *parent = nullptr);
     ~MainKeys() override;
 
-    void instala_KBHook();
-    void remove_KBHook();
+    void installKeyHook();
+    void removeKeyHook();
 
     // mouse_no_controle: the pointer onto the control (where the window system lets us) and the
     // focus to it, as hovering a cart does.

@@ -353,7 +353,7 @@ void TMainForm::FormShow()
     browser_->dir_old = g_.pasta_atual;
     runStep("changedir", [this] { changedir(g_.pasta_atual); });
 
-    g_.pri_vez = settings::readPriVez(platform::IniFile(settings::settingsPath(g_)));
+    g_.pri_vez = settings::readFirstRun(platform::IniFile(settings::settingsPath(g_)));
     // The first run needs the settings dialog; until it exists the start goes on with the defaults.
     if (g_.pri_vez && windows_.FM_config) {
         windows_.FM_config->exec();
@@ -373,7 +373,7 @@ void TMainForm::FormShow()
             bt_change_clockClick();
     });
     runStep("config_serial", [this] { config_serial(); });
-    runStep("KBHook", [this] { instala_KBHook(); });
+    runStep("KBHook", [this] { installKeyHook(); });
     setWindowTitle(kCaption);
     if (g_.rec_log) {
         if (windows_.fm_log)
@@ -434,14 +434,14 @@ void TMainForm::FormDestroy()
     // Nothing may tick into state that is being taken down, nor while a message box is open.
     for (QTimer *t : findChildren<QTimer *>())
         t->stop();
-    para_audio();
+    stopAudio();
     SaveSettings();
-    remove_KBHook();
-    fecha_serial();
+    removeKeyHook();
+    closeSerial();
     aceita_dropfiles(false);
     if (g_.rec_log)
         grava_log(playout::playlog::endLine(clock_.now()));
-    libera_devices();
+    freeDevices();
 }
 
 // ---- top bar ----
@@ -816,33 +816,33 @@ void TMainForm::LoadLanguage(QWidget *window, const QString &file)
                             .arg(file, platform::openStatusText(status)));
     }
 }
-void TMainForm::instala_KBHook()
+void TMainForm::installKeyHook()
 {
     if (!keys_ && pageView_ && channels_)
         keys_ = std::make_unique<mainwindow::MainKeys>(g_, *pageView_, *channels_, this);
     if (keys_)
-        keys_->instala_KBHook();
+        keys_->installKeyHook();
 }
-void TMainForm::remove_KBHook()
+void TMainForm::removeKeyHook()
 {
     if (keys_)
-        keys_->remove_KBHook();
+        keys_->removeKeyHook();
 }
-void TMainForm::fecha_serial()
+void TMainForm::closeSerial()
 {
     if (serial_)
-        serial_->fecha_serial();
+        serial_->closeSerial();
 }
-void TMainForm::para_audio()
+void TMainForm::stopAudio()
 {
     if (jingles_)
-        jingles_->player().para_audio();
+        jingles_->player().stopAudio();
     if (timeAnnouncement_)
         timeAnnouncement_->stop();
     if (channels_)
-        channels_->para_audio();
+        channels_->stopAudio();
 }
-void TMainForm::libera_devices()
+void TMainForm::freeDevices()
 {
     // The video's sound is a stream of the engine that goes below.
     if (windows_.form_video)

@@ -133,11 +133,11 @@ public:
     void config_data();
     void config_serial();
     void LoadLanguage(QWidget *window, const QString &file);
-    void instala_KBHook();
-    void remove_KBHook();
-    void fecha_serial();
-    void para_audio();
-    void libera_devices();
+    void installKeyHook();
+    void removeKeyHook();
+    void closeSerial();
+    void stopAudio();
+    void freeDevices();
 
     // Fields of the size rules.
     double altura = 0;

@@ -463,7 +463,7 @@ void PageController::atualiza_total()
     if (autoOn) {
         if (canal(1).cart != 0 || canal(2).cart != 0)
             return;  // the channel monitors keep the column while a channel holds a cart
-        mostra_timefinished(procura_primeiro_cheio(), 0);
+        showFinishTimes(procura_primeiro_cheio(), 0);
         return;
     }
     const PageTable &t = currentTable();
@@ -481,7 +481,7 @@ void PageController::atualiza_total()
     view_.setTotal(ms_to_hhmmss(tempo_total_));
 }
 
-void PageController::mostra_timefinished(int cart, qint64 elapsed)
+void PageController::showFinishTimes(int cart, qint64 elapsed)
 {
     const double before = tempo_total_;
     calcula_timefinished(cart, elapsed);
@@ -493,7 +493,7 @@ void PageController::autoSwitched(bool on, bool bothFree)
 {
     if (on) {
         if (bothFree)
-            mostra_timefinished(procura_primeiro_cheio(), 0);
+            showFinishTimes(procura_primeiro_cheio(), 0);
         return;
     }
     // Counted afresh: the total kept may be another page's, from before a page switch that

@@ -73,7 +73,7 @@ public:
     void calcula_timefinished(int cart, qint64 elapsed);
     // Finish times from `cart` on, with the sequence's total on the total label; the page total
     // the label shows again when AUTO goes off is kept.
-    void mostra_timefinished(int cart, qint64 elapsed);
+    void showFinishTimes(int cart, qint64 elapsed);
     // AUTO switched (the query already tells the new state): on with both channels free, the
     // column from the first cart; off, the total of the page on screen and no column.
     void autoSwitched(bool on, bool bothFree);

@@ -232,7 +232,7 @@ ChannelEngine::StreamSlot ChannelEngine::streamSlot(int idx_canal)
     }
 }
 
-void ChannelEngine::poe_agc(audio::StreamId s)
+void ChannelEngine::attachAgc(audio::StreamId s)
 {
     fxACGhandle_ = audio_.attachDamp(s);
     if (fxACGhandle_ != 0) {
@@ -246,13 +246,13 @@ void ChannelEngine::poe_agc(audio::StreamId s)
     }
 }
 
-void ChannelEngine::aplica_agc()
+void ChannelEngine::applyAgc()
 {
     for (const HSTREAM s : {g_.stream1, g_.stream2}) {
         if (s == 0)
             continue;
         if (g_.cfg_agc)
-            poe_agc(s);
+            attachAgc(s);
         else
             audio_.removeDamp(s);
     }
@@ -283,7 +283,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         return 0;
     }
     if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
-        poe_agc(s);
+        attachAgc(s);
     const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
     if (idx_canal == 1 || idx_canal == 2) {
         Channel &c = ch(idx_canal);

@@ -66,7 +66,7 @@ public:
     HSTREAM AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan);
     // The AGC switch and its parameters as they stand now, given to the streams already open
     // on channels 1 and 2 (the settings change them while a cart plays).
-    void aplica_agc();
+    void applyAgc();
     QString AudioPlay(int k);
     QString AudioPlay1() { return AudioPlay(1); }
     QString AudioPlay2() { return AudioPlay(2); }
@@ -233,7 +233,7 @@ private:
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
     int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it
-    void poe_agc(audio::StreamId s); // the damping effect with the AGC parameters
+    void attachAgc(audio::StreamId s); // the damping effect with the AGC parameters
 };
 
 } // namespace playout

@@ -34,7 +34,7 @@ JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage
 JinglePlayer::~JinglePlayer()
 {
     engine_.hooks.startJingleTimer = nullptr;
-    para_audio();
+    stopAudio();
 }
 
 void JinglePlayer::setRealTimer(bool on)
@@ -246,7 +246,7 @@ void JinglePlayer::marca_jingles(bool ativo)
     }
 }
 
-void JinglePlayer::para_audio()
+void JinglePlayer::stopAudio()
 {
     enableTimer(false);
     engine_.channel3().fimplay3->watched.store(0);

@@ -79,7 +79,7 @@ public:
     // The pick highlight of the jingle borders, all but the playing jingle's.
     void marca_jingles(bool ativo);
     // Shutdown: the monitor stops and the jingle's stream is freed.
-    void para_audio();
+    void stopAudio();
 
     bool playing() const; // channel 3 is in the playing state
 

@@ -103,7 +103,7 @@ void SerialLamp::config_serial(bool on, const QString &port)
     poll();
 }
 
-void SerialLamp::fecha_serial()
+void SerialLamp::closeSerial()
 {
     ctsTimer_.stop();
     if (line_.isOpen())

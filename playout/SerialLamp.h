@@ -44,7 +44,7 @@ public:
     // Applies the option: opens a closed port when on, closes an open one when off.
     void config_serial(bool on, const QString &port);
     // Window end: the port closes.
-    void fecha_serial();
+    void closeSerial();
     // One look at the line (the timer's tick while the port is open).
     void poll();
 

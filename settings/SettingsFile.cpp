@@ -160,7 +160,7 @@ QString cartKeyModeText(CartKeyMode mode)
     return QStringLiteral("0");
 }
 
-bool readPriVez(const platform::IniFile &ini)
+bool readFirstRun(const platform::IniFile &ini)
 {
     return ini.readString(kConfig, QStringLiteral("pri_vez"), QStringLiteral("1")) == QLatin1String("1");
 }

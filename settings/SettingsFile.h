@@ -48,7 +48,7 @@ CartKeyMode cartKeyModeFromText(const QString &t);
 QString cartKeyModeText(CartKeyMode mode);
 
 // Config pri_vez as the file holds it now (the main window reads it again when first shown).
-bool readPriVez(const platform::IniFile &ini);
+bool readFirstRun(const platform::IniFile &ini);
 
 // The settings file's path inside the data folder.
 QString settingsPath(const Pgglobal &g);

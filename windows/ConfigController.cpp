@@ -34,7 +34,7 @@ std::optional<int> tempo(const QString &text)
 }
 
 // Makes a folder with any missing parents; true when it is there and the user may write in it.
-bool criaPasta(const QString &folder)
+bool makeFolder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return false;
@@ -57,7 +57,7 @@ bool keepFolder(const QString &folder)
 
 } // namespace
 
-QList<DeviceItem> listaDevices(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored)
+QList<DeviceItem> deviceList(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored)
 {
     QList<DeviceItem> items;
     for (int d = 0;; ++d) {
@@ -114,11 +114,11 @@ ConfigForm ConfigController::FormShow() const
 std::array<QList<DeviceItem>, 4> ConfigController::listas() const
 {
     const auto info = [this](int d) { return audio_.deviceInfo(d); };
-    return {listaDevices(info, g_.dev_canal1), listaDevices(info, g_.dev_canal2),
-            listaDevices(info, g_.dev_canal3), listaDevices(info, g_.dev_cue)};
+    return {deviceList(info, g_.dev_canal1), deviceList(info, g_.dev_canal2),
+            deviceList(info, g_.dev_canal3), deviceList(info, g_.dev_cue)};
 }
 
-QString ConfigController::linhaLog(bool enabled) const
+QString ConfigController::logSwitchLine(bool enabled) const
 {
     return pages::TimeToStr(clock_.now()) +
            (enabled ? QStringLiteral(" - log enabled!") : QStringLiteral(" - log disabled!"));
@@ -132,7 +132,7 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
                                              {"fade-in time", "timefadein"},
                                              {"fade-out time", "timefadeout"},
                                              {"fade time for the microphone", "timefademic"}};
-    int tempos[4] = {};
+    int mixFadeTimes[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto t = tempo(textos[i]);
         if (!t) {
@@ -140,7 +140,7 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
                                 .arg(textos[i], QLatin1String(campos[i][0]), QLatin1String(campos[i][1])));
             return false;
         }
-        tempos[i] = *t;
+        mixFadeTimes[i] = *t;
     }
 
     // A line break would end the key in the settings file and start another.
@@ -175,7 +175,7 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     // Folders: each must be there and writable, or page files cannot be saved, time carts stay
     // silent and the log is lost.
     for (const QString &folder : {pasta_scripts, pasta_time, f.log ? pasta_logs : QString()})
-        if (!folder.isEmpty() && !criaPasta(folder)) {
+        if (!folder.isEmpty() && !makeFolder(folder)) {
             messages_.error(QStringLiteral("Unable to create the folder %1, or it cannot be written").arg(folder));
             return false;
         }
@@ -201,10 +201,10 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
         {config, QStringLiteral("Serial"), settings::flagText(f.serial)},
         {config, QStringLiteral("stopblank"), settings::flagText(f.stopblank)},
         {config, QStringLiteral("use_tag"), settings::flagText(f.tag)},
-        {config, QStringLiteral("time_mix"), num(tempos[0])},
-        {config, QStringLiteral("timefadein"), num(tempos[1])},
-        {config, QStringLiteral("timefadeout"), num(tempos[2])},
-        {config, QStringLiteral("timefademic"), num(tempos[3])},
+        {config, QStringLiteral("time_mix"), num(mixFadeTimes[0])},
+        {config, QStringLiteral("timefadein"), num(mixFadeTimes[1])},
+        {config, QStringLiteral("timefadeout"), num(mixFadeTimes[2])},
+        {config, QStringLiteral("timefademic"), num(mixFadeTimes[3])},
         {QStringLiteral("Color"), QStringLiteral("color_cart"), platform::colorToText(g_.color_cart)},
         {QStringLiteral("Color"), QStringLiteral("color_font"), platform::colorToText(g_.color_font)},
         {files, QStringLiteral("scripts"), pasta_scripts},
@@ -244,42 +244,42 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     g_.cfg_letras = letras;
     g_.cfg_serial = f.serial;
     g_.cfg_stopblank = f.stopblank;
-    host_.mostra_infinito(!f.stopblank);
+    host_.showInfinity(!f.stopblank);
     g_.cfg_use_tag = f.tag;
-    g_.time_mix = tempos[0];
-    g_.timefadein = tempos[1];
-    g_.timefadeout = tempos[2];
-    g_.fademic = tempos[3];
+    g_.time_mix = mixFadeTimes[0];
+    g_.timefadein = mixFadeTimes[1];
+    g_.timefadeout = mixFadeTimes[2];
+    g_.fademic = mixFadeTimes[3];
     g_.pasta_scripts = pasta_scripts;
     g_.ultima_pasta_rot = pasta_scripts;
     g_.pasta_time = pasta_time;
     if (f.log) {
         g_.pasta_logs = pasta_logs;
         if (!g_.rec_log)
-            host_.grava_log(linhaLog(true)); // into the new folder, before the log is on
+            host_.grava_log(logSwitchLine(true)); // into the new folder, before the log is on
         g_.rec_log = true;
         host_.habilita_log(true);
     } else {
         if (g_.rec_log)
-            host_.grava_log(linhaLog(false));
+            host_.grava_log(logSwitchLine(false));
         g_.rec_log = false;
         host_.habilita_log(false);
     }
     g_.cfg_clock_fmt = f.clock24;
-    host_.formato_relogio(f.clock24);
+    host_.setClockFormat(f.clock24);
     g_.agc_gain = agc.agc_gain;
     g_.agc_target = agc.agc_target;
     g_.agc_quiet = agc.agc_quiet;
     g_.agc_rate = agc.agc_rate;
     g_.agc_delay = agc.agc_delay;
-    host_.aplica_agc();
+    host_.applyAgc();
     return true;
 }
 
 void ConfigController::ck_agcClick(bool checked)
 {
     g_.cfg_agc = checked;
-    host_.aplica_agc();
+    host_.applyAgc();
 }
 
 void ConfigController::corfonte(platform::TColor chosen)
@@ -302,7 +302,7 @@ void ConfigController::corfundo(platform::TColor chosen)
 void ConfigController::linguagem(const QString &file)
 {
     g_.cfg_language = file;
-    host_.aplica_linguagem();
+    host_.applyLanguage();
 }
 
 } // namespace windows

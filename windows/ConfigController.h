@@ -27,14 +27,14 @@ class ConfigHost
 {
 public:
     virtual ~ConfigHost() = default;
-    virtual void mostra_infinito(bool visible) = 0;  // img_infinito
+    virtual void showInfinity(bool visible) = 0;  // img_infinito
     virtual void habilita_log(bool on) = 0;          // bt_log
     virtual void grava_log(const QString &line) = 0; // into the play log of pasta_logs
-    virtual void formato_relogio(bool h24) = 0;      // LED clock format and both AM/PM labels
+    virtual void setClockFormat(bool h24) = 0;      // LED clock format and both AM/PM labels
     virtual void bt_mudacorfundo() = 0;              // color_cart onto the carts
     virtual void bt_mudacorfonte() = 0;              // color_font onto the carts
-    virtual void aplica_linguagem() = 0;             // cfg_language: main window, dialog, fm_msg
-    virtual void aplica_agc() = 0;                   // cfg_agc and agc_* onto the open streams
+    virtual void applyLanguage() = 0;             // cfg_language: main window, dialog, fm_msg
+    virtual void applyAgc() = 0;                   // cfg_agc and agc_* onto the open streams
 };
 
 // One entry of a device list: the device it stands for and its text.
@@ -46,7 +46,7 @@ struct DeviceItem {
 // The entries of a device list: device 0, 1, 2... as `info` reports them until it reports no
 // more, "-disabled" appended to a disabled one. A stored device that is not among them (removed
 // since) gets its own entry "n (not present)", so it stays chosen until the operator picks another.
-QList<DeviceItem> listaDevices(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored);
+QList<DeviceItem> deviceList(const std::function<std::optional<audio::DeviceInfo>(int)> &info, int stored);
 
 // What the dialog's controls hold.
 struct ConfigForm {
@@ -90,7 +90,7 @@ public:
     void linguagem(const QString &file);    // Language > Load chose a file
 
     // The line written to the play log when it is switched on or off.
-    QString linhaLog(bool enabled) const;
+    QString logSwitchLine(bool enabled) const;
 
 private:
     Pgglobal &g_;

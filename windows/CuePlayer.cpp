@@ -49,7 +49,7 @@ CuePlayer::CuePlayer(Pgglobal &g, CueHost &host, CueView &view, platform::Messag
     connect(&Timer_cue, &QTimer::timeout, this, &CuePlayer::Timer_cueTimer);
     connect(&relay_, &audio::NoticeRelay::notice, this, [this](quint32 stream, quint32, int event) {
         if (event == static_cast<int>(audio::Event::End))
-            fim_cue(stream);
+            cueEnded(stream);
     });
 }
 
@@ -225,7 +225,7 @@ void CuePlayer::Timer_cueTimer()
     enableTimer(true);
 }
 
-void CuePlayer::fim_cue(HSTREAM s)
+void CuePlayer::cueEnded(HSTREAM s)
 {
     if (!showing_ || s == 0 || s != g_.stream_cue)
         return;    // a notice that was on its way while the stream was freed or replaced

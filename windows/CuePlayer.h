@@ -93,7 +93,7 @@ public:
     void Timer_cueTimer();
     // The end notice of stream s, on the GUI thread; one for a stream that is no longer the cue's,
     // or reaching a closed window, does nothing.
-    void fim_cue(HSTREAM s);
+    void cueEnded(HSTREAM s);
 
     bool loop_cue = false;
     // The end notice the stream holds, 0 while none is set (it fires once).

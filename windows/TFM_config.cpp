@@ -66,7 +66,7 @@ TFM_config::TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host,
     escolhas_.pasta = [this](const QString &start) {
         return QFileDialog::getExistingDirectory(this, QString(), start);
     };
-    escolhas_.arquivoLinguagem = [this](const QString &folder) {
+    escolhas_.chooseLanguageFile = [this](const QString &folder) {
         return QFileDialog::getOpenFileName(this, QString(), folder,
                                             QStringLiteral("Language Files (*.lng)"));
     };
@@ -278,7 +278,7 @@ QComboBox *TFM_config::lista(int i) const
     return l[i];
 }
 
-QString TFM_config::inicioPasta(const QString &text)
+QString TFM_config::startFolder(const QString &text)
 {
     const QString t = text.trimmed();
     if (!t.isEmpty() && QFileInfo(t).isDir())
@@ -328,7 +328,7 @@ void TFM_config::FormShow()
     ed_pastascripts->setText(f.pastascripts);
     ed_pasta_time->setText(f.pasta_time);
     ck_clock->setChecked(f.clock24);
-    mostraCores();
+    showColours();
     if (g_.pri_vez) {
         raise();
         activateWindow();
@@ -342,7 +342,7 @@ void TFM_config::FormActivate()
         janLanguage1->LoadLanguage(fm_msg_, g_.cfg_language);
 }
 
-void TFM_config::mostraCores()
+void TFM_config::showColours()
 {
     gr_font->setColor1_Start(g_.color_cart);
     gr_font->setColor4_End(g_.color_cart);
@@ -391,7 +391,7 @@ void TFM_config::bt_corfonteClick()
 {
     if (const auto c = escolhas_.cor(g_.color_font)) {
         controller_.corfonte(*c);
-        mostraCores();
+        showColours();
     }
 }
 
@@ -399,27 +399,27 @@ void TFM_config::bt_corfundoClick()
 {
     if (const auto c = escolhas_.cor(g_.color_cart)) {
         controller_.corfundo(*c);
-        mostraCores();
+        showColours();
     }
 }
 
 void TFM_config::bt_local_logClick()
 {
-    const QString d = escolhas_.pasta(inicioPasta(Ed_pastalogs->text()));
+    const QString d = escolhas_.pasta(startFolder(Ed_pastalogs->text()));
     if (!d.isEmpty())
         Ed_pastalogs->setText(d);
 }
 
 void TFM_config::bt_local_scriptsClick()
 {
-    const QString d = escolhas_.pasta(inicioPasta(ed_pastascripts->text()));
+    const QString d = escolhas_.pasta(startFolder(ed_pastascripts->text()));
     if (!d.isEmpty())
         ed_pastascripts->setText(d);
 }
 
 void TFM_config::bt_pasta_timeClick()
 {
-    const QString d = escolhas_.pasta(inicioPasta(ed_pasta_time->text()));
+    const QString d = escolhas_.pasta(startFolder(ed_pasta_time->text()));
     if (!d.isEmpty())
         ed_pasta_time->setText(d);
 }
@@ -443,7 +443,7 @@ void TFM_config::ck_agcClick()
 
 void TFM_config::Linguagem1Click()
 {
-    const QString file = escolhas_.arquivoLinguagem(g_.pasta_exe);
+    const QString file = escolhas_.chooseLanguageFile(g_.pasta_exe);
     if (!file.isEmpty())
         controller_.linguagem(file);
 }

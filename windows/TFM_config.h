@@ -38,7 +38,7 @@ public:
     struct Escolhas {
         std::function<std::optional<platform::TColor>(platform::TColor current)> cor; // ColorDialog2
         std::function<QString(const QString &start)> pasta;                           // FileOpenDialog1
-        std::function<QString(const QString &folder)> arquivoLinguagem;               // Language > Load
+        std::function<QString(const QString &folder)> chooseLanguageFile;               // Language > Load
         std::function<void(const QString &file)> editor;                              // Language > Edit
     };
 
@@ -51,7 +51,7 @@ public:
     ConfigController &controller() { return controller_; }
 
     // Where a folder picker starts: the folder in the edit when there is one, else home.
-    static QString inicioPasta(const QString &text);
+    static QString startFolder(const QString &text);
 
     QGroupBox *gp_audiocard = nullptr;
     QComboBox *cb_canal1 = nullptr;
@@ -117,7 +117,7 @@ protected:
 
 private:
     void build();
-    void mostraCores();
+    void showColours();
     QComboBox *lista(int i) const;
 
     Pgglobal &g_;

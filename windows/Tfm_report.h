@@ -60,7 +60,7 @@ public:
     void sortByColumn(int column);
 
     const SpinReport &report() const { return report_; }
-    // Rows of the grid as the original counts them: header, titles, footer.
+    // Rows of the grid: the header row, one row per title, the footer row.
     int gridRows() const { return int(report_.rows.size()) + 2; }
     bool building() const { return worker_ != nullptr; }
 

@@ -87,7 +87,7 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         // A length from the first frame's bit rate would be far off for these files.
         EXPECT_NEAR(e.dur(1), decodedMs(dir.file(name)), 30);
         EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
-        f.para_audio();
+        f.stopAudio();
     }
 }
 

@@ -333,7 +333,7 @@ TEST_F(FinishTimes, RefreshWhilePlayingKeepsThePageTotalForWhenAutoGoesOff)
 {
     load({1, 2, 3});
     EXPECT_EQ(view->total(), "00:03:00");  // AUTO off: the page total
-    pages->mostra_timefinished(2, 15000);
+    pages->showFinishTimes(2, 15000);
     EXPECT_EQ(view->total(), "00:02:45");  // from cart 2 with 15 s played, round to cart 1
     EXPECT_EQ(box(3), "10:01:45");
     EXPECT_DOUBLE_EQ(pages->tempo_total(), 180000.0);

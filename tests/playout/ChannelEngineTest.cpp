@@ -397,14 +397,14 @@ TEST(ChannelEngine, AgcChangeReachesTheOpenStream)
     r.g.agc_quiet = 0.01f;
     r.g.agc_rate = 0.0f;
     r.g.agc_delay = 1.0f;
-    r.e->aplica_agc();
+    r.e->applyAgc();
     r.run(300); // past the glide
     (void)r.audio->takeCaptured(1);
     r.run(200);
     EXPECT_LT(peak(r.audio->takeCaptured(1)), 0.12f); // held at the target
 
     r.g.cfg_agc = false;
-    r.e->aplica_agc();
+    r.e->applyAgc();
     r.run(300);
     (void)r.audio->takeCaptured(1);
     r.run(200);
@@ -455,7 +455,7 @@ TEST(ChannelEngine, AgcChangesOnAPlayingCartGlideWithoutAStep)
         SCOPED_TRACE(s.what);
         r.run(50);
         s.change();
-        r.e->aplica_agc();
+        r.e->applyAgc();
         r.run(3000);
         const std::vector<float> heard = r.audio->takeCaptured(1);
         EXPECT_LE(largestStepDb(heard), 1.0);

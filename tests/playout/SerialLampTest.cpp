@@ -95,7 +95,7 @@ TEST(SerialLamp, APortThatCannotOpenIsToldWithItsCauseAndTheLampKeepsItsState)
     s.config_serial(true, "COM3");
     EXPECT_EQ(line.opened, "/dev/ttyS2");
     EXPECT_TRUE(lamp.visible);
-    s.fecha_serial();
+    s.closeSerial();
     EXPECT_FALSE(line.isOpen());
 }
 

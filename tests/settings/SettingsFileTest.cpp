@@ -253,9 +253,9 @@ TEST(SettingsFile, SwitchIsOnOnlyForOneAndKeyModeByItsDigit)
     EXPECT_TRUE(f.g.cfg_serial);
     EXPECT_TRUE(f.g.cfg_use_tag);
     EXPECT_TRUE(f.g.rec_log);
-    EXPECT_FALSE(readPriVez(f.ini()));
+    EXPECT_FALSE(readFirstRun(f.ini()));
     f.ini().writeString("Config", "pri_vez", "1");
-    EXPECT_TRUE(readPriVez(f.ini()));
+    EXPECT_TRUE(readFirstRun(f.ini()));
 
     const struct {
         const char *text;

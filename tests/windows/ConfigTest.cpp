@@ -44,18 +44,18 @@ public:
     bool infinito = true;
     bool logButton = false;
     std::optional<bool> h24;
-    void mostra_infinito(bool visible) override { infinito = visible; }
+    void showInfinity(bool visible) override { infinito = visible; }
     void habilita_log(bool on) override { logButton = on; }
     void grava_log(const QString &line) override
     {
         calls << "grava_log";
         log_.grava_log(g_.pasta_logs, line);
     }
-    void formato_relogio(bool v) override { h24 = v; }
+    void setClockFormat(bool v) override { h24 = v; }
     void bt_mudacorfundo() override { calls << "bt_mudacorfundo"; }
     void bt_mudacorfonte() override { calls << "bt_mudacorfonte"; }
-    void aplica_linguagem() override { calls << "aplica_linguagem"; }
-    void aplica_agc() override { calls << QStringLiteral("aplica_agc:%1").arg(g_.cfg_agc); }
+    void applyLanguage() override { calls << "applyLanguage"; }
+    void applyAgc() override { calls << QStringLiteral("applyAgc:%1").arg(g_.cfg_agc); }
 
 private:
     Pgglobal &g_;
@@ -132,10 +132,10 @@ TEST(ConfigDevices, ListsEveryDeviceMarksDisabledOnesAndKeepsAMissingOne)
             t << QString::number(i.device) + "=" + i.text;
         return t;
     };
-    EXPECT_EQ(texts(listaDevices(info, 2)), QStringList({"0=No sound", "1=Default", "2=USB Audio-disabled"}));
-    EXPECT_EQ(texts(listaDevices(info, 5)),
+    EXPECT_EQ(texts(deviceList(info, 2)), QStringList({"0=No sound", "1=Default", "2=USB Audio-disabled"}));
+    EXPECT_EQ(texts(deviceList(info, 5)),
               QStringList({"0=No sound", "1=Default", "2=USB Audio-disabled", "5=5 (not present)"}));
-    EXPECT_EQ(texts(listaDevices(info, -1)).last(), "-1=-1 (not present)");
+    EXPECT_EQ(texts(deviceList(info, -1)).last(), "-1=-1 (not present)");
 }
 
 TEST_F(ConfigTest, ColoursApplyAtOnceAndOkWritesThem)
@@ -394,7 +394,7 @@ TEST_F(ConfigTest, OkWritesEveryKeyOnceAndAppliesInOrder)
     EXPECT_EQ(host.h24, false);
     EXPECT_FALSE(g.cfg_clock_fmt);
     EXPECT_FLOAT_EQ(g.agc_target, 0.5f); // the AGC section read again
-    EXPECT_EQ(host.calls.last(), "aplica_agc:0");
+    EXPECT_EQ(host.calls.last(), "applyAgc:0");
 }
 
 TEST_F(ConfigTest, AgcBoxAndLanguageApplyAtOnce)
@@ -403,7 +403,7 @@ TEST_F(ConfigTest, AgcBoxAndLanguageApplyAtOnce)
     EXPECT_TRUE(g.cfg_agc);
     c.linguagem("/tmp/other.lng");
     EXPECT_EQ(g.cfg_language, "/tmp/other.lng");
-    EXPECT_EQ(host.calls, QStringList({"aplica_agc:1", "aplica_linguagem"}));
+    EXPECT_EQ(host.calls, QStringList({"applyAgc:1", "applyLanguage"}));
     EXPECT_FALSE(QFile::exists(ini()));
 }
 
@@ -644,7 +644,7 @@ TEST_F(ConfigDialogTest, LanguageLoadAppliesAtOnceAndCancelKeepsTheFile)
                       "MainForm.bt_config.Hint=Setup\r\nfm_msg.msg12.Caption=Quit?\r\n");
     make();
     QString startedIn;
-    dlg->escolhas().arquivoLinguagem = [&](const QString &folder) {
+    dlg->escolhas().chooseLanguageFile = [&](const QString &folder) {
         startedIn = folder;
         return dir.file("other.lng");
     };
@@ -677,9 +677,9 @@ TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
 TEST(ConfigFolders, PickersStartAtTheCurrentFolderOrAtHome)
 {
     zvtest::TempDir dir;
-    EXPECT_EQ(TFM_config::inicioPasta(" " + dir.path() + " "), dir.path());
-    EXPECT_EQ(TFM_config::inicioPasta(""), QDir::homePath());
-    EXPECT_EQ(TFM_config::inicioPasta(dir.file("missing")), QDir::homePath());
+    EXPECT_EQ(TFM_config::startFolder(" " + dir.path() + " "), dir.path());
+    EXPECT_EQ(TFM_config::startFolder(""), QDir::homePath());
+    EXPECT_EQ(TFM_config::startFolder(dir.file("missing")), QDir::homePath());
 }
 
 } // namespace

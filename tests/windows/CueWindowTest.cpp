@@ -214,7 +214,7 @@ TEST(CueWindow, AQueuedEndOfAStreamThatIsNoLongerTheCuesDoesNothing)
         c.r.e->bt_cart1Click(1);
         c.fm->cue(c.sine("a.wav", 2000));
         c.run(300);
-        c.fm->player().fim_cue(c.r.g.stream1);
+        c.fm->player().cueEnded(c.r.g.stream1);
         EXPECT_EQ(c.activity(), audio::Activity::Playing);
         EXPECT_GT(c.pos(), 0.25);
     }
