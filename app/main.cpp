@@ -2,26 +2,26 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "settings/Pgglobal.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
-#include "platform/KeyRepeat.h"
-#include "platform/ExitWatchdog.h"
 #include "platform/EndSignals.h"
+#include "platform/ExitWatchdog.h"
+#include "platform/KeyRepeat.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "settings/Pgglobal.h"
+#include "video/Player.h"
 #include "windows/TFM_config.h"
+#include "windows/TTela.h"
 #include "windows/Tfm_cue.h"
 #include "windows/Tfm_log.h"
 #include "windows/Tfm_msg.h"
 #include "windows/Tfm_report.h"
 #include "windows/Tfm_sobre.h"
 #include "windows/Tfm_splash.h"
-#include "windows/TTela.h"
 #include "windows/Tform_tag.h"
 #include "windows/Tform_video.h"
-#include "video/Player.h"
 
 int main(int argc, char **argv)
 {
@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     // A held cart key must reach the key handlers as one release.
     platform::useDetectableAutoRepeat();
     // Every window of the program carries its icon.
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("zorvant2"), QIcon(platform::programFolder() + QStringLiteral("zorvant2.png"))));
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("zorvant2"), QIcon(platform::programFolder() + QStringLiteral("zorvant2.png"))));
 
     // A second start brings the first to the front and ends.
     platform::SingleInstance guard(title);
@@ -72,8 +72,8 @@ int main(int argc, char **argv)
     messages.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
-    auto *FM_config = new windows::TFM_config(g, MainForm.sound(), MainForm.configHost(), messages, clock, &fm_msg,
-                                              &MainForm);
+    auto *FM_config = new windows::TFM_config(g, MainForm.sound(), MainForm.configHost(), messages, clock,
+                                              &fm_msg, &MainForm);
     // The tag window joins here, in its place in the order, as it is built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
@@ -105,11 +105,14 @@ int main(int argc, char **argv)
         MainForm.raise();
         MainForm.activateWindow();
     });
-    QObject::connect(&MainForm, &TMainForm::closed, &app, [&guard] {
-        // A new start may begin while this one tears down.
-        guard.release();
-        QCoreApplication::quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &MainForm, &TMainForm::closed, &app,
+        [&guard] {
+            // A new start may begin while this one tears down.
+            guard.release();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 
     MainForm.show();
     const int status = app.exec();

@@ -29,8 +29,8 @@ private:
     float glideToward(float law);
 
     DampParams params_;
-    float gain_ = 1.0f;           // what the effect's rule asks for
-    float heard_ = 1.0f;          // what is applied: gain_, or on its way there after a change
+    float gain_ = 1.0f;  // what the effect's rule asks for
+    float heard_ = 1.0f; // what is applied: gain_, or on its way there after a change
     bool gliding_ = false;
     bool releasing_ = false;
     std::int64_t hold_ = 0;       // frames left before the gain may rise again

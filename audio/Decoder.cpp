@@ -60,7 +60,7 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     platform::MediaOpenStatus status;
     input_ = platform::MediaInput::open(QByteArray::fromStdString(path), options, status);
     if (!input_) {
-        error = status == platform::MediaOpenStatus::NotFound  ? Error::FileOpen
+        error = status == platform::MediaOpenStatus::NotFound   ? Error::FileOpen
                 : status == platform::MediaOpenStatus::NoMemory ? Error::Memory
                                                                 : Error::FileFormat;
         return false;
@@ -133,12 +133,14 @@ void Decoder::measure(bool prescan)
             // the VBR table or the bit rate.
             const AVRational frameRate{1, walk->sampleRate};
             for (std::size_t i = 0; i < walk->offsets.size(); ++i)
-                av_add_index_entry(stream, walk->offsets[i],
-                                   av_rescale_q(std::int64_t(i) * walk->samplesPerFrame, frameRate, stream->time_base),
-                                   0, 0, AVINDEX_KEYFRAME);
+                av_add_index_entry(
+                    stream, walk->offsets[i],
+                    av_rescale_q(std::int64_t(i) * walk->samplesPerFrame, frameRate, stream->time_base), 0, 0,
+                    AVINDEX_KEYFRAME);
         }
     } else if (format == "flac" || format == "ogg" ||
-               ((format == "wav" || format == "aiff") && av_get_exact_bits_per_sample(codec_->codec_id) > 0)) {
+               ((format == "wav" || format == "aiff") &&
+                av_get_exact_bits_per_sample(codec_->codec_id) > 0)) {
         len = readHeaderLength(input_->fd());
     }
     if (!len || !len->exact)

@@ -100,8 +100,9 @@ std::uint64_t Device::post(Command c, std::shared_ptr<Stream> added)
 void Device::prune()
 {
     const auto done = applied();
-    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [done](const auto &r) { return r.first <= done; }),
-                   retired_.end());
+    retired_.erase(
+        std::remove_if(retired_.begin(), retired_.end(), [done](const auto &r) { return r.first <= done; }),
+        retired_.end());
 }
 
 bool Device::waitApplied(std::uint64_t command, std::chrono::milliseconds limit) const

@@ -48,7 +48,7 @@ struct Command {
     std::uint64_t loops = 0; // Seek: loop points pushed before it
     SyncId sync = 0;         // AddSync, RemoveSync
     Event event = Event::End;
-    DampParams damp;         // DampSet
+    DampParams damp; // DampSet
 };
 
 class Device
@@ -113,7 +113,7 @@ private:
     std::uint64_t nextCommand_ = 1;
     SpscQueue<Command, 1024> commands_;
     std::atomic<std::uint64_t> applied_{0};
-    std::vector<std::shared_ptr<Stream>> owned_;                            // under commandMutex_
+    std::vector<std::shared_ptr<Stream>> owned_;                             // under commandMutex_
     std::vector<std::pair<std::uint64_t, std::shared_ptr<Stream>>> retired_; // under commandMutex_
     std::vector<std::unique_ptr<OutputTap>> taps_;                           // under commandMutex_
     std::atomic<OutputTap *> tap_{nullptr};

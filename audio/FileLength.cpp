@@ -50,7 +50,8 @@ std::uint32_t be32(const std::uint8_t *p)
 
 std::uint32_t le32(const std::uint8_t *p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 std::int64_t le64(const std::uint8_t *p)
@@ -63,7 +64,8 @@ std::int64_t afterId3v2(int fd)
 {
     std::int64_t pos = 0;
     std::uint8_t p[10];
-    while (readAt(fd, pos, p, 10) && std::memcmp(p, "ID3", 3) == 0 && ((p[6] | p[7] | p[8] | p[9]) & 0x80) == 0)
+    while (readAt(fd, pos, p, 10) && std::memcmp(p, "ID3", 3) == 0 &&
+           ((p[6] | p[7] | p[8] | p[9]) & 0x80) == 0)
         pos += 10 + (std::int64_t(p[6]) << 21 | std::int64_t(p[7]) << 14 | p[8] << 7 | p[9]) +
                ((p[5] & 0x10) ? 10 : 0);
     return pos;
@@ -157,8 +159,9 @@ std::optional<FileLength> aiffLength(int fd, std::int64_t size)
             if (len < 18 || !readAt(fd, pos + 8, c, std::size_t(std::min<std::int64_t>(len, 22))))
                 return std::nullopt;
             // Compressed AIFC frames are not sample frames: left to the demuxer.
-            if (aifc && (len < 22 || (std::memcmp(c + 18, "NONE", 4) != 0 && std::memcmp(c + 18, "twos", 4) != 0 &&
-                                      std::memcmp(c + 18, "sowt", 4) != 0)))
+            if (aifc &&
+                (len < 22 || (std::memcmp(c + 18, "NONE", 4) != 0 && std::memcmp(c + 18, "twos", 4) != 0 &&
+                              std::memcmp(c + 18, "sowt", 4) != 0)))
                 return std::nullopt;
             const int channels = c[0] << 8 | c[1];
             frames = be32(c + 2);
@@ -217,8 +220,8 @@ std::optional<FileLength> asfLength(int fd, std::int64_t size)
             playTime = le64u(o + 64);
             preroll = le64u(o + 80);
             broadcast = le32(o + 88) & 1;
-        } else if (std::memcmp(o, streamProps, 16) == 0 && len >= 78 + 8 && std::memcmp(o + 24, audioMedia, 16) == 0 &&
-                   rate == 0) {
+        } else if (std::memcmp(o, streamProps, 16) == 0 && len >= 78 + 8 &&
+                   std::memcmp(o + 24, audioMedia, 16) == 0 && rate == 0) {
             rate = int(le32(o + 78 + 4));
         }
         pos += len;
@@ -313,7 +316,8 @@ std::optional<FileLength> mp4Length(int fd, std::int64_t size)
                         edits = int(be32(m + eb + 4));
                         if (edits >= 1 && el >= 8 + (v1 ? 20 : 12)) {
                             editDuration = v1 ? std::int64_t(be64(m + eb + 8)) : be32(m + eb + 8);
-                            mediaTime = v1 ? std::int64_t(be64(m + eb + 16)) : std::int32_t(be32(m + eb + 12));
+                            mediaTime =
+                                v1 ? std::int64_t(be64(m + eb + 16)) : std::int32_t(be32(m + eb + 12));
                         }
                     }
                     return true;
@@ -381,7 +385,8 @@ namespace
 std::optional<FileLength> plausible(std::optional<FileLength> len)
 {
     constexpr std::int64_t kMaxSamples = std::int64_t(1) << 44; // over ten years at 48 kHz
-    if (len && (len->sampleRate <= 0 || len->sampleRate > 1'000'000 || len->samples < 0 || len->samples > kMaxSamples))
+    if (len && (len->sampleRate <= 0 || len->sampleRate > 1'000'000 || len->samples < 0 ||
+                len->samples > kMaxSamples))
         return std::nullopt;
     return len;
 }
@@ -493,7 +498,8 @@ std::optional<FileLength> exactLength(const std::string &path, const std::atomic
 {
     const std::size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     const bool mpeg = ext == ".mp3" || ext == ".mp2" || ext == ".mp1" || ext == ".mpa";
     {
         // Only regular files: a FIFO or a device would hold the demuxer on its first read.

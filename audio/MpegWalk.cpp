@@ -36,7 +36,8 @@ std::uint32_t be32(const std::uint8_t *p)
 
 std::uint32_t le32(const std::uint8_t *p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 // A sliding view of the file: at(pos, n) holds n bytes from pos, or null past the end. Reads
@@ -104,7 +105,8 @@ std::int64_t audioEnd(Window &w, std::int64_t start, std::int64_t size)
         }
         if (end - 32 >= start) {
             if (const std::uint8_t *p = w.at(end - 32, 32); p && std::memcmp(p, "APETAGEX", 8) == 0) {
-                const std::int64_t total = std::int64_t(le32(p + 12)) + ((le32(p + 20) & 0x80000000u) ? 32 : 0);
+                const std::int64_t total =
+                    std::int64_t(le32(p + 12)) + ((le32(p + 20) & 0x80000000u) ? 32 : 0);
                 if (total >= 32 && total <= end - start) {
                     end -= total;
                     changed = true;
@@ -177,7 +179,8 @@ InfoTag readInfo(const std::uint8_t *f, const Header &h)
             q += 4;
         if (q + 24 <= h.size && (std::memcmp(f + q, "LAME", 4) == 0 || std::memcmp(f + q, "Lavf", 4) == 0 ||
                                  std::memcmp(f + q, "Lavc", 4) == 0)) {
-            const std::uint32_t v = std::uint32_t(f[q + 21]) << 16 | std::uint32_t(f[q + 22]) << 8 | f[q + 23];
+            const std::uint32_t v =
+                std::uint32_t(f[q + 21]) << 16 | std::uint32_t(f[q + 22]) << 8 | f[q + 23];
             t.lame = true;
             t.startPad = int(v >> 12);
             t.endPad = int(v & 4095);
@@ -281,8 +284,8 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
         int sizes[16][2] = {};
         for (int index = 0; index < 16; ++index)
             for (int pad = 0; pad < 2; ++pad) {
-                std::uint8_t b[4] = {model[0], model[1], std::uint8_t((index << 4) | (model[2] & 0x0C) | (pad << 1)),
-                                     model[3]};
+                std::uint8_t b[4] = {model[0], model[1],
+                                     std::uint8_t((index << 4) | (model[2] & 0x0C) | (pad << 1)), model[3]};
                 if (const auto hh = parseHeader(b))
                     sizes[index][pad] = hh->size;
             }

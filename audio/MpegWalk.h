@@ -24,10 +24,10 @@ std::optional<Header> parseHeader(const std::uint8_t *p);
 struct Walk {
     int sampleRate = 0;
     int samplesPerFrame = 0;
-    std::int64_t frames = 0;  // audio frames the decoder gets (an info frame it skips not counted)
-    std::int64_t samples = 0; // what a full decode yields
-    bool vbrHeader = false;   // a Xing or VBRI header (not a constant-rate "Info" one)
-    bool walked = false;      // false: the header's counts were trusted
+    std::int64_t frames = 0;           // audio frames the decoder gets (an info frame it skips not counted)
+    std::int64_t samples = 0;          // what a full decode yields
+    bool vbrHeader = false;            // a Xing or VBRI header (not a constant-rate "Info" one)
+    bool walked = false;               // false: the header's counts were trusted
     std::vector<std::int64_t> offsets; // file offset of every audio frame, when asked for
 };
 

@@ -8,8 +8,7 @@
 namespace audio
 {
 
-template <typename T, std::size_t N>
-class SpscQueue
+template <typename T, std::size_t N> class SpscQueue
 {
 public:
     bool push(const T &item)

@@ -173,7 +173,8 @@ std::int64_t Stream::positionFrame(const Status &st, bool interpolate) const
     // At least one frame into a delivered period, so that every period the device takes moves
     // the position, even for a read that comes a microsecond after the callback.
     const std::int64_t at =
-        st.periodPos + std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, st.periodFrames), st.periodFrames);
+        st.periodPos +
+        std::clamp<std::int64_t>(ahead, std::min<std::int64_t>(1, st.periodFrames), st.periodFrames);
     // A period that ran through a loop point started near the end: it stays there until the next.
     return std::min(at, lengthFrames.load(std::memory_order_relaxed));
 }

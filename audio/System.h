@@ -5,8 +5,8 @@
 // Threads: every public call may come from any thread (in practice the GUI thread and the
 // notice thread). Streams decode ahead on a worker each; the device's audio callback mixes what
 // is ready and never waits for a decoder, allocates, or takes a lock: calls reach it as queued
-// commands and read back what it publishes, or what they asked until it has taken that in. Notices run on the engine's notice thread (in manual-clock mode on the
-// thread that calls advance() or slideVolume()).
+// commands and read back what it publishes, or what they asked until it has taken that in. Notices run on the
+// engine's notice thread (in manual-clock mode on the thread that calls advance() or slideVolume()).
 //
 // Positions and lengths are bytes of 44100 Hz 16-bit stereo (4 bytes a frame), whatever the
 // file's own format. Handles are never reused; 0 is "none".
@@ -136,9 +136,9 @@ public:
     bool exists(StreamId s) const;
 
     Activity activity(StreamId s) const;
-    std::int64_t length(StreamId s) const;                  // bytes, see open(); -1 on failure
-    std::int64_t position(StreamId s) const;                // bytes; -1 on failure
-    bool setPosition(StreamId s, std::int64_t bytes);       // past the end: Position, nothing changes
+    std::int64_t length(StreamId s) const;            // bytes, see open(); -1 on failure
+    std::int64_t position(StreamId s) const;          // bytes; -1 on failure
+    bool setPosition(StreamId s, std::int64_t bytes); // past the end: Position, nothing changes
     // Repeat: at its end the stream goes on from its start with no gap and sends no End; switched
     // off, it ends at the next end of the file. A stream whose last frame is already out ends.
     bool setLoop(StreamId s, bool on);

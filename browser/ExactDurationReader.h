@@ -6,7 +6,8 @@
 #include <atomic>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 class MediaProbe;
 }
 

@@ -30,12 +30,16 @@ void Favourites::load(int qtde, const QStringList &folders)
     notify();
 }
 
-QString Favourites::caption(int n) const { return settings::favoriteCaption(n, folder(n)); }
+QString Favourites::caption(int n) const
+{
+    return settings::favoriteCaption(n, folder(n));
+}
 
 void Favourites::write(const QString &key, const QString &value, bool remove)
 {
     platform::IniFile ini(settingsPath_());
-    const platform::WriteResult r = remove ? ini.deleteKey(kSection, key) : ini.writeString(kSection, key, value);
+    const platform::WriteResult r =
+        remove ? ini.deleteKey(kSection, key) : ini.writeString(kSection, key, value);
     if (!r)
         messages_.error(r.error);
 }
@@ -84,7 +88,8 @@ void Favourites::VrUpDown1UpClick()
 {
     // A tab past what the settings file keeps would be dropped without a word at the next start.
     if (count() >= settings::kMaxFavorites) {
-        messages_.message(QStringLiteral("There can be at most %1 favourite tabs.").arg(settings::kMaxFavorites));
+        messages_.message(
+            QStringLiteral("There can be at most %1 favourite tabs.").arg(settings::kMaxFavorites));
         return;
     }
     nova_aba_favorito();

@@ -65,7 +65,8 @@ void FileBrowser::atualiza_lista()
     const quint64 gen = ++generation_;
     const QString pasta = folder_;
     FolderScanWorker *w = worker_;
-    QMetaObject::invokeMethod(w, [w, gen, pasta, opt] { w->scan(gen, pasta, opt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, gen, pasta, opt] { w->scan(gen, pasta, opt); }, Qt::QueuedConnection);
 }
 
 void FileBrowser::onBatch(quint64 generation, const QList<TFileListData> &entries)

@@ -4,8 +4,8 @@
 // Widgets forward their events to the handlers below and follow the signals.
 #include "browser/FileListModel.h"
 #include "browser/FolderScan.h"
-#include "settings/Pgglobal.h"
 #include "platform/MediaProbe.h"
+#include "settings/Pgglobal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,7 +19,8 @@
 namespace browser
 {
 
-class FileBrowser : public QObject {
+class FileBrowser : public QObject
+{
     Q_OBJECT
 public:
     struct Services {

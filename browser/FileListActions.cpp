@@ -68,7 +68,8 @@ bool FileListActions::delete_listboxClick(const QList<int> &selectedRows,
     if (files.size() == 1)
         question += QStringLiteral("\n\n") + files.first();
     else if (files.size() > 1)
-        question += QStringLiteral("\n\n%1: ").arg(files.size()) + QStringList(files.mid(0, kNamed)).join(u", ") +
+        question += QStringLiteral("\n\n%1: ").arg(files.size()) +
+                    QStringList(files.mid(0, kNamed)).join(u", ") +
                     (files.size() > kNamed ? QStringLiteral(", \u2026") : QString());
     if (!services_.messages || !services_.messages->askYesNo(question, QStringLiteral("Confirm")))
         return false;

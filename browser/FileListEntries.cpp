@@ -3,7 +3,8 @@
 namespace browser
 {
 
-namespace fileentries {
+namespace fileentries
+{
 
 qint32 kindOf(const QString &ext)
 {

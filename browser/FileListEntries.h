@@ -9,7 +9,8 @@
 namespace browser
 {
 
-namespace fileentries {
+namespace fileentries
+{
 
 // imgidx of a listed file by its extension: audio 0, picture 2, video 1, else 3.
 qint32 kindOf(const QString &ext);

@@ -5,19 +5,21 @@
 namespace browser
 {
 
-namespace filelistfilter {
+namespace filelistfilter
+{
 
-namespace {
+namespace
+{
 
 // Letters and signs that Unicode does not decompose into an ASCII base.
 QChar fromTable(char16_t u)
 {
     static const QHash<char16_t, char> table{
-        {u'Ø', 'O'}, {u'ø', 'o'}, {u'Đ', 'D'}, {u'đ', 'd'}, {u'Ð', 'D'}, {u'ð', 'd'}, {u'Ł', 'L'},
-        {u'ł', 'l'}, {u'Æ', 'A'}, {u'æ', 'a'}, {u'Œ', 'O'}, {u'œ', 'o'}, {u'ß', 's'}, {u'ı', 'i'},
+        {u'Ø', 'O'}, {u'ø', 'o'}, {u'Đ', 'D'}, {u'đ', 'd'}, {u'Ð', 'D'},  {u'ð', 'd'},  {u'Ł', 'L'},
+        {u'ł', 'l'}, {u'Æ', 'A'}, {u'æ', 'a'}, {u'Œ', 'O'}, {u'œ', 'o'},  {u'ß', 's'},  {u'ı', 'i'},
         {u'Ħ', 'H'}, {u'ħ', 'h'}, {u'Ŧ', 'T'}, {u'ŧ', 't'}, {u'‘', '\''}, {u'’', '\''}, {u'‚', ','},
-        {u'“', '"'}, {u'”', '"'}, {u'„', '"'}, {u'–', '-'}, {u'—', '-'}, {u'‐', '-'}, {u'‹', '<'},
-        {u'›', '>'}, {u'«', '<'}, {u'»', '>'}, {u'×', 'x'}, {u'·', '.'}, {u'…', '.'},
+        {u'“', '"'}, {u'”', '"'}, {u'„', '"'}, {u'–', '-'}, {u'—', '-'},  {u'‐', '-'},  {u'‹', '<'},
+        {u'›', '>'}, {u'«', '<'}, {u'»', '>'}, {u'×', 'x'}, {u'·', '.'},  {u'…', '.'},
     };
     const auto it = table.constFind(u);
     return it == table.cend() ? QChar() : QChar::fromLatin1(*it);

@@ -5,7 +5,8 @@
 namespace browser
 {
 
-namespace filelistfilter {
+namespace filelistfilter
+{
 
 // Folds each UTF-16 unit to one US-ASCII character: accented letters to their base letter,
 // characters with no ASCII likeness to "?".

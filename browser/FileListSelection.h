@@ -9,7 +9,8 @@ namespace browser
 
 class FileListView;
 
-class FileListSelection : public browser::FileSelection {
+class FileListSelection : public browser::FileSelection
+{
 public:
     explicit FileListSelection(FileListView &view);
 

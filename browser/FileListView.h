@@ -100,7 +100,7 @@ private:
     FileBrowser &browser_;
     FileListDelegate *delegate_;
     std::unique_ptr<FileListActions> actions_;
-    int pressedKey_ = 0;         // the last key pressed on the list, until its release
+    int pressedKey_ = 0;                  // the last key pressed on the list, until its release
     QItemSelection selectionBeforePress_; // put back when a drag begun by the press drops nothing
     QPersistentModelIndex currentBeforePress_;
 };

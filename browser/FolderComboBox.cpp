@@ -15,7 +15,8 @@
 namespace browser
 {
 
-namespace {
+namespace
+{
 const QString kBrowse = QStringLiteral("\u0001browse");
 } // namespace
 
@@ -99,7 +100,8 @@ void FolderComboBox::mousePressEvent(QMouseEvent *e)
 
 void FolderComboBox::mouseMoveEvent(QMouseEvent *e)
 {
-    if (pressed_ && (e->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+    if (pressed_ &&
+        (e->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
         pressed_ = false;
         auto *mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(path_)});

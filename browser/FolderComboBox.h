@@ -7,7 +7,8 @@
 namespace browser
 {
 
-class FolderComboBox : public QComboBox {
+class FolderComboBox : public QComboBox
+{
     Q_OBJECT
 public:
     explicit FolderComboBox(QWidget *parent = nullptr);

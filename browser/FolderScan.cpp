@@ -18,9 +18,11 @@
 namespace browser
 {
 
-namespace folderscan {
+namespace folderscan
+{
 
-namespace {
+namespace
+{
 
 struct DirCloser {
     void operator()(DIR *d) const { ::closedir(d); }
@@ -66,9 +68,9 @@ void scanFolder(const QString &folder, const Options &opt, const std::atomic<boo
                 continue;
             const QString ext = mediakinds::extensionOf(name);
             if (!ext.isEmpty() && mediakinds::inList(ext, listed))
-                sink(fileentries::fileEntry(
-                    folder, name, ext, qint64(st.st_size),
-                    QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000)));
+                sink(fileentries::fileEntry(folder, name, ext, qint64(st.st_size),
+                                            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                                           st.st_mtim.tv_nsec / 1000000)));
         }
         if (abort)
             return;

@@ -14,7 +14,8 @@
 namespace browser
 {
 
-namespace folderscan {
+namespace folderscan
+{
 
 struct Options {
     QString mascara = QStringLiteral("*.*"); // from filelistfilter::mascara
@@ -31,7 +32,8 @@ void varre_pasta(const QString &pasta, const Options &opt, const std::atomic<boo
 
 } // namespace folderscan
 
-class FolderScanWorker : public QObject {
+class FolderScanWorker : public QObject
+{
     Q_OBJECT
 public:
     // abort belongs to the caller and outlives the worker.

@@ -35,7 +35,10 @@ public:
     };
     struct Appearance {
         Face normal, hot, down, disabled;
-        Face &of(Look l) { return l == Look::Hot ? hot : l == Look::Down ? down : l == Look::Disabled ? disabled : normal; }
+        Face &of(Look l)
+        {
+            return l == Look::Hot ? hot : l == Look::Down ? down : l == Look::Disabled ? disabled : normal;
+        }
         const Face &of(Look l) const
         {
             return l == Look::Hot ? hot : l == Look::Down ? down : l == Look::Disabled ? disabled : normal;

@@ -5,13 +5,13 @@
 #include <QAction>
 
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 

@@ -6,10 +6,11 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 // System colours this button draws its frames with.
 constexpr TColor clWindowFrame = static_cast<TColor>(0xFF000006u);
-}  // namespace
+} // namespace
 
 TvynParButton::TvynParButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -52,7 +53,7 @@ TvynParButton::Look TvynParButton::currentLook() const
 TvynParButton::Rect TvynParButton::textRect(int w, int h, Look look)
 {
     Rect r{0, 0, w - 1, h - 1};
-    if (look != Look::Flat)  // the raised and sunken frames take one more pixel
+    if (look != Look::Flat) // the raised and sunken frames take one more pixel
         r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     r = {r.left + w / 20, r.top + h / 20, r.right - w / 20, r.bottom - h / 20};
     if (look == Look::Sunken)
@@ -83,7 +84,8 @@ void TvynParButton::paintEvent(QPaintEvent *)
         p.fillRect(QRect(0, 0, w, h), toQColor(color_, pal));
 
         auto outline = [](int l, int t, int r, int b) {
-            return std::array<QPoint, 5>{QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b), QPoint(l, t)};
+            return std::array<QPoint, 5>{QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b),
+                                         QPoint(l, t)};
         };
         auto line = [&](TColor c, const QPoint *pts, int n) {
             p.setPen(QPen(toQColor(c, pal), 2));
@@ -115,7 +117,7 @@ void TvynParButton::paintEvent(QPaintEvent *)
 
         const Rect tr = textRect(w, h, look);
         p.setFont(font());
-        p.setPen(toQColor(fontColor_, pal));  // a disabled button looks the same
+        p.setPen(toQColor(fontColor_, pal)); // a disabled button looks the same
         // Wraps at word boundaries from the top left; "&&" shows one ampersand.
         p.drawText(QRect(tr.left, tr.top, tr.right - tr.left, tr.bottom - tr.top),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, text());

@@ -7,7 +7,8 @@
 
 #include "platform/TColor.h"
 
-class TvynParButton : public QAbstractButton {
+class TvynParButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     explicit TvynParButton(QWidget *parent = nullptr);

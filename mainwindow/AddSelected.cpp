@@ -1,11 +1,11 @@
 #include "AddSelected.h"
 
 #include "mainwindow/LeTags.h"
-#include "playout/CartSequence.h"
 #include "pages/PageTable.h"
-#include "settings/Pgglobal.h"
 #include "pages/TimeFormats.h"
 #include "platform/MessageService.h"
+#include "playout/CartSequence.h"
+#include "settings/Pgglobal.h"
 
 namespace mainwindow
 {

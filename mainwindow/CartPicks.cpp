@@ -3,8 +3,8 @@
 #include "pages/CartColours.h"
 #include "pages/CartSlotsView.h"
 #include "pages/PageController.h"
-#include "settings/Pgglobal.h"
 #include "platform/MessageService.h"
+#include "settings/Pgglobal.h"
 
 namespace mainwindow
 {
@@ -20,8 +20,8 @@ bool busy(TColor c)
 }
 } // namespace
 
-CartPicks::CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view, PickSurface &surface,
-                     platform::MessageService &messages)
+CartPicks::CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view,
+                     PickSurface &surface, platform::MessageService &messages)
     : g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
 {
 }

@@ -18,7 +18,7 @@ namespace pages
 {
 class CartSlotsView;
 class PageController;
-}
+} // namespace pages
 
 namespace mainwindow
 {

@@ -37,7 +37,6 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent)
     return l;
 }
 
-
 // A channel time: the row keeps room for "-00:00" in the label's font, and a longer time (a cart
 // of an hour or more) is drawn in a smaller font rather than cut.
 class TimeLabel : public QLabel
@@ -98,10 +97,10 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     auto *times = new QHBoxLayout;
     lblPosition_elapsed =
         timeLabel(one ? QStringLiteral("lblPosition_elapsed") : QStringLiteral("lblposition2_elapsed"),
-              QStringLiteral("00:00"), display);
+                  QStringLiteral("00:00"), display);
     lblPosition_remain =
         timeLabel(one ? QStringLiteral("lblPosition_remain") : QStringLiteral("lblPosition2_remain"),
-              QStringLiteral("-00:00"), display);
+                  QStringLiteral("-00:00"), display);
     lbl_next = label(QStringLiteral("lbl_next") + n, QStringLiteral("NEXT"), display);
     lbl_next->setVisible(false);
     for (QLabel *l : {lblPosition_elapsed, lblPosition_remain})

@@ -8,12 +8,12 @@
 #include <optional>
 #include <thread>
 
-#include "playout/ChannelEngine.h"
+#include "audio/Decoder.h"
+#include "metadata/FileTags.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "metadata/FileTags.h"
-#include "audio/Decoder.h"
 #include "platform/MediaProbe.h"
+#include "playout/ChannelEngine.h"
 
 namespace mainwindow
 {
@@ -71,8 +71,7 @@ CartProbe::Audio readAudio(const QString &folder, const QString &name)
 
 // Runs read on a worker while paint and timers go on: a long file whose exact length needs its
 // packets counted, or a video whose probe takes its time, must not freeze the window.
-template<typename Result>
-Result onWorker(const std::function<Result()> &read)
+template <typename Result> Result onWorker(const std::function<Result()> &read)
 {
     std::optional<Result> result;
     QEventLoop loop;
@@ -89,8 +88,8 @@ Result onWorker(const std::function<Result()> &read)
 
 std::optional<qint64> FileProbe::videoDuration(const QString &path)
 {
-    const platform::ProbeResult r = onWorker<platform::ProbeResult>(
-        [&path] { return platform::MediaProbe::probeDurationFFmpeg(path); });
+    const platform::ProbeResult r =
+        onWorker<platform::ProbeResult>([&path] { return platform::MediaProbe::probeDurationFFmpeg(path); });
     if (r.status == platform::ProbeResult::Failed)
         return std::nullopt;
     return r.durationUs / 1000;

@@ -24,7 +24,7 @@ namespace pages
 {
 class PageController;
 class PageView;
-}
+} // namespace pages
 
 namespace mainwindow
 {

@@ -19,7 +19,8 @@ namespace
 constexpr int kMinFont = 6, kMaxFont = 36;
 } // namespace
 
-FavouriteTabs::FavouriteTabs(browser::Favourites &favourites, QWidget *parent) : QWidget(parent), fav_(favourites)
+FavouriteTabs::FavouriteTabs(browser::Favourites &favourites, QWidget *parent)
+    : QWidget(parent), fav_(favourites)
 {
     setObjectName(QStringLiteral("AdvPageControl1"));
     setAcceptDrops(true);
@@ -77,7 +78,10 @@ int FavouriteTabs::heightForWidth(int w) const
     return r.isEmpty() ? kTabHeight : r.last().bottom() + 1;
 }
 
-QSize FavouriteTabs::sizeHint() const { return {width() > 0 ? width() : 300, heightForWidth(width())}; }
+QSize FavouriteTabs::sizeHint() const
+{
+    return {width() > 0 ? width() : 300, heightForWidth(width())};
+}
 
 void FavouriteTabs::relayout()
 {
@@ -93,7 +97,10 @@ void FavouriteTabs::resizeEvent(QResizeEvent *)
     updateGeometry();
 }
 
-QList<QRect> FavouriteTabs::rects() const { return layoutTabs(std::max(width(), 1)); }
+QList<QRect> FavouriteTabs::rects() const
+{
+    return layoutTabs(std::max(width(), 1));
+}
 
 int FavouriteTabs::tabAt(const QPoint &p) const
 {
@@ -104,7 +111,10 @@ int FavouriteTabs::tabAt(const QPoint &p) const
     return 0;
 }
 
-QRect FavouriteTabs::tabRect(int n) const { return rects().value(n - 1); }
+QRect FavouriteTabs::tabRect(int n) const
+{
+    return rects().value(n - 1);
+}
 
 void FavouriteTabs::paintEvent(QPaintEvent *)
 {
@@ -153,8 +163,14 @@ void FavouriteTabs::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
-void FavouriteTabs::dragEnterEvent(QDragEnterEvent *e) { e->acceptProposedAction(); }
-void FavouriteTabs::dragMoveEvent(QDragMoveEvent *e) { e->acceptProposedAction(); }
+void FavouriteTabs::dragEnterEvent(QDragEnterEvent *e)
+{
+    e->acceptProposedAction();
+}
+void FavouriteTabs::dragMoveEvent(QDragMoveEvent *e)
+{
+    e->acceptProposedAction();
+}
 
 void FavouriteTabs::dropEvent(QDropEvent *e)
 {
@@ -178,7 +194,13 @@ void FavouriteTabs::setFontSize(int size)
     relayout();
 }
 
-void FavouriteTabs::Font_maior_tabsheetClick() { setFontSize(font().pointSize() + 2); }
-void FavouriteTabs::Font_menor_tabsheetClick() { setFontSize(font().pointSize() - 2); }
+void FavouriteTabs::Font_maior_tabsheetClick()
+{
+    setFontSize(font().pointSize() + 2);
+}
+void FavouriteTabs::Font_menor_tabsheetClick()
+{
+    setFontSize(font().pointSize() - 2);
+}
 
 } // namespace mainwindow

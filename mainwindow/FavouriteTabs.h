@@ -25,7 +25,10 @@ public:
     FavouriteTabs(browser::Favourites &favourites, QWidget *parent = nullptr);
 
     // What a drop brings: the folder the drag source holds, or "" (a file, "..", a cart...).
-    void setFolderOfDrop(std::function<QString(const QDropEvent *)> folderOf) { folderOf_ = std::move(folderOf); }
+    void setFolderOfDrop(std::function<QString(const QDropEvent *)> folderOf)
+    {
+        folderOf_ = std::move(folderOf);
+    }
 
     int currentIndex() const { return current_; } // 0-based, -1 none
     void setCurrentIndex(int index);

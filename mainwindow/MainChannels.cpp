@@ -10,12 +10,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "components/TGlowButton.h"
+#include "components/TvynParButton.h"
 #include "pages/CartColours.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
-#include "components/TGlowButton.h"
-#include "components/TvynParButton.h"
 
 namespace mainwindow
 {
@@ -72,10 +72,7 @@ public:
             pc_.atualiza_total();
         }
     }
-    void refreshFinishTimes(int cart, qint64 elapsedMs) override
-    {
-        pc_.showFinishTimes(cart, elapsedMs);
-    }
+    void refreshFinishTimes(int cart, qint64 elapsedMs) override { pc_.showFinishTimes(cart, elapsedMs); }
 
 private:
     Pgglobal &g_;
@@ -133,7 +130,8 @@ public:
     {
         if (w_.fileList) {
             QPalette p = w_.fileList->palette();
-            p.setColor(QPalette::Text, on ? platform::toQColor(pages::kPickHighlight) : QColor(0xC0, 0xDC, 0xC0));
+            p.setColor(QPalette::Text,
+                       on ? platform::toQColor(pages::kPickHighlight) : QColor(0xC0, 0xDC, 0xC0));
             w_.fileList->setPalette(p);
         }
     }
@@ -168,14 +166,16 @@ private:
     bool cursorSet_ = false;
 };
 
-MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view,
-                           const Widgets &w, playout::PlayLogWriter &log, const platform::Clock &clock,
-                           platform::MessageService &messages, int &vol_final, QObject *parent)
+MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages,
+                           pages::PageView &view, const Widgets &w, playout::PlayLogWriter &log,
+                           const platform::Clock &clock, platform::MessageService &messages, int &vol_final,
+                           QObject *parent)
     : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)),
       switches_(std::make_unique<Switches>(w)),
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
-      engine_(std::make_unique<playout::ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock, messages)),
+      engine_(std::make_unique<playout::ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock,
+                                                       messages)),
       transport_(std::make_unique<playout::TransportController>(*engine_, *switches_, vol_final)),
       surface_(std::make_unique<Surface>(w, view)),
       picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)

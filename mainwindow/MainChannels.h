@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "mainwindow/CartPicks.h"
-#include "playout/ChannelEngine.h"
 #include "mainwindow/ChannelStripWidgets.h"
+#include "playout/ChannelEngine.h"
 #include "playout/TransportController.h"
 
 class QAbstractButton;
@@ -19,7 +19,7 @@ namespace pages
 {
 class PageController;
 class PageView;
-}
+} // namespace pages
 
 namespace mainwindow
 {
@@ -45,9 +45,9 @@ public:
         QWidget *fileList = nullptr;             // vst_filelistbox: marked in the pre-listen mode
     };
 
-    MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view, const Widgets &w,
-                 playout::PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
-                 int &vol_final, QObject *parent = nullptr);
+    MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view,
+                 const Widgets &w, playout::PlayLogWriter &log, const platform::Clock &clock,
+                 platform::MessageService &messages, int &vol_final, QObject *parent = nullptr);
     ~MainChannels() override;
 
     playout::ChannelEngine &engine() { return *engine_; }

@@ -21,10 +21,10 @@
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 
-namespace {
+namespace
+{
 
-template <class W>
-W *named(W *w, const char *name)
+template <class W> W *named(W *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -54,7 +54,8 @@ QToolButton *tool(const char *name, const QString &text, const QString &hint, QW
     return b;
 }
 
-components::TVYN_GridPanelGradiente *gradient(const char *name, QWidget *parent, components::TGradientDirection d)
+components::TVYN_GridPanelGradiente *gradient(const char *name, QWidget *parent,
+                                              components::TGradientDirection d)
 {
     auto *p = named(new components::TVYN_GridPanelGradiente(parent), name);
     p->setColorGradient(true);
@@ -62,8 +63,7 @@ components::TVYN_GridPanelGradiente *gradient(const char *name, QWidget *parent,
     return p;
 }
 
-template <class L>
-L *box(QWidget *w, int margin = 0, int spacing = 0)
+template <class L> L *box(QWidget *w, int margin = 0, int spacing = 0)
 {
     auto *l = new L(w);
     l->setContentsMargins(margin, margin, margin, margin);
@@ -71,7 +71,7 @@ L *box(QWidget *w, int margin = 0, int spacing = 0)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 void MainFormLayout::build(QWidget *f)
 {
@@ -105,8 +105,8 @@ void MainFormLayout::build(QWidget *f)
     // A control starts disabled until the part that handles it wires it in and enables it, so
     // nothing on screen pretends to work.
     for (QWidget *w : std::initializer_list<QWidget *>{
-             bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, CHK_MIX, chk_fade, ck_stop_and_play, chk_auto, bt_mic,
-             bt_clock, bt_eject, bt_color, bt_cue, bt_copy, bt_change_clock, Filtro})
+             bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, CHK_MIX, chk_fade, ck_stop_and_play, chk_auto,
+             bt_mic, bt_clock, bt_eject, bt_color, bt_cue, bt_copy, bt_change_clock, Filtro})
         w->setEnabled(false);
     for (int n = 1; n <= 6; ++n)
         bt_page[n]->setEnabled(false);
@@ -122,14 +122,16 @@ void MainFormLayout::buildTop(QWidget *parent)
     A_Panel_Top->setColor3_Center(clMidnightblue);
     A_Panel_Top->setColor4_End(clMidnightblue);
     A_Panel_Top->setFixedHeight(41);
-    A_Panel_Top->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #7f8fa6; }"));
+    A_Panel_Top->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #7f8fa6; }"));
     auto *l = box<QHBoxLayout>(A_Panel_Top, 4, 4);
     bt_exit = tool("bt_exit", QStringLiteral("Exit"), QStringLiteral("Exit"), A_Panel_Top);
     bt_new = tool("bt_new", QStringLiteral("New"), QString(), A_Panel_Top);
     bt_open = tool("bt_open", QStringLiteral("Open"), QString(), A_Panel_Top);
     bt_saveas = tool("bt_saveas", QStringLiteral("Save as"), QString(), A_Panel_Top);
     bt_save = tool("bt_save", QStringLiteral("Save"), QString(), A_Panel_Top);
-    bt_corpadrao = tool("bt_corpadrao", QStringLiteral("Colors"), QStringLiteral("Change color"), A_Panel_Top);
+    bt_corpadrao =
+        tool("bt_corpadrao", QStringLiteral("Colors"), QStringLiteral("Change color"), A_Panel_Top);
     bt_log = tool("bt_log", QStringLiteral("Log"), QStringLiteral("View Log"), A_Panel_Top);
     bt_config = tool("bt_config", QStringLiteral("Settings"), QStringLiteral("Settings"), A_Panel_Top);
     for (QToolButton *b : {bt_exit, bt_new, bt_open, bt_saveas, bt_save, bt_corpadrao, bt_log, bt_config})
@@ -236,7 +238,8 @@ void MainFormLayout::buildCarts(QWidget *parent)
     for (int n = 1; n <= 24; ++n) {
         QFrame *cell = frame("", GridPanel2_Carts);
         cell->setObjectName(QStringLiteral("Panel%1").arg(n, 2, 10, QLatin1Char('0')));
-        cell->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #4a4a4a; }").arg(cell->objectName()));
+        cell->setStyleSheet(
+            QStringLiteral("QFrame#%1 { border: 1px solid #4a4a4a; }").arg(cell->objectName()));
         Panel[n] = cell;
         // Carts are numbered down the columns: 1..8 in the first, 9..16 in the second.
         grid->addWidget(cell, (n - 1) % 8, (n - 1) / 8);
@@ -293,7 +296,8 @@ void MainFormLayout::buildCentral(QWidget *parent)
     Panel_central = gradient("Panel_central", parent, components::TGradientDirection::gdHorizontal);
     Panel_central->setFixedWidth(64);
     auto *l = box<QVBoxLayout>(Panel_central, 2, 2);
-    VYN_GPG_volumes = gradient("VYN_GPG_volumes", Panel_central, components::TGradientDirection::gdHorizontal);
+    VYN_GPG_volumes =
+        gradient("VYN_GPG_volumes", Panel_central, components::TGradientDirection::gdHorizontal);
     l->addWidget(VYN_GPG_volumes, 1);
     bt_mic = tool("bt_mic", QStringLiteral("TALK"), QString(), Panel_central);
     bt_clock = tool("bt_clock", QStringLiteral("Clock"), QString(), Panel_central);
@@ -418,8 +422,9 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
     if (auto *split = qobject_cast<QSplitter *>(parent)) {
         split->replaceWidget(split->indexOf(old), real);
     } else {
-        QLayoutItem *item = parent->layout() ? parent->layout()->replaceWidget(old, real, Qt::FindChildrenRecursively)
-                                             : nullptr;
+        QLayoutItem *item = parent->layout()
+                                ? parent->layout()->replaceWidget(old, real, Qt::FindChildrenRecursively)
+                                : nullptr;
         if (!item)
             return nullptr;
         delete item;
@@ -435,8 +440,14 @@ QWidget *MainFormLayout::replace(const QString &name, QWidget *real)
 
 QList<QWidget **> MainFormLayout::standIns()
 {
-    return {&AdvPageControl1, &Panel_display_esquerdo, &Panel_display_direito, &JvPanel4,         &Panel_sub,
-            &DirectoryListBox1,     &TabSet1,               &vst_filelistbox};
+    return {&AdvPageControl1,
+            &Panel_display_esquerdo,
+            &Panel_display_direito,
+            &JvPanel4,
+            &Panel_sub,
+            &DirectoryListBox1,
+            &TabSet1,
+            &vst_filelistbox};
 }
 
 void installFileBrowser(browser::FileBrowserPanel &panel, MainFormLayout &ui)
@@ -455,7 +466,8 @@ void installFileBrowser(browser::FileBrowserPanel &panel, MainFormLayout &ui)
         h->addWidget(panel.TabSet1);
         v->addLayout(h, 1);
     }
-    if (auto *r = qobject_cast<QBoxLayout *>(ui.Panel_rodape_direito ? ui.Panel_rodape_direito->layout() : nullptr)) {
+    if (auto *r = qobject_cast<QBoxLayout *>(ui.Panel_rodape_direito ? ui.Panel_rodape_direito->layout()
+                                                                     : nullptr)) {
         r->insertWidget(0, panel.bt_refresh);
         r->insertWidget(1, panel.bt_showall);
         r->insertWidget(2, panel.bt_today);

@@ -17,11 +17,12 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-namespace components {
+namespace components
+{
 class TComLed;
 class TVrLedClock;
 class TVYN_GridPanelGradiente;
-}  // namespace components
+} // namespace components
 
 struct MainFormLayout {
     // Builds every area into `form` (the main window, design client size 1280 x 645).
@@ -54,14 +55,14 @@ struct MainFormLayout {
     // Channel displays.
     QFrame *A_Panel_Displays = nullptr;
     QFrame *GridPanel1_display = nullptr;
-    QWidget *Panel_display_esquerdo = nullptr;  // stand-in
+    QWidget *Panel_display_esquerdo = nullptr; // stand-in
     QFrame *DsGroup2 = nullptr;
     QCheckBox *CHK_MIX = nullptr;
     QCheckBox *chk_fade = nullptr;
     QCheckBox *ck_stop_and_play = nullptr;
     QCheckBox *chk_auto = nullptr;
     QLabel *img_infinito = nullptr;
-    QWidget *Panel_display_direito = nullptr;  // stand-in
+    QWidget *Panel_display_direito = nullptr; // stand-in
     QFrame *GridPanel2_controls = nullptr;
     QLabel *lbl_total = nullptr;
 
@@ -69,9 +70,9 @@ struct MainFormLayout {
     QSplitter *BC_HSplitter = nullptr;
     QFrame *B_Panel_Carts = nullptr;
     QFrame *GridPanel1_Paginas = nullptr;
-    QPushButton *bt_page[7] = {};  // 1..6
+    QPushButton *bt_page[7] = {}; // 1..6
     QFrame *GridPanel2_Carts = nullptr;
-    QFrame *Panel[25] = {};  // cells Panel01..Panel24, numbered down the columns
+    QFrame *Panel[25] = {}; // cells Panel01..Panel24, numbered down the columns
     QFrame *C_Panel_Rodape = nullptr;
     QTabWidget *C_AdvOfficePager1 = nullptr;
     QWidget *tab_Jingle = nullptr;
@@ -87,29 +88,29 @@ struct MainFormLayout {
     QToolButton *bt_color = nullptr;
     QToolButton *bt_cue = nullptr;
     QToolButton *bt_copy = nullptr;
-    QWidget *JvPanel4 = nullptr;  // stand-in
+    QWidget *JvPanel4 = nullptr; // stand-in
     QFrame *Panel_Direito = nullptr;
-    QFrame *Panel_clock = nullptr;  // holds the clocks and the AM/PM labels placed over them
+    QFrame *Panel_clock = nullptr; // holds the clocks and the AM/PM labels placed over them
     QLabel *lb_data = nullptr;
     QLabel *lbl_clock = nullptr;
     components::TVrLedClock *VrLedClock1 = nullptr;
     QLabel *lb_ampm = nullptr;
     QLabel *lb_ampm2 = nullptr;
     QToolButton *bt_change_clock = nullptr;
-    QWidget *Panel_sub = nullptr;  // stand-in
+    QWidget *Panel_sub = nullptr; // stand-in
     QFrame *Panel_directorylistbox = nullptr;
     QWidget *AdvPageControl1 = nullptr; // stand-in until the favourite tabs replace it
-    QWidget *VrUpDown1 = nullptr; // adds and removes favourite tabs
+    QWidget *VrUpDown1 = nullptr;       // adds and removes favourite tabs
     QToolButton *VrUpDown1Up = nullptr;
     QToolButton *VrUpDown1Down = nullptr;
-    QWidget *DirectoryListBox1 = nullptr;  // stand-in
+    QWidget *DirectoryListBox1 = nullptr; // stand-in
     QFrame *Panel_filelist = nullptr;
-    QWidget *TabSet1 = nullptr;  // stand-in
-    QWidget *vst_filelistbox = nullptr;  // stand-in
+    QWidget *TabSet1 = nullptr;         // stand-in
+    QWidget *vst_filelistbox = nullptr; // stand-in
     QFrame *Panel_rodape_direito = nullptr;
     QLineEdit *Filtro = nullptr;
 
-    QFrame *Panel_Aux_Tstvideo = nullptr;  // hidden
+    QFrame *Panel_Aux_Tstvideo = nullptr; // hidden
 
 private:
     QList<QWidget **> standIns();

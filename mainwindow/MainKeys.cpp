@@ -22,7 +22,10 @@ MainKeys::MainKeys(const Pgglobal &g, pages::PageView &view, MainChannels &chann
 {
 }
 
-MainKeys::~MainKeys() { removeKeyHook(); }
+MainKeys::~MainKeys()
+{
+    removeKeyHook();
+}
 
 void MainKeys::installKeyHook()
 {

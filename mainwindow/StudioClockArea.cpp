@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QEvent>
 
 #include "components/TVrLedClock.h"
 #include "platform/Clock.h"
@@ -63,7 +63,8 @@ void StudioClockArea::config_data()
 void StudioClockArea::applyClockFormat()
 {
     const bool h24 = g_.cfg_clock_fmt;
-    w_.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h : components::TVrHourFormat::hfmt12h);
+    w_.VrLedClock1->setHourFormat(h24 ? components::TVrHourFormat::hfmt24h
+                                      : components::TVrHourFormat::hfmt12h);
     if (h24) {
         w_.lb_ampm->hide();
         w_.lb_ampm2->hide();

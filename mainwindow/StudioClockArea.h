@@ -52,7 +52,7 @@ public:
     bool textClockShown() const;
 
 signals:
-    void secondTick();                 // once a second, from the LED clock
+    void secondTick();        // once a second, from the LED clock
     void timeCartRequested(); // lbl_clockDblClick
 
 protected:

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QMenu>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -12,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -23,14 +23,18 @@
 #include <exception>
 
 #include "browser/ExactDurationReader.h"
+#include "browser/Favourites.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListSelection.h"
 #include "browser/FileListView.h"
+#include "browser/FolderComboBox.h"
+#include "components/TComLed.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/FavouriteTabs.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TagActions.h"
 #include "metadata/MPEGaudio.h"
@@ -40,26 +44,23 @@
 #include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "playout/PlayLog.h"
-#include "browser/Favourites.h"
-#include "browser/FileListView.h"
-#include "browser/FolderComboBox.h"
-#include "mainwindow/FavouriteTabs.h"
 #include "playout/KeyControl.h"
-#include "components/TComLed.h"
+#include "playout/PlayLog.h"
 #include "playout/TimeAnnouncement.h"
 #include "windows/Tfm_cue.h"
 
-namespace {
-constexpr int kDesignLeftWidth = 736;  // B_Panel_Esquerdo in the window's design
+namespace
+{
+constexpr int kDesignLeftWidth = 736; // B_Panel_Esquerdo in the window's design
 }
 
-TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock, QWidget *parent)
+TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock,
+                     QWidget *parent)
     : QWidget(parent), g_(g), messages_(messages), clock_(clock),
       log_(clock, messages, platform::SaveSystem::real(), playout::PlayLogWriter::Mode::Thread)
 {
     setWindowTitle(QStringLiteral("Zorvant2 "));
-    setObjectName(QStringLiteral("MainForm"));  // language files address the window by this name
+    setObjectName(QStringLiteral("MainForm")); // language files address the window by this name
     ui_.build(this);
     setLeftWidth(kDesignLeftWidth);
     connect(ui_.bt_exit, &QToolButton::clicked, this, &TMainForm::bt_exitClick);
@@ -100,7 +101,10 @@ void TMainForm::createClock()
             [this] { pages_->lbl_clockDblClick(); });
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
 
 void TMainForm::createBrowser()
 {
@@ -115,7 +119,8 @@ void TMainForm::createBrowser()
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui_.Filtro);
     installFileBrowser(*browserPanel_, ui_);
     createFavourites();
-    browserPanel_->setFileActions({&messages_, [this](const QString &label) { return msgText(label); }, {}, nullptr});
+    browserPanel_->setFileActions(
+        {&messages_, [this](const QString &label) { return msgText(label); }, {}, nullptr});
     connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui_.bt_copy, &QWidget::setEnabled);
 }
 
@@ -124,13 +129,15 @@ void TMainForm::createFavourites()
     favourites_ = std::make_unique<browser::Favourites>(
         g_, messages_, [this] { return settings::settingsPath(g_); },
         [this](const QString &folder) { browser_->changedir(folder); }, browser_->dir_old);
-    favouriteTabs_ = new mainwindow::FavouriteTabs(*favourites_); // the layout takes it in the stand-in's place
+    favouriteTabs_ =
+        new mainwindow::FavouriteTabs(*favourites_); // the layout takes it in the stand-in's place
     ui_.replace(QStringLiteral("AdvPageControl1"), favouriteTabs_);
     // Only a folder is taken: a folder entry of the list (not "." or ".."), or the folder box.
     favouriteTabs_->setFolderOfDrop([this](const QDropEvent *e) -> QString {
         if (e->source() == browserPanel_->vst_filelistbox) {
             const browser::TFileListData *d = browserPanel_->vst_filelistbox->focusedEntry();
-            if (d && d->isFolder() && d->nome_sempath != QLatin1String(".") && d->nome_sempath != QLatin1String(".."))
+            if (d && d->isFolder() && d->nome_sempath != QLatin1String(".") &&
+                d->nome_sempath != QLatin1String(".."))
                 return d->path();
             return {};
         }
@@ -152,7 +159,8 @@ void TMainForm::runStep(const char *name, const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &e) {
-        messages_.error(QStringLiteral("Start-up step %1 failed: %2").arg(QLatin1String(name), QString::fromUtf8(e.what())));
+        messages_.error(QStringLiteral("Start-up step %1 failed: %2")
+                            .arg(QLatin1String(name), QString::fromUtf8(e.what())));
     }
 }
 
@@ -298,7 +306,10 @@ QString TMainForm::msgText(const QString &label) const
     return {};
 }
 
-void TMainForm::grava_log(const QString &s) { log_.grava_log(g_.pasta_logs, s); }
+void TMainForm::grava_log(const QString &s)
+{
+    log_.grava_log(g_.pasta_logs, s);
+}
 
 void TMainForm::setWindows(const Windows &j)
 {
@@ -410,8 +421,8 @@ bool TMainForm::FormCloseQuery()
 {
     if (!g_.libera_inicio)
         return true;
-    if (messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"), platform::MsgIcon::Question,
-                       platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+    if (messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"),
+                       platform::MsgIcon::Question, platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
         return false;
     return !pages_ || pages::askToSaveAllWork(*pages_, jingles_ ? &jingles_->page() : nullptr, messages_);
 }
@@ -446,7 +457,10 @@ void TMainForm::FormDestroy()
 
 // ---- top bar ----
 
-void TMainForm::bt_exitClick() { close(); }
+void TMainForm::bt_exitClick()
+{
+    close();
+}
 
 void TMainForm::bt_logClick()
 {
@@ -672,7 +686,9 @@ void TMainForm::createChannels()
                                                            messages_, m_.vol_final);
 
     MPEGaudio_ = std::make_unique<metadata::TMPEGaudio>();
-    channels_->engine().hooks.isVbr = [this](const QString &path) { return metadata::eh_vbr(*MPEGaudio_, path); };
+    channels_->engine().hooks.isVbr = [this](const QString &path) {
+        return metadata::eh_vbr(*MPEGaudio_, path);
+    };
     channels_->engine().hooks.bothBusyText = [this](int cart) {
         // Channel 2's cart may be only cued: the message must not say it plays.
         const playout::ChannelEngine &e = channels_->engine();
@@ -685,7 +701,7 @@ void TMainForm::createChannels()
                    caption("msg103", " está carregado como próximo. Aguarde-o tocar ou descarregue-o.");
         }
         if (!windows_.fm_msg)
-            return QString();  // the built-in text
+            return QString(); // the built-in text
         return msgText(QStringLiteral("msg101")) + QString::number(cart) + msgText(QStringLiteral("msg102"));
     };
 
@@ -693,7 +709,8 @@ void TMainForm::createChannels()
     timeAnnouncement_ = std::make_unique<playout::TimeAnnouncement>(channels_->engine());
     timeAnnouncement_->setRealTimers(true);
     channels_->engine().hooks.timeAnnouncement = [this] { timeAnnouncement_->bt_clockClick(); };
-    connect(ui_.bt_clock, &QToolButton::clicked, timeAnnouncement_.get(), &playout::TimeAnnouncement::bt_clockClick);
+    connect(ui_.bt_clock, &QToolButton::clicked, timeAnnouncement_.get(),
+            &playout::TimeAnnouncement::bt_clockClick);
     ui_.bt_clock->setEnabled(true);
 
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
@@ -730,9 +747,9 @@ void TMainForm::connectTagWindow()
     });
     connect(browserPanel_.get(), &browser::FileBrowserPanel::mp3TagRequested, tagActions_.get(), [this] {
         const QPoint right = ui_.C_Panel_Direito->mapTo(this, QPoint(0, 0));
-        tagActions_->Mp3Tag1_listboxClick(browserPanel_->vst_filelistbox->focusedEntry(),
-                                          QPoint(right.x() + ui_.Panel_central->width(),
-                                                 right.y() + ui_.lb_data->height()));
+        tagActions_->Mp3Tag1_listboxClick(
+            browserPanel_->vst_filelistbox->focusedEntry(),
+            QPoint(right.x() + ui_.Panel_central->width(), right.y() + ui_.lb_data->height()));
     });
 }
 
@@ -755,8 +772,9 @@ void TMainForm::createJingles()
     s.fader2Released = [this](int) {
         channels_->transport().trackVolumeMouseUp(2, channels_->strip(2).fader());
     };
-    jingles_ = std::make_unique<mainwindow::MainJingles>(g_, channels_->engine(), channels_->picks(), w, log_, clock_,
-                                                         messages_, files_, m_.jinglesize, m_.dir_jingles, s);
+    jingles_ = std::make_unique<mainwindow::MainJingles>(g_, channels_->engine(), channels_->picks(), w, log_,
+                                                         clock_, messages_, files_, m_.jinglesize,
+                                                         m_.dir_jingles, s);
     channels_->setJingleMarker([this](bool on) { jingles_->player().marca_jingles(on); });
     pages_->setJingleLoader([this](const QString &path) { jingles_->page().Carrega_Jingles(path); });
 
@@ -770,8 +788,8 @@ void TMainForm::createJingles()
         if (browserPanel_ && browserPanel_->vst_filelistbox)
             browserPanel_->vst_filelistbox->restoreSelectionBeforeDrag();
     };
-    dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(g_, *pages_, *pageView_, channels_->engine(),
-                                                           channels_->transport(), jingles_.get(), messages_, d);
+    dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(
+        g_, *pages_, *pageView_, channels_->engine(), channels_->transport(), jingles_.get(), messages_, d);
     dragDrop_->setBusyQuery([this] { return copyToCarts_ && copyToCarts_->walking(); });
     dragDrop_->watchClock(ui_.VrLedClock1);
     dragDrop_->watchClock(ui_.lbl_clock);
@@ -788,9 +806,18 @@ void TMainForm::aceita_dropfiles(bool on)
     if (dragDrop_)
         dragDrop_->aceita_dropfiles(on);
 }
-void TMainForm::LoadDadosPages() { pages_->LoadDadosPages(); }
-void TMainForm::changedir(const QString &folder) { browser_->changedir(folder); }
-void TMainForm::bt_change_clockClick() { clockArea_->bt_change_clockClick(); }
+void TMainForm::LoadDadosPages()
+{
+    pages_->LoadDadosPages();
+}
+void TMainForm::changedir(const QString &folder)
+{
+    browser_->changedir(folder);
+}
+void TMainForm::bt_change_clockClick()
+{
+    clockArea_->bt_change_clockClick();
+}
 void TMainForm::config_letras()
 {
     if (!pageView_)
@@ -798,7 +825,10 @@ void TMainForm::config_letras()
     for (int n = 1; n <= pages::PageTable::kCarts; ++n)
         pageView_->ncart(n)->setText(playout::cartKeyLabel(g_.cfg_letras, n));
 }
-void TMainForm::config_data() { clockArea_->config_data(); }
+void TMainForm::config_data()
+{
+    clockArea_->config_data();
+}
 void TMainForm::config_serial()
 {
     if (serial_)

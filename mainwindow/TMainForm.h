@@ -4,38 +4,41 @@
 // are built by MainFormLayout; the behaviour of each area lives in its own controller, wired here.
 #include <QDialog>
 #include <QPointer>
-#include <functional>
-#include <memory>
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "mainwindow/CartDragDrop.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainConfigHost.h"
+#include "mainwindow/MainFormLayout.h"
 #include "mainwindow/MainJingles.h"
 #include "mainwindow/MainKeys.h"
-#include "mainwindow/MainFormLayout.h"
 #include "mainwindow/StudioClockArea.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
+#include "platform/FileChooser.h"
 #include "playout/PlayLogWriter.h"
 #include "playout/SerialLamp.h"
 #include "settings/Pgglobal.h"
 #include "settings/SettingsFile.h"
-#include "platform/FileChooser.h"
 #include "windows/Tform_video.h"
 
-namespace platform {
+namespace platform
+{
 class Clock;
 class MediaProbe;
 class MessageService;
-}  // namespace platform
-namespace components {
+} // namespace platform
+namespace components
+{
 class TjanLanguage;
 }
-namespace metadata {
+namespace metadata
+{
 class TMPEGaudio;
 }
 namespace browser
@@ -44,22 +47,27 @@ class Favourites;
 class FileBrowser;
 class FileBrowserPanel;
 } // namespace browser
-namespace mainwindow {
+namespace mainwindow
+{
 class FavouriteTabs;
 }
-namespace windows {
+namespace windows
+{
 class Tfm_cue;
 class Tform_tag;
-}
-namespace mainwindow {
+} // namespace windows
+namespace mainwindow
+{
 class TagActions;
 }
-namespace playout {
+namespace playout
+{
 class TimeAnnouncement;
 }
 class QTimer;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget
+{
     Q_OBJECT
 public:
     static inline const QString kCaption = QStringLiteral("Zorvant2 - v6.00 - 19apr2024");
@@ -72,14 +80,14 @@ public:
 
     // The windows the program block creates after this one.
     struct Windows {
-        QPointer<QWidget> fm_msg;     // message texts
-        QPointer<QDialog> fm_sobre;   // About
-        QPointer<QDialog> FM_config;  // settings dialog
-        QPointer<QWidget> fm_log;     // log viewer
-        QPointer<windows::Tfm_cue> fm_cue;  // cue (pre-listen)
-        QPointer<QWidget> Tela;        // output screen
-        QPointer<windows::Tform_video> form_video;  // video window: the channels hand it their video carts
-        QPointer<windows::Tform_tag> form_tag;      // tag window, opened from the browser's "Mp3 Tag"
+        QPointer<QWidget> fm_msg;                  // message texts
+        QPointer<QDialog> fm_sobre;                // About
+        QPointer<QDialog> FM_config;               // settings dialog
+        QPointer<QWidget> fm_log;                  // log viewer
+        QPointer<windows::Tfm_cue> fm_cue;         // cue (pre-listen)
+        QPointer<QWidget> Tela;                    // output screen
+        QPointer<windows::Tform_video> form_video; // video window: the channels hand it their video carts
+        QPointer<windows::Tform_tag> form_tag;     // tag window, opened from the browser's "Mp3 Tag"
     };
     void setWindows(const Windows &j);
     const Windows &windows() const { return windows_; }
@@ -148,7 +156,7 @@ public:
     int fonteorig = 9; // design size of the title label lblfile
     int altura_C_Panel_Rodape = 0;
 
-    int page() const { return pages_ ? pages_->page() : 1; }  // page shown
+    int page() const { return pages_ ? pages_->page() : 1; } // page shown
 
     // The cart pages: tables, page files, page switch, totals (made by cria_grids).
     pages::PageController &pages() { return *pages_; }
@@ -219,11 +227,11 @@ private:
     std::unique_ptr<mainwindow::MainChannels> channels_;
     std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
     std::unique_ptr<mainwindow::MainJingles> jingles_;
-    std::unique_ptr<mainwindow::MainKeys> keys_;          // the keyboard hook
-    std::unique_ptr<playout::SerialLine> serialLine_;      // COM1
-    std::unique_ptr<playout::SerialLamp> serial_;          // the port and its lamp ComLed1
+    std::unique_ptr<mainwindow::MainKeys> keys_;      // the keyboard hook
+    std::unique_ptr<playout::SerialLine> serialLine_; // COM1
+    std::unique_ptr<playout::SerialLamp> serial_;     // the port and its lamp ComLed1
     std::unique_ptr<mainwindow::CartDragDrop> dragDrop_;
-    std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_; // eh_vbr's reader
+    std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_;    // eh_vbr's reader
     std::unique_ptr<mainwindow::TagActions> tagActions_; // the tag window's handlers
     void connectTagWindow();
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden

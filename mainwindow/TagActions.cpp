@@ -157,8 +157,8 @@ void TagActions::carrega_tag()
         form_.ed_tagComment->setText(FileTag2.Comment());
         form_.ed_tagComposer->setText(FileTag2.Composer());
     }
-    shown_ = {form_.ed_tagTitle->text(),   form_.ed_tagArtist->text(),  form_.ed_tagAlbum->text(),
-              form_.ed_tagTrack->text(),   form_.ed_tagYear->text(),    form_.ed_tagComment->text(),
+    shown_ = {form_.ed_tagTitle->text(),   form_.ed_tagArtist->text(), form_.ed_tagAlbum->text(),
+              form_.ed_tagTrack->text(),   form_.ed_tagYear->text(),   form_.ed_tagComment->text(),
               form_.ed_tagComposer->text()};
 }
 
@@ -181,9 +181,12 @@ void TagActions::bt_saveTagClick()
     auto edited = [this](QLineEdit *e, const QString &shown) { return e->text() != shown; };
     const bool trackEdited = track != shown_.track.trimmed().toInt();
     for (const auto &[e, shown, set1, set2] :
-         {std::tuple{form_.ed_tagTitle, shown_.title, &metadata::TID3v1::setTitle, &metadata::TID3v2::setTitle},
-          std::tuple{form_.ed_tagArtist, shown_.artist, &metadata::TID3v1::setArtist, &metadata::TID3v2::setArtist},
-          std::tuple{form_.ed_tagAlbum, shown_.album, &metadata::TID3v1::setAlbum, &metadata::TID3v2::setAlbum},
+         {std::tuple{form_.ed_tagTitle, shown_.title, &metadata::TID3v1::setTitle,
+                     &metadata::TID3v2::setTitle},
+          std::tuple{form_.ed_tagArtist, shown_.artist, &metadata::TID3v1::setArtist,
+                     &metadata::TID3v2::setArtist},
+          std::tuple{form_.ed_tagAlbum, shown_.album, &metadata::TID3v1::setAlbum,
+                     &metadata::TID3v2::setAlbum},
           std::tuple{form_.ed_tagYear, shown_.year, &metadata::TID3v1::setYear, &metadata::TID3v2::setYear},
           std::tuple{form_.ed_tagComment, shown_.comment, &metadata::TID3v1::setComment,
                      &metadata::TID3v2::setComment}}) {

@@ -6,9 +6,11 @@
 
 #include <QFile>
 
-namespace metadata {
+namespace metadata
+{
 
-namespace {
+namespace
+{
 
 // ID3v1 genres 0-79 and the widely used extension 80-147, spelled as taggers have always shown them.
 const char *const kGenres[TID3v1::kGenreCount] = {
@@ -40,7 +42,10 @@ QString fieldText(const char *p, int n)
     return trimRight(platform::fromWindows1252(QByteArray(p, end < 0 ? n : end)));
 }
 
-QString fitted(const QString &value, int width) { return trimRight(value.left(width)); }
+QString fitted(const QString &value, int width)
+{
+    return trimRight(value.left(width));
+}
 
 bool ReadTagBlock(const QString &FileName, char *block)
 {
@@ -66,11 +71,17 @@ quint8 TagVersionOf(const char *block)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-TID3v1::TID3v1(TagFileSystem *fs) : Ffs(fs) { ResetData(); }
+TID3v1::TID3v1(TagFileSystem *fs) : Ffs(fs)
+{
+    ResetData();
+}
 
-TagFileSystem &TID3v1::fs() const { return Ffs ? *Ffs : TagFileSystem::system(); }
+TagFileSystem &TID3v1::fs() const
+{
+    return Ffs ? *Ffs : TagFileSystem::system();
+}
 
 void TID3v1::ResetData()
 {
@@ -174,7 +185,10 @@ bool TID3v1::SaveToFile(const QString &FileName)
     return fs().sync(f.fd());
 }
 
-QString TID3v1::Genre() const { return GenreName(FGenreID); }
+QString TID3v1::Genre() const
+{
+    return GenreName(FGenreID);
+}
 
 QString TID3v1::GenreName(int id)
 {
@@ -183,10 +197,25 @@ QString TID3v1::GenreName(int id)
     return QString::fromLatin1(kGenres[id]);
 }
 
-void TID3v1::setTitle(const QString &value) { FTitle = fitted(value, 30); }
-void TID3v1::setArtist(const QString &value) { FArtist = fitted(value, 30); }
-void TID3v1::setAlbum(const QString &value) { FAlbum = fitted(value, 30); }
-void TID3v1::setYear(const QString &value) { FYear = fitted(value, 4); }
-void TID3v1::setComment(const QString &value) { FComment = fitted(value, 30); }
+void TID3v1::setTitle(const QString &value)
+{
+    FTitle = fitted(value, 30);
+}
+void TID3v1::setArtist(const QString &value)
+{
+    FArtist = fitted(value, 30);
+}
+void TID3v1::setAlbum(const QString &value)
+{
+    FAlbum = fitted(value, 30);
+}
+void TID3v1::setYear(const QString &value)
+{
+    FYear = fitted(value, 4);
+}
+void TID3v1::setComment(const QString &value)
+{
+    FComment = fitted(value, 30);
+}
 
-}  // namespace metadata
+} // namespace metadata

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
-namespace metadata {
+namespace metadata
+{
 
 class TagFileSystem;
 
-class TID3v1 {
+class TID3v1
+{
 public:
     // fs: where writes go; the system's file operations when null.
     explicit TID3v1(TagFileSystem *fs = nullptr);
@@ -53,7 +55,7 @@ private:
     QString FTitle, FArtist, FAlbum, FYear, FComment;
     quint8 FTrack = 0;
     quint8 FGenreID = 255;
-    QByteArray FRead;  // the block as read: fields left as they were keep their bytes
+    QByteArray FRead; // the block as read: fields left as they were keep their bytes
 };
 
-}  // namespace metadata
+} // namespace metadata

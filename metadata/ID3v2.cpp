@@ -5,9 +5,11 @@
 #include "TagFile.h"
 #include "TagText.h"
 
-namespace metadata {
+namespace metadata
+{
 
-namespace {
+namespace
+{
 
 constexpr int kSlots = 16;
 constexpr qint64 kSlotData = 500;
@@ -96,11 +98,17 @@ QString ParseGenre(const QString &text)
     return rest.isEmpty() ? named : rest;
 }
 
-}  // namespace
+} // namespace
 
-TID3v2::TID3v2(TagFileSystem *fs) : Ffs(fs) { ResetData(); }
+TID3v2::TID3v2(TagFileSystem *fs) : Ffs(fs)
+{
+    ResetData();
+}
 
-TagFileSystem &TID3v2::fs() const { return Ffs ? *Ffs : TagFileSystem::system(); }
+TagFileSystem &TID3v2::fs() const
+{
+    return Ffs ? *Ffs : TagFileSystem::system();
+}
 
 void TID3v2::ResetData()
 {
@@ -154,7 +162,8 @@ bool TID3v2::ReadFromFile(const QString &FileName)
     FEncoder = text(9);
     FCopyright = text(10);
     FLanguage = text(11);
-    FRead = {FTitle, FArtist, FAlbum, FYear, FGenre, FComment, FComposer, FEncoder, FCopyright, FLanguage, FLink, FTrack};
+    FRead = {FTitle,    FArtist,  FAlbum,     FYear,     FGenre, FComment,
+             FComposer, FEncoder, FCopyright, FLanguage, FLink,  FTrack};
     return true;
 }
 
@@ -200,18 +209,54 @@ bool TID3v2::SaveToFile(const QString &FileName)
     return ID3v2Writer(fs()).WriteTag(FileName, edit);
 }
 
-bool TID3v2::RemoveFromFile(const QString &FileName) { return ID3v2Writer(fs()).RewriteWithoutTag(FileName); }
+bool TID3v2::RemoveFromFile(const QString &FileName)
+{
+    return ID3v2Writer(fs()).RewriteWithoutTag(FileName);
+}
 
-void TID3v2::setTitle(const QString &value) { FTitle = trimBoth(value); }
-void TID3v2::setArtist(const QString &value) { FArtist = trimBoth(value); }
-void TID3v2::setAlbum(const QString &value) { FAlbum = trimBoth(value); }
-void TID3v2::setYear(const QString &value) { FYear = trimBoth(value); }
-void TID3v2::setGenre(const QString &value) { FGenre = trimBoth(value); }
-void TID3v2::setComment(const QString &value) { FComment = trimBoth(value); }
-void TID3v2::setComposer(const QString &value) { FComposer = trimBoth(value); }
-void TID3v2::setEncoder(const QString &value) { FEncoder = trimBoth(value); }
-void TID3v2::setCopyright(const QString &value) { FCopyright = trimBoth(value); }
-void TID3v2::setLanguage(const QString &value) { FLanguage = trimBoth(value); }
-void TID3v2::setLink(const QString &value) { FLink = trimBoth(value); }
+void TID3v2::setTitle(const QString &value)
+{
+    FTitle = trimBoth(value);
+}
+void TID3v2::setArtist(const QString &value)
+{
+    FArtist = trimBoth(value);
+}
+void TID3v2::setAlbum(const QString &value)
+{
+    FAlbum = trimBoth(value);
+}
+void TID3v2::setYear(const QString &value)
+{
+    FYear = trimBoth(value);
+}
+void TID3v2::setGenre(const QString &value)
+{
+    FGenre = trimBoth(value);
+}
+void TID3v2::setComment(const QString &value)
+{
+    FComment = trimBoth(value);
+}
+void TID3v2::setComposer(const QString &value)
+{
+    FComposer = trimBoth(value);
+}
+void TID3v2::setEncoder(const QString &value)
+{
+    FEncoder = trimBoth(value);
+}
+void TID3v2::setCopyright(const QString &value)
+{
+    FCopyright = trimBoth(value);
+}
+void TID3v2::setLanguage(const QString &value)
+{
+    FLanguage = trimBoth(value);
+}
+void TID3v2::setLink(const QString &value)
+{
+    FLink = trimBoth(value);
+}
 
-}  // namespace metadata
+} // namespace metadata

@@ -6,11 +6,13 @@
 
 #include <QString>
 
-namespace metadata {
+namespace metadata
+{
 
 class TagFileSystem;
 
-class TID3v2 {
+class TID3v2
+{
 public:
     // fs: where writes go; the system's file operations when null.
     explicit TID3v2(TagFileSystem *fs = nullptr);
@@ -69,7 +71,7 @@ private:
     quint16 FTrack = 0;
     QString FTrackString;
     QString FYear, FGenre, FComment, FComposer, FEncoder, FCopyright, FLanguage, FLink;
-    Fields FRead;  // the fields as read, to tell what a save changes
+    Fields FRead; // the fields as read, to tell what a save changes
 };
 
-}  // namespace metadata
+} // namespace metadata

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-namespace metadata {
+namespace metadata
+{
 
 bool ReadTagHeader(TagFile &file, TagInfo &info)
 {
@@ -33,12 +34,17 @@ qint64 TagSizeOf(const TagInfo &info)
     return size > info.FileSize ? 0 : size;
 }
 
-namespace {
+namespace
+{
 
-quint32 be32(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+quint32 be32(const uchar *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
 quint32 synchsafe32(const uchar *p)
 {
-    return quint32(p[0] & 0x7F) << 21 | quint32(p[1] & 0x7F) << 14 | quint32(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
+    return quint32(p[0] & 0x7F) << 21 | quint32(p[1] & 0x7F) << 14 | quint32(p[2] & 0x7F) << 7 |
+           (p[3] & 0x7F);
 }
 
 // Undoes unsynchronisation: every FF 00 becomes FF.
@@ -56,7 +62,8 @@ QByteArray resync(const QByteArray &in)
 }
 
 // Bytes of the tag body, from the file or, for a tag-wide unsynchronised tag, from memory.
-class Body {
+class Body
+{
 public:
     Body(TagFile &file, qint64 end) : file_(file), end_(end) {}
     void useMemory(QByteArray bytes, qint64 base)
@@ -94,7 +101,7 @@ private:
     bool inMemory_ = false;
 };
 
-}  // namespace
+} // namespace
 
 bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataLimit,
                 const std::function<void(const ID3v2Frame &)> &onFrame)
@@ -149,7 +156,7 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
         if (body.read(pos, reinterpret_cast<char *>(h), headerSize) != headerSize)
             return false;
         if (h[0] < 'A' || h[0] > 'Z')
-            break;  // padding
+            break; // padding
         ID3v2Frame f;
         qint64 size;
         bool unsynced = false;
@@ -162,8 +169,8 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
             // Some players write 2.4 frame sizes as plain numbers: taken so when the synchsafe
             // reading lands nowhere and the plain one on the next frame.
             const qint64 plain = qint64(be32(h + 4));
-            if (version == 4 && plain != size && ((h[4] | h[5] | h[6] | h[7]) & 0x80 || !landsOnFrame(pos, size)) &&
-                landsOnFrame(pos, plain))
+            if (version == 4 && plain != size &&
+                ((h[4] | h[5] | h[6] | h[7]) & 0x80 || !landsOnFrame(pos, size)) && landsOnFrame(pos, plain))
                 size = plain;
             if (version == 3) {
                 f.status = h[8] & 0xE0;
@@ -239,28 +246,91 @@ bool walkFrames(TagFile &file, const TagInfo &info, qint64 tagSize, qint64 dataL
     return true;
 }
 
-namespace {
+namespace
+{
 
 struct IdPair {
     const char *v22, *v23;
 };
 // Version 2.2 frames and their version 2.3 identifiers; CRM and LNK have no 2.3 form.
 const IdPair kV22Ids[] = {
-    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
-    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
-    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
-    {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"},
-    {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
-    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
-    {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
-    {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
-    {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
-    {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+    {"BUF", "RBUF"},
+    {"CNT", "PCNT"},
+    {"COM", "COMM"},
+    {"CRA", "AENC"},
+    {"ETC", "ETCO"},
+    {"EQU", "EQUA"},
+    {"GEO", "GEOB"},
+    {"IPL", "IPLS"},
+    {"MCI", "MCDI"},
+    {"MLL", "MLLT"},
+    {"PIC", "APIC"},
+    {"POP", "POPM"},
+    {"REV", "RVRB"},
+    {"RVA", "RVAD"},
+    {"SLT", "SYLT"},
+    {"STC", "SYTC"},
+    {"TAL", "TALB"},
+    {"TBP", "TBPM"},
+    {"TCM", "TCOM"},
+    {"TCO", "TCON"},
+    {"TCR", "TCOP"},
+    {"TDA", "TDAT"},
+    {"TDY", "TDLY"},
+    {"TEN", "TENC"},
+    {"TFT", "TFLT"},
+    {"TIM", "TIME"},
+    {"TKE", "TKEY"},
+    {"TLA", "TLAN"},
+    {"TLE", "TLEN"},
+    {"TMT", "TMED"},
+    {"TOA", "TOPE"},
+    {"TOF", "TOFN"},
+    {"TOL", "TOLY"},
+    {"TOR", "TORY"},
+    {"TOT", "TOAL"},
+    {"TP1", "TPE1"},
+    {"TP2", "TPE2"},
+    {"TP3", "TPE3"},
+    {"TP4", "TPE4"},
+    {"TPA", "TPOS"},
+    {"TPB", "TPUB"},
+    {"TRC", "TSRC"},
+    {"TRD", "TRDA"},
+    {"TRK", "TRCK"},
+    {"TSI", "TSIZ"},
+    {"TSS", "TSSE"},
+    {"TT1", "TIT1"},
+    {"TT2", "TIT2"},
+    {"TT3", "TIT3"},
+    {"TXT", "TEXT"},
+    {"TXX", "TXXX"},
+    {"TYE", "TYER"},
+    {"UFI", "UFID"},
+    {"ULT", "USLT"},
+    {"WAF", "WOAF"},
+    {"WAR", "WOAR"},
+    {"WAS", "WOAS"},
+    {"WCM", "WCOM"},
+    {"WCP", "WCOP"},
+    {"WPB", "WPUB"},
     {"WXX", "WXXX"},
     // iTunes' own version 2.2 frames, named as the common tag libraries name them.
-    {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSA", "TSOA"}, {"TSP", "TSOP"}, {"TS2", "TSO2"}, {"TSC", "TSOC"},
-    {"TDS", "TDES"}, {"TKW", "TKWD"}, {"TCT", "TCAT"}, {"TID", "TGID"}, {"WFD", "WFED"}, {"MVN", "MVNM"},
-    {"MVI", "MVIN"}, {"GP1", "GRP1"}, {"PCS", "PCST"},
+    {"TCP", "TCMP"},
+    {"TST", "TSOT"},
+    {"TSA", "TSOA"},
+    {"TSP", "TSOP"},
+    {"TS2", "TSO2"},
+    {"TSC", "TSOC"},
+    {"TDS", "TDES"},
+    {"TKW", "TKWD"},
+    {"TCT", "TCAT"},
+    {"TID", "TGID"},
+    {"WFD", "WFED"},
+    {"MVN", "MVNM"},
+    {"MVI", "MVIN"},
+    {"GP1", "GRP1"},
+    {"PCS", "PCST"},
 };
 
 // A version 2.2 picture names its image format in three letters; version 2.3 uses a MIME type.
@@ -277,14 +347,15 @@ QByteArray pictureAsApic(const QByteArray &pic)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void appendBe32(QByteArray &out, quint32 v)
 {
     out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
 
-namespace {
+namespace
+{
 
 // Version 2.3 knows only encodings 0 and 1: text carried over from UTF-8 or UTF-16BE frames is
 // written again as UTF-16 with a BOM, the same strings in the same places. Frames of other
@@ -295,12 +366,12 @@ QByteArray withV23Encoding(const QByteArray &id, const QByteArray &content)
         return content;
     const char enc = content.at(0);
     qsizetype pos = 1;
-    QByteArray head;  // bytes before the first string, kept as they are
-    int terminated = 0;  // strings that end in a terminator; -1: all of them up to the end
+    QByteArray head;    // bytes before the first string, kept as they are
+    int terminated = 0; // strings that end in a terminator; -1: all of them up to the end
     if (id.startsWith('T')) {
         terminated = -1;
     } else if (id == "COMM" || id == "USLT") {
-        head = content.mid(1, 3);  // language
+        head = content.mid(1, 3); // language
         pos = 4;
         terminated = -1;
     } else if (id == "WXXX") {
@@ -309,7 +380,7 @@ QByteArray withV23Encoding(const QByteArray &id, const QByteArray &content)
         const qsizetype mimeEnd = content.indexOf('\0', 1);
         if (mimeEnd < 0 || mimeEnd + 1 >= content.size())
             return content;
-        head = content.mid(1, mimeEnd + 1);  // MIME type, its terminator and the picture type
+        head = content.mid(1, mimeEnd + 1); // MIME type, its terminator and the picture type
         pos = mimeEnd + 2;
         terminated = 1;
     } else {
@@ -324,14 +395,14 @@ QByteArray withV23Encoding(const QByteArray &id, const QByteArray &content)
         pos = qMin<qsizetype>(content.size(), end + terminatorSize(enc));
     }
     if (terminated > 0 && strings.size() < terminated)
-        return content;  // cut short: leave it as it was
+        return content; // cut short: leave it as it was
     QByteArray out = encodeFrameStrings({}, strings, true);
     if (terminated > 0)
         out.append("\0\0", 2);
     return out.left(1) + head + out.mid(1) + content.mid(pos);
 }
 
-}  // namespace
+} // namespace
 
 QByteArray v23IdOf(const QByteArray &v22Id)
 {
@@ -342,7 +413,10 @@ QByteArray v23IdOf(const QByteArray &v22Id)
     return {};
 }
 
-QByteArray v23IdOf(const ID3v2Frame &frame, int version) { return version == 2 ? v23IdOf(frame.id) : frame.id; }
+QByteArray v23IdOf(const ID3v2Frame &frame, int version)
+{
+    return version == 2 ? v23IdOf(frame.id) : frame.id;
+}
 
 bool isReadableText(const ID3v2Frame &frame)
 {
@@ -414,4 +488,4 @@ QByteArray frameAsV23(const ID3v2Frame &frame, int fromVersion)
     return out;
 }
 
-}  // namespace metadata
+} // namespace metadata

@@ -6,7 +6,8 @@
 #include <QVector>
 #include <functional>
 
-namespace metadata {
+namespace metadata
+{
 
 class TagFile;
 
@@ -18,7 +19,7 @@ struct TagInfo {
     quint8 Flags = 0;
     quint8 Size[4] = {0, 0, 0, 0};
     qint64 FileSize = 0;
-    QByteArray Frame[16];  // slots 1-16 at indexes 0-15
+    QByteArray Frame[16]; // slots 1-16 at indexes 0-15
     bool NeedRewrite = false;
     qint64 PaddingSize = 0;
 
@@ -32,17 +33,17 @@ qint64 TagSizeOf(const TagInfo &info);
 
 // One frame as found, with the framing taken apart.
 struct ID3v2Frame {
-    QByteArray id;             // 3 characters in version 2.2, else 4
-    quint8 status = 0;         // 0x80 tag alter, 0x40 file alter, 0x20 read only (2.3 bit layout)
+    QByteArray id;     // 3 characters in version 2.2, else 4
+    quint8 status = 0; // 0x80 tag alter, 0x40 file alter, 0x20 read only (2.3 bit layout)
     bool compressed = false;
     bool encrypted = false;
     bool grouped = false;
     quint8 encryptionMethod = 0;
     quint8 groupId = 0;
     bool hasDataLength = false;
-    quint32 dataLength = 0;    // size of the content once decompressed
-    QByteArray data;           // content after the frame's extra header bytes, unsynchronisation undone
-    bool complete = true;      // false when the frame ran past the tag's end or data was cut to the limit
+    quint32 dataLength = 0; // size of the content once decompressed
+    QByteArray data;        // content after the frame's extra header bytes, unsynchronisation undone
+    bool complete = true;   // false when the frame ran past the tag's end or data was cut to the limit
 };
 
 // Walks the frames of a tag of the given total size. At most dataLimit bytes of each frame's
@@ -71,4 +72,4 @@ QString descriptionOf(const QByteArray &data, bool withLanguage);
 // iTunSMPB, iTunes_CDDB_* ...); -1 when there is none.
 qsizetype shownComment(const QVector<ID3v2Frame> &frames, int version);
 
-}  // namespace metadata
+} // namespace metadata

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace metadata {
+namespace metadata
+{
 
-namespace {
+namespace
+{
 
 // The file a save writes: symbolic links resolved, so the link itself stays a link.
 QByteArray targetPath(const QString &FileName)
@@ -94,10 +96,10 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const TagEdi
         hasYear = hasYear || id == "TYER";
     }
     static const QPair<const char *, quint32> kFields[] = {
-        {"TIT2", TagEdit::Title},     {"TPE1", TagEdit::Artist},   {"TALB", TagEdit::Album},
-        {"TRCK", TagEdit::Track},     {"TYER", TagEdit::Year},     {"TDAT", TagEdit::Year},
-        {"TIME", TagEdit::Year},      {"TDRC", TagEdit::Year},     {"TCON", TagEdit::Genre},
-        {"TCOM", TagEdit::Composer},  {"TENC", TagEdit::Encoder},  {"TCOP", TagEdit::Copyright},
+        {"TIT2", TagEdit::Title},    {"TPE1", TagEdit::Artist},  {"TALB", TagEdit::Album},
+        {"TRCK", TagEdit::Track},    {"TYER", TagEdit::Year},    {"TDAT", TagEdit::Year},
+        {"TIME", TagEdit::Year},     {"TDRC", TagEdit::Year},    {"TCON", TagEdit::Genre},
+        {"TCOM", TagEdit::Composer}, {"TENC", TagEdit::Encoder}, {"TCOP", TagEdit::Copyright},
         {"TLAN", TagEdit::Language},
     };
     for (qsizetype i = 0; i < frames.size(); ++i) {
@@ -105,10 +107,13 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const TagEdi
         const QByteArray id = v23IdOf(f, version);
         quint32 field = 0;
         if (id == "COMM") {
-            const bool plainEnglish = isReadableText(f) && descriptionOf(f.data, true).isEmpty() && f.data.mid(1, 3) == "eng";
+            const bool plainEnglish =
+                isReadableText(f) && descriptionOf(f.data, true).isEmpty() && f.data.mid(1, 3) == "eng";
             field = i == comment || plainEnglish ? quint32(TagEdit::Comment) : 0u;
         } else if (id == "WXXX") {
-            field = i == link || (isReadableText(f) && descriptionOf(f.data, false).isEmpty()) ? quint32(TagEdit::Link) : 0u;
+            field = i == link || (isReadableText(f) && descriptionOf(f.data, false).isEmpty())
+                        ? quint32(TagEdit::Link)
+                        : 0u;
         } else {
             for (const auto &[fid, fbit] : kFields)
                 field = id == fid ? fbit : field;
@@ -130,7 +135,8 @@ bool keptFrames(TagFile &file, const TagInfo &info, qint64 tagSize, const TagEdi
                 p.toInt(&ok);
                 return ok && p.size() == n ? p : QString();
             };
-            const QString year = part(0, 4), month = part(5, 2), day = part(8, 2), hour = part(11, 2), minute = part(14, 2);
+            const QString year = part(0, 4), month = part(5, 2), day = part(8, 2), hour = part(11, 2),
+                          minute = part(14, 2);
             auto add = [&kept](const char *fid, const QString &text) {
                 const QByteArray content = encodeFrameText(text);
                 kept += fid;
@@ -166,11 +172,14 @@ QByteArray BuildTagHeader(TagInfo &info, qint64 a, qint64 oldSize, bool oldSizeT
         return {};
     const quint32 s = quint32(total - 10);
     QByteArray header("ID3\x03\x00\x00", 6);
-    header.append(char((s >> 21) & 0x7F)).append(char((s >> 14) & 0x7F)).append(char((s >> 7) & 0x7F)).append(char(s & 0x7F));
+    header.append(char((s >> 21) & 0x7F))
+        .append(char((s >> 14) & 0x7F))
+        .append(char((s >> 7) & 0x7F))
+        .append(char(s & 0x7F));
     return header;
 }
 
-}  // namespace
+} // namespace
 
 bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
 {
@@ -181,7 +190,7 @@ bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
         return false;
     if (!userMayWrite(path))
         return false;
-    ReadTagHeader(file, info);  // a file without a readable header simply has no old tag
+    ReadTagHeader(file, info); // a file without a readable header simply has no old tag
     info.FileSize = file.size();
     const bool hasTag = info.hasID3();
     const qint64 oldSize = hasTag ? TagSizeOf(info) : 0;
@@ -214,7 +223,8 @@ bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
         else
             trusted = followsCleanly(file, oldSize);
     }
-    const QByteArray header = BuildTagHeader(info, 10 + kept.size() + frames.size(), trusted ? audioStart : 0, trusted);
+    const QByteArray header =
+        BuildTagHeader(info, 10 + kept.size() + frames.size(), trusted ? audioStart : 0, trusted);
     if (header.isEmpty())
         return false;
     QByteArray tag = header;
@@ -262,7 +272,8 @@ bool ID3v2Writer::RewriteWithTag(const QByteArray &path, const QByteArray &tag, 
 
     bool ok = writeAllAt(fs_, fd, tag.constData(), tag.size(), 0);
     qint64 out = tag.size();
-    QByteArray block(qMin<qint64>(TID3v2::kCopyBlock, qMax<qint64>(1, src.size() - audioStart)), Qt::Uninitialized);
+    QByteArray block(qMin<qint64>(TID3v2::kCopyBlock, qMax<qint64>(1, src.size() - audioStart)),
+                     Qt::Uninitialized);
     for (qint64 in = audioStart; ok && in < src.size();) {
         const qint64 n = src.readAt(in, block.data(), qMin<qint64>(block.size(), src.size() - in));
         ok = n > 0 && writeAllAt(fs_, fd, block.constData(), n, out);
@@ -270,7 +281,8 @@ bool ID3v2Writer::RewriteWithTag(const QByteArray &path, const QByteArray &tag, 
         out += n;
     }
     struct stat written;
-    ok = ok && ::fstat(fd, &written) == 0 && written.st_size == out && out == tag.size() + src.size() - audioStart;
+    ok = ok && ::fstat(fd, &written) == 0 && written.st_size == out &&
+         out == tag.size() + src.size() - audioStart;
     ok = ok && fs_.sync(fd);
     fs_.close(fd);
     ok = ok && fs_.setMode(temp, st.st_mode & 07777) && fs_.rename(temp, path);
@@ -288,4 +300,4 @@ bool ID3v2Writer::RewriteWithTag(const QByteArray &path, const QByteArray &tag, 
     return true;
 }
 
-}  // namespace metadata
+} // namespace metadata

@@ -8,22 +8,33 @@
 #include <QString>
 #include <QVector>
 
-namespace metadata {
+namespace metadata
+{
 
 class TagFileSystem;
 
 // What one save changes: the fields whose old frames go, and the new frames written for them.
 struct TagEdit {
     enum Field : quint32 {
-        Title = 1 << 0, Artist = 1 << 1, Album = 1 << 2, Track = 1 << 3, Year = 1 << 4, Genre = 1 << 5,
-        Comment = 1 << 6, Composer = 1 << 7, Encoder = 1 << 8, Copyright = 1 << 9, Language = 1 << 10,
+        Title = 1 << 0,
+        Artist = 1 << 1,
+        Album = 1 << 2,
+        Track = 1 << 3,
+        Year = 1 << 4,
+        Genre = 1 << 5,
+        Comment = 1 << 6,
+        Composer = 1 << 7,
+        Encoder = 1 << 8,
+        Copyright = 1 << 9,
+        Language = 1 << 10,
         Link = 1 << 11,
     };
     quint32 changed = 0;
-    QVector<QPair<QByteArray, QByteArray>> frames;  // version 2.3 identifier and content
+    QVector<QPair<QByteArray, QByteArray>> frames; // version 2.3 identifier and content
 };
 
-class ID3v2Writer {
+class ID3v2Writer
+{
 public:
     explicit ID3v2Writer(TagFileSystem &fs) : fs_(fs) {}
 
@@ -39,4 +50,4 @@ private:
     TagFileSystem &fs_;
 };
 
-}  // namespace metadata
+} // namespace metadata

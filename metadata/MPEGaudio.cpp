@@ -6,16 +6,18 @@
 #include <cmath>
 #include <cstring>
 
-namespace metadata {
+namespace metadata
+{
 
-namespace {
+namespace
+{
 
 // kbit/s by [version][layer][index]; versions 0 (2.5) and 2 (2) share the MPEG 2 rows.
 constexpr quint16 kMpeg1[4][16] = {
     {},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},      // Layer III
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},     // Layer II
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},  // Layer I
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},     // Layer III
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},    // Layer II
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0}, // Layer I
 };
 constexpr quint16 kMpeg2[4][16] = {
     {},
@@ -37,7 +39,10 @@ constexpr quint8 kMpeg1Id = 3;
 // A VBRI header sits 32 bytes after the 4-byte frame header, whatever the mode.
 constexpr int kVbriOffset = 36;
 
-quint32 be32(const quint8 *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+quint32 be32(const quint8 *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
 
 int paddingOf(const FrameData &f)
 {
@@ -66,9 +71,12 @@ qint64 readBuffer(TagFile &file, qint64 offset, quint8 *buffer)
     return file.readAt(offset, reinterpret_cast<char *>(buffer), TMPEGaudio::kBufferSize);
 }
 
-}  // namespace
+} // namespace
 
-TMPEGaudio::TMPEGaudio() { ResetState(); }
+TMPEGaudio::TMPEGaudio()
+{
+    ResetState();
+}
 TMPEGaudio::~TMPEGaudio() = default;
 
 bool TMPEGaudio::HeaderIsValid(const quint8 *b)
@@ -232,8 +240,8 @@ bool TMPEGaudio::ReadFromFile(const QString &FileName)
             qint64 audioStart = tagSize;
             for (int tags = 0; tags < 8; ++tags) {
                 uchar h[10];
-                if (file.readAt(audioStart, reinterpret_cast<char *>(h), 10) != 10 || std::memcmp(h, "ID3", 3) != 0 ||
-                    ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+                if (file.readAt(audioStart, reinterpret_cast<char *>(h), 10) != 10 ||
+                    std::memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
                     break;
                 audioStart += 10 + (qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9]) +
                               ((h[5] & 0x10) ? 10 : 0);
@@ -279,12 +287,27 @@ qint64 TMPEGaudio::AudioSize() const
     return FFileLength - FID3v2.Size() - (FID3v1.Exists() ? TID3v1::kTagSize : 0) - FFrame.Position;
 }
 
-QString TMPEGaudio::Version() const { return QString::fromLatin1(kVersionNames[FFrame.VersionID & 3]); }
-QString TMPEGaudio::Layer() const { return QString::fromLatin1(kLayerNames[FFrame.LayerID & 3]); }
-QString TMPEGaudio::ChannelMode() const { return QString::fromLatin1(kModeNames[qMin<int>(FFrame.ModeID, 4)]); }
-QString TMPEGaudio::Emphasis() const { return QString::fromLatin1(kEmphasisNames[FFrame.EmphasisID & 3]); }
+QString TMPEGaudio::Version() const
+{
+    return QString::fromLatin1(kVersionNames[FFrame.VersionID & 3]);
+}
+QString TMPEGaudio::Layer() const
+{
+    return QString::fromLatin1(kLayerNames[FFrame.LayerID & 3]);
+}
+QString TMPEGaudio::ChannelMode() const
+{
+    return QString::fromLatin1(kModeNames[qMin<int>(FFrame.ModeID, 4)]);
+}
+QString TMPEGaudio::Emphasis() const
+{
+    return QString::fromLatin1(kEmphasisNames[FFrame.EmphasisID & 3]);
+}
 
-quint16 TMPEGaudio::SampleRate() const { return SampleRateOf(FFrame); }
+quint16 TMPEGaudio::SampleRate() const
+{
+    return SampleRateOf(FFrame);
+}
 
 quint16 TMPEGaudio::BitRate() const
 {
@@ -400,4 +423,4 @@ bool eh_vbr(TMPEGaudio &MPEGaudio, const QString &arquivo)
     return MPEGaudio.ReadFromFile(arquivo) && MPEGaudio.Valid() && MPEGaudio.VBR().Found;
 }
 
-}  // namespace metadata
+} // namespace metadata

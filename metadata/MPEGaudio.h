@@ -6,13 +6,14 @@
 
 #include <QString>
 
-namespace metadata {
+namespace metadata
+{
 
 struct FrameData {
     bool Found = false;
-    qint32 Position = 0;  // offset from the end of the file's first ID3v2 tag
+    qint32 Position = 0; // offset from the end of the file's first ID3v2 tag
     quint16 Size = 0;
-    bool Xing = false;    // the six bytes after the header are all zero
+    bool Xing = false; // the six bytes after the header are all zero
     quint8 Data[4] = {0, 0, 0, 0};
     quint8 VersionID = 0;
     quint8 LayerID = 0;
@@ -30,14 +31,15 @@ struct FrameData {
 
 struct VBRData {
     bool Found = false;
-    char ID[4] = {0, 0, 0, 0};  // "Xing" or "VBRI"; "Info" (not Found) for a constant-rate file
+    char ID[4] = {0, 0, 0, 0}; // "Xing" or "VBRI"; "Info" (not Found) for a constant-rate file
     qint32 Frames = 0;
     qint32 Bytes = 0;
     quint8 Scale = 0;
     QByteArray VendorID;
 };
 
-class TMPEGaudio {
+class TMPEGaudio
+{
 public:
     TMPEGaudio();
     virtual ~TMPEGaudio();
@@ -99,4 +101,4 @@ private:
 // header; its stream is then opened with the pre-scan. Leaves the reader holding the file.
 bool eh_vbr(TMPEGaudio &MPEGaudio, const QString &arquivo);
 
-}  // namespace metadata
+} // namespace metadata

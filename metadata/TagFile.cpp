@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace metadata {
+namespace metadata
+{
 
-namespace {
+namespace
+{
 constexpr qint64 kWindow = 8192;
 
 qint64 preadFully(int fd, char *buf, qint64 n, qint64 offset)
@@ -32,7 +34,7 @@ qint64 preadFully(int fd, char *buf, qint64 n, qint64 offset)
     }
     return done;
 }
-}  // namespace
+} // namespace
 
 TagFile::~TagFile()
 {
@@ -92,7 +94,10 @@ bool TagFile::readBytes(qint64 offset, qint64 n, QByteArray &out)
     return true;
 }
 
-int TagFileSystem::openReadWrite(const QByteArray &path) { return ::open(path.constData(), O_RDWR | O_CLOEXEC); }
+int TagFileSystem::openReadWrite(const QByteArray &path)
+{
+    return ::open(path.constData(), O_RDWR | O_CLOEXEC);
+}
 
 int TagFileSystem::createTemp(const QByteArray &beside, mode_t mode, QByteArray &created)
 {
@@ -121,15 +126,30 @@ qint64 TagFileSystem::writeAt(int fd, const char *data, qint64 n, qint64 offset)
     return r;
 }
 
-bool TagFileSystem::truncate(int fd, qint64 size) { return ::ftruncate(fd, off_t(size)) == 0; }
-bool TagFileSystem::sync(int fd) { return ::fsync(fd) == 0; }
-bool TagFileSystem::setMode(const QByteArray &path, mode_t mode) { return ::chmod(path.constData(), mode) == 0; }
+bool TagFileSystem::truncate(int fd, qint64 size)
+{
+    return ::ftruncate(fd, off_t(size)) == 0;
+}
+bool TagFileSystem::sync(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+bool TagFileSystem::setMode(const QByteArray &path, mode_t mode)
+{
+    return ::chmod(path.constData(), mode) == 0;
+}
 bool TagFileSystem::rename(const QByteArray &from, const QByteArray &to)
 {
     return ::rename(from.constData(), to.constData()) == 0;
 }
-void TagFileSystem::remove(const QByteArray &path) { ::unlink(path.constData()); }
-void TagFileSystem::close(int fd) { ::close(fd); }
+void TagFileSystem::remove(const QByteArray &path)
+{
+    ::unlink(path.constData());
+}
+void TagFileSystem::close(int fd)
+{
+    ::close(fd);
+}
 
 TagFileSystem &TagFileSystem::system()
 {
@@ -179,4 +199,4 @@ WritableFile::~WritableFile()
         fs_.close(fd_);
 }
 
-}  // namespace metadata
+} // namespace metadata

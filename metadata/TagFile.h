@@ -6,10 +6,12 @@
 #include <QString>
 #include <sys/types.h>
 
-namespace metadata {
+namespace metadata
+{
 
 // Read-only view of one file. readAt() serves small reads from an 8 KB window.
-class TagFile {
+class TagFile
+{
 public:
     TagFile() = default;
     ~TagFile();
@@ -33,7 +35,8 @@ private:
 
 // The write operations of the tag writers. The real one calls the system; tests derive from it
 // and make a chosen step fail.
-class TagFileSystem {
+class TagFileSystem
+{
 public:
     virtual ~TagFileSystem() = default;
     virtual int openReadWrite(const QByteArray &path);
@@ -60,7 +63,8 @@ bool userMayWrite(const QByteArray &path);
 bool writeAllAt(TagFileSystem &fs, int fd, const char *data, qint64 n, qint64 offset);
 
 // Opens a file the user may write (see userMayWrite) for writing in place.
-class WritableFile {
+class WritableFile
+{
 public:
     WritableFile(TagFileSystem &fs, const QByteArray &path);
     ~WritableFile();
@@ -75,4 +79,4 @@ private:
     qint64 size_ = 0;
 };
 
-}  // namespace metadata
+} // namespace metadata

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-namespace metadata {
+namespace metadata
+{
 
 QString trimRight(const QString &text)
 {
@@ -35,7 +36,8 @@ qsizetype findTerminator(const QByteArray &data, qsizetype from, char encoding)
     return -1;
 }
 
-namespace {
+namespace
+{
 
 QString decodeUtf16(const char *p, qsizetype n, bool bigEndian)
 {
@@ -51,7 +53,7 @@ QString decodeUtf16(const char *p, qsizetype n, bool bigEndian)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString decodeString(char encoding, const char *p, qsizetype n)
 {
@@ -78,7 +80,8 @@ QString decodeString(char encoding, const char *p, qsizetype n)
     }
     default: {
         // UTF-16 behind the Latin-1 byte, as some writers leave a year: its BOM tells.
-        if (n >= 2 && ((uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) || (uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF)))
+        if (n >= 2 &&
+            ((uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) || (uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF)))
             return decodeString(1, p, n);
         // Text ends at its first zero byte, whatever follows it.
         const qsizetype end = QByteArrayView(p, n).indexOf('\0');
@@ -103,7 +106,8 @@ QString DecodeFrameText(const QByteArray &data)
     return trimBoth(decodeString(0, data.constData(), data.size()));
 }
 
-namespace {
+namespace
+{
 
 // Encoding 0 is Latin-1 to every other reader: characters that only Windows-1252 has
 // (’ “ ” — € ™ ...) would show as control codes there, so they go as UTF-16.
@@ -128,9 +132,12 @@ QByteArray utf16le(const QString &text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QByteArray encodeFrameText(const QString &text) { return encodeFrameStrings({}, {text}); }
+QByteArray encodeFrameText(const QString &text)
+{
+    return encodeFrameStrings({}, {text});
+}
 
 QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &texts, bool utf16Only)
 {
@@ -160,10 +167,10 @@ QByteArray toLatin1OrQuestion(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;  // one character, one question mark
+            ++i; // one character, one question mark
         out.append(u > 0xFF || (u >= 0x80 && u < 0xA0) ? '?' : char(u));
     }
     return out;
 }
 
-}  // namespace metadata
+} // namespace metadata

@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace metadata {
+namespace metadata
+{
 
 // Removes trailing characters up to and including the blank (blanks, zero bytes, controls).
 QString trimRight(const QString &text);
@@ -31,8 +32,11 @@ QByteArray encodeFrameStrings(const QString &prefixLatin, const QStringList &tex
 QByteArray toLatin1OrQuestion(const QString &text);
 
 // Length in bytes of a terminator for the encoding byte.
-inline int terminatorSize(char encoding) { return (encoding == 1 || encoding == 2) ? 2 : 1; }
+inline int terminatorSize(char encoding)
+{
+    return (encoding == 1 || encoding == 2) ? 2 : 1;
+}
 // Offset of the first terminator at or after from (even steps from `from` for UTF-16), -1 if none.
 qsizetype findTerminator(const QByteArray &data, qsizetype from, char encoding);
 
-}  // namespace metadata
+} // namespace metadata

@@ -7,9 +7,11 @@
 
 #include "platform/TColor.h"
 
-namespace pages {
+namespace pages
+{
 
-class CartSlotsView {
+class CartSlotsView
+{
 public:
     virtual ~CartSlotsView() = default;
 
@@ -37,4 +39,4 @@ public:
     virtual void setTotal(const QString &text) = 0;
 };
 
-}  // namespace pages
+} // namespace pages

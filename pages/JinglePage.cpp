@@ -83,9 +83,12 @@ bool JinglePage::askToKeepWork()
     switch (messages_.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them first?").arg(what),
                            QStringLiteral("Unsaved changes"), platform::MsgIcon::Question,
                            platform::MsgButtons::SaveDiscardCancel)) {
-    case platform::MsgResult::Yes: return saveAs();
-    case platform::MsgResult::No: return true;
-    default: return false;
+    case platform::MsgResult::Yes:
+        return saveAs();
+    case platform::MsgResult::No:
+        return true;
+    default:
+        return false;
     }
 }
 

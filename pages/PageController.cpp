@@ -19,9 +19,11 @@
 
 using namespace platform;
 
-namespace pages {
+namespace pages
+{
 
-namespace {
+namespace
+{
 
 const QString kTitle = QStringLiteral("Zorvant");
 const QString kFilter = QStringLiteral("rot (*.rot)");
@@ -36,7 +38,10 @@ QString builtInText(const QString &name)
     return {};
 }
 
-QString folderOf(const QString &path) { return addslash(QFileInfo(path).absolutePath()); }
+QString folderOf(const QString &path)
+{
+    return addslash(QFileInfo(path).absolutePath());
+}
 
 std::optional<TColor> integerColor(const QString &text)
 {
@@ -45,7 +50,7 @@ std::optional<TColor> integerColor(const QString &text)
     return ok ? std::optional<TColor>(v) : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService &messages, FileChooser &files,
                                const Clock &clock)
@@ -58,7 +63,10 @@ PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService 
     saved_ = asg_page_;
 }
 
-TColor PageController::cor_cart(int n) const { return designGrey(n); }
+TColor PageController::cor_cart(int n) const
+{
+    return designGrey(n);
+}
 
 bool PageController::isGhost(int n) const
 {
@@ -165,7 +173,8 @@ bool PageController::refuseWhilePlaying()
         const QString t = msgText_ ? msgText_(name) : QString();
         return t.isEmpty() ? builtInText(name) : t;
     };
-    messages_.message(text(QStringLiteral("msg101")) + QString::number(busy) + text(QStringLiteral("msg102")));
+    messages_.message(text(QStringLiteral("msg101")) + QString::number(busy) +
+                      text(QStringLiteral("msg102")));
     return true;
 }
 
@@ -260,10 +269,14 @@ bool PageController::askToKeepWork(int p)
     if (what.isEmpty())
         return true;
     switch (messages_.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them first?").arg(what),
-                           QStringLiteral("Unsaved changes"), MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
-    case MsgResult::Yes: return savePage(p);
-    case MsgResult::No: return true;
-    default: return false;
+                           QStringLiteral("Unsaved changes"), MsgIcon::Question,
+                           MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes:
+        return savePage(p);
+    case MsgResult::No:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -338,7 +351,7 @@ void PageController::clearIdleRows(PageTable &t) const
 {
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (held(n))
-            continue;  // a slot on a channel stays as it is
+            continue; // a slot on a channel stays as it is
         for (int c : {0, 1, 2, 3, 4, 6, 8})
             t.setCell(n, c, QString());
         t.setCell(n, PageTable::ColLength, QStringLiteral("0"));
@@ -372,7 +385,8 @@ void PageController::limpa_grid()
 void PageController::muda_pagina(int nova_pag)
 {
     const int sel = g_.cart_sel;
-    select_cart_[idx(page_)] = (sel >= 1 && sel <= PageTable::kCarts && view_.ncartColor(sel) == clLime) ? sel : 0;
+    select_cart_[idx(page_)] =
+        (sel >= 1 && sel <= PageTable::kCarts && view_.ncartColor(sel) == clLime) ? sel : 0;
     page_ = qBound(1, nova_pag, kPages);
     g_.cart_sel = select_cart_[idx(page_)];
     view_.setCurrentPageButton(page_);
@@ -462,7 +476,7 @@ void PageController::atualiza_total()
     const bool autoOn = autoOn_ && autoOn_();
     if (autoOn) {
         if (canal(1).cart != 0 || canal(2).cart != 0)
-            return;  // the channel monitors keep the column while a channel holds a cart
+            return; // the channel monitors keep the column while a channel holds a cart
         showFinishTimes(procura_primeiro_cheio(), 0);
         return;
     }
@@ -473,7 +487,7 @@ void PageController::atualiza_total()
             continue;
         const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
         if (timeCart && g_.pasta_time.isEmpty())
-            continue;  // a time cart lasts only while there is a time announcement
+            continue; // a time cart lasts only while there is a time announcement
         if (const auto ms = parseLengthCell(t.cell(n, PageTable::ColLength)))
             total += *ms;
     }
@@ -536,7 +550,7 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
         }
         const auto ms = parseLengthCell(t.cell(n, PageTable::ColLength));
         if (!ms)
-            return;  // passed over: the box keeps its state
+            return; // passed over: the box keeps its state
         const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
         if (secondPass || !timeCart || !g_.pasta_time.isEmpty())
             tempo_total_ += *ms;
@@ -560,4 +574,4 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
         visit(n, true);
 }
 
-}  // namespace pages
+} // namespace pages

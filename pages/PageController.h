@@ -9,16 +9,18 @@
 
 #include "pages/CartSlotsView.h"
 #include "pages/PageTable.h"
-#include "settings/Pgglobal.h"
 #include "platform/TColor.h"
+#include "settings/Pgglobal.h"
 
-namespace platform {
+namespace platform
+{
 class Clock;
 class FileChooser;
 class MessageService;
-}  // namespace platform
+} // namespace platform
 
-namespace pages {
+namespace pages
+{
 
 inline constexpr int kPages = 6;
 
@@ -30,14 +32,15 @@ struct ChannelHold {
     platform::TColor cor = platform::clBtnFace;
 };
 
-class PageController {
+class PageController
+{
 public:
     PageController(Pgglobal &g, CartSlotsView &view, platform::MessageService &messages,
                    platform::FileChooser &files, const platform::Clock &clock);
 
     // Hooks to the rest of the main window; each has a harmless default until it is set.
     void setChannelQuery(std::function<ChannelHold(int k)> q) { channelQuery_ = std::move(q); } // k = 1, 2
-    void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }              // chk_auto
+    void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }                      // chk_auto
     void setJingleLoader(std::function<void(const QString &)> f) { loadJingles_ = std::move(f); }
     // Captions of the message-text window's labels (msg101, msg102).
     void setMessageTexts(std::function<QString(const QString &name)> f) { msgText_ = std::move(f); }
@@ -144,4 +147,4 @@ private:
     double tempo_total_ = 0;
 };
 
-}  // namespace pages
+} // namespace pages

@@ -2,9 +2,11 @@
 
 #include "platform/TextCodec.h"
 
-namespace pages {
+namespace pages
+{
 
-namespace {
+namespace
+{
 
 // More than a page can hold is never allocated: 26 rows, and 12 columns for the old layout.
 constexpr int kMaxRows = PageTable::kRows;
@@ -63,7 +65,7 @@ QString decodeCell(QString text)
     return cr < 0 ? text : text.left(cr);
 }
 
-}  // namespace
+} // namespace
 
 QByteArray writePageFile(const PageTable &table)
 {
@@ -100,18 +102,21 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
     const int cols = comma < 0 ? 0 : first.left(comma).trimmed().toInt(&colsOk);
     const int rows = comma < 0 ? 0 : first.mid(comma + 1).trimmed().toInt(&rowsOk);
     if (!colsOk || !rowsOk || rows < 1)
-        return {false, QStringLiteral("This is not a page file: its first line does not give the table's size.")};
+        return {false,
+                QStringLiteral("This is not a page file: its first line does not give the table's size.")};
     if (cols != PageTable::kColumns && cols != kMaxCols)
-        return {false, QStringLiteral("This is not a page file: it has %1 columns (a page has %2, an old page %3).")
-                           .arg(cols)
-                           .arg(PageTable::kColumns)
-                           .arg(kMaxCols)};
+        return {false,
+                QStringLiteral("This is not a page file: it has %1 columns (a page has %2, an old page %3).")
+                    .arg(cols)
+                    .arg(PageTable::kColumns)
+                    .arg(kMaxCols)};
     for (qsizetype i = 1; i < lines.size(); ++i)
         for (const QChar ch : lines.at(i))
             // TAB, BS and characters 0 and 1 may stand in a cell's text; other control bytes mean
             // binary data.
             if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\b') && ch.unicode() > 1)
-                return {false, QStringLiteral("This is not a page file: line %1 holds binary data.").arg(i + 1)};
+                return {false,
+                        QStringLiteral("This is not a page file: line %1 holds binary data.").arg(i + 1)};
     table.setColCount(cols);
     table.setRowCount(qBound(1, rows, kMaxRows));
 
@@ -141,12 +146,15 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
 
 void Converte_grid1(PageTable &table)
 {
-    static const QStringList oldHeaders = {
-        QStringLiteral("  Nº"),         QStringLiteral("TIPO"),
-        QStringLiteral("                       A R Q U I V O S"),
-        QStringLiteral("TEMPO"),        QStringLiteral("Titulo"),
-        QStringLiteral("Autor"),        QStringLiteral("Interprete"),
-        QStringLiteral("Duração(seg)"), QStringLiteral("Diretório")};
+    static const QStringList oldHeaders = {QStringLiteral("  Nº"),
+                                           QStringLiteral("TIPO"),
+                                           QStringLiteral("                       A R Q U I V O S"),
+                                           QStringLiteral("TEMPO"),
+                                           QStringLiteral("Titulo"),
+                                           QStringLiteral("Autor"),
+                                           QStringLiteral("Interprete"),
+                                           QStringLiteral("Duração(seg)"),
+                                           QStringLiteral("Diretório")};
     if (table.colCount() < PageTable::kColumns)
         table.setColCount(PageTable::kColumns);
     for (int c = 0; c < oldHeaders.size(); ++c)
@@ -159,4 +167,4 @@ void Converte_grid1(PageTable &table)
     table.setColCount(PageTable::kColumns);
 }
 
-}  // namespace pages
+} // namespace pages

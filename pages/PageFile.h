@@ -6,11 +6,12 @@
 
 #include "pages/PageTable.h"
 
-namespace pages {
+namespace pages
+{
 
 struct PageFileResult {
     bool ok = false;
-    QString error;  // readable reason when !ok
+    QString error; // readable reason when !ok
     explicit operator bool() const { return ok; }
 };
 
@@ -28,4 +29,4 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table);
 // type, take the old header texts and cut the table to 9 columns.
 void Converte_grid1(PageTable &table);
 
-}  // namespace pages
+} // namespace pages

@@ -6,9 +6,13 @@
 
 #include "platform/Paths.h"
 
-namespace pages {
+namespace pages
+{
 
-PageTable::PageTable() : PageTable(kColumns, kRows) { writeHeaders(); }
+PageTable::PageTable() : PageTable(kColumns, kRows)
+{
+    writeHeaders();
+}
 
 PageTable::PageTable(int cols, int rows)
     : cols_(qMax(1, cols)), rows_(qMax(1, rows)), cells_(qsizetype(cols_) * rows_),
@@ -48,7 +52,10 @@ void PageTable::setCell(int row, int col, const QString &text)
         cells_[qsizetype(row) * cols_ + col] = text;
 }
 
-int PageTable::colWidth(int col) const { return col >= 0 && col < cols_ ? widths_[col] : 0; }
+int PageTable::colWidth(int col) const
+{
+    return col >= 0 && col < cols_ ? widths_[col] : 0;
+}
 
 void PageTable::setColWidth(int col, int width)
 {
@@ -81,8 +88,7 @@ void PageTable::writeFooter()
         setCell(kFooterRow, c, (c <= 3 || c == 8) ? QStringLiteral(" ") : QString());
 }
 
-QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist,
-                      const QString &nomearquivo)
+QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist, const QString &nomearquivo)
 {
     QString caption;
     if (!usartag || Title.isEmpty())
@@ -157,4 +163,4 @@ QString slotList(const QList<int> &numbers)
     return s.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-}  // namespace pages
+} // namespace pages

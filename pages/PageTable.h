@@ -7,9 +7,11 @@
 #include <QVector>
 #include <optional>
 
-namespace pages {
+namespace pages
+{
 
-class PageTable {
+class PageTable
+{
 public:
     // Columns of a cart row.
     enum Column : int {
@@ -24,7 +26,7 @@ public:
         ColFolder = 8, // "DIRETORIO"   folder ending in a separator
     };
     static constexpr int kColumns = 9;
-    static constexpr int kRows = 26;  // header, 24 carts, footer
+    static constexpr int kRows = 26; // header, 24 carts, footer
     static constexpr int kCarts = 24;
     static constexpr int kFooterRow = 25;
     static constexpr int kDefaultColWidth = 64;
@@ -60,14 +62,13 @@ public:
 private:
     int cols_ = 0;
     int rows_ = 0;
-    QVector<QString> cells_;  // row-major
+    QVector<QString> cells_; // row-major
     QVector<int> widths_;
 };
 
 // Caption of a cart: the file name, or with tags on "Title-Artist" / "Title"; "&" doubled so the
 // button shows it as one ampersand.
-QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist,
-                      const QString &nomearquivo);
+QString Monta_Caption(bool usartag, const QString &Title, const QString &Artist, const QString &nomearquivo);
 
 // Text on its way into a cell from a file name or a tag: line breaks become blanks, since a cell
 // holds one line of the page file.
@@ -94,4 +95,4 @@ inline constexpr double kMaxLengthMs = 100.0 * 3600 * 1000;
 // lies outside 0 .. kMaxLengthMs.
 std::optional<double> parseLengthCell(const QString &text);
 
-}  // namespace pages
+} // namespace pages

@@ -6,14 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "pages/CartColours.h"
 #include "components/TvynParButton.h"
+#include "pages/CartColours.h"
 
 using namespace platform;
 
-namespace pages {
+namespace pages
+{
 
-namespace {
+namespace
+{
 
 // Through the widget's own style sheet, which wins over any sheet of the window around it.
 void setBackground(QWidget *w, TColor c)
@@ -23,10 +25,10 @@ void setBackground(QWidget *w, TColor c)
 
 constexpr TColor kOtherPageColor = 0xFF8409;
 
-}  // namespace
+} // namespace
 
-PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbstractButton *, 6> &pageButtons,
-                   QLabel *lbl_total)
+PageView::PageView(const std::array<QWidget *, 24> &cells,
+                   const std::array<QAbstractButton *, 6> &pageButtons, QLabel *lbl_total)
     : pages_(pageButtons), total_(lbl_total)
 {
     for (int n = 1; n <= 24; ++n) {
@@ -86,7 +88,7 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
         grid->addWidget(s.button, 0, 1, 2, 1);
         grid->addWidget(s.finish, 1, 1, Qt::AlignRight | Qt::AlignBottom);
         grid->setColumnMinimumWidth(1, 1);
-        grid->setContentsMargins(1, 0, 0, 0);  // the button's left margin
+        grid->setContentsMargins(1, 0, 0, 0); // the button's left margin
 
         setNcartColor(n, clBtnFace);
         setCartColor(n, designGrey(n));
@@ -96,16 +98,25 @@ PageView::PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbs
     setTotal(QStringLiteral("00:00:00"));
 }
 
-QString PageView::caption(int n) const { return bt_cart(n)->text(); }
+QString PageView::caption(int n) const
+{
+    return bt_cart(n)->text();
+}
 
-void PageView::setCaption(int n, const QString &text) { bt_cart(n)->setText(text); }
+void PageView::setCaption(int n, const QString &text)
+{
+    bt_cart(n)->setText(text);
+}
 
-TColor PageView::cartColor(int n) const { return bt_cart(n)->Color(); }
+TColor PageView::cartColor(int n) const
+{
+    return bt_cart(n)->Color();
+}
 
 void PageView::setCartColor(int n, TColor c)
 {
     bt_cart(n)->setCartColor(c);
-    setBackground(lb_timefinished(n), c);  // the finish time sits on the button in its colour
+    setBackground(lb_timefinished(n), c); // the finish time sits on the button in its colour
 }
 
 void PageView::setNcartColor(int n, TColor c)
@@ -114,9 +125,15 @@ void PageView::setNcartColor(int n, TColor c)
     setBackground(ncart(n), c);
 }
 
-QString PageView::duracao(int n) const { return lbl_duracao(n)->text(); }
+QString PageView::duracao(int n) const
+{
+    return lbl_duracao(n)->text();
+}
 
-void PageView::setDuracao(int n, const QString &text) { lbl_duracao(n)->setText(text); }
+void PageView::setDuracao(int n, const QString &text)
+{
+    lbl_duracao(n)->setText(text);
+}
 
 void PageView::showFinishTime(int n, const QString &time)
 {
@@ -126,15 +143,30 @@ void PageView::showFinishTime(int n, const QString &time)
     e->raise();
 }
 
-void PageView::hideFinishTime(int n) { lb_timefinished(n)->hide(); }
+void PageView::hideFinishTime(int n)
+{
+    lb_timefinished(n)->hide();
+}
 
-bool PageView::finishTimeShown(int n) const { return !lb_timefinished(n)->isHidden(); }
+bool PageView::finishTimeShown(int n) const
+{
+    return !lb_timefinished(n)->isHidden();
+}
 
-QString PageView::finishTime(int n) const { return lb_timefinished(n)->text(); }
+QString PageView::finishTime(int n) const
+{
+    return lb_timefinished(n)->text();
+}
 
-QString PageView::pageCaption(int p) const { return bt_page(p)->text(); }
+QString PageView::pageCaption(int p) const
+{
+    return bt_page(p)->text();
+}
 
-void PageView::setPageCaption(int p, const QString &text) { bt_page(p)->setText(text); }
+void PageView::setPageCaption(int p, const QString &text)
+{
+    bt_page(p)->setText(text);
+}
 
 void PageView::setCurrentPageButton(int p)
 {
@@ -148,14 +180,17 @@ void PageView::setCurrentPageButton(int p)
         // Both looks keep a 2-pixel border, so the row does not jump when the page changes. A new
         // style sheet resets the font to the parent's; the button keeps the size it was given.
         const QFont font = b->font();
-        b->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: 2px %3 %1;")
-                             .arg(back.name(), text.name(),
-                                  current ? QStringLiteral("solid") : QStringLiteral("outset")));
+        b->setStyleSheet(
+            QStringLiteral("background-color: %1; color: %2; border: 2px %3 %1;")
+                .arg(back.name(), text.name(), current ? QStringLiteral("solid") : QStringLiteral("outset")));
         b->setFont(font);
     }
 }
 
-QString PageView::total() const { return total_ ? total_->text() : QString(); }
+QString PageView::total() const
+{
+    return total_ ? total_->text() : QString();
+}
 
 void PageView::setTotal(const QString &text)
 {
@@ -163,4 +198,4 @@ void PageView::setTotal(const QString &text)
         total_->setText(text);
 }
 
-}  // namespace pages
+} // namespace pages

@@ -14,9 +14,11 @@ class QLineEdit;
 class QWidget;
 class TvynParButton;
 
-namespace pages {
+namespace pages
+{
 
-class PageView final : public CartSlotsView {
+class PageView final : public CartSlotsView
+{
 public:
     // cells[n - 1] is the cell of slot n, pageButtons[p - 1] the button of page p.
     PageView(const std::array<QWidget *, 24> &cells, const std::array<QAbstractButton *, 6> &pageButtons,
@@ -62,4 +64,4 @@ private:
     QLabel *total_;
 };
 
-}  // namespace pages
+} // namespace pages

@@ -3,14 +3,22 @@
 #include <QLocale>
 #include <cmath>
 
-namespace pages {
+namespace pages
+{
 
-namespace {
+namespace
+{
 
-QString two(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(qint64 v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 // More than half a second rounds up, exactly 500 ms rounds down.
-qint64 roundedSeconds(qint64 ms) { return ms / 1000 + (ms % 1000 > 500 ? 1 : 0); }
+qint64 roundedSeconds(qint64 ms)
+{
+    return ms / 1000 + (ms % 1000 > 500 ? 1 : 0);
+}
 
 // The locale's long time form carries a zone on Linux; the log never had one.
 QString withoutZone(QString format)
@@ -19,7 +27,7 @@ QString withoutZone(QString format)
     return format.trimmed();
 }
 
-}  // namespace
+} // namespace
 
 QString DurtoStr(qint64 miliseg)
 {
@@ -35,7 +43,8 @@ QString ms_to_hhmmss(double ms)
     // rather than as garbage digits.
     const qint64 t = std::llround(ms);
     const qint64 s = std::llabs(t) / 1000;
-    const QString text = two(s / 3600) + QLatin1Char(':') + two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);
+    const QString text =
+        two(s / 3600) + QLatin1Char(':') + two((s % 3600) / 60) + QLatin1Char(':') + two(s % 60);
     return t < 0 && s > 0 ? QLatin1Char('-') + text : text;
 }
 
@@ -57,4 +66,4 @@ QString DateTimeToStr(const QDateTime &t)
     return loc.toString(t.date(), loc.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + TimeToStr(t);
 }
 
-}  // namespace pages
+} // namespace pages

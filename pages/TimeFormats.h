@@ -5,7 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace pages {
+namespace pages
+{
 
 // Channel times and audio cart lengths: "mm:ss", or "hh:mm:ss" from one hour on. Rounded to whole
 // seconds, where only more than 500 ms rounds up.
@@ -23,4 +24,4 @@ QString TimeToStr(const QDateTime &t);
 // The locale's short date, a blank, then TimeToStr.
 QString DateTimeToStr(const QDateTime &t);
 
-}  // namespace pages
+} // namespace pages

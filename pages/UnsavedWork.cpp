@@ -23,13 +23,17 @@ bool askToSaveAllWork(PageController &pages, JinglePage *jingles, platform::Mess
         what.append(jingleText);
     if (what.isEmpty())
         return true;
-    switch (messages.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them before the program ends?")
-                              .arg(what.join(QLatin1Char('\n'))),
-                          QStringLiteral("Unsaved changes"), platform::MsgIcon::Question,
-                          platform::MsgButtons::SaveDiscardCancel)) {
-    case platform::MsgResult::Yes: break;
-    case platform::MsgResult::No: return true;
-    default: return false;
+    switch (
+        messages.show(QStringLiteral("These changes are not saved:\n%1\n\nSave them before the program ends?")
+                          .arg(what.join(QLatin1Char('\n'))),
+                      QStringLiteral("Unsaved changes"), platform::MsgIcon::Question,
+                      platform::MsgButtons::SaveDiscardCancel)) {
+    case platform::MsgResult::Yes:
+        break;
+    case platform::MsgResult::No:
+        return true;
+    default:
+        return false;
     }
     // A save that fails or is cancelled keeps the program running with its work.
     for (int p : changed)

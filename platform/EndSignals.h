@@ -35,7 +35,7 @@ private:
     int fds_[2] = {-1, -1};
     QSocketNotifier *notifier_ = nullptr;
     bool installed_ = false;
-    struct sigaction previous_[3] {};
+    struct sigaction previous_[3]{};
 };
 
 } // namespace platform

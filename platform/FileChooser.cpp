@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 
-namespace platform {
+namespace platform
+{
 
 QString QtFileChooser::openFile(const QString &title, const QString &folder, const QString &filter)
 {
@@ -28,4 +29,4 @@ QString QtFileChooser::saveFile(const QString &title, const QString &folder, con
     return dlg.selectedFiles().constFirst();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -5,9 +5,11 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
-class FileChooser {
+class FileChooser
+{
 public:
     virtual ~FileChooser() = default;
     // filter as Qt writes it, e.g. "rot (*.rot)".
@@ -17,16 +19,17 @@ public:
                              const QString &filter, const QString &defaultExt) = 0;
 };
 
-class QtFileChooser final : public FileChooser {
+class QtFileChooser final : public FileChooser
+{
 public:
     explicit QtFileChooser(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
-    QString saveFile(const QString &title, const QString &folder, const QString &fileName, const QString &filter,
-                     const QString &defaultExt) override;
+    QString saveFile(const QString &title, const QString &folder, const QString &fileName,
+                     const QString &filter, const QString &defaultExt) override;
 
 private:
     QWidget *parent_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -5,9 +5,11 @@
 #include "platform/SafeOpen.h"
 #include "platform/TextCodec.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 QString unquote(QString v)
 {
@@ -19,7 +21,10 @@ QString unquote(QString v)
     return v;
 }
 
-bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -106,7 +111,7 @@ WriteResult store(const QString &path, const Loaded &l)
     }
     TextEncoding enc = l.encoding;
     if (enc == TextEncoding::Windows1252)
-        enc = preferredEncoding(text);  // a file that was plain 1252 stays so while it can
+        enc = preferredEncoding(text); // a file that was plain 1252 stays so while it can
     return writeFileAtomic(path, encodeText(text, enc));
 }
 

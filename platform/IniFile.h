@@ -21,9 +21,11 @@
 
 #include "platform/AtomicFile.h"
 
-namespace platform {
+namespace platform
+{
 
-class IniFile {
+class IniFile
+{
 public:
     static constexpr int kMaxValueLength = 2047;
 
@@ -85,12 +87,12 @@ private:
 // Parsing of a whole INI text, shared with readers of INI-shaped files (language files).
 struct IniLine {
     enum Kind { Other, Section, Entry } kind = Other;
-    QString raw;    // the line as it stood
-    QString name;   // section name or key, trimmed
-    QString value;  // entry value, trimmed and unquoted
+    QString raw;   // the line as it stood
+    QString name;  // section name or key, trimmed
+    QString value; // entry value, trimmed and unquoted
 };
 QList<IniLine> parseIni(const QString &text);
 // Value of the first matching key in the first matching section.
 std::optional<QString> iniLookup(const QList<IniLine> &lines, const QString &section, const QString &key);
 
-}  // namespace platform
+} // namespace platform

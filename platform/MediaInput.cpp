@@ -61,9 +61,9 @@ const AVInputFormat *demuxerForName(const QByteArray &nativePath)
     // Looked up once: finding a demuxer by name walks the whole list.
     static const QHash<QByteArray, const AVInputFormat *> demuxers = [] {
         const QList<QPair<const char *, const char *>> names{
-            {"flac", "flac"}, {"ogg", "ogg"},   {"opus", "ogg"}, {"ogm", "ogg"},       {"wav", "wav"},
-            {"m4a", "mov"},   {"mp4", "mov"},   {"mov", "mov"},  {"3gp", "mov"},       {"aif", "aiff"},
-            {"aiff", "aiff"}, {"wma", "asf"},   {"asf", "asf"},  {"wmv", "asf"},       {"mkv", "matroska"},
+            {"flac", "flac"}, {"ogg", "ogg"}, {"opus", "ogg"}, {"ogm", "ogg"}, {"wav", "wav"},
+            {"m4a", "mov"},   {"mp4", "mov"}, {"mov", "mov"},  {"3gp", "mov"}, {"aif", "aiff"},
+            {"aiff", "aiff"}, {"wma", "asf"}, {"asf", "asf"},  {"wmv", "asf"}, {"mkv", "matroska"},
             {"avi", "avi"},   {"wv", "wv"},
         };
         QHash<QByteArray, const AVInputFormat *> h;
@@ -122,7 +122,8 @@ void MediaInput::closeFormat()
     }
 }
 
-bool MediaInput::openWith(const QByteArray &nativePath, const AVInputFormat *format, const MediaOpenOptions &options)
+bool MediaInput::openWith(const QByteArray &nativePath, const AVInputFormat *format,
+                          const MediaOpenOptions &options)
 {
     closeFormat();
     refused_ = false;
@@ -149,7 +150,8 @@ bool MediaInput::openWith(const QByteArray &nativePath, const AVInputFormat *for
 
     if (!format) {
         // Found here rather than inside the open, so a refused demuxer never reads its header.
-        if (av_probe_input_buffer2(io_, &format, nativePath.constData(), fmt_, 0, fmt_->format_probesize) < 0 ||
+        if (av_probe_input_buffer2(io_, &format, nativePath.constData(), fmt_, 0, fmt_->format_probesize) <
+                0 ||
             !format) {
             closeFormat();
             return false;
@@ -187,7 +189,8 @@ void MediaInput::formatFound()
 
 void MediaInput::setDeadline(std::chrono::milliseconds d)
 {
-    deadline_ = d.count() > 0 ? std::chrono::steady_clock::now() + d : std::chrono::steady_clock::time_point::max();
+    deadline_ =
+        d.count() > 0 ? std::chrono::steady_clock::now() + d : std::chrono::steady_clock::time_point::max();
 }
 
 bool MediaInput::stop()
@@ -195,7 +198,8 @@ bool MediaInput::stop()
     if (interrupted_)
         return true;
     if ((cancel_ && cancel_->load(std::memory_order_relaxed)) ||
-        (deadline_ != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() > deadline_))
+        (deadline_ != std::chrono::steady_clock::time_point::max() &&
+         std::chrono::steady_clock::now() > deadline_))
         interrupted_ = true;
     return interrupted_;
 }

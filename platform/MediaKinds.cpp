@@ -1,6 +1,7 @@
 #include "platform/MediaKinds.h"
 
-namespace mediakinds {
+namespace mediakinds
+{
 
 bool inList(const QString &ext, const QString &list)
 {

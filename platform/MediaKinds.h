@@ -6,7 +6,8 @@
 #include <array>
 #include <cstddef>
 
-namespace mediakinds {
+namespace mediakinds
+{
 
 namespace detail
 {

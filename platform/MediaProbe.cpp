@@ -5,8 +5,8 @@
 #include "platform/WavDuration.h"
 
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QThread>
@@ -19,9 +19,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 qint64 streamsDurationUs(const AVFormatContext *ctx)
 {
@@ -52,7 +54,8 @@ MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
     pool_.setMaxThreadCount(threads);
     pool_.setObjectName(QStringLiteral("MediaProbe"));
     // A WAV's length is two header fields; FFmpeg's demuxer is several times slower to get them.
-    readers_.insert(QStringLiteral(".wav"), [](const QString &path, const std::atomic<bool> *) { return wavDurationUs(path); });
+    readers_.insert(QStringLiteral(".wav"),
+                    [](const QString &path, const std::atomic<bool> *) { return wavDurationUs(path); });
 }
 
 MediaProbe::~MediaProbe()
@@ -192,7 +195,8 @@ ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path, const std::atom
     MediaOpenOptions options;
     options.cancel = cancel;
     MediaOpenStatus status;
-    const std::unique_ptr<MediaInput> in = MediaInput::open(platform::encodePath(info.absoluteFilePath()), options, status);
+    const std::unique_ptr<MediaInput> in =
+        MediaInput::open(platform::encodePath(info.absoluteFilePath()), options, status);
     if (!in)
         return r;
     AVFormatContext *ctx = in->context();

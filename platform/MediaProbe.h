@@ -15,7 +15,8 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
 struct ProbeResult {
     enum Status { Ok, NoDuration, Failed };
@@ -27,7 +28,8 @@ struct ProbeResult {
     bool operator==(const ProbeResult &) const = default;
 };
 
-class MediaProbe : public QObject {
+class MediaProbe : public QObject
+{
     Q_OBJECT
 public:
     enum Kind { Duration, PictureSize };
@@ -36,7 +38,8 @@ public:
     // A reader that answers durations for some files itself (the MPEG frame reader for MP3s):
     // returns the length in microseconds, or nothing to fall back to FFmpeg. It stops early, with
     // nothing, once cancel is set (the probe is being closed).
-    using DurationReader = std::function<std::optional<qint64>(const QString &path, const std::atomic<bool> *cancel)>;
+    using DurationReader =
+        std::function<std::optional<qint64>(const QString &path, const std::atomic<bool> *cancel)>;
 
     explicit MediaProbe(int threads = 0, QObject *parent = nullptr);
     ~MediaProbe() override;

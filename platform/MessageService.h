@@ -5,14 +5,16 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 // SaveDiscardCancel answers Yes for Save and No for Don't save.
 enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel, SaveDiscardCancel };
 enum class MsgResult { Ok, Yes, No, Cancel };
 
-class MessageService {
+class MessageService
+{
 public:
     virtual ~MessageService() = default;
     virtual MsgResult show(const QString &text, const QString &title = {}, MsgIcon icon = MsgIcon::None,
@@ -30,7 +32,8 @@ public:
 };
 
 // Real modal boxes, parented to a window when one is given.
-class QtMessageService final : public MessageService {
+class QtMessageService final : public MessageService
+{
 public:
     explicit QtMessageService(QWidget *parent = nullptr) : parent_(parent) {}
     void setParent(QWidget *parent) { parent_ = parent; }
@@ -42,4 +45,4 @@ private:
     QWidget *parent_;
 };
 
-}  // namespace platform
+} // namespace platform

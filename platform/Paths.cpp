@@ -5,11 +5,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
-bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
-}  // namespace
+namespace
+{
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+} // namespace
 
 QString addslash(const QString &s)
 {
@@ -47,9 +52,15 @@ QString toNativeSeparators(const QString &path)
     return p;
 }
 
-QString dataFolder() { return pasta_especial(CSIDL_COMMON_APPDATA) + QStringLiteral("Dravonel/Zorvant2/"); }
+QString dataFolder()
+{
+    return pasta_especial(CSIDL_COMMON_APPDATA) + QStringLiteral("Dravonel/Zorvant2/");
+}
 
-bool ensureDataFolder() { return QDir().mkpath(dataFolder()); }
+bool ensureDataFolder()
+{
+    return QDir().mkpath(dataFolder());
+}
 
 QString programFolder()
 {
@@ -60,4 +71,4 @@ QString programFolder()
     return addslash(exeDir);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -2,7 +2,8 @@
 // Folders of the program on Linux. Stored folders end with "/"; "\" is accepted on reading.
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Shell special folders the program asks for.
 inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
@@ -26,4 +27,4 @@ bool ensureDataFolder();
 // folder in the build tree, "<prefix>/share/zorvant2/" once installed.
 QString programFolder();
 
-}  // namespace platform
+} // namespace platform

@@ -44,7 +44,8 @@ QString socketNameFor(const QString &title)
     const QString folder = privateFolder();
     if (folder.isEmpty())
         return {};
-    const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QByteArray hash =
+        QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return folder + QStringLiteral("/zorvant2-%1").arg(QString::fromLatin1(hash));
 }
 

@@ -10,12 +10,14 @@
 
 class QLocalServer;
 
-namespace platform {
+namespace platform
+{
 
 // True when the process at the other end of a connected local socket runs as this user.
 bool peerIsThisUser(qintptr socketDescriptor);
 
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     explicit SingleInstance(const QString &title, QObject *parent = nullptr);
@@ -39,4 +41,4 @@ private:
     std::unique_ptr<QLocalServer> server_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace platform
+{
 
 using TColor = std::int32_t;
 
@@ -41,17 +42,20 @@ inline constexpr TColor clBtnHighlight = static_cast<TColor>(0xFF000014u);
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
-inline constexpr bool isSystemColor(TColor c) { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u; }
+inline constexpr bool isSystemColor(TColor c)
+{
+    return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u;
+}
 
 // System colours resolve through the palette (clBtnFace -> QPalette::Button ...).
 QColor toQColor(TColor c, const QPalette &palette);
-QColor toQColor(TColor c);  // the application's palette
+QColor toQColor(TColor c); // the application's palette
 TColor fromQColor(const QColor &c);
 // RGB value of a colour with system colours resolved (what a pixel would show).
 TColor resolveColor(TColor c);
 
-QString colorToText(TColor c);  // signed decimal, as stored
+QString colorToText(TColor c); // signed decimal, as stored
 // Decimal (signed or not), "$00BBGGRR" hex, or a cl* name; nullopt for anything else.
 std::optional<TColor> colorFromText(const QString &text);
 
-}  // namespace platform
+} // namespace platform

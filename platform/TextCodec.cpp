@@ -4,9 +4,11 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 const char *const kCp1252 = "windows-1252";
 
 bool validUtf8(const QByteArray &bytes)
@@ -15,7 +17,7 @@ bool validUtf8(const QByteArray &bytes)
     QString s = dec.decode(bytes);
     return !dec.hasError();
 }
-}  // namespace
+} // namespace
 
 QString fromWindows1252(const QByteArray &bytes)
 {
@@ -119,7 +121,10 @@ TextEncoding preferredEncoding(const QString &text)
                : TextEncoding::Utf8Bom;
 }
 
-QByteArray encodeLegacyOrUtf8Bom(const QString &text) { return encodeText(text, preferredEncoding(text)); }
+QByteArray encodeLegacyOrUtf8Bom(const QString &text)
+{
+    return encodeText(text, preferredEncoding(text));
+}
 
 QStringList splitLines(const QString &text)
 {
@@ -140,4 +145,4 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
 enum class TextEncoding { Windows1252, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
@@ -25,9 +26,9 @@ QByteArray encodeLegacyOrUtf8Bom(const QString &text);
 
 bool isWindows1252Lossless(const QString &text);
 QString fromWindows1252(const QByteArray &bytes);
-QByteArray toWindows1252(const QString &text);  // unmappable characters become '?'
+QByteArray toWindows1252(const QString &text); // unmappable characters become '?'
 
 // Splits on CR LF, lone LF or lone CR.
 QStringList splitLines(const QString &text);
 
-}  // namespace platform
+} // namespace platform

@@ -152,7 +152,8 @@ std::optional<WavFrames> wavFrames(int fdNumber)
     const quint16 blockAlign = le16(fmt.data() + 12);
     const quint16 bits = le16(fmt.data() + 14);
     // Samples narrower than a byte share bytes, so frames are not bytes / block size.
-    if (channels == 0 || rate == 0 || rate > 0x7FFFFFFFu || bits < 8 || bits > 64 || blockAlign != channels * ((bits + 7) / 8))
+    if (channels == 0 || rate == 0 || rate > 0x7FFFFFFFu || bits < 8 || bits > 64 ||
+        blockAlign != channels * ((bits + 7) / 8))
         return std::nullopt;
 
     // A size of 0 or 0xFFFFFFFF is what a recorder leaves when it never finished the header:

@@ -43,7 +43,7 @@ public:
     virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay1 / AudioOpenPlay2
     virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
     virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime
-    virtual void closeVideo(int k) = 0; // closes channel k's video and ends the channel at once
+    virtual void closeVideo(int k) = 0;       // closes channel k's video and ends the channel at once
     virtual void showBothBusy(int cartOfChannel2) = 0; // msg101 + n + msg102
 };
 

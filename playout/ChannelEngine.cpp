@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "playout/CartClickRules.h"
-#include "playout/ChannelMonitor.h"
-#include "platform/MediaKinds.h"
-#include "playout/PlayLog.h"
-#include "playout/PlayLogWriter.h"
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
+#include "platform/MediaKinds.h"
 #include "platform/MessageService.h"
+#include "playout/CartClickRules.h"
+#include "playout/ChannelMonitor.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
 
 namespace playout
 {
@@ -434,7 +434,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     const QString path = row.path();
 
     if (mediakinds::inList(mediakinds::extensionOf(path),
-                            QString::fromLatin1(mediakinds::kVideoExtensions))) {
+                           QString::fromLatin1(mediakinds::kVideoExtensions))) {
         if (g_.estado_video != VideoState::None)
             return;
         c.cart = indice;
@@ -477,7 +477,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     cor_play(k);
     const QString r = AudioPlay(k);
     if (r != QLatin1String("0")) {
-        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.strip->title() + cartNamed(page, indice));
+        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.strip->title() +
+                         cartNamed(page, indice));
         Limpa_display(k);
     }
 }
@@ -929,8 +930,7 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     for (int round = 0; row.isTimeCart(); ++round) {
         if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
             return true;
-        cartCanal(k) =
-            playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank);
+        cartCanal(k) = playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank);
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();

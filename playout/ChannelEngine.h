@@ -232,7 +232,7 @@ private:
     int afterTimeFrom_ = 1;
     bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
-    int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it
+    int dur_hc_ = 0;                   // slot 6's length; the announcement itself never reads it
     void attachAgc(audio::StreamId s); // the damping effect with the AGC parameters
 };
 

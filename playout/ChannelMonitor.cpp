@@ -60,8 +60,7 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     d.remainMs = remain;
 
     // A repeating cart runs on through its loop point: no fade-out at the end of each pass.
-    const bool fadeDue =
-        s.fadeOn && !s.fading && !s.loop && s.dur > s.timeFadeOut && remain <= s.timeFadeOut;
+    const bool fadeDue = s.fadeOn && !s.fading && !s.loop && s.dur > s.timeFadeOut && remain <= s.timeFadeOut;
     if (s.autoOn) {
         if (s.channelPageShown && s.drivesFinishTimes) {
             d.finishTick = s.finishTick + 1;

@@ -55,14 +55,15 @@ QString finish(const QString &inicio, const QDateTime &end, const QString &durat
 QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime &end, const QString &caption,
                    const QString &folder)
 {
-    QString s = openingPiece(open, 3) + pages::TimeToStr(play) + QStringLiteral(" - ") + pages::TimeToStr(end) +
-                QStringLiteral(" - ") + caption;
+    QString s = openingPiece(open, 3) + pages::TimeToStr(play) + QStringLiteral(" - ") +
+                pages::TimeToStr(end) + QStringLiteral(" - ") + caption;
     if (s.size() < kPadTo)
         s = s.leftJustified(kPadTo, QLatin1Char(' '));
     return s + localPiece(folder);
 }
 
-QString jingleFinish(const QString &inicio, const QDateTime &end, const QString &caption, const QString &local)
+QString jingleFinish(const QString &inicio, const QDateTime &end, const QString &caption,
+                     const QString &local)
 {
     QString name = caption;
     name.replace(QLatin1String("&&"), QLatin1String("&"));

@@ -38,7 +38,8 @@ QString jingleLine(const QDateTime &open, const QDateTime &play, const QDateTime
 // The jingle channel's line from the pieces the engine built: inicio3 (open and play times) +
 // " - " + end time + " - " + the button's caption with "&&" as "&", blanks up to 110 characters,
 // then local3.
-QString jingleFinish(const QString &inicio, const QDateTime &end, const QString &caption, const QString &local);
+QString jingleFinish(const QString &inicio, const QDateTime &end, const QString &caption,
+                     const QString &local);
 
 // "\r\n=== START: <date time> ===" and the column header that follows it, "=== END" likewise.
 QString startLine(const QDateTime &now);

@@ -46,8 +46,8 @@ bool appendWhole(const QString &path, const QByteArray &bytes, platform::SaveSys
     const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
-        fd =
-            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        fd = ::open(name.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
@@ -112,7 +112,8 @@ void PlayLogWriter::writerLoop()
         line.text.clear();
         written_.push_back(std::move(line));
         if (written_.size() == 1)
-            QMetaObject::invokeMethod(&home_, [this] { settleWritten(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &home_, [this] { settleWritten(); }, Qt::QueuedConnection);
         if (queue_.empty())
             idle_.notify_all();
     }
@@ -205,10 +206,9 @@ bool PlayLogWriter::writeLine(const QString &path, const QString &line)
             ok = appendWhole(path, bytes, sys_);
         } else if (const platform::ReadFileResult all = platform::readSmallFile(path, kMaxConverted)) {
             const QString old = platform::decodeText(all.bytes).text;
-            ok =
-                platform::writeFileAtomic(path, platform::encodeText(old + line, TextEncoding::Utf8Bom), sys_,
-                                          platform::Links::Refuse)
-                    .ok;
+            ok = platform::writeFileAtomic(path, platform::encodeText(old + line, TextEncoding::Utf8Bom),
+                                           sys_, platform::Links::Refuse)
+                     .ok;
         }
     }
     return ok;

@@ -70,11 +70,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Line> queue_;          // under mutex_
-    std::vector<Line> written_;       // under mutex_: outcomes not yet settled here
-    bool writing_ = false;            // under mutex_
-    bool quit_ = false;               // under mutex_
-    QObject home_;                    // outcomes are settled on its thread
+    std::deque<Line> queue_;    // under mutex_
+    std::vector<Line> written_; // under mutex_: outcomes not yet settled here
+    bool writing_ = false;      // under mutex_
+    bool quit_ = false;         // under mutex_
+    QObject home_;              // outcomes are settled on its thread
     std::thread thread_;
 };
 

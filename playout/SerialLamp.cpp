@@ -41,7 +41,8 @@ private:
     {
         switch (port_.error()) {
         case QSerialPort::PermissionError:
-            return QStringLiteral("%1: permission denied or in use (the user must be in the \"dialout\" group)")
+            return QStringLiteral(
+                       "%1: permission denied or in use (the user must be in the \"dialout\" group)")
                 .arg(device);
         case QSerialPort::DeviceNotFoundError:
             return QStringLiteral("%1: no such device").arg(device);
@@ -54,7 +55,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialLine> makeSerialLine() { return std::make_unique<QtSerialLine>(); }
+std::unique_ptr<SerialLine> makeSerialLine()
+{
+    return std::make_unique<QtSerialLine>();
+}
 
 QString serialDevice(const QString &port)
 {

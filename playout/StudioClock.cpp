@@ -59,8 +59,8 @@ QString amPm(const QTime &t)
 
 QString dateLabel(const QDate &d, const QLocale &locale, bool portuguese)
 {
-    const QString format = portuguese ? QStringLiteral("dddd, d 'de' MMMM 'de' yyyy")
-                                      : QStringLiteral("dddd, MMMM d, yyyy");
+    const QString format =
+        portuguese ? QStringLiteral("dddd, d 'de' MMMM 'de' yyyy") : QStringLiteral("dddd, MMMM d, yyyy");
     return upperAscii(locale.toString(d, format));
 }
 

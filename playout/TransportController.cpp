@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "playout/ChannelEngine.h"
 #include "pages/TimeFormats.h"
+#include "playout/ChannelEngine.h"
 #include "playout/TransportMath.h"
 
 namespace playout

@@ -31,7 +31,7 @@ QString hoverText(std::int64_t ms, std::int64_t dur);
 // What pressing TALK does. It turns talk-over on or off whatever plays: while it is on every start
 // comes in at the ducked level, so what is heard always matches the button.
 struct TalkInput {
-    bool on = false; // talk-over is on now
+    bool on = false;                   // talk-over is on now
     bool open1 = false, open2 = false; // a stream on the channel (playing, paused or cued)
     bool fading1 = false, fading2 = false;
     int fader1 = 100;
@@ -40,7 +40,7 @@ struct TalkInput {
 struct TalkPlan {
     std::optional<float> slide1, slide2; // volume targets 0..1
     int vol_final = 30;                  // the ducked level while on
-    bool on = false; // talk-over state afterwards
+    bool on = false;                     // talk-over state afterwards
 };
 TalkPlan talkOver(const TalkInput &in);
 

@@ -80,9 +80,9 @@ struct Pgglobal {
     QString cfg_language;      // language file; pasta_exe + "english.lng" when loaded
     bool cfg_serial = false;
     QString porta_serial = QStringLiteral("COM1"); // the serial port ("COMn" or a device path)
-    bool cfg_stopblank = false; // automatic sequence stops at an empty cart
-    bool cfg_use_tag = false;   // captions from the tags
-    bool rec_log = false;       // play log on
+    bool cfg_stopblank = false;                    // automatic sequence stops at an empty cart
+    bool cfg_use_tag = false;                      // captions from the tags
+    bool rec_log = false;                          // play log on
 
     // Times in ms.
     int time_mix = 4000;

@@ -21,8 +21,8 @@ const QString kFavorites = QStringLiteral("FAVORITES");
 // Ranges of the numbers read: anything the file says is brought into them, so no count can keep
 // start-up busy and no geometry sum can overflow.
 constexpr int kMaxDevice = 99;
-constexpr int kMaxTimeMs = 9999; // mix and fades: what the settings dialog's four digits hold
-constexpr int kMaxPixels = 32767;  // any coordinate or extent of a window or column
+constexpr int kMaxTimeMs = 9999;  // mix and fades: what the settings dialog's four digits hold
+constexpr int kMaxPixels = 32767; // any coordinate or extent of a window or column
 constexpr int kMaxFontSize = 72;
 // The root a fresh install browses and logs into when nothing is set yet.
 const QString kRoot = QStringLiteral("/");

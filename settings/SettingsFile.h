@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <array>
 
-#include "settings/Pgglobal.h"
 #include "platform/AtomicFile.h"
+#include "settings/Pgglobal.h"
 
 namespace platform
 {
@@ -61,7 +61,8 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
 // Reads the AGC section into g: with the decimal separator adapted to `locale`, and when any value
 // fails, all five again as they stand. One message per value that fails both ways (it takes its
 // default).
-QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale = QLocale::system());
+QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g,
+                            const QLocale &locale = QLocale::system());
 
 // Writes the keys saved at shutdown in one atomic save of the whole file: all of them or, on a
 // failure, none (the error names the file).

@@ -114,8 +114,8 @@ ConfigForm ConfigController::FormShow() const
 std::array<QList<DeviceItem>, 4> ConfigController::listas() const
 {
     const auto info = [this](int d) { return audio_.deviceInfo(d); };
-    return {deviceList(info, g_.dev_canal1), deviceList(info, g_.dev_canal2),
-            deviceList(info, g_.dev_canal3), deviceList(info, g_.dev_cue)};
+    return {deviceList(info, g_.dev_canal1), deviceList(info, g_.dev_canal2), deviceList(info, g_.dev_canal3),
+            deviceList(info, g_.dev_cue)};
 }
 
 QString ConfigController::logSwitchLine(bool enabled) const
@@ -176,7 +176,8 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     // silent and the log is lost.
     for (const QString &folder : {pasta_scripts, pasta_time, f.log ? pasta_logs : QString()})
         if (!folder.isEmpty() && !makeFolder(folder)) {
-            messages_.error(QStringLiteral("Unable to create the folder %1, or it cannot be written").arg(folder));
+            messages_.error(
+                QStringLiteral("Unable to create the folder %1, or it cannot be written").arg(folder));
             return false;
         }
 
@@ -219,7 +220,8 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
     // while the dialog reports a failure.
     for (const Key &k : writes)
         if (k.value.contains(QLatin1Char('\n')) || k.value.contains(QLatin1Char('\r'))) {
-            messages_.error(QStringLiteral("[%1] %2 cannot hold a line break: nothing was saved.").arg(k.section, k.key));
+            messages_.error(
+                QStringLiteral("[%1] %2 cannot hold a line break: nothing was saved.").arg(k.section, k.key));
             return false;
         }
     platform::IniBatch batch(ini);

@@ -27,14 +27,14 @@ class ConfigHost
 {
 public:
     virtual ~ConfigHost() = default;
-    virtual void showInfinity(bool visible) = 0;  // img_infinito
+    virtual void showInfinity(bool visible) = 0;     // img_infinito
     virtual void habilita_log(bool on) = 0;          // bt_log
     virtual void grava_log(const QString &line) = 0; // into the play log of pasta_logs
-    virtual void setClockFormat(bool h24) = 0;      // LED clock format and both AM/PM labels
+    virtual void setClockFormat(bool h24) = 0;       // LED clock format and both AM/PM labels
     virtual void bt_mudacorfundo() = 0;              // color_cart onto the carts
     virtual void bt_mudacorfonte() = 0;              // color_font onto the carts
-    virtual void applyLanguage() = 0;             // cfg_language: main window, dialog, fm_msg
-    virtual void applyAgc() = 0;                   // cfg_agc and agc_* onto the open streams
+    virtual void applyLanguage() = 0;                // cfg_language: main window, dialog, fm_msg
+    virtual void applyAgc() = 0;                     // cfg_agc and agc_* onto the open streams
 };
 
 // One entry of a device list: the device it stands for and its text.

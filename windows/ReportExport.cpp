@@ -243,7 +243,8 @@ QString writeDocx(QByteArray &out, const SpinReport &r)
         ok = zip_source_read(buffer, out.data(), st.size) == zip_int64_t(st.size);
     }
     if (!ok)
-        zip_error_set(&ze, zip_error_code_zip(zip_source_error(buffer)), zip_error_code_system(zip_source_error(buffer)));
+        zip_error_set(&ze, zip_error_code_zip(zip_source_error(buffer)),
+                      zip_error_code_system(zip_source_error(buffer)));
     zip_source_close(buffer);
     zip_source_free(buffer);
     if (!ok)

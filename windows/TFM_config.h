@@ -38,7 +38,7 @@ public:
     struct Escolhas {
         std::function<std::optional<platform::TColor>(platform::TColor current)> cor; // ColorDialog2
         std::function<QString(const QString &start)> pasta;                           // FileOpenDialog1
-        std::function<QString(const QString &folder)> chooseLanguageFile;               // Language > Load
+        std::function<QString(const QString &folder)> chooseLanguageFile;             // Language > Load
         std::function<void(const QString &file)> editor;                              // Language > Edit
     };
 

@@ -2,13 +2,13 @@
 
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QTextCursor>
-#include <QTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/Clock.h"
@@ -81,7 +81,10 @@ void Tfm_log::setDay(const QDate &day)
     DateTimePicker1->setDate(day);
 }
 
-Tfm_log::~Tfm_log() { stopReader(); }
+Tfm_log::~Tfm_log()
+{
+    stopReader();
+}
 
 void Tfm_log::stopReader()
 {
@@ -117,7 +120,8 @@ void Tfm_log::load(const QDate &day)
         // The window outlives its reader (the destructor joins it); a call still queued when the
         // window goes is dropped with it.
         QMetaObject::invokeMethod(
-            this, [this, generation, text = std::move(text), cut = log.cut] { dayRead(generation, text, cut); },
+            this,
+            [this, generation, text = std::move(text), cut = log.cut] { dayRead(generation, text, cut); },
             Qt::QueuedConnection);
     });
 }
@@ -164,8 +168,9 @@ void Tfm_log::fillMemo()
     pending_ = QString();
     pendingAt_ = 0;
     if (cut_)
-        Memo1->appendPlainText(QStringLiteral("--- This day's log is larger than %1 MB: only its first %1 MB are shown. ---")
-                                   .arg(playout::playlog::kDayFileCap / (1024 * 1024)));
+        Memo1->appendPlainText(
+            QStringLiteral("--- This day's log is larger than %1 MB: only its first %1 MB are shown. ---")
+                .arg(playout::playlog::kDayFileCap / (1024 * 1024)));
     loading_ = false;
     for (; emptyLinesAfter_ > 0; --emptyLinesAfter_)
         Memo1->appendPlainText(QString());

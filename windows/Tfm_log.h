@@ -81,7 +81,7 @@ private:
     quint64 generation_ = 0;
     bool loading_ = false;
     bool cut_ = false;
-    QString pending_;       // the day's text not yet in the memo
+    QString pending_; // the day's text not yet in the memo
     qsizetype pendingAt_ = 0;
     int emptyLinesAfter_ = 0; // empty lines asked for while the day was coming in
 };

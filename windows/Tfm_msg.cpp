@@ -21,7 +21,8 @@ Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
     msg101 = label("msg101", QStringLiteral("O cartucho nº  "));
     msg102 = label("msg102", QStringLiteral(" ainda está tocando. Aguarde-o parar."));
     msg13 = label("msg13", QStringLiteral("Este cartucho está carregado como próximo. Descarregue-o antes."));
-    msg103 = label("msg103", QStringLiteral(" está carregado como próximo. Aguarde-o tocar ou descarregue-o."));
+    msg103 =
+        label("msg103", QStringLiteral(" está carregado como próximo. Aguarde-o tocar ou descarregue-o."));
     msg11 = label("msg11", QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?"));
     msg12 = label("msg12", QStringLiteral("Deseja sair?"));
     janLanguage1 = new components::TjanLanguage(this);

@@ -21,7 +21,7 @@ public:
     QLabel *msg102 = nullptr;
     QLabel *msg13 = nullptr;  // a cued cart cannot move
     QLabel *msg103 = nullptr; // msg101 + cart number + msg103: that cart is cued
-    QLabel *msg11 = nullptr; // delete the selected files?
-    QLabel *msg12 = nullptr; // quit?
+    QLabel *msg11 = nullptr;  // delete the selected files?
+    QLabel *msg12 = nullptr;  // quit?
     components::TjanLanguage *janLanguage1 = nullptr;
 };

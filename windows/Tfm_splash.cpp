@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "settings/Pgglobal.h"
 #include "platform/Paths.h"
+#include "settings/Pgglobal.h"
 
 QPixmap productPicture(QSize size)
 {

@@ -90,7 +90,8 @@ std::pair<std::int64_t, int> decoded(const std::string &path)
 // header, add its size; no trailer or junk handling beyond stopping at a non-header.
 std::int64_t plainWalk(const char *path)
 {
-    static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    static const int rates[4][3] = {
+        {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
     static const int l3v1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     static const int l3v2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
     const int fd = ::open(path, O_RDONLY);
@@ -167,11 +168,12 @@ int main(int argc, char **argv)
     };
     std::printf("making %d-minute files in %s\n", minutes, dir.c_str());
     for (const Format &f : formats) {
-        const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
-                                std::to_string(minutes * 60) + "' -f lavfi -i 'anoisesrc=a=0.1:duration=" +
-                                std::to_string(minutes * 60) +
-                                "' -filter_complex amix=inputs=2:duration=shortest -ac 2 " + f.args + " '" + dir +
-                                "/" + f.file + "'";
+        const std::string cmd =
+            "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
+            std::to_string(minutes * 60) +
+            "' -f lavfi -i 'anoisesrc=a=0.1:duration=" + std::to_string(minutes * 60) +
+            "' -filter_complex amix=inputs=2:duration=shortest -ac 2 " + f.args + " '" + dir + "/" + f.file +
+            "'";
         if (!run(cmd)) {
             std::fprintf(stderr, "ffmpeg failed for %s\n", f.name);
             return 1;
@@ -180,7 +182,8 @@ int main(int argc, char **argv)
 
     audio::System sys;
     if (!sys.init(0)) {
-        std::fprintf(stderr, "cannot start the no-sound device: error %d\n", static_cast<int>(audio::System::lastError()));
+        std::fprintf(stderr, "cannot start the no-sound device: error %d\n",
+                     static_cast<int>(audio::System::lastError()));
         return 1;
     }
     bool ok = true;
@@ -207,7 +210,8 @@ int main(int argc, char **argv)
             const audio::StreamId s = sys.open(0, path, false);
             times.push_back(msSince(t));
             if (!s) {
-                std::fprintf(stderr, "cannot open %s: error %d\n", path.c_str(), static_cast<int>(audio::System::lastError()));
+                std::fprintf(stderr, "cannot open %s: error %d\n", path.c_str(),
+                             static_cast<int>(audio::System::lastError()));
                 return 1;
             }
             if (last)
@@ -225,12 +229,14 @@ int main(int argc, char **argv)
         }
         sys.freeStream(last);
         std::sort(times.begin(), times.end());
-        const std::int64_t reference = rate == audio::kRate ? samples : av_rescale(samples, audio::kRate, rate);
+        const std::int64_t reference =
+            rate == audio::kRate ? samples : av_rescale(samples, audio::kRate, rate);
         const std::int64_t error = length - reference;
-        const bool good = times[times.size() / 2] <= 5.0 && times.back() <= 5.0 && std::llabs(error) <= f.codecFrame;
+        const bool good =
+            times[times.size() / 2] <= 5.0 && times.back() <= 5.0 && std::llabs(error) <= f.codecFrame;
         ok = ok && good;
-        std::printf("%-20s %9.2f ms %9.2f ms %14lld %14d %10s\n", f.name, times[times.size() / 2], times.back(),
-                    static_cast<long long>(error), f.codecFrame, good ? "ok" : "MISSED");
+        std::printf("%-20s %9.2f ms %9.2f ms %14lld %14d %10s\n", f.name, times[times.size() / 2],
+                    times.back(), static_cast<long long>(error), f.codecFrame, good ? "ok" : "MISSED");
     }
 
     // The walk itself: ours (with the frame index a pre-scan keeps) against the plain one.
@@ -251,10 +257,12 @@ int main(int argc, char **argv)
     std::sort(ours.begin(), ours.end());
     std::sort(plain.begin(), plain.end());
     const double ratio = ours[ours.size() / 2] / plain[plain.size() / 2];
-    std::printf("\nMP3 frame walk, %d-minute VBR file without a header (median of %d):\n", minutes, 2 * opens);
+    std::printf("\nMP3 frame walk, %d-minute VBR file without a header (median of %d):\n", minutes,
+                2 * opens);
     std::printf("  ours  %7.2f ms  %lld frames (with the seek index)\n", ours[ours.size() / 2],
                 static_cast<long long>(ourFrames));
-    std::printf("  plain %7.2f ms  %lld frames\n", plain[plain.size() / 2], static_cast<long long>(plainFrames));
+    std::printf("  plain %7.2f ms  %lld frames\n", plain[plain.size() / 2],
+                static_cast<long long>(plainFrames));
     std::printf("  ratio %.2f (goal <= 1.5)\n", ratio);
     ok = ok && ratio <= 1.5 && ourFrames == plainFrames;
 

@@ -12,7 +12,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 struct Format {
     const char *name;
@@ -55,14 +56,27 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
     QDir().mkpath(root + QStringLiteral("src"));
     for (const Format &f : formats)
         for (int i = 0; i < lengths.size(); ++i) {
-            const QString src = root + QStringLiteral("src/%1-%2.%3").arg(QLatin1String(f.name)).arg(i).arg(QLatin1String(f.ext));
+            const QString src =
+                root +
+                QStringLiteral("src/%1-%2.%3").arg(QLatin1String(f.name)).arg(i).arg(QLatin1String(f.ext));
             t.sources << src;
             if (QFile::exists(src))
                 continue;
-            QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
-                             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 + 40 * i).arg(lengths[i]),
-                             "-f", "lavfi", "-i", QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
-                             "-filter_complex", "amix=inputs=2:duration=shortest"};
+            QStringList args{"-v",
+                             "error",
+                             "-y",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                                 .arg(220 + 40 * i)
+                                 .arg(lengths[i]),
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
+                             "-filter_complex",
+                             "amix=inputs=2:duration=shortest"};
             args << f.args << src;
             if (!run(QStringLiteral("ffmpeg"), args))
                 return {};
@@ -73,7 +87,10 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
     for (int n = 0; n < count; ++n) {
         const QString src = t.sources.at(n % t.sources.size());
         const QString ext = QFileInfo(src).suffix();
-        const QString file = root + QStringLiteral("tree/folder%1/track %2.%3").arg(n / 100, 2, 10, QLatin1Char('0')).arg(n, 4, 10, QLatin1Char('0')).arg(ext);
+        const QString file = root + QStringLiteral("tree/folder%1/track %2.%3")
+                                        .arg(n / 100, 2, 10, QLatin1Char('0'))
+                                        .arg(n, 4, 10, QLatin1Char('0'))
+                                        .arg(ext);
         if (!complete) {
             QDir().mkpath(QFileInfo(file).path());
             QFile::remove(file);

@@ -6,10 +6,10 @@
 #include <QStringList>
 
 struct BenchTree {
-    QString root;              // ends with "/"
-    QStringList files;         // every file of the tree
+    QString root;                     // ends with "/"
+    QStringList files;                // every file of the tree
     QHash<QString, QString> sourceOf; // file -> the distinct encoding it copies
-    QStringList sources;       // the distinct encodings
+    QStringList sources;              // the distinct encodings
 };
 
 // Builds (or reuses, when already complete) a tree of `count` files under `root`; empty root on

@@ -1,5 +1,5 @@
-// bench_browser_durations [COUNT] [ROOT] [--no-ffprobe]: lengths of a generated tree of COUNT mixed audio files
-// (MP3 CBR, VBR with and without a VBR header, FLAC, Ogg, Opus, WAV, M4A, WMA), with the operating
+// bench_browser_durations [COUNT] [ROOT] [--no-ffprobe]: lengths of a generated tree of COUNT mixed audio
+// files (MP3 CBR, VBR with and without a VBR header, FLAC, Ogg, Opus, WAV, M4A, WMA), with the operating
 // system's file cache warm:
 //   - the browser's probe service (its pool; the engine's exact lengths),
 //     once with an empty result cache and once asked again;
@@ -26,12 +26,13 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <future>
-#include <vector>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <vector>
 
-namespace {
+namespace
+{
 
 struct Run {
     double ms = 0;
@@ -42,12 +43,13 @@ Run probeAll(platform::MediaProbe &probe, const QStringList &files)
 {
     Run r;
     QEventLoop loop;
-    const auto conn = QObject::connect(&probe, &platform::MediaProbe::probed, &loop,
-                                       [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &res) {
-                                           r.seconds.insert(path, res.status == platform::ProbeResult::Ok ? res.durationUs / 1e6 : -1);
-                                           if (r.seconds.size() == files.size())
-                                               loop.quit();
-                                       });
+    const auto conn = QObject::connect(
+        &probe, &platform::MediaProbe::probed, &loop,
+        [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &res) {
+            r.seconds.insert(path, res.status == platform::ProbeResult::Ok ? res.durationUs / 1e6 : -1);
+            if (r.seconds.size() == files.size())
+                loop.quit();
+        });
     QElapsedTimer t;
     t.start();
     for (const QString &f : files)
@@ -79,7 +81,8 @@ Run ffprobeAll(const QStringList &files)
     t.start();
     for (const QString &f : files) {
         QProcess p;
-        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", f});
+        p.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", f});
         p.waitForFinished(60000);
         bool ok = false;
         const double s = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
@@ -91,8 +94,8 @@ Run ffprobeAll(const QStringList &files)
 
 struct Accuracy {
     double maxError = 0;
-    int over = 0;       // more than 0.1 s off
-    int missing = 0;    // no answer
+    int over = 0;    // more than 0.1 s off
+    int missing = 0; // no answer
 };
 
 Accuracy accuracy(const Run &r, const BenchTree &tree, const QHash<QString, double> &decoded)
@@ -174,13 +177,15 @@ int main(int argc, char **argv)
     const auto [oursCached, cachedMin] = median(again);
     const auto [tagRun, tagMin] = median(tag);
 
-    std::printf("probe service: %d worker threads; %d rounds, median round (fastest round)\n", threads, kRounds);
+    std::printf("probe service: %d worker threads; %d rounds, median round (fastest round)\n", threads,
+                kRounds);
     report("probe service (empty result cache)", ours, accuracy(ours, tree, decoded), count, oursMin);
     report("probe service (asked again)", oursCached, accuracy(oursCached, tree, decoded), count, cachedMin);
     report("TagLib, one file after the other", tagRun, accuracy(tagRun, tree, decoded), count, tagMin);
     if (withFfprobe)
         report("ffprobe loop (one round)", ff, accuracy(ff, tree, decoded), count, ff.ms);
-    std::printf("\nprobe service vs ffprobe loop: %.0fx faster; probe service / TagLib time: %.2f (fastest rounds %.2f)\n",
+    std::printf("\nprobe service vs ffprobe loop: %.0fx faster; probe service / TagLib time: %.2f (fastest "
+                "rounds %.2f)\n",
                 ff.ms / ours.ms, ours.ms / tagRun.ms, oursMin / tagMin);
 
     // Per format, the largest error of our answers.

@@ -8,9 +8,9 @@
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
 
+#include "browser/ExactDurationReader.h"
 #include <QCheckBox>
 #include <QLineEdit>
-#include "browser/ExactDurationReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 qint64 threadCpuNs()
 {
@@ -30,7 +31,8 @@ qint64 threadCpuNs()
 // Measures the longest gap between two turns of the event loop while it runs, and how much of
 // that gap the GUI thread spent running (the rest it was waiting for a core on this shared
 // machine, not working).
-class StallMeter : public QObject {
+class StallMeter : public QObject
+{
 public:
     StallMeter()
     {
@@ -57,7 +59,9 @@ public:
     QString stop()
     {
         timer_.stop();
-        return QStringLiteral("%1 ms (GUI thread busy %2 ms of it)").arg(worst_ / 1e6, 0, 'f', 1).arg(worstCpu_ / 1e6, 0, 'f', 1);
+        return QStringLiteral("%1 ms (GUI thread busy %2 ms of it)")
+            .arg(worst_ / 1e6, 0, 'f', 1)
+            .arg(worstCpu_ / 1e6, 0, 'f', 1);
     }
 
 private:
@@ -69,8 +73,7 @@ private:
     qint64 worstCpu_ = 0;
 };
 
-template <typename Done>
-double waitUntil(Done done, int timeoutMs = 600000)
+template <typename Done> double waitUntil(Done done, int timeoutMs = 600000)
 {
     QElapsedTimer t;
     t.start();

@@ -78,7 +78,9 @@ int main(int argc, char **argv)
 {
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
     const QString root =
-        QDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/tmp/zv-bench-formats")).absolutePath() + "/";
+        QDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/tmp/zv-bench-formats"))
+            .absolutePath() +
+        "/";
     const QList<Format> formats{
         {"mp3cbr", "mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, 1152 / 44100.0},
         {"mp3vbr", "mp3", {"-c:a", "libmp3lame", "-q:a", "2"}, 1152 / 44100.0},
@@ -93,8 +95,8 @@ int main(int argc, char **argv)
     const QList<double> lengths{2.37, 3.91, 5.13, 7.77, 9.02, 11.5, 13.33, 17.1, 19.9, 23.45};
 
     std::printf("%d files per format under %s\n", count, qPrintable(root));
-    QHash<QString, QStringList> files;   // format -> its files
-    QHash<QString, double> reference;    // file -> decoded seconds
+    QHash<QString, QStringList> files; // format -> its files
+    QHash<QString, double> reference;  // file -> decoded seconds
     qint64 warmed = 0;
     for (const Format &f : formats) {
         QDir().mkpath(root + f.name);
@@ -103,10 +105,24 @@ int main(int argc, char **argv)
         for (int i = 0; i < lengths.size(); ++i) {
             const QString src = root + QStringLiteral("%1/src-%2.%3").arg(f.name).arg(i).arg(f.ext);
             if (!QFile::exists(src)) {
-                QStringList args{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 + 40 * i).arg(lengths[i]),
-                                 "-f", "lavfi", "-i", QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
-                                 "-filter_complex", "amix=inputs=2:duration=shortest", "-ac", "2"};
+                QStringList args{"-nostdin",
+                                 "-v",
+                                 "error",
+                                 "-y",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                                     .arg(220 + 40 * i)
+                                     .arg(lengths[i]),
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
+                                 "-filter_complex",
+                                 "amix=inputs=2:duration=shortest",
+                                 "-ac",
+                                 "2"};
                 if (QProcess::execute(QStringLiteral("ffmpeg"), args + f.args + QStringList{src}) != 0) {
                     std::fprintf(stderr, "ffmpeg failed for %s\n", qPrintable(src));
                     return 1;
@@ -117,7 +133,9 @@ int main(int argc, char **argv)
         }
         for (int n = 0; n < count; ++n) {
             const QString src = sources.at(n % sources.size());
-            const QString file = root + QStringLiteral("%1/track %2.%3").arg(f.name).arg(n, 4, 10, QLatin1Char('0')).arg(f.ext);
+            const QString file =
+                root +
+                QStringLiteral("%1/track %2.%3").arg(f.name).arg(n, 4, 10, QLatin1Char('0')).arg(f.ext);
             if (QFileInfo(file).size() != QFileInfo(src).size()) {
                 QFile::remove(file);
                 if (!QFile::copy(src, file)) {
@@ -147,15 +165,15 @@ int main(int argc, char **argv)
     };
 
     bool ok = true;
-    std::printf("%-9s %12s %12s %7s %15s %15s %9s %8s\n", "format", "ours ms", "TagLib ms", "ratio", "our max error",
-                "TagLib error", "frame", "verdict");
+    std::printf("%-9s %12s %12s %7s %15s %15s %9s %8s\n", "format", "ours ms", "TagLib ms", "ratio",
+                "our max error", "TagLib error", "frame", "verdict");
     for (const Format &f : formats) {
         const Timed o = median(ourRuns[f.name]);
         const Timed t = median(tagRuns[f.name]);
         const bool good = o.ms <= t.ms && o.missing == 0 && o.maxError <= f.frameSeconds + 1e-6;
         ok = ok && good;
-        std::printf("%-9s %12.1f %12.1f %7.2f %13.4f s %13.4f s %7.4f s %8s\n", f.name, o.ms, t.ms, o.ms / t.ms,
-                    o.maxError, t.maxError, f.frameSeconds, good ? "ok" : "MISSED");
+        std::printf("%-9s %12.1f %12.1f %7.2f %13.4f s %13.4f s %7.4f s %8s\n", f.name, o.ms, t.ms,
+                    o.ms / t.ms, o.maxError, t.maxError, f.frameSeconds, good ? "ok" : "MISSED");
     }
     return ok ? 0 : 3;
 }

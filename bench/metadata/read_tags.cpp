@@ -36,7 +36,8 @@ int main(int argc, char **argv)
         // The ID3v2 field when there is one, else the ID3v1 field.
         auto pick = [](const QString &v2, const QString &v1) { return (v2.isEmpty() ? v1 : v2).toUtf8(); };
         std::printf("%s\t%s\t%s\t%s\t%d\t%d\t%lld\t%d\n", path.toUtf8().constData(),
-                    pick(tag2.Title(), tag1.Title()).constData(), pick(tag2.Artist(), tag1.Artist()).constData(),
+                    pick(tag2.Title(), tag1.Title()).constData(),
+                    pick(tag2.Artist(), tag1.Artist()).constData(),
                     pick(tag2.Album(), tag1.Album()).constData(), int(mpeg.BitRate()), int(mpeg.SampleRate()),
                     static_cast<long long>(std::llround(mpeg.Duration() * 1000)), int(mpeg.VBR().Found));
     }

@@ -34,8 +34,8 @@ int main(int argc, char **argv)
                 vbr = p->xingHeader() != nullptr;
             }
         }
-        std::printf("%s\t%s\t%s\t%s\t%d\t%d\t%d\t%d\n", path.c_str(), title.c_str(), artist.c_str(), album.c_str(),
-                    bitrate, rate, ms, vbr);
+        std::printf("%s\t%s\t%s\t%s\t%d\t%d\t%d\t%d\n", path.c_str(), title.c_str(), artist.c_str(),
+                    album.c_str(), bitrate, rate, ms, vbr);
     }
     return 0;
 }

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "audio/System.h"
-#include "playout/ChannelEngine.h"
-#include "playout/PlayLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "playout/ChannelEngine.h"
+#include "playout/PlayLogWriter.h"
 #include "support/PcmWav.h"
 
 using namespace playout;
@@ -230,8 +230,8 @@ int main(int argc, char **argv)
     std::printf("busy threads %d\n", busy);
     std::printf("click to sound over %zu clicks: median %.2f ms (%.2f periods), p99 %.2f ms (%.2f periods), "
                 "min %.2f ms, max %.2f ms\n",
-                ms.size(), pct(ms, 0.5), pct(ms, 0.5) / period, pct(ms, 0.99), pct(ms, 0.99) / period, ms.front(),
-                ms.back());
+                ms.size(), pct(ms, 0.5), pct(ms, 0.5) / period, pct(ms, 0.99), pct(ms, 0.99) / period,
+                ms.front(), ms.back());
     std::printf("GUI thread per click: median %.3f ms, p99 %.3f ms, max %.3f ms\n", pct(handlerMs, 0.5),
                 pct(handlerMs, 0.99), handlerMs.back());
     return 0;

@@ -11,11 +11,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
@@ -124,20 +124,24 @@ int main(int argc, char **argv)
     const qint64 lastNs = call.nsecsElapsed();
 
     std::printf("day file: %.2f GB (%lld MB of lines), cap %lld MB, cut: %s, memo: %d lines\n", gb,
-                static_cast<long long>(realMb), static_cast<long long>(playout::playlog::kDayFileCap / (1024 * 1024)),
+                static_cast<long long>(realMb),
+                static_cast<long long>(playout::playlog::kDayFileCap / (1024 * 1024)),
                 viewer.cut() ? "yes" : "no", viewer.Memo1->document()->blockCount());
     std::sort(gapsNs.begin(), gapsNs.end());
     const auto at = [&gapsNs](double q) {
-        return gapsNs.empty() ? 0.0 : double(gapsNs[std::min(gapsNs.size() - 1, size_t(q * double(gapsNs.size())))]) / 1e6;
+        return gapsNs.empty()
+                   ? 0.0
+                   : double(gapsNs[std::min(gapsNs.size() - 1, size_t(q * double(gapsNs.size())))]) / 1e6;
     };
     const auto over16 = std::count_if(gapsNs.begin(), gapsNs.end(), [](qint64 g) { return g > 16'000'000; });
-    std::printf("GUI thread: show() %.2f ms; %zu turns while loading: median %.2f ms, p99 %.2f ms, longest %.2f ms, "
-                "%ld over 16 ms; after it %.2f ms\n",
-                double(showNs) / 1e6, gapsNs.size(), at(0.5), at(0.99), gapsNs.empty() ? 0.0 : double(gapsNs.back()) / 1e6,
-                long(over16), double(lastNs) / 1e6);
+    std::printf(
+        "GUI thread: show() %.2f ms; %zu turns while loading: median %.2f ms, p99 %.2f ms, longest %.2f ms, "
+        "%ld over 16 ms; after it %.2f ms\n",
+        double(showNs) / 1e6, gapsNs.size(), at(0.5), at(0.99),
+        gapsNs.empty() ? 0.0 : double(gapsNs.back()) / 1e6, long(over16), double(lastNs) / 1e6);
     std::printf("day wholly shown after %.0f ms\n", tookMs);
-    std::printf("peak memory: %.1f MB before, %.1f MB after (+%.1f MB; goal <= cap + 50 MB = %lld MB)\n", before,
-                peakMb(), peakMb() - before,
+    std::printf("peak memory: %.1f MB before, %.1f MB after (+%.1f MB; goal <= cap + 50 MB = %lld MB)\n",
+                before, peakMb(), peakMb() - before,
                 static_cast<long long>(playout::playlog::kDayFileCap / (1024 * 1024) + 50));
     return 0;
 }

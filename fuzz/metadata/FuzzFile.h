@@ -6,7 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-class FuzzFile {
+class FuzzFile
+{
 public:
     FuzzFile()
     {

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     volatile int n = mpeg.BitRate() + mpeg.SampleRate() + mpeg.Frames() + mpeg.EncoderID() + mpeg.Valid();
     (void)d;
     (void)n;
-    const QString names = mpeg.Version() + mpeg.Layer() + mpeg.ChannelMode() + mpeg.Emphasis() + mpeg.Encoder();
+    const QString names =
+        mpeg.Version() + mpeg.Layer() + mpeg.ChannelMode() + mpeg.Emphasis() + mpeg.Encoder();
     if (names.isEmpty())
         std::abort();
     return 0;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool breaks = false;
     for (int r = 0; r < t.rowCount(); ++r)
         for (int c = 0; c < t.colCount(); ++c)
-            breaks = breaks || t.cell(r, c).contains(QLatin1Char('\n')) || t.cell(r, c).contains(QLatin1Char('\r'));
+            breaks = breaks || t.cell(r, c).contains(QLatin1Char('\n')) ||
+                     t.cell(r, c).contains(QLatin1Char('\r'));
     PageTable back(1, 1);
     if (!readPageFile(writePageFile(t), back))
         std::abort();

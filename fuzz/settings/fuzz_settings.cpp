@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         !inRange(m.active_page, 0, qMax(0, m.qtde - 1)) || !inRange(m.flb_font_size, 1, 14) ||
         !inRange(m.favorites_fontsize, 1, 72) || !inRange(m.vol_final, 0, 100) ||
         !inRange(g.time_mix, 0, 9999) || !inRange(g.timefadein, 0, 9999) ||
-        !inRange(g.timefadeout, 0, 9999) || !inRange(g.fademic, 0, 9999) ||
-        !inRange(g.dev_canal1, 0, 99) || !inRange(g.monitor_out, 1, 99))
+        !inRange(g.timefadeout, 0, 9999) || !inRange(g.fademic, 0, 9999) || !inRange(g.dev_canal1, 0, 99) ||
+        !inRange(g.monitor_out, 1, 99))
         std::abort();
     for (int w : m.flb_widths)
         if (!inRange(w, 0, 32767))

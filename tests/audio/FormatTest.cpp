@@ -40,7 +40,8 @@ QByteArray le32(std::uint32_t v)
 std::vector<qint64> packetOffsets(const QString &path)
 {
     QProcess p;
-    p.start("ffprobe", {"-v", "error", "-select_streams", "a", "-show_entries", "packet=pos", "-of", "csv=p=0", path});
+    p.start("ffprobe",
+            {"-v", "error", "-select_streams", "a", "-show_entries", "packet=pos", "-of", "csv=p=0", path});
     if (!p.waitForStarted()) {
         ADD_FAILURE() << "ffprobe is needed for this test and could not be started";
         return {};
@@ -72,7 +73,8 @@ QByteArray apeTag()
     const QByteArray item = le32(5) + le32(0) + QByteArray("Title\0Hello", 11);
     const QByteArray size = le32(std::uint32_t(item.size() + 32));
     const QByteArray head = QByteArray("APETAGEX") + le32(2000) + size + le32(1);
-    return head + le32(0xA0000000u) + QByteArray(8, '\0') + item + head + le32(0x80000000u) + QByteArray(8, '\0');
+    return head + le32(0xA0000000u) + QByteArray(8, '\0') + item + head + le32(0x80000000u) +
+           QByteArray(8, '\0');
 }
 
 QByteArray lyrics3()
@@ -109,7 +111,8 @@ TEST(AudioLengths, EveryFormatWithinOneCodecFrameOfAFullDecode)
     };
     const QString lame = "libmp3lame";
     const QString vbr = make("vbr.mp3", {"-c:a", lame, "-q:a", "4"});
-    const QString bare = make("bare.mp3", {"-c:a", lame, "-q:a", "4", "-write_xing", "0", "-id3v2_version", "0"});
+    const QString bare =
+        make("bare.mp3", {"-c:a", lame, "-q:a", "4", "-write_xing", "0", "-id3v2_version", "0"});
     const QString cbr = make("cbr.mp3", {"-c:a", lame, "-b:a", "128k"});
     const QByteArray vbrBytes = zvtest::readFile(vbr);
     const QByteArray bareBytes = zvtest::readFile(bare);
@@ -137,7 +140,8 @@ TEST(AudioLengths, EveryFormatWithinOneCodecFrameOfAFullDecode)
         {make("mono.mp3", {"-ac", "1", "-c:a", lame, "-b:a", "64k"}), 0, false},
         {derive("cut.mp3", vbrBytes.left(vbrBytes.size() * 2 / 3 + 7)), 0, false},
         {derive("junk.mp3", bareBytes.left(middle) + QByteArray(777, 'j') + bareBytes.mid(middle)), 0, false},
-        {derive("zeros.mp3", bareBytes.left(middle) + QByteArray(300, '\0') + bareBytes.mid(middle)), 0, false},
+        {derive("zeros.mp3", bareBytes.left(middle) + QByteArray(300, '\0') + bareBytes.mid(middle)), 0,
+         false},
         {derive("trailers.mp3", vbrBytes + apeTag() + lyrics3() + id3v1()), 0, false},
         {make("layer2.mp2", {"-c:a", "mp2"}), 0, false},
         {make("a.ogg", {"-c:a", "libvorbis"}), 0, false},
@@ -184,8 +188,8 @@ TEST(AudioLengths, AVbrHeaderClaimingMoreThanTheBytesHoldIsNotTrusted)
 {
     zvtest::TempDir dir;
     const QString path = dir.file("stale.mp3");
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.74:sample_rate=44100", "-ac", "2", "-c:a",
-                        "libmp3lame", "-q:a", "4", path}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.74:sample_rate=44100", "-ac", "2",
+                        "-c:a", "libmp3lame", "-q:a", "4", path}));
     QByteArray bytes = zvtest::readFile(path);
     const qsizetype xing = bytes.indexOf("Xing");
     ASSERT_GT(xing, 0);

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <vector>
 
 using namespace audio;
@@ -221,7 +221,8 @@ TEST(AudioRealtime, StartingSoundLeavesTheTerminationSignalsAlone)
     System sys;
     ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
     for (int sig : {SIGTERM, SIGINT}) {
-        struct sigaction now {};
+        struct sigaction now {
+        };
         ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << sig;
     }
@@ -236,7 +237,8 @@ TEST(AudioRealtime, ReadsAnswerWithWhatWasAskedBeforeTheDeviceTakesItIn)
     ASSERT_TRUE(sys.init(0));
     std::atomic<int> periods{0};
     ASSERT_TRUE(sys.setOutputTap(0, [&](const float *, int) { periods.fetch_add(1); }));
-    const StreamId s = sys.open(0, writeWav(dir.file("a.wav"), 10 * 44100, sine(440, 0.5)).toStdString(), false);
+    const StreamId s =
+        sys.open(0, writeWav(dir.file("a.wav"), 10 * 44100, sine(440, 0.5)).toStdString(), false);
     ASSERT_NE(s, 0u);
     const int from = periods.load();
     ASSERT_TRUE(sys.setPosition(s, 44100 * 4));

@@ -1,4 +1,5 @@
-// The favourite tabs' rules over a real settings file: what a drop stores and writes, Clear, adding and removing tabs, and what the file holds after each.
+// The favourite tabs' rules over a real settings file: what a drop stores and writes, Clear, adding and
+// removing tabs, and what the file holds after each.
 #include "browser/Favourites.h"
 
 #include <QFile>
@@ -24,7 +25,11 @@ struct Rig {
     Favourites fav{g, msgs, [this] { return dir.file("zorvant2.ini"); },
                    [this](const QString &f) { opened << f; }, dirOld};
     platform::IniFile ini() { return platform::IniFile(dir.file("zorvant2.ini")); }
-    QByteArray bytes() { return QFile::exists(dir.file("zorvant2.ini")) ? zvtest::readFile(dir.file("zorvant2.ini")) : QByteArray(); }
+    QByteArray bytes()
+    {
+        return QFile::exists(dir.file("zorvant2.ini")) ? zvtest::readFile(dir.file("zorvant2.ini"))
+                                                       : QByteArray();
+    }
 };
 
 } // namespace

@@ -1,10 +1,10 @@
-#include <QAction>
 #include "browser/FileBrowserPanel.h"
+#include <QAction>
 
+#include "browser/ExactDurationReader.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileListView.h"
 #include "browser/FolderComboBox.h"
-#include "browser/ExactDurationReader.h"
 #include "platform/Paths.h"
 #include "support/testsupport.h"
 
@@ -23,7 +23,8 @@
 
 using namespace browser;
 
-namespace {
+namespace
+{
 
 struct PanelFixture {
     zvtest::TempDir dir;
@@ -57,16 +58,19 @@ struct PanelFixture {
 TEST(FileBrowserPanel, ControlsCarryTheirNamesAndFollowTheController)
 {
     PanelFixture f;
-    for (const char *name : {"vst_filelistbox", "DirectoryListBox1", "TabSet1", "Filtro", "lblNumberFound", "ck_sub",
-                             "ck_duration", "bt_files", "bt_refresh", "bt_showall", "bt_today",
+    for (const char *name : {"vst_filelistbox", "DirectoryListBox1", "TabSet1", "Filtro", "lblNumberFound",
+                             "ck_sub", "ck_duration", "bt_files", "bt_refresh", "bt_showall", "bt_today",
                              "bt_resize_fontes_filelist", "PopupMenu_listbox"})
         EXPECT_NE(f.window->findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(f.panel.lblNumberFound->text(), "5");
     EXPECT_EQ(f.panel.DirectoryListBox1->path(), f.dir.slashed());
     EXPECT_EQ(f.panel.TabSet1->count(), 1 + 26 + 10 + 1);
     // The popup offers only what works: the file actions wait for their handlers.
-    for (const auto &[name, enabled] : {std::pair{"rename_listbox", false}, {"Mp3Tag1", false}, {"delete_listbox", false},
-                                        {"Font_maior_listbox", true}, {"Font_menor_listbox", true}}) {
+    for (const auto &[name, enabled] : {std::pair{"rename_listbox", false},
+                                        {"Mp3Tag1", false},
+                                        {"delete_listbox", false},
+                                        {"Font_maior_listbox", true},
+                                        {"Font_menor_listbox", true}}) {
         const auto *action = f.window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_EQ(action->isEnabled(), enabled) << name;
@@ -115,7 +119,8 @@ TEST(FileBrowserPanel, HeaderClicksSortAndEnterCopiesTheSelectionInListOrder)
     };
     select(f.row("a.wav"));
     select(f.row("c.mp3"));
-    view->selectionModel()->setCurrentIndex(f.fb.model().index(f.row("a.wav"), 0), QItemSelectionModel::NoUpdate);
+    view->selectionModel()->setCurrentIndex(f.fb.model().index(f.row("a.wav"), 0),
+                                            QItemSelectionModel::NoUpdate);
     QList<TFileListData> copied;
     QObject::connect(&f.fb, &FileBrowser::copyRequested, [&] { copied = view->selectedEntries(); });
     QTest::keyClick(view, Qt::Key_Return);
@@ -147,7 +152,8 @@ TEST(ExactDurationReader, DurationsMatchAFullDecode)
     ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is needed to make the fixtures";
     zvtest::TempDir dir;
     const QString wav = dir.file("tone.wav");
-    ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "44100", "-c", "2", wav, "synth", "7.3", "sine", "440"}), 0);
+    ASSERT_EQ(QProcess::execute(sox, {"-n", "-r", "44100", "-c", "2", wav, "synth", "7.3", "sine", "440"}),
+              0);
     const auto decodedUs = [&](const QString &path) {
         QProcess p;
         p.start(ffmpeg, {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "44100", "-"});
@@ -156,9 +162,10 @@ TEST(ExactDurationReader, DurationsMatchAFullDecode)
     };
     for (const char *name : {"cbr.mp3", "vbr.mp3", "cbr-notag.mp3"}) {
         const QString out = dir.file(QString::fromLatin1(name));
-        const QStringList args = QString::fromLatin1(name) == "cbr.mp3"   ? QStringList{"--quiet", "-b", "128"}
-                                 : QString::fromLatin1(name) == "vbr.mp3" ? QStringList{"--quiet", "-V", "2"}
-                                                                          : QStringList{"--quiet", "-b", "192", "-t"};
+        const QStringList args = QString::fromLatin1(name) == "cbr.mp3" ? QStringList{"--quiet", "-b", "128"}
+                                 : QString::fromLatin1(name) == "vbr.mp3"
+                                     ? QStringList{"--quiet", "-V", "2"}
+                                     : QStringList{"--quiet", "-b", "192", "-t"};
         ASSERT_EQ(QProcess::execute(lame, args + QStringList{wav, out}), 0) << name;
     }
     // FFmpeg's MP3 encoder writes no VBR header into a pipe.
@@ -166,9 +173,11 @@ TEST(ExactDurationReader, DurationsMatchAFullDecode)
     pipe.setStandardOutputFile(dir.file("piped.mp3"));
     pipe.start(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "libmp3lame", "-q:a", "6", "-f", "mp3", "-"});
     ASSERT_TRUE(pipe.waitForFinished(60000));
-    ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "libvorbis", dir.file("a.ogg")}), 0);
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "libvorbis", dir.file("a.ogg")}),
+              0);
     ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-i", wav, "-c:a", "aac", dir.file("a.m4a")}), 0);
-    for (const char *name : {"cbr.mp3", "vbr.mp3", "cbr-notag.mp3", "piped.mp3", "tone.wav", "a.ogg", "a.m4a"}) {
+    for (const char *name :
+         {"cbr.mp3", "vbr.mp3", "cbr-notag.mp3", "piped.mp3", "tone.wav", "a.ogg", "a.m4a"}) {
         const QString path = dir.file(QString::fromLatin1(name));
         const std::optional<qint64> us = exactDurationUs(path);
         ASSERT_TRUE(us.has_value()) << name;

@@ -9,7 +9,8 @@
 
 using namespace browser;
 
-namespace {
+namespace
+{
 
 struct Fixture {
     zvtest::TempDir dir;
@@ -62,7 +63,10 @@ TEST(FileBrowser, RefreshListsSortedFoldersFirstAndCounts)
     EXPECT_EQ(f.fb->maskarq, "*.*");
 
     // Sub lists the tree's files only and shows their folders.
-    f.refreshAndWait([&] { f.fb->ck_subClick(true); f.fb->atualiza_lista(); });
+    f.refreshAndWait([&] {
+        f.fb->ck_subClick(true);
+        f.fb->atualiza_lista();
+    });
     EXPECT_EQ(f.names(), (QStringList{"A.wav", "b.mp3", "keep.mp3", "x.mp3", "y.mp3"}));
     const QModelIndex dirCell = f.fb->model().index(f.row("x.mp3"), FileListModel::ColDir);
     EXPECT_EQ(dirCell.data().toString(), f.dir.file("zeta/"));
@@ -195,7 +199,7 @@ TEST(FileBrowser, DurationsOfPaintedRowsAndDurationSort)
     f.fb->rowsShown(0, 2);
     const FileListModel &m = f.fb->model();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.entry(2).duration == qint64(1'000'000); }, 10000)); // one.wav
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m.entry(1).duration == qint64(-1); }, 10000));        // broken.mp3
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.entry(1).duration == qint64(-1); }, 10000)); // broken.mp3
     EXPECT_EQ(m.index(1, FileListModel::ColDuration).data().toString(), "invalid");
     EXPECT_EQ(m.index(2, FileListModel::ColDuration).data().toString(), "00:01.000");
     EXPECT_EQ(m.entry(3).duration, 0); // not painted: not read
@@ -218,7 +222,8 @@ TEST(FileBrowser, EscCancelsADurationSortAndARefreshDuringItIsSafe)
 {
     Fixture f;
     for (int i = 0; i < 30; ++i)
-        zvtest::writeFile(f.dir.file(QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'))), wav(100 + 37 * ((i * 7) % 30)));
+        zvtest::writeFile(f.dir.file(QStringLiteral("t%1.wav").arg(i, 2, 10, QLatin1Char('0'))),
+                          wav(100 + 37 * ((i * 7) % 30)));
     f.refreshAndWait([&] { f.fb->changedir(f.dir.path()); });
     f.fb->ck_durationClick();
     const QStringList before = f.names();
@@ -305,7 +310,8 @@ TEST(FileBrowser, KeysClicksAndFont)
     zvtest::writeFile(f.dir.file("big.wav"), wav(1500));
     f.refreshAndWait([&] { f.fb->bt_refreshClick(); });
     f.fb->vst_filelistboxClick(f.row("big.wav"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fb->model().entry(f.row("big.wav")).duration == qint64(1'500'000); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f.fb->model().entry(f.row("big.wav")).duration == qint64(1'500'000); }, 10000));
     QSignalSpy cue(f.fb.get(), &FileBrowser::cueRequested);
     f.fb->setCueMode(true);
     f.fb->vst_filelistboxClick(f.row("a.wav"));

@@ -177,10 +177,10 @@ TEST(FileListActions, DeleteAsksThenDeletesTheSelectedFilesOnly)
     EXPECT_EQ(f.messages.shown[0].text, "Delete the selected files?\n\n3: a.mp3, b.mp3, d.mp3");
     EXPECT_EQ(f.messages.shown[0].buttons, platform::MsgButtons::YesNo);
     // One file is named; past three the count leads and the rest is left out.
-    for (const auto &[selected, named] :
-         std::vector<std::pair<QList<int>, QString>>{{{f.row("sub"), f.row("c.mp3")}, "c.mp3"},
-                                                     {{f.row("a.mp3"), f.row("b.mp3"), f.row("c.mp3"), f.row("d.mp3")},
-                                                      "4: a.mp3, b.mp3, c.mp3, \u2026"}}) {
+    for (const auto &[selected, named] : std::vector<std::pair<QList<int>, QString>>{
+             {{f.row("sub"), f.row("c.mp3")}, "c.mp3"},
+             {{f.row("a.mp3"), f.row("b.mp3"), f.row("c.mp3"), f.row("d.mp3")},
+              "4: a.mp3, b.mp3, c.mp3, \u2026"}}) {
         EXPECT_FALSE(actions.delete_listboxClick(selected, deselect));
         EXPECT_EQ(f.messages.shown.last().text, "Delete the selected files?\n\n" + named);
     }

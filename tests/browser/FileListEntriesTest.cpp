@@ -14,9 +14,9 @@ TEST(FileListEntries, KindByExtension)
         qint32 kind;
     };
     const Case cases[] = {
-        {"song.mp3", ".mp3", TFileListData::Audio},   {"A.MP3", ".mp3", TFileListData::Audio},
-        {"x.Opus", ".opus", TFileListData::Audio},    {"clip.mkv", ".mkv", TFileListData::Video},
-        {"pic.JPG", ".jpg", TFileListData::Picture},  {"pic.png", ".png", TFileListData::Picture},
+        {"song.mp3", ".mp3", TFileListData::Audio},     {"A.MP3", ".mp3", TFileListData::Audio},
+        {"x.Opus", ".opus", TFileListData::Audio},      {"clip.mkv", ".mkv", TFileListData::Video},
+        {"pic.JPG", ".jpg", TFileListData::Picture},    {"pic.png", ".png", TFileListData::Picture},
         {"page.rot", ".rot", TFileListData::OtherFile}, {"a.b.flac", ".flac", TFileListData::Audio},
     };
     for (const Case &c : cases) {
@@ -45,8 +45,8 @@ TEST(FileListEntries, SizeInThousandsAndSizeCell)
         const char *text;
     };
     const Case cases[] = {
-        {"a.mp3", 999, "", ""},          {"a.mp3", 1000, "", "1"},     {"v.mkv", 54321, "", "54"},
-        {"p.rot", 5000, "", ""},         {"i.png", 2000, "", "2"},     {"i.png", 2000, "640x480", "640x480"},
+        {"a.mp3", 999, "", ""},  {"a.mp3", 1000, "", "1"}, {"v.mkv", 54321, "", "54"},
+        {"p.rot", 5000, "", ""}, {"i.png", 2000, "", "2"}, {"i.png", 2000, "640x480", "640x480"},
         {"i.png", 500, "", ""},
     };
     for (const Case &c : cases) {

@@ -1,25 +1,27 @@
 #include "browser/FolderScan.h"
 
-#include "support/testsupport.h"
 #include "platform/FileNames.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
 
 using namespace browser;
 
-namespace {
+namespace
+{
 
 QStringList scanNames(const QString &folder, folderscan::Options opt, const std::atomic<bool> &abort)
 {
     QStringList names;
     folderscan::varre_pasta(folder, opt, abort, [&](TFileListData &&d) {
-        names << (d.isFolder() ? QStringLiteral("[%1]").arg(d.nome_sempath) : d.dir.mid(folder.size()) + d.nome_sempath);
+        names << (d.isFolder() ? QStringLiteral("[%1]").arg(d.nome_sempath)
+                               : d.dir.mid(folder.size()) + d.nome_sempath);
     });
     return names;
 }
@@ -51,7 +53,8 @@ TEST(FolderScan, WithoutSubListsFoldersParentAndListedFiles)
     ASSERT_FALSE(names.isEmpty());
     EXPECT_EQ(names.first(), "[..]");
     names.sort();
-    const QStringList expected{"B.WAV", "[..]", "[emptydir]", "[sub]", "[zz]", "a.mp3", "link.mp3", "page.rot", "pic.png"};
+    const QStringList expected{"B.WAV", "[..]",     "[emptydir]", "[sub]",  "[zz]",
+                               "a.mp3", "link.mp3", "page.rot",   "pic.png"};
     EXPECT_EQ(names, expected);
 
     std::vector<TFileListData> entries;
@@ -180,5 +183,6 @@ TEST(FolderScan, NamesThatAreNotUtf8AreListedAndLeadBackToTheirFiles)
     }
     // Valid UTF-8 reads as it always did.
     EXPECT_EQ(platform::decodePath("ok \xC3\xA9.mp3"), QString::fromUtf8("ok \xC3\xA9.mp3"));
-    EXPECT_EQ(platform::encodePath(QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9")), QByteArray("\xF0\x9F\x98\x80 \xC3\xA9"));
+    EXPECT_EQ(platform::encodePath(QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9")),
+              QByteArray("\xF0\x9F\x98\x80 \xC3\xA9"));
 }

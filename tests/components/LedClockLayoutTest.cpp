@@ -86,10 +86,10 @@ TEST(LedClockLayout, TwelveHourFormat)
         const char *text;
     };
     const Case cases[] = {
-        {13, 5, TVrHourFormat::hfmt12h, "01:05"}, {12, 30, TVrHourFormat::hfmt12h, "12:30"},
-        {0, 30, TVrHourFormat::hfmt12h, "12:30"}, {0, 0, TVrHourFormat::hfmt12h, "12:00"},
+        {13, 5, TVrHourFormat::hfmt12h, "01:05"},  {12, 30, TVrHourFormat::hfmt12h, "12:30"},
+        {0, 30, TVrHourFormat::hfmt12h, "12:30"},  {0, 0, TVrHourFormat::hfmt12h, "12:00"},
         {23, 59, TVrHourFormat::hfmt12h, "11:59"}, {1, 0, TVrHourFormat::hfmt12h, "01:00"},
-        {13, 5, TVrHourFormat::hfmt24h, "13:05"}, {0, 0, TVrHourFormat::hfmt24h, "00:00"},
+        {13, 5, TVrHourFormat::hfmt24h, "13:05"},  {0, 0, TVrHourFormat::hfmt24h, "00:00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(clockText(c.h, c.m, c.f), QString::fromLatin1(c.text)) << c.h << ":" << c.m;

@@ -263,8 +263,9 @@ TEST(TjanLanguage, ALargeFileIsReadOnceUntilItChanges)
     lang.LoadLanguage(&w.main, path);
     EXPECT_EQ(lang.file().reads(), 2);
     EXPECT_EQ(w.showAll->text(), "All"); // the first of a key counts
-    zvtest::writeFile(path, platform::encodeText(QStringLiteral("[TRANSLATIONS]\r\nMainForm.bt_showall.Caption=Alles\r\n"),
-                                                 platform::TextEncoding::Windows1252));
+    zvtest::writeFile(
+        path, platform::encodeText(QStringLiteral("[TRANSLATIONS]\r\nMainForm.bt_showall.Caption=Alles\r\n"),
+                                   platform::TextEncoding::Windows1252));
     lang.LoadLanguage(&w.main, path);
     EXPECT_EQ(lang.file().reads(), 3);
     EXPECT_EQ(w.showAll->text(), "Alles");

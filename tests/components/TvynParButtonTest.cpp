@@ -18,10 +18,8 @@ TEST(TvynParButton, TextRectangleFollowsTheLook)
         Rect expected;
     };
     const Case cases[] = {
-        {100, 50, Look::Flat, {5, 2, 94, 47}},
-        {100, 50, Look::Raised, {6, 3, 93, 46}},
-        {100, 50, Look::Sunken, {8, 5, 93, 46}},
-        {200, 80, Look::Flat, {10, 4, 189, 75}},
+        {100, 50, Look::Flat, {5, 2, 94, 47}},   {100, 50, Look::Raised, {6, 3, 93, 46}},
+        {100, 50, Look::Sunken, {8, 5, 93, 46}}, {200, 80, Look::Flat, {10, 4, 189, 75}},
         {19, 19, Look::Raised, {1, 1, 17, 17}},
     };
     for (const Case &c : cases)
@@ -37,8 +35,8 @@ TEST(TvynParButton, ColourRuleKeepsRedAndYellowWhileFocused)
     };
     const TColor hot = clLime, border = 0xEBEBEB;
     const Case cases[] = {
-        {0xEBEBEB, true, clLime}, {clBtnFace, true, clLime}, {clRed, true, clRed},
-        {clYellow, true, clYellow}, {clRed, false, border}, {clYellow, false, border},
+        {0xEBEBEB, true, clLime},   {clBtnFace, true, clLime}, {clRed, true, clRed},
+        {clYellow, true, clYellow}, {clRed, false, border},    {clYellow, false, border},
         {clLime, false, border},
     };
     for (const Case &c : cases)
@@ -70,11 +68,12 @@ TEST(TvynParButton, FocusPaintsHotColourAndLeavingReturnsToTheBorderColour)
 
     a->setFocus();
     ASSERT_TRUE(a->hasFocus());
-    (void)QTest::qWaitFor([&] { return a->Color() == clLime; }, 5000);  // the EXPECT below reports a timeout
+    (void)QTest::qWaitFor([&] { return a->Color() == clLime; }, 5000); // the EXPECT below reports a timeout
     EXPECT_EQ(a->Color(), clLime);
 
     b->setFocus();
-    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); }, 5000);  // the EXPECT below reports a timeout
+    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); },
+                          5000); // the EXPECT below reports a timeout
     EXPECT_EQ(a->Color(), TColor(0xCBCBCB));
 
     // A red cart keeps red under the focus, and gets its border colour back when the focus goes.
@@ -83,7 +82,8 @@ TEST(TvynParButton, FocusPaintsHotColourAndLeavingReturnsToTheBorderColour)
     a->grab();
     EXPECT_EQ(a->Color(), clRed);
     b->setFocus();
-    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); }, 5000);  // the EXPECT below reports a timeout
+    (void)QTest::qWaitFor([&] { return a->Color() == TColor(0xCBCBCB); },
+                          5000); // the EXPECT below reports a timeout
     EXPECT_EQ(a->Color(), TColor(0xCBCBCB));
 }
 

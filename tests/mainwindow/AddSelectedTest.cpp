@@ -1,11 +1,12 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
-#include "support/ChannelFakes.h"
 #include "mainwindow/AddSelected.h"
 #include "pages/PageTable.h"
+#include "support/ChannelFakes.h"
 
-using namespace pages; using namespace mainwindow;
+using namespace pages;
+using namespace mainwindow;
 
 namespace
 {

@@ -2,17 +2,18 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "pages/CartColours.h"
 #include "mainwindow/CartPicks.h"
+#include "pages/CartColours.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "settings/Pgglobal.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
+#include "settings/Pgglobal.h"
 #include "support/NoFiles.h"
 #include "support/RecordingMessages.h"
 
-using namespace pages; using namespace mainwindow;
+using namespace pages;
+using namespace mainwindow;
 using platform::TColor;
 
 namespace

@@ -11,9 +11,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Page : public mainwindow::AddTarget {
+class Page : public mainwindow::AddTarget
+{
 public:
     pages::PageTable table;
     QString captions[25];
@@ -35,7 +37,8 @@ public:
 };
 
 // Lengths as the channel engine's probe would give them.
-class Probe : public mainwindow::CartProbe {
+class Probe : public mainwindow::CartProbe
+{
 public:
     std::optional<qint64> videoDuration(const QString &) override { return 1000; }
     Audio audio(const QString &, const QString &name) override

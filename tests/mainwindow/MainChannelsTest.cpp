@@ -9,15 +9,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "support/ChannelFakes.h"
+#include "components/TGlowButton.h"
+#include "components/TvynParButton.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
-#include "components/TGlowButton.h"
-#include "components/TvynParButton.h"
 #include "platform/FileChooser.h"
+#include "support/ChannelFakes.h"
 #include "support/NoFiles.h"
 
 using namespace chtest;

@@ -1,22 +1,22 @@
 // Enter in the browser list puts the selected files onto the carts of the visible page.
-#include "support/BrowserFixtures.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
-#include "pages/PageView.h"
-#include "mainwindow/TMainForm.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/CopyToCarts.h"
+#include "mainwindow/TMainForm.h"
+#include "pages/PageView.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "mainwindow/CopyToCarts.h"
+#include "support/BrowserFixtures.h"
 #include "support/HostileMedia.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -73,13 +73,14 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
                                           "volume='if(lt(t,2),0,1)':eval=frame");
     QProcess pipe;
     pipe.setStandardOutputFile(dir.file("a piped.mp3"));
-    pipe.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", source, "-ac", "2", "-c:a", "libmp3lame",
-                          "-q:a", "4", "-f", "mp3", "-"});
+    pipe.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", source, "-ac", "2", "-c:a",
+                          "libmp3lame", "-q:a", "4", "-f", "mp3", "-"});
     ASSERT_TRUE(pipe.waitForFinished(60000)) << "ffmpeg is needed to make the fixtures";
     ASSERT_EQ(pipe.exitCode(), 0);
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", "12.3",
-                                           "-ac", "2", "-c:a", "aac", "-f", "adts", dir.file("b raw.aac")}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
+                                     "12.3", "-ac", "2", "-c:a", "aac", "-f", "adts", dir.file("b raw.aac")}),
+        0);
 
     Pgglobal g;
     g.libera_inicio = true;
@@ -91,7 +92,8 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
     ASSERT_TRUE(done.wait(10000));
     browser::FileListView *list = f.browserPanel().vst_filelistbox;
     list->selectionModel()->select(
-        QItemSelection(list->model()->index(1, 0), list->model()->index(2, browser::FileListModel::ColumnCount - 1)),
+        QItemSelection(list->model()->index(1, 0),
+                       list->model()->index(2, browser::FileListModel::ColumnCount - 1)),
         QItemSelectionModel::Select);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);

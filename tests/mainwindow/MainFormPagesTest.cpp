@@ -4,16 +4,17 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "pages/PageFile.h"
-#include "mainwindow/TMainForm.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/TMainForm.h"
+#include "pages/PageFile.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-using namespace pages; using namespace mainwindow;
+using namespace pages;
+using namespace mainwindow;
 
 // The main window shows the page files named in the settings, switches pages by its page buttons
 // and saves a page back as it was read.
@@ -27,8 +28,9 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
         t.setCell(n, PageTable::ColLength, "0");
     }
     for (int n = 1; n <= 12; ++n) {
-        const QStringList cells = {QString::number(n), "M", "a.mp3", "00:02", "", QString::number(0xAA0000 + n), "",
-                                   "2000.0", dir.slashed()};
+        const QStringList cells = {
+            QString::number(n), "M",          "a.mp3", "00:02", "", QString::number(0xAA0000 + n), "",
+            "2000.0",           dir.slashed()};
         for (int c = 0; c < 9; ++c)
             t.setCell(n, c, cells[c]);
     }

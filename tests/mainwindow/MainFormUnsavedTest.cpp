@@ -39,7 +39,8 @@ class ScriptedMessages : public zvtest::RecordingMessages
 {
 public:
     QList<MsgResult> answers;
-    MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon, MsgButtons buttons) override
+    MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon,
+                   MsgButtons buttons) override
     {
         RecordingMessages::show(text, title, icon, buttons);
         if (buttons == MsgButtons::Ok)
@@ -104,8 +105,8 @@ struct Window {
     QString page(const QString &name, int n)
     {
         pages::PageTable t;
-        const QStringList cells = {QString::number(n), "M", "a.wav", "00:01", "", "255", "", "1500.0",
-                                   dir.slashed()};
+        const QStringList cells = {QString::number(n), "M",          "a.wav", "00:01", "", "255", "",
+                                   "1500.0",           dir.slashed()};
         for (int c = 0; c < 9; ++c)
             t.setCell(n, c, cells[c]);
         t.writeFooter();

@@ -16,12 +16,12 @@
 #include <csignal>
 #include <cstring>
 
-#include "support/ChannelFakes.h"
-#include "support/HostileMedia.h"
-#include "support/VideoClips.h"
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
 #include "pages/TimeFormats.h"
+#include "support/ChannelFakes.h"
+#include "support/HostileMedia.h"
+#include "support/VideoClips.h"
 
 using namespace chtest;
 
@@ -39,8 +39,8 @@ constexpr QPoint kPause1(282, 131);
 constexpr QPoint kTalk(773, 455);
 constexpr QPoint kStep1(378, 131); // forward 5 s
 constexpr QPoint kRepeat1(472, 131);
-constexpr QPoint kCue(773, 547);    // the pre-listen mode
-constexpr QPoint kPanel1(18, 172);  // cart 1's number panel
+constexpr QPoint kCue(773, 547);   // the pre-listen mode
+constexpr QPoint kPanel1(18, 172); // cart 1's number panel
 constexpr QPoint kExit(22, 20);
 constexpr QPoint kDuration(1175, 234); // the browser's Duration box
 
@@ -700,7 +700,8 @@ TEST(Program, AHeldCartKeyPlaysItsCartOnceAndZPausesAndResumesIt)
     xprop.start(tool("xprop"), {"-id", p.window, "_NET_WM_ICON"});
     ASSERT_TRUE(xprop.waitForFinished(10000));
     const QByteArray icon = xprop.readAllStandardOutput();
-    EXPECT_TRUE(icon.contains("Icon (128 x 128)") || icon.contains("= 128, 128,")) << icon.left(200).toStdString();
+    EXPECT_TRUE(icon.contains("Icon (128 x 128)") || icon.contains("= 128, 128,"))
+        << icon.left(200).toStdString();
     // Held 1.5 s: long enough for the server to repeat it.
     p.xdotool({"keydown", "a", "sleep", "1.5", "keyup", "a"});
     ASSERT_TRUE(p.waitForSound()) << p.run.readAllStandardError().toStdString();
@@ -739,7 +740,8 @@ TEST(Program, AStartWithoutSoundEndsAfterItsMessageWithoutShowingTheMainWindow)
     ASSERT_TRUE(toolsPresent());
     zvtest::TempDir dir;
     QDir().mkpath(dir.file("runtime"));
-    QFile::setPermissions(dir.file("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.file("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), "[Config]\r\npri_vez=0\r\n");
     const QString script = dir.file("run.sh");
     zvtest::writeFile(
@@ -833,20 +835,20 @@ TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
     QDir().mkpath(time);
     const auto tone = [&](const QString &name, int hz) {
         QProcess ff;
-        ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2",
-                                  time + name});
+        ff.start(tool("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2", time + name});
         return ff.waitForFinished(30000) && ff.exitCode() == 0;
     };
     ASSERT_TRUE(tone("hour.mp3", 300));
     ASSERT_TRUE(tone("minute.mp3", 900));
     // Every hour and minute, the hours named in lower case as another system may have written them.
     for (int h = 0; h < 24; ++h)
-        ASSERT_TRUE(
-            QFile::copy(time + "hour.mp3", time + QStringLiteral("hrs%1.mp3").arg(h, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(QFile::copy(time + "hour.mp3",
+                                time + QStringLiteral("hrs%1.mp3").arg(h, 2, 10, QLatin1Char('0'))));
     for (int m = 1; m < 60; ++m)
-        ASSERT_TRUE(
-            QFile::copy(time + "minute.mp3", time + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(QFile::copy(time + "minute.mp3",
+                                time + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0'))));
     writeSine(p.audioDir() + "before.wav", 800, 0.5, 440.0);
     p.row(1, "before.wav", 800);
     p.page.setCell(2, PageTable::ColNumber, "2");
@@ -998,8 +1000,9 @@ std::vector<std::pair<size_t, size_t>> heardStretches(const std::vector<double> 
     QDir().mkpath(time);
     for (const auto &[name, hz] : {std::pair{"hour.mp3", 300}, std::pair{"minute.mp3", 1000}}) {
         QProcess ff;
-        ff.start(tool("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2", time + name});
+        ff.start(tool("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  QStringLiteral("sine=frequency=%1:duration=1").arg(hz), "-ac", "2", time + name});
         if (!ff.waitForFinished(30000) || ff.exitCode() != 0)
             return ::testing::AssertionFailure() << "ffmpeg: " << ff.readAllStandardError().toStdString();
     }
@@ -1051,8 +1054,9 @@ TEST(Program, AutoMixFadeRunningOrderWithTimeCartsNeverGoesSilent)
     }
     for (int n : {3, 4, 7})
         timeCartRow(p.page, n);
-    ASSERT_TRUE(p.start("Mix=1\r\nFade=1\r\ntime_mix=3000\r\ntimefadeout=4000\r\ntimefadein=300\r\nstopblank=1\r\n",
-                        "pasta_time=" + p.dir.file("time/") + "\r\n"));
+    ASSERT_TRUE(
+        p.start("Mix=1\r\nFade=1\r\ntime_mix=3000\r\ntimefadeout=4000\r\ntimefadein=300\r\nstopblank=1\r\n",
+                "pasta_time=" + p.dir.file("time/") + "\r\n"));
     p.click(kAuto);
     p.click(kCart1);
     const QStringList plays = p.waitForPlays(5, 60000);
@@ -1060,7 +1064,8 @@ TEST(Program, AutoMixFadeRunningOrderWithTimeCartsNeverGoesSilent)
     p.finish();
     ASSERT_EQ(plays.size(), 5) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
     for (const Cart &c : carts) // the lines come in the order of the ends
-        EXPECT_EQ(plays.filter(QStringLiteral("] cart%1.wav").arg(c.slot)).size(), 1) << p.log().toStdString();
+        EXPECT_EQ(plays.filter(QStringLiteral("] cart%1.wav").arg(c.slot)).size(), 1)
+            << p.log().toStdString();
 
     const std::vector<float> out = p.output();
     // Each cart heard in one stretch, in page order.
@@ -1128,7 +1133,7 @@ TEST(Program, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
         v << it.next().captured(0);
     for (auto it = time.globalMatch(plays[0]); it.hasNext();)
         a << it.next().captured(0);
-    ASSERT_EQ(v.size(), 2) << video.toStdString(); // start, end
+    ASSERT_EQ(v.size(), 2) << video.toStdString();    // start, end
     ASSERT_EQ(a.size(), 3) << plays[0].toStdString(); // open, play, end
     EXPECT_NEAR(secondsOf(v[1]) - secondsOf(v[0]), 2, 1) << video.toStdString();
     EXPECT_NEAR(secondsOf(v[1]), secondsOf(a[1]), 1);
@@ -1190,7 +1195,8 @@ TEST(Program, EndSignalEndsAsExitDoesWithTheCartOnAirLoggedAndTheSettingsSaved)
     const bool ended = QTest::qWaitFor(
         [&] {
             QFile stat("/proc/" + pid + "/stat");
-            return !stat.open(QIODevice::ReadOnly) || QString::fromLatin1(stat.readAll()).section(") ", 1).startsWith('Z');
+            return !stat.open(QIODevice::ReadOnly) ||
+                   QString::fromLatin1(stat.readAll()).section(") ", 1).startsWith('Z');
         },
         30000);
     p.finish();
@@ -1208,7 +1214,8 @@ TEST(Program, EndSignalEndsAsExitDoesWithTheCartOnAirLoggedAndTheSettingsSaved)
     const QTime end = QTime::fromString(parts[2].trimmed(), "hh:mm:ss");
     ASSERT_TRUE(end.isValid()) << played->toStdString();
     EXPECT_LE(std::abs(sent.secsTo(end)), 3) << played->toStdString();
-    const auto endLine = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("=== END"); });
+    const auto endLine =
+        std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("=== END"); });
     EXPECT_TRUE(endLine != lines.end() && endLine > played) << log.toStdString();
     EXPECT_TRUE(zvtest::readFile(ini).contains("stopblank=")) << "the settings were not saved";
 }

@@ -8,10 +8,10 @@
 
 #include "browser/Favourites.h"
 #include "mainwindow/FavouriteTabs.h"
-#include <QTest>
-#include <QTimer>
 #include <QCheckBox>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,21 +20,23 @@
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
 #include "pages/PageTable.h"
 #include "pages/PageView.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "playout/ChannelEngine.h"
-#include "playout/TransportController.h"
 #include "playout/PlayLogWriter.h"
+#include "playout/TransportController.h"
 #include "support/BrowserFixtures.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
-namespace {
+namespace
+{
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test
+{
 protected:
     zvtest::TempDir logs;
     Pgglobal g;
@@ -52,10 +54,7 @@ protected:
     }
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
     void writeIni(const QByteArray &text) { zvtest::writeFile(iniPath(), text); }
-    QByteArray logOn() const
-    {
-        return "[Files]\r\nrec_log=1\r\nlogs=" + logs.slashed().toUtf8() + "\r\n";
-    }
+    QByteArray logOn() const { return "[Files]\r\nrec_log=1\r\nlogs=" + logs.slashed().toUtf8() + "\r\n"; }
     std::unique_ptr<TMainForm> make()
     {
         auto f = std::make_unique<TMainForm>(g, msgs, clock);
@@ -66,24 +65,80 @@ protected:
     }
     QString logText() const
     {
-        return QString::fromLatin1(zvtest::readFile(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now())));
+        return QString::fromLatin1(
+            zvtest::readFile(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now())));
     }
-    bool logExists() const { return QFile::exists(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now())); }
+    bool logExists() const
+    {
+        return QFile::exists(playout::PlayLogWriter::dayFile(logs.slashed(), clock.now()));
+    }
 };
 
 TEST_F(MainFormTest, EveryAreaOfTheLayoutIsThereUnderItsName)
 {
     auto f = make();
-    const char *names[] = {
-        "A_Panel_Top", "bt_exit", "bt_new", "bt_open", "bt_saveas", "bt_save", "bt_corpadrao", "bt_log", "bt_config",
-        "ComLed1", "bt_sobre", "B_Panel_Esquerdo", "A_Panel_Displays", "GridPanel1_display", "Panel_display_esquerdo",
-        "DsGroup2", "CHK_MIX", "chk_fade", "ck_stop_and_play", "chk_auto", "img_infinito", "Panel_display_direito",
-        "GridPanel2_controls", "lbl_total", "B_Panel_Carts", "GridPanel1_Paginas", "GridPanel2_Carts", "BC_HSplitter",
-        "C_Panel_Rodape", "C_AdvOfficePager1", "tab_Jingle", "tab_text", "Memo1", "BC_VSplitter", "C_Panel_Direito",
-        "Panel_central", "VYN_GPG_volumes", "bt_mic", "bt_clock", "bt_eject", "bt_color", "bt_cue", "bt_copy",
-        "JvPanel4", "Panel_Direito", "lb_data", "lbl_clock", "VrLedClock1", "lb_ampm", "lb_ampm2", "bt_change_clock",
-        "Panel_sub", "Panel_directorylistbox", "AdvPageControl1", "VrUpDown1", "DirectoryListBox1", "Panel_filelist",
-        "TabSet1", "vst_filelistbox", "Panel_rodape_direito", "Filtro", "Panel_Aux_Tstvideo"};
+    const char *names[] = {"A_Panel_Top",
+                           "bt_exit",
+                           "bt_new",
+                           "bt_open",
+                           "bt_saveas",
+                           "bt_save",
+                           "bt_corpadrao",
+                           "bt_log",
+                           "bt_config",
+                           "ComLed1",
+                           "bt_sobre",
+                           "B_Panel_Esquerdo",
+                           "A_Panel_Displays",
+                           "GridPanel1_display",
+                           "Panel_display_esquerdo",
+                           "DsGroup2",
+                           "CHK_MIX",
+                           "chk_fade",
+                           "ck_stop_and_play",
+                           "chk_auto",
+                           "img_infinito",
+                           "Panel_display_direito",
+                           "GridPanel2_controls",
+                           "lbl_total",
+                           "B_Panel_Carts",
+                           "GridPanel1_Paginas",
+                           "GridPanel2_Carts",
+                           "BC_HSplitter",
+                           "C_Panel_Rodape",
+                           "C_AdvOfficePager1",
+                           "tab_Jingle",
+                           "tab_text",
+                           "Memo1",
+                           "BC_VSplitter",
+                           "C_Panel_Direito",
+                           "Panel_central",
+                           "VYN_GPG_volumes",
+                           "bt_mic",
+                           "bt_clock",
+                           "bt_eject",
+                           "bt_color",
+                           "bt_cue",
+                           "bt_copy",
+                           "JvPanel4",
+                           "Panel_Direito",
+                           "lb_data",
+                           "lbl_clock",
+                           "VrLedClock1",
+                           "lb_ampm",
+                           "lb_ampm2",
+                           "bt_change_clock",
+                           "Panel_sub",
+                           "Panel_directorylistbox",
+                           "AdvPageControl1",
+                           "VrUpDown1",
+                           "DirectoryListBox1",
+                           "Panel_filelist",
+                           "TabSet1",
+                           "vst_filelistbox",
+                           "Panel_rodape_direito",
+                           "Filtro",
+                           "Panel_Aux_Tstvideo"};
     for (const char *n : names)
         EXPECT_EQ(f->findChildren<QWidget *>(QLatin1String(n)).size(), 1) << n;
     for (int n = 1; n <= 6; ++n)
@@ -133,7 +188,7 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_FALSE(f->ui().ck_stop_and_play->isChecked());
     EXPECT_TRUE(f->ui().img_infinito->isHidden());
     EXPECT_EQ(f->ui().VrLedClock1->hourFormat(), components::TVrHourFormat::hfmt12h);
-    EXPECT_FALSE(f->ui().lb_ampm->isHidden());  // 12-hour clock
+    EXPECT_FALSE(f->ui().lb_ampm->isHidden()); // 12-hour clock
     EXPECT_EQ(f->ui().lb_ampm->text(), "AM");
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
     auto *tabs = qobject_cast<mainwindow::FavouriteTabs *>(f->ui().AdvPageControl1);
@@ -217,9 +272,9 @@ TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
     f->show();
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(f.get(), &activate);
-    (void)QTest::qWaitFor([&] { return closed.count() == 1; }, 5000);  // the EXPECT below reports a timeout
+    (void)QTest::qWaitFor([&] { return closed.count() == 1; }, 5000); // the EXPECT below reports a timeout
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(msgs.shown.size(), 1);  // no quit question
+    EXPECT_EQ(msgs.shown.size(), 1); // no quit question
     EXPECT_FALSE(logExists());
 }
 
@@ -229,7 +284,7 @@ TEST_F(MainFormTest, AnsweringNoKeepsTheWindowAndTheFileUntouched)
     auto f = make();
     f->show();
     const QByteArray before = zvtest::readFile(iniPath());
-    msg12->setText(QStringLiteral("Quit now?"));  // as a language file would have it
+    msg12->setText(QStringLiteral("Quit now?")); // as a language file would have it
     msgs.answer = platform::MsgResult::No;
     EXPECT_FALSE(f->close());
     EXPECT_TRUE(f->isVisible());
@@ -251,7 +306,7 @@ TEST_F(MainFormTest, AnsweringYesSavesAndWritesTheEndLineWhenTheLogIsOn)
     f->resize(f->width() + 20, f->height() - 10);
     const QSize size = f->size();
     f->hide();
-    f->show();  // showing again starts nothing again
+    f->show(); // showing again starts nothing again
     QSignalSpy closed(f.get(), &TMainForm::closed);
     EXPECT_TRUE(f->close());
     EXPECT_EQ(closed.count(), 1);
@@ -264,7 +319,8 @@ TEST_F(MainFormTest, AnsweringYesSavesAndWritesTheEndLineWhenTheLogIsOn)
     const QString log = logText();
     EXPECT_EQ(log.count("=== START: "), 1);
     const qsizetype start = log.indexOf("\r\n=== START: ");
-    const qsizetype header = log.indexOf("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME" + QString(60, ' ') + "(FOLDER)");
+    const qsizetype header =
+        log.indexOf("OPEN     [CH]  - PLAY     - END      - [TIME ] NAME" + QString(60, ' ') + "(FOLDER)");
     const qsizetype end = log.indexOf("\r\n=== END: ");
     EXPECT_GE(start, 0);
     EXPECT_GT(header, start);
@@ -315,7 +371,8 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
     auto f = make();
     // Shown, the rule starts from the jingle area's laid-out height.
     f->show();
-    (void)QTest::qWaitFor([&] { return f->altura_C_Panel_Rodape == f->ui().C_Panel_Rodape->height(); }, 5000);  // the EXPECT below reports a timeout
+    (void)QTest::qWaitFor([&] { return f->altura_C_Panel_Rodape == f->ui().C_Panel_Rodape->height(); },
+                          5000); // the EXPECT below reports a timeout
     EXPECT_EQ(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
 
     QWidget *j = f->jingles().bt_jingle(1);
@@ -349,10 +406,10 @@ TEST(MainFormScaling, ScaleToTheScreen)
         int screen, work;
         std::optional<double> ratio;
     } cases[] = {
-        {720, 680, std::nullopt},           // 720 high: design screen
-        {768, 668, std::nullopt},           // work area as designed
-        {1080, 1040, 1040.0 / 668},         // 40 px taskbar
-        {1080, 1080, 1080.0 / 668},         // panels at the side: the whole height
+        {720, 680, std::nullopt},   // 720 high: design screen
+        {768, 668, std::nullopt},   // work area as designed
+        {1080, 1040, 1040.0 / 668}, // 40 px taskbar
+        {1080, 1080, 1080.0 / 668}, // panels at the side: the whole height
         {900, 860, 860.0 / 668},
     };
     for (const auto &c : cases) {
@@ -370,14 +427,14 @@ TEST(MainFormScaling, TitleCartAndJingleFonts)
         double w, h;
         int titulo;
     } cases[] = {
-        {736, 604, 9},          // design size: the design font
-        {1472, 1208, 18},       // double
-        {368, 302, 8},          // half: at least 8
-        {1226.66, 2000, 15},    // 9 * 1226.66 / 736 = 14.9999..: 15
-        {1022.22, 2000, 12},    // 12.5 by width: halves to even, 12
-        {1145.0, 2000, 14},     // 14.0013...: 14
-        {1104, 2000, 14},       // 13.5 by width: halves to even, 14
-        {2000, 906, 14},        // 13.5 by height: 14
+        {736, 604, 9},       // design size: the design font
+        {1472, 1208, 18},    // double
+        {368, 302, 8},       // half: at least 8
+        {1226.66, 2000, 15}, // 9 * 1226.66 / 736 = 14.9999..: 15
+        {1022.22, 2000, 12}, // 12.5 by width: halves to even, 12
+        {1145.0, 2000, 14},  // 14.0013...: 14
+        {1104, 2000, 14},    // 13.5 by width: halves to even, 14
+        {2000, 906, 14},     // 13.5 by height: 14
     };
     for (const auto &c : cases)
         EXPECT_EQ(mainscale::titleFont(c.w, c.h, 736, 604, 9), c.titulo) << c.w << "x" << c.h;
@@ -394,13 +451,13 @@ TEST(MainFormScaling, SplitterFontSteps)
     const struct {
         int h, r, font, cart, jingle;
     } cases[] = {
-        {130, 100, 12, 11, 13},  // grew by 30
-        {130, 100, 10, 10, 11},  // cart floor 10
-        {130, 100, 15, 14, 15},  // jingle ceiling 15
-        {110, 100, 12, 12, 12},  // grew by 10: too little
-        {95, 100, 12, 13, 11},   // shrank
-        {95, 100, 14, 14, 13},   // cart ceiling 14
-        {95, 100, 10, 11, 10},   // jingle floor 10
+        {130, 100, 12, 11, 13}, // grew by 30
+        {130, 100, 10, 10, 11}, // cart floor 10
+        {130, 100, 15, 14, 15}, // jingle ceiling 15
+        {110, 100, 12, 12, 12}, // grew by 10: too little
+        {95, 100, 12, 13, 11},  // shrank
+        {95, 100, 14, 14, 13},  // cart ceiling 14
+        {95, 100, 10, 11, 10},  // jingle floor 10
         {100, 100, 12, 12, 12},
     };
     for (const auto &c : cases) {
@@ -421,7 +478,7 @@ TEST(MainFormScaling, WindowOffEveryScreenMovesToThePrimary)
     EXPECT_EQ(mainscale::onScreenPosition(QRect(100, 1200, 800, 600), screens, primary), QPoint(0, 32));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MainFormTest, LedClockRunsOnTheWindowsClock)
 {
@@ -475,7 +532,8 @@ TEST_F(MainFormTest, TimesAndTheLedClockStayWholeAtTheSmallestWindow)
             ASSERT_NE(l, nullptr) << n.toStdString();
             if (texts[0] == "00:00") { // the usual times at their full size
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
-                    << n.toStdString() << " cuts " << l->text().toStdString() << " at window width " << f->width();
+                    << n.toStdString() << " cuts " << l->text().toStdString() << " at window width "
+                    << f->width();
             }
             // What is painted ends inside the label: no glyph cut at its right edge.
             const QImage shot = l->grab().toImage();
@@ -488,8 +546,8 @@ TEST_F(MainFormTest, TimesAndTheLedClockStayWholeAtTheSmallestWindow)
                         break;
                     }
             EXPECT_LT(last, shot.width() - 1) << n.toStdString() << " cuts " << l->text().toStdString();
-            EXPECT_GT(last - first, shot.width() / 2) << n.toStdString() << " draws too little of "
-                                                      << l->text().toStdString();
+            EXPECT_GT(last - first, shot.width() / 2)
+                << n.toStdString() << " draws too little of " << l->text().toStdString();
             EXPECT_TRUE(f->rect().contains(l->mapTo(f.get(), l->rect().bottomRight()))) << n.toStdString();
         }
     }

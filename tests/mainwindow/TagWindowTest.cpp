@@ -459,7 +459,8 @@ QStringList tagLines(const QString &path)
 // The audio packets as ffmpeg's demuxer finds them, whatever tags surround them.
 QString audioDigest(const QString &path)
 {
-    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-c:a", "copy", "-f", "md5", "-"}).trimmed();
+    return run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-c:a", "copy", "-f", "md5", "-"})
+        .trimmed();
 }
 
 // The lines of `a` that `b` lacks, counting repeats.
@@ -490,35 +491,59 @@ TEST(TagWindow, ASaveChangesOnlyWhatWasEdited)
     const QString windows1252Artist = QString::fromUtf8("“Quoted” € ™ …");
     struct Row {
         const char *name;
-        QString source;  // a kind the maker knows, or "data:" and a public test file
-        Edit edit;       // null: Save with nothing edited
-        QStringList gone, added;  // dump lines the save takes away and adds (ID3v1 only where the file had one)
+        QString source; // a kind the maker knows, or "data:" and a public test file
+        Edit edit;      // null: Save with nothing edited
+        QStringList gone,
+            added; // dump lines the save takes away and adds (ID3v1 only where the file had one)
         std::function<void(const QByteArray &before, const QByteArray &after)> bytes;
     };
     const Row rows[] = {
         {"iTunes comments, long values, odd genre, track total: no edit", "itunes23", {}, {}, {}, {}},
-        {"title edited", "itunes23", set(&windows::Tform_tag::ed_tagTitle, "Song 2"), {"v2 TIT2=Song"},
-         {"v2 TIT2=Song 2"}, {}},
-        {"comment edited: the described comments stay", "itunes23",
-         set(&windows::Tform_tag::ed_tagComment, "New note"), {"v2 COMM==eng=Plain comment"},
-         {"v2 COMM==eng=New note"}, {}},
-        {"track number edited: its total stays", "itunes23", set(&windows::Tform_tag::ed_tagTrack, "8"),
-         {"v2 TRCK=7/12"}, {"v2 TRCK=8/12"}, {}},
+        {"title edited",
+         "itunes23",
+         set(&windows::Tform_tag::ed_tagTitle, "Song 2"),
+         {"v2 TIT2=Song"},
+         {"v2 TIT2=Song 2"},
+         {}},
+        {"comment edited: the described comments stay",
+         "itunes23",
+         set(&windows::Tform_tag::ed_tagComment, "New note"),
+         {"v2 COMM==eng=Plain comment"},
+         {"v2 COMM==eng=New note"},
+         {}},
+        {"track number edited: its total stays",
+         "itunes23",
+         set(&windows::Tform_tag::ed_tagTrack, "8"),
+         {"v2 TRCK=7/12"},
+         {"v2 TRCK=8/12"},
+         {}},
         {"genre (17)", "genre17", {}, {}, {}, {}},
-        {"genre of free text", "genretext", set(&windows::Tform_tag::ed_tagTitle, "H"), {"v2 TIT2=G"},
-         {"v2 TIT2=H"}, {}},
+        {"genre of free text",
+         "genretext",
+         set(&windows::Tform_tag::ed_tagTitle, "H"),
+         {"v2 TIT2=G"},
+         {"v2 TIT2=H"},
+         {}},
         {"v2.2 iTunes frames", "v22", {}, {}, {}, {}},
-        {"v2.2 year edited: its day goes", "v22", set(&windows::Tform_tag::ed_tagYear, "2010"),
-         {"v2 TDRC=2001-01-02"}, {"v2 TDRC=2010"}, {}},
+        {"v2.2 year edited: its day goes",
+         "v22",
+         set(&windows::Tform_tag::ed_tagYear, "2010"),
+         {"v2 TDRC=2001-01-02"},
+         {"v2 TDRC=2010"},
+         {}},
         // Version 2.3 holds the same date in TYER, TDAT and TIME, which mutagen shows with seconds.
-        {"v2.4 recording time: one date frame", "v24date", {}, {"v2 TDRC=2004-05-06 10:00"},
+        {"v2.4 recording time: one date frame",
+         "v24date",
+         {},
+         {"v2 TDRC=2004-05-06 10:00"},
          {"v2 TDRC=2004-05-06 10:00:00"},
          [](const QByteArray &, const QByteArray &after) {
              const QByteArray tag = after.left(tagSize(after));
              EXPECT_FALSE(tag.contains("TDRC"));
              EXPECT_TRUE(tag.contains("TYER"));
          }},
-        {"Windows-1252-only characters", "none",
+        {"Windows-1252-only characters",
+         "none",
          [&](windows::Tform_tag &f) {
              f.ed_tagTitle->setText(windows1252Title);
              f.ed_tagArtist->setText(windows1252Artist);
@@ -527,22 +552,34 @@ TEST(TagWindow, ASaveChangesOnlyWhatWasEdited)
          {"v2 TIT2=" + windows1252Title, "v2 TPE1=" + windows1252Artist},
          [](const QByteArray &, const QByteArray &after) {
              const qsizetype title = after.indexOf("TIT2");
-             EXPECT_EQ(after.at(title + 10), '\1');  // UTF-16
+             EXPECT_EQ(after.at(title + 10), '\1'); // UTF-16
              const QByteArray v1 = after.right(128);
              EXPECT_EQ(v1.mid(3, 30), QByteArray("Don?t Stop ? Live").leftJustified(30, '\0'));
              EXPECT_EQ(v1.mid(33, 30), QByteArray("?Quoted? ? ? ?").leftJustified(30, '\0'));
          }},
         {"ID3v1 keeps the artist and album ID3v2 lacks", "v1only", {}, {}, {}, {}},
-        {"UTF-16 BOM behind a Latin-1 year: none in ID3v1", "badyear", {}, {}, {},
+        {"UTF-16 BOM behind a Latin-1 year: none in ID3v1",
+         "badyear",
+         {},
+         {},
+         {},
          [](const QByteArray &, const QByteArray &after) {
              ASSERT_TRUE(after.right(128).startsWith("TAG"));
              EXPECT_EQ(after.right(128).mid(93, 4), QByteArray(4, '\0'));
          }},
-        {"zero inside an ID3v1 title", "nul", {}, {}, {"v2 TIT2=abc", "v2 TPE1=Nul artist"},
+        {"zero inside an ID3v1 title",
+         "nul",
+         {},
+         {},
+         {"v2 TIT2=abc", "v2 TPE1=Nul artist"},
          [](const QByteArray &, const QByteArray &after) {
              EXPECT_EQ(after.right(128).mid(3, 30), QByteArray("abc").leftJustified(30, '\0'));
          }},
-        {"38 KB tag and junk before the audio", "bigtag", {}, {}, {},
+        {"38 KB tag and junk before the audio",
+         "bigtag",
+         {},
+         {},
+         {},
          [](const QByteArray &before, const QByteArray &after) {
              // The junk went with the old tag; the ID3v1 tag is new.
              EXPECT_LE(after.size(), before.size() + 128);
@@ -553,8 +590,12 @@ TEST(TagWindow, ASaveChangesOnlyWhatWasEdited)
         {"public: mutagen ID3v1 and v2.3 file", "data:mutagen-id3v1v2-combined.mp3", {}, {}, {}, {}},
         {"public: TagLib iTunes 10 file", "data:taglib-itunes10.mp3", {}, {}, {}, {}},
         {"public: TagLib rare frames", "data:taglib-rare_frames.mp3", {}, {}, {}, {}},
-        {"public: TagLib v2.2 date, year edited", "data:taglib-id3v22-tda.mp3",
-         set(&windows::Tform_tag::ed_tagYear, "2011"), {"v2 TDRC=2010-04-03"}, {"v2 TDRC=2011"}, {}},
+        {"public: TagLib v2.2 date, year edited",
+         "data:taglib-id3v22-tda.mp3",
+         set(&windows::Tform_tag::ed_tagYear, "2011"),
+         {"v2 TDRC=2010-04-03"},
+         {"v2 TDRC=2011"},
+         {}},
     };
     zvtest::TempDir dir;
     const QString base = makeMp3(dir.path(), "base.mp3", {"-b", "128"}, 1.0);
@@ -566,7 +607,8 @@ TEST(TagWindow, ASaveChangesOnlyWhatWasEdited)
         if (row.source.startsWith("data:")) {
             // The public file's tags around audio of our own: some of those files hold only a
             // few frames, too short for the window, or end in a cut frame.
-            const QByteArray data = zvtest::readFile(zvtest::sourceDir() + "/tests/data/tags/" + row.source.mid(5));
+            const QByteArray data =
+                zvtest::readFile(zvtest::sourceDir() + "/tests/data/tags/" + row.source.mid(5));
             ASSERT_TRUE(data.startsWith("ID3"));
             const QByteArray v1 = data.right(128).startsWith("TAG") ? data.right(128) : QByteArray();
             zvtest::writeFile(f, data.left(tagSize(data)) + baseAudio + v1);
@@ -591,7 +633,8 @@ TEST(TagWindow, ASaveChangesOnlyWhatWasEdited)
         if (!linesBefore.join('\n').contains("v1 "))
             linesAfter = linesAfter.filter(QRegularExpression("^v2 "));
         EXPECT_EQ(minus(linesBefore, linesAfter).join('\n').toStdString(), row.gone.join('\n').toStdString());
-        EXPECT_EQ(minus(linesAfter, linesBefore).join('\n').toStdString(), row.added.join('\n').toStdString());
+        EXPECT_EQ(minus(linesAfter, linesBefore).join('\n').toStdString(),
+                  row.added.join('\n').toStdString());
         // The audio is untouched: the demuxer finds the same packets, and the made audio follows
         // the tag whole (after junk the demuxer reads the first frame as audio, not as a header).
         const QByteArray after = zvtest::readFile(f);
@@ -622,7 +665,8 @@ TEST(TagWindow, AReadOnlyFileIsRefusedByName)
     QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = zvtest::readFile(f);
     const auto inode = [&f] {
-        struct stat st {};
+        struct stat st {
+        };
         ::stat(QFile::encodeName(f).constData(), &st);
         return st.st_ino;
     };

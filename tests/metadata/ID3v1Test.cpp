@@ -9,7 +9,8 @@
 
 using namespace metadata;
 
-namespace {
+namespace
+{
 
 QByteArray block(const QByteArray &title, const QByteArray &comment30, char b125, char b126, char genre)
 {
@@ -28,7 +29,7 @@ QByteArray block(const QByteArray &title, const QByteArray &comment30, char b125
 
 const QByteArray kAudio = mdtest::mpegFrames(3);
 
-}  // namespace
+} // namespace
 
 TEST(ID3v1, ReadsVersionCommentAndTrackByTheBytesBeforeTheGenre)
 {
@@ -44,8 +45,8 @@ TEST(ID3v1, ReadsVersionCommentAndTrackByTheBytesBeforeTheGenre)
         {"both zero: 1.0", block("T", c30.left(28), 0, 0, 17), 1, "1234567890123456789012345678", 0},
         {"full comment: 1.0", block("T", c30, c30[28], c30[29], 17), 1, c30, 0},
         {"zero then track: 1.1", block("T", c30.left(28), 0, 7, 17), 2, "1234567890123456789012345678", 7},
-        {"blank then non-blank: 1.1", block("T", c30.left(28), ' ', 'x', 17), 2, "1234567890123456789012345678",
-         quint8('x')},
+        {"blank then non-blank: 1.1", block("T", c30.left(28), ' ', 'x', 17), 2,
+         "1234567890123456789012345678", quint8('x')},
         {"blank blank: 1.0", block("T", "c", ' ', ' ', 17), 1, "c", 0},
     };
     zvtest::TempDir dir;
@@ -87,7 +88,8 @@ TEST(ID3v1, FieldsLeftAsReadKeepTheirBytesNewTextIsLatin1)
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
     // Windows-1252's ’ (0x92) as another program left it, and a year of UTF-16 bytes.
-    const QByteArray old = block("Don\x92t stop  ", "x", 0, 3, char(17)).replace(93, 4, QByteArray("\xFE\xFF\0\0", 4));
+    const QByteArray old =
+        block("Don\x92t stop  ", "x", 0, 3, char(17)).replace(93, 4, QByteArray("\xFE\xFF\0\0", 4));
     zvtest::writeFile(f, kAudio + old);
     TID3v1 t;
     ASSERT_TRUE(t.ReadFromFile(f));
@@ -172,13 +174,14 @@ TEST(ID3v1, SavesTheGoldenBlockAndReadsItBack)
     EXPECT_EQ(r.GenreID(), 255);
 }
 
-namespace {
+namespace
+{
 // Permission bits as stored; Qt's "User" bits tell what this process may do.
 QFile::Permissions storedMode(const QString &f)
 {
     return QFile::permissions(f) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
-}  // namespace
+} // namespace
 
 TEST(ID3v1, ReadOnlyFileIsRefusedAndLeftAsItWas)
 {
@@ -192,16 +195,18 @@ TEST(ID3v1, ReadOnlyFileIsRefusedAndLeftAsItWas)
         t.setTitle("Refused");
         EXPECT_FALSE(t.SaveToFile(f));
         EXPECT_EQ(errno, EACCES);
-        EXPECT_EQ(t.RemoveFromFile(f), before == kAudio);  // nothing to remove is no failure
+        EXPECT_EQ(t.RemoveFromFile(f), before == kAudio); // nothing to remove is no failure
         EXPECT_EQ(zvtest::readFile(f), before);
         EXPECT_EQ(storedMode(f), QFile::ReadOwner | QFile::ReadGroup);
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
 
-namespace {
+namespace
+{
 // Writes only half of what it is given and reports the disk full.
-class FullDisk : public TagFileSystem {
+class FullDisk : public TagFileSystem
+{
 public:
     qint64 writeAt(int fd, const char *data, qint64 n, qint64 offset) override
     {
@@ -211,7 +216,7 @@ public:
     }
     int calls = 0;
 };
-}  // namespace
+} // namespace
 
 TEST(ID3v1, FailedAppendLeavesTheFileAsItWas)
 {
@@ -227,12 +232,27 @@ TEST(ID3v1, FailedAppendLeavesTheFileAsItWas)
 
 TEST(ID3v1, GenreTableSpellings)
 {
-    const std::pair<int, const char *> names[] = {
-        {0, "Blues"},         {1, "Classic Rock"}, {7, "Hip-Hop"},      {29, "Jazz+Funk"},  {40, "AlternRock"},
-        {62, "Pop/Funk"},     {78, "Rock & Roll"}, {79, "Hard Rock"},   {80, "Folk"},       {85, "Bebob"},
-        {92, "Progessive Rock"}, {123, "A capella"}, {125, "Dance Hall"}, {126, "Goa"}, {127, "Drum & Bass"},
-        {132, "BritPop"},     {144, "Trash Metal"}, {146, "JPop"},      {147, "Synthpop"},  {148, ""},
-        {255, ""}};
+    const std::pair<int, const char *> names[] = {{0, "Blues"},
+                                                  {1, "Classic Rock"},
+                                                  {7, "Hip-Hop"},
+                                                  {29, "Jazz+Funk"},
+                                                  {40, "AlternRock"},
+                                                  {62, "Pop/Funk"},
+                                                  {78, "Rock & Roll"},
+                                                  {79, "Hard Rock"},
+                                                  {80, "Folk"},
+                                                  {85, "Bebob"},
+                                                  {92, "Progessive Rock"},
+                                                  {123, "A capella"},
+                                                  {125, "Dance Hall"},
+                                                  {126, "Goa"},
+                                                  {127, "Drum & Bass"},
+                                                  {132, "BritPop"},
+                                                  {144, "Trash Metal"},
+                                                  {146, "JPop"},
+                                                  {147, "Synthpop"},
+                                                  {148, ""},
+                                                  {255, ""}};
     for (const auto &[id, name] : names)
         EXPECT_EQ(TID3v1::GenreName(id), QString::fromLatin1(name)) << id;
 }

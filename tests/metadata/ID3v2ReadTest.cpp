@@ -11,7 +11,8 @@ using mdtest::frame;
 using mdtest::tag;
 using mdtest::textFrame;
 
-namespace {
+namespace
+{
 
 QByteArray utf16(const QString &s, bool bigEndian)
 {
@@ -44,7 +45,7 @@ void runCases(const std::vector<ReadCase> &cases)
 
 const QString kEacute = QString::fromUtf8("é");
 
-}  // namespace
+} // namespace
 
 TEST(ID3v2Read, VersionsAndEncodings)
 {
@@ -56,23 +57,27 @@ TEST(ID3v2Read, VersionsAndEncodings)
              EXPECT_EQ(t.Artist(), "Artist");
              EXPECT_EQ(t.VersionID(), 3);
          }},
-        {"2.3 UTF-16 with FF FE", tag(3, frame(3, "TIT2", QByteArray("\x01\xFF\xFE") + utf16(nonLatin, false))),
+        {"2.3 UTF-16 with FF FE",
+         tag(3, frame(3, "TIT2", QByteArray("\x01\xFF\xFE") + utf16(nonLatin, false))),
          [&](const TID3v2 &t) { EXPECT_EQ(t.Title(), nonLatin); }},
-        {"2.3 UTF-16 with FE FF", tag(3, frame(3, "TIT2", QByteArray("\x01\xFE\xFF") + utf16(nonLatin, true))),
+        {"2.3 UTF-16 with FE FF",
+         tag(3, frame(3, "TIT2", QByteArray("\x01\xFE\xFF") + utf16(nonLatin, true))),
          [&](const TID3v2 &t) { EXPECT_EQ(t.Title(), nonLatin); }},
         {"2.3 UTF-16 without BOM reads low byte first",
          tag(3, frame(3, "TIT2", QByteArray("\x01") + utf16("Abc", false))),
          [&](const TID3v2 &t) { EXPECT_EQ(t.Title(), "Abc"); }},
         {"2.4 UTF-16BE", tag(4, frame(4, "TIT2", QByteArray("\x02") + utf16(nonLatin, true))),
          [&](const TID3v2 &t) { EXPECT_EQ(t.Title(), nonLatin); }},
-        {"2.4 UTF-8 with a second value", tag(4, frame(4, "TIT2", "\x03" + nonLatin.toUtf8() + QByteArray("\0Two", 4))),
+        {"2.4 UTF-8 with a second value",
+         tag(4, frame(4, "TIT2", "\x03" + nonLatin.toUtf8() + QByteArray("\0Two", 4))),
          [&](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), nonLatin);
              EXPECT_EQ(t.VersionID(), 4);
          }},
-        {"2.2", tag(2, textFrame(2, "TT2", "Old") + textFrame(2, "TP1", "Band") + textFrame(2, "TAL", "LP") +
-                           textFrame(2, "TRK", "4") + textFrame(2, "TYE", "1987") +
-                           frame(2, "COM", QByteArray("\0eng\0Nice", 9))),
+        {"2.2",
+         tag(2, textFrame(2, "TT2", "Old") + textFrame(2, "TP1", "Band") + textFrame(2, "TAL", "LP") +
+                    textFrame(2, "TRK", "4") + textFrame(2, "TYE", "1987") +
+                    frame(2, "COM", QByteArray("\0eng\0Nice", 9))),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "Old");
              EXPECT_EQ(t.Artist(), "Band");
@@ -89,7 +94,8 @@ TEST(ID3v2Read, VersionsAndEncodings)
 
 TEST(ID3v2Read, FrameWalkAndFallbacks)
 {
-    const QByteArray picture = frame(3, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(30000, '\xFF'));
+    const QByteArray picture =
+        frame(3, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(30000, '\xFF'));
     const QByteArray long600 = textFrame(3, "TIT2", QByteArray(599, 'x'));
     runCases({
         {"no ID3", QByteArray(20, '\0'),
@@ -115,7 +121,10 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
              EXPECT_EQ(t.Title(), "Plain");
              EXPECT_EQ(t.Artist(), "");
          }},
-        {"encoding byte above 3 ignored", tag(3, textFrame(3, "TIT2", "First") + frame(3, "TIT2", "\x07" "Bad")),
+        {"encoding byte above 3 ignored",
+         tag(3, textFrame(3, "TIT2", "First") + frame(3, "TIT2",
+                                                      "\x07"
+                                                      "Bad")),
          [](const TID3v2 &t) { EXPECT_EQ(t.Title(), "First"); }},
         {"second title wins", tag(3, textFrame(3, "TIT2", "One") + textFrame(3, "TIT2", "Two")),
          [](const TID3v2 &t) { EXPECT_EQ(t.Title(), "Two"); }},
@@ -142,8 +151,9 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
              EXPECT_EQ(t.Title(), "Group");
              EXPECT_EQ(t.Album(), "Orig LP");
          }},
-        {"first choices win over second", tag(3, textFrame(3, "TIT1", "Group") + textFrame(3, "TIT2", "Title") +
-                                                     textFrame(3, "TYER", "1990") + textFrame(3, "TDRC", "2004")),
+        {"first choices win over second",
+         tag(3, textFrame(3, "TIT1", "Group") + textFrame(3, "TIT2", "Title") + textFrame(3, "TYER", "1990") +
+                    textFrame(3, "TDRC", "2004")),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "Title");
              EXPECT_EQ(t.Year(), "1990");
@@ -169,7 +179,11 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
                     frame(3, "COMM", QByteArray("\0eng\0Real two", 13))),
          [](const TID3v2 &t) { EXPECT_EQ(t.Comment(), "Real two"); }},
         {"UTF-16 comment with empty description",
-         tag(3, frame(3, "COMM", QByteArray("\x01" "eng\xFF\xFE\0\0\xFF\xFE", 10) + utf16("Hi", false))),
+         tag(3, frame(3, "COMM",
+                      QByteArray("\x01"
+                                 "eng\xFF\xFE\0\0\xFF\xFE",
+                                 10) +
+                          utf16("Hi", false))),
          [](const TID3v2 &t) { EXPECT_EQ(t.Comment(), "Hi"); }},
         {"size beyond the file", QByteArray("ID3\x03\0\0\x7F\x7F\x7F\x7F", 10) + textFrame(3, "TIT2", "X"),
          [](const TID3v2 &t) {
@@ -177,13 +191,17 @@ TEST(ID3v2Read, FrameWalkAndFallbacks)
              EXPECT_EQ(t.Size(), 0);
              EXPECT_EQ(t.Title(), "");
          }},
-        {"unknown version", QByteArray("ID3\x05\0\0\0\0\0\x20", 10) + textFrame(3, "TIT2", "X") + QByteArray(21, 0),
+        {"unknown version",
+         QByteArray("ID3\x05\0\0\0\0\0\x20", 10) + textFrame(3, "TIT2", "X") + QByteArray(21, 0),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.VersionID(), 5);
              EXPECT_EQ(t.Size(), 42);
              EXPECT_EQ(t.Title(), "");
          }},
-        {"frame claiming more than the tag", tag(3, textFrame(3, "TIT2", "T") + frame(3, "TPE1", QByteArray("\0Artist", 7)) + QByteArray("\xFF\xFB", 2)).replace(10 + 12 + 4, 4, mdtest::be32(0x7FFFFFFF)),
+        {"frame claiming more than the tag",
+         tag(3, textFrame(3, "TIT2", "T") + frame(3, "TPE1", QByteArray("\0Artist", 7)) +
+                    QByteArray("\xFF\xFB", 2))
+             .replace(10 + 12 + 4, 4, mdtest::be32(0x7FFFFFFF)),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "T");
              EXPECT_EQ(t.Artist(), QString::fromLatin1("Artist\xFF\xFB"));
@@ -197,7 +215,7 @@ TEST(ID3v2Read, Version4FramingAndUnsynchronisation)
     // A UTF-16 "ÿ" (FF 00) and a false sync (FF E0) as unsynchronisation writes them.
     const QByteArray unsyncedText("\x01\xFF\x00\xFE\xFF\x00\x00\x41\x00", 9);
     QByteArray v23Unsync = textFrame(3, "TIT2", "Sync") + frame(3, "TPE1", unsyncedText);
-    v23Unsync.replace(15 + 4, 4, mdtest::be32(7));  // the size counts the bytes once resynchronised
+    v23Unsync.replace(15 + 4, 4, mdtest::be32(7)); // the size counts the bytes once resynchronised
     runCases({
         {"2.4 synchsafe sizes over 127 bytes",
          tag(4, textFrame(4, "TIT2", title200) + textFrame(4, "TPE1", "After")),
@@ -217,7 +235,8 @@ TEST(ID3v2Read, Version4FramingAndUnsynchronisation)
              EXPECT_EQ(t.Artist(), QString(QChar(0xFF)) + "A");
          }},
         {"2.4 frame unsynchronised with data length indicator",
-         tag(4, frame(4, "TIT2", mdtest::synchsafe(7) + unsyncedText, 0, 0x03) + textFrame(4, "TPE1", "Next")),
+         tag(4,
+             frame(4, "TIT2", mdtest::synchsafe(7) + unsyncedText, 0, 0x03) + textFrame(4, "TPE1", "Next")),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), QString(QChar(0xFF)) + "A");
              EXPECT_EQ(t.Artist(), "Next");
@@ -233,19 +252,23 @@ TEST(ID3v2Read, Version4FramingAndUnsynchronisation)
              EXPECT_EQ(t.Title(), "NoExt");
              EXPECT_EQ(t.Artist(), "Still");
          }},
-        {"2.3 extended-header flag without an extended header", tag(3, textFrame(3, "TIT2", "NoExt3"), 0, 0x40),
+        {"2.3 extended-header flag without an extended header",
+         tag(3, textFrame(3, "TIT2", "NoExt3"), 0, 0x40),
          [](const TID3v2 &t) { EXPECT_EQ(t.Title(), "NoExt3"); }},
         {"2.4 frame sizes written as plain numbers",
-         tag(4, QByteArray("APIC") + mdtest::be32(300) + QByteArray(2, '\0') + QByteArray(300, '\x07') +
-                    textFrame(4, "TIT2", "AfterPicture") + QByteArray("TPE1") + mdtest::be32(200) +
-                    QByteArray(2, '\0') + QByteArray(1, '\0') + QByteArray(199, 'a') + textFrame(4, "TALB", "Album"),
+         tag(4,
+             QByteArray("APIC") + mdtest::be32(300) + QByteArray(2, '\0') + QByteArray(300, '\x07') +
+                 textFrame(4, "TIT2", "AfterPicture") + QByteArray("TPE1") + mdtest::be32(200) +
+                 QByteArray(2, '\0') + QByteArray(1, '\0') + QByteArray(199, 'a') +
+                 textFrame(4, "TALB", "Album"),
              20),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "AfterPicture");
              EXPECT_EQ(t.Artist(), QString(199, 'a'));
              EXPECT_EQ(t.Album(), "Album");
          }},
-        {"footer counted in the size", tag(4, textFrame(4, "TIT2", "F"), 0, 0x10) + QByteArray("3DI\x04\0\x10\0\0\0\x0C", 10),
+        {"footer counted in the size",
+         tag(4, textFrame(4, "TIT2", "F"), 0, 0x10) + QByteArray("3DI\x04\0\x10\0\0\0\x0C", 10),
          [](const TID3v2 &t) {
              EXPECT_EQ(t.Title(), "F");
              EXPECT_EQ(t.Size(), 10 + 12 + 10);

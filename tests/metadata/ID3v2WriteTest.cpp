@@ -15,11 +15,15 @@ using mdtest::frame;
 using mdtest::tag;
 using mdtest::textFrame;
 
-namespace {
+namespace
+{
 
 const QByteArray kAudio = mdtest::mpegFrames(12);
 
-QByteArray sha(const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
+QByteArray sha(const QByteArray &b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
 
 qint64 sizeField(const QByteArray &file)
 {
@@ -48,7 +52,7 @@ void fillAll(TID3v2 &t)
     t.setLink("http://example.org");
 }
 
-}  // namespace
+} // namespace
 
 TEST(ID3v2Write, GoldenVersion23Tag)
 {
@@ -59,12 +63,12 @@ TEST(ID3v2Write, GoldenVersion23Tag)
     fillAll(t);
     ASSERT_TRUE(t.SaveToFile(f));
 
-    QByteArray frames = textFrame(3, "TIT2", "Title") + textFrame(3, "TPE1", "Artist") +
-                        textFrame(3, "TALB", "Album") + textFrame(3, "TRCK", "7") + textFrame(3, "TYER", "2001") +
-                        textFrame(3, "TCON", "Rock") + frame(3, "COMM", QByteArray("\0eng\0Comment", 12)) +
-                        textFrame(3, "TCOM", "Composer") + textFrame(3, "TENC", "Encoder") +
-                        textFrame(3, "TCOP", "Copyright") + textFrame(3, "TLAN", "Language") +
-                        frame(3, "WXXX", QByteArray("\0\0http://example.org", 20));
+    QByteArray frames =
+        textFrame(3, "TIT2", "Title") + textFrame(3, "TPE1", "Artist") + textFrame(3, "TALB", "Album") +
+        textFrame(3, "TRCK", "7") + textFrame(3, "TYER", "2001") + textFrame(3, "TCON", "Rock") +
+        frame(3, "COMM", QByteArray("\0eng\0Comment", 12)) + textFrame(3, "TCOM", "Composer") +
+        textFrame(3, "TENC", "Encoder") + textFrame(3, "TCOP", "Copyright") +
+        textFrame(3, "TLAN", "Language") + frame(3, "WXXX", QByteArray("\0\0http://example.org", 20));
     const QByteArray golden = tag(3, frames, 4096 - 10 - frames.size());
     ASSERT_EQ(golden.size(), 4096);
     EXPECT_EQ(zvtest::readFile(f), golden + kAudio);
@@ -105,10 +109,10 @@ TEST(ID3v2Write, PlacesTheTagInPlaceOrByRewriting)
     const QByteArray oldFrames = textFrame(3, "TIT2", "Old title") + textFrame(3, "TPE1", "Old artist");
     struct Row {
         const char *name;
-        QByteArray before;   // what precedes the audio
+        QByteArray before; // what precedes the audio
         qint64 newTagSize;
         bool inPlace;
-        QByteArray keptBefore;  // old bytes expected between the new tag and the audio
+        QByteArray keptBefore; // old bytes expected between the new tag and the audio
     };
     const QByteArray junk = QByteArray(38 * 1024, '\0').replace(100, 5, "junk!") + QByteArray(300, 'j');
     const QByteArray beyond = QByteArray("ID3\x03\0\0\0\0\x7F\x7F", 10) + oldFrames;
@@ -122,10 +126,14 @@ TEST(ID3v2Write, PlacesTheTagInPlaceOrByRewriting)
         {"size beyond the file: old content kept", beyond, 4096, false, beyond},
         // The audio begins where the junk ends: the tag takes the room up to it.
         {"size pointing into the frames: the rest goes as junk", corrupt, corrupt.size(), true, {}},
-        {"zero padding beyond the size: taken as room", tag(3, oldFrames, 0) + QByteArray(1000, '\0'), 1000 + 10 + oldFrames.size(), true, {}},
+        {"zero padding beyond the size: taken as room",
+         tag(3, oldFrames, 0) + QByteArray(1000, '\0'),
+         1000 + 10 + oldFrames.size(),
+         true,
+         {}},
         {"38 KB of junk after the tag: rewritten to 4096", tag(3, oldFrames, 0) + junk, 4096, false, {}},
-        {"another tag after the tag: kept", tag(3, textFrame(3, "TIT2", "Old"), 0) + tag(4, oldFrames, 10), 4096, false,
-         tag(4, oldFrames, 10)},
+        {"another tag after the tag: kept", tag(3, textFrame(3, "TIT2", "Old"), 0) + tag(4, oldFrames, 10),
+         4096, false, tag(4, oldFrames, 10)},
     };
     zvtest::TempDir dir;
     for (const Row &row : rows) {
@@ -210,9 +218,11 @@ TEST(ID3v2Write, RewriteKeepsModeAndFollowsSymbolicLinks)
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 }
 
-namespace {
+namespace
+{
 // Fails one chosen step of a rewrite.
-class FailingFileSystem : public TagFileSystem {
+class FailingFileSystem : public TagFileSystem
+{
 public:
     enum Step { CreateTemp, LyingWrite, FailedWrite, Rename, Sync } step;
     explicit FailingFileSystem(Step s) : step(s) {}
@@ -226,7 +236,7 @@ public:
             return -1;
         if (step == LyingWrite && n > 100) {
             TagFileSystem::writeAt(fd, data, n - 100, offset);
-            return n;  // claims all, wrote less
+            return n; // claims all, wrote less
         }
         return TagFileSystem::writeAt(fd, data, n, offset);
     }
@@ -236,7 +246,7 @@ public:
     }
     bool sync(int fd) override { return step != Sync && TagFileSystem::sync(fd); }
 };
-}  // namespace
+} // namespace
 
 TEST(ID3v2Write, InjectedFailuresLeaveTheOriginalUntouched)
 {
@@ -272,7 +282,7 @@ TEST(ID3v2Write, RemoveFromFile)
     TID3v2 t;
     ASSERT_TRUE(t.RemoveFromFile(f));
     EXPECT_EQ(zvtest::readFile(f), kAudio);
-    EXPECT_FALSE(t.RemoveFromFile(f));  // no tag
+    EXPECT_FALSE(t.RemoveFromFile(f)); // no tag
     // A size that lands inside the frames can't be trusted for cutting.
     const QByteArray corrupt = tag(3, textFrame(3, "TIT2", "Title") + textFrame(3, "TPE1", "A"), 0)
                                    .replace(6, 4, mdtest::synchsafe(11));
@@ -287,13 +297,13 @@ TEST(ID3v2Write, CarriesOverFramesItDoesNotWrite)
     const QByteArray picture = QByteArray("\0image/png\0\x03\0", 13) + QByteArray(100 * 1024, '\x89');
     const QByteArray txxx = QByteArray("\x03REPLAYGAIN_TRACK_GAIN\0-6.5 dB", 30);
     const QByteArray compressed = mdtest::synchsafe(40) + QByteArray("zlib-bytes");
-    const QByteArray v24 = tag(4,
-                               textFrame(4, "TIT2", "Old") + frame(4, "APIC", picture) + frame(4, "TXXX", txxx) +
-                                   frame(4, "COMM", QByteArray("\0engiTunNORM\0 0000", 18)) +
-                                   frame(4, "COMM", QByteArray("\0deu\0Deutsch", 12)) +
-                                   frame(4, "PRIV", compressed, 0, 0x09) + textFrame(4, "TPE2", "Album artist") +
-                                   frame(4, "COMM", QByteArray("\0eng\0Shown comment", 18)),
-                               0);
+    const QByteArray v24 = tag(
+        4,
+        textFrame(4, "TIT2", "Old") + frame(4, "APIC", picture) + frame(4, "TXXX", txxx) +
+            frame(4, "COMM", QByteArray("\0engiTunNORM\0 0000", 18)) +
+            frame(4, "COMM", QByteArray("\0deu\0Deutsch", 12)) + frame(4, "PRIV", compressed, 0, 0x09) +
+            textFrame(4, "TPE2", "Album artist") + frame(4, "COMM", QByteArray("\0eng\0Shown comment", 18)),
+        0);
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
     zvtest::writeFile(f, v24 + kAudio);
@@ -319,7 +329,8 @@ TEST(ID3v2Write, CarriesOverFramesItDoesNotWrite)
             out.append(*p).append('\0');
         return out;
     };
-    const QByteArray txxx16 = "\x01" + utf16("REPLAYGAIN_TRACK_GAIN") + QByteArray(2, '\0') + utf16("-6.5 dB");
+    const QByteArray txxx16 =
+        "\x01" + utf16("REPLAYGAIN_TRACK_GAIN") + QByteArray(2, '\0') + utf16("-6.5 dB");
     EXPECT_TRUE(newTag.contains(frame(3, "TXXX", txxx16)));
     EXPECT_TRUE(newTag.contains(frame(3, "COMM", QByteArray("\0engiTunNORM\0 0000", 18))));
     EXPECT_TRUE(newTag.contains(frame(3, "COMM", QByteArray("\0deu\0Deutsch", 12))));
@@ -346,8 +357,9 @@ TEST(ID3v2Write, CarriesOverFramesItDoesNotWrite)
 TEST(ID3v2Write, Version22FramesTakeTheirVersion23Form)
 {
     const QByteArray pic = QByteArray("\0JPG\x03\0", 6) + QByteArray(50, '\xD8');
-    const QByteArray v22 = tag(2, textFrame(2, "TT2", "Old") + frame(2, "PIC", pic) + textFrame(2, "TP2", "Band") +
-                                      frame(2, "CRM", QByteArray("owner\0x", 7)),
+    const QByteArray v22 = tag(2,
+                               textFrame(2, "TT2", "Old") + frame(2, "PIC", pic) +
+                                   textFrame(2, "TP2", "Band") + frame(2, "CRM", QByteArray("owner\0x", 7)),
                                20);
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");
@@ -357,7 +369,8 @@ TEST(ID3v2Write, Version22FramesTakeTheirVersion23Form)
     t.setTitle("New");
     ASSERT_TRUE(t.SaveToFile(f));
     const QByteArray newTag = zvtest::readFile(f).left(4096);
-    EXPECT_TRUE(newTag.contains(frame(3, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(50, '\xD8'))));
+    EXPECT_TRUE(
+        newTag.contains(frame(3, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(50, '\xD8'))));
     EXPECT_TRUE(newTag.contains(textFrame(3, "TPE2", "Band")));
     EXPECT_FALSE(newTag.contains("CRM"));
     EXPECT_FALSE(newTag.contains("Old"));
@@ -368,13 +381,15 @@ TEST(ID3v2Write, Version23GetsItsOwnDateFramesOnly)
     // Version 2.3 dates are TYER (+ TDAT day and month, + TIME): a recording time beside them
     // would be a second date, and a day beside an edited year a stale one.
     const QByteArray v24 = tag(4, textFrame(4, "TIT2", "T") + textFrame(4, "TDRC", "2004-05-06T10:00"), 100);
-    const QByteArray v23 = tag(3, textFrame(3, "TIT2", "T") + textFrame(3, "TYER", "1990") + textFrame(3, "TDRC", "2004"), 100);
-    const QByteArray v22 = tag(2, textFrame(2, "TT2", "T") + textFrame(2, "TYE", "1990") + textFrame(2, "TDA", "0605"), 100);
+    const QByteArray v23 =
+        tag(3, textFrame(3, "TIT2", "T") + textFrame(3, "TYER", "1990") + textFrame(3, "TDRC", "2004"), 100);
+    const QByteArray v22 =
+        tag(2, textFrame(2, "TT2", "T") + textFrame(2, "TYE", "1990") + textFrame(2, "TDA", "0605"), 100);
     struct Row {
         const char *name;
         QByteArray oldTag;
-        QString year;  // what the operator leaves in the year field
-        QByteArray dates;  // the date frames of the new tag, in order
+        QString year;     // what the operator leaves in the year field
+        QByteArray dates; // the date frames of the new tag, in order
     };
     const Row rows[] = {
         {"2.4 year edited", v24, "2010", textFrame(3, "TYER", "2010")},
@@ -382,7 +397,8 @@ TEST(ID3v2Write, Version23GetsItsOwnDateFramesOnly)
         {"2.4 year left as read: the full date in 2.3 frames", v24, "2004",
          textFrame(3, "TYER", "2004") + textFrame(3, "TDAT", "0605") + textFrame(3, "TIME", "1000")},
         {"older year frame already beside it", v23, "1990", textFrame(3, "TYER", "1990")},
-        {"2.2 year left as read: year and day kept", v22, "1990", textFrame(3, "TYER", "1990") + textFrame(3, "TDAT", "0605")},
+        {"2.2 year left as read: year and day kept", v22, "1990",
+         textFrame(3, "TYER", "1990") + textFrame(3, "TDAT", "0605")},
         {"2.2 year edited: its day goes", v22, "2011", textFrame(3, "TYER", "2011")},
     };
     zvtest::TempDir dir;
@@ -412,7 +428,8 @@ TEST(ID3v2Write, Version23GetsItsOwnDateFramesOnly)
 TEST(ID3v2Write, AFrameCutByTheTagsEndKeepsWhatTheReaderShowed)
 {
     // The comment's size runs past the tag: the reader shows what the tag holds of it.
-    QByteArray v23 = tag(3, textFrame(3, "TIT2", "Old") + frame(3, "COMM", QByteArray("\0eng\0Cut comment", 16)), 0);
+    QByteArray v23 =
+        tag(3, textFrame(3, "TIT2", "Old") + frame(3, "COMM", QByteArray("\0eng\0Cut comment", 16)), 0);
     v23.replace(6, 4, mdtest::synchsafe(quint32(v23.size() - 10 - 4)));
     zvtest::TempDir dir;
     const QString f = dir.file("a.mp3");

@@ -6,9 +6,13 @@
 
 using namespace metadata;
 
-namespace {
+namespace
+{
 
-QByteArray header(quint8 b1, quint8 b2, quint8 b3) { return QByteArray{"\xFF"} + char(b1) + char(b2) + char(b3); }
+QByteArray header(quint8 b1, quint8 b2, quint8 b3)
+{
+    return QByteArray{"\xFF"} + char(b1) + char(b2) + char(b3);
+}
 
 // n frames with the given header bytes, each as long as the header says, filled with 0x55.
 QByteArray frames(const QByteArray &h, int n)
@@ -19,8 +23,8 @@ QByteArray frames(const QByteArray &h, int n)
 }
 
 // A first frame carrying a Xing header at the offset for its mode, then plain frames.
-QByteArray xingFile(const QByteArray &h, quint32 flags, quint32 nFrames, quint32 bytes, const QByteArray &vendor,
-                    int plain = 8, const QByteArray &name = "Xing")
+QByteArray xingFile(const QByteArray &h, quint32 flags, quint32 nFrames, quint32 bytes,
+                    const QByteArray &vendor, int plain = 8, const QByteArray &name = "Xing")
 {
     const FrameData f = TMPEGaudio::UnpackHeader(reinterpret_cast<const quint8 *>(h.constData()));
     QByteArray first = frames(h, 1);
@@ -50,9 +54,9 @@ struct Read {
     }
 };
 
-const QByteArray kStereo128 = header(0xFB, 0x90, 0x44);  // MPEG 1 Layer III, 128 kbit/s, 44100 Hz, original
+const QByteArray kStereo128 = header(0xFB, 0x90, 0x44); // MPEG 1 Layer III, 128 kbit/s, 44100 Hz, original
 
-}  // namespace
+} // namespace
 
 TEST(MPEGaudio, HeaderValidityAndFrameLength)
 {
@@ -62,25 +66,26 @@ TEST(MPEGaudio, HeaderValidityAndFrameLength)
         int length;
     };
     const Case cases[] = {
-        {header(0xFB, 0x90, 0x00), true, 417},   // MPEG 1 Layer III 128k 44.1k
-        {header(0xFB, 0x92, 0x00), true, 418},   // with padding
-        {header(0xFF, 0xE0, 0x00), true, 487},   // MPEG 1 Layer I 448k 44.1k
-        {header(0xFF, 0xE2, 0x00), true, 491},   // Layer I pads with 4 bytes
-        {header(0xF3, 0x80, 0xC0), true, 208},   // MPEG 2 Layer III 64k 22.05k
-        {header(0xE3, 0x40, 0xC0), true, 208},   // MPEG 2.5 Layer III 32k 11.025k
-        {header(0xEB, 0x90, 0x00), false, 0},    // reserved version
-        {header(0xF9, 0x90, 0x00), false, 0},    // reserved layer
-        {header(0xFB, 0x00, 0x00), false, 0},    // free format
-        {header(0xFB, 0xF0, 0x00), false, 0},    // bit-rate index 15
-        {header(0xFB, 0x9C, 0x00), false, 0},    // sample-rate index 3
-        {header(0xFB, 0x90, 0x02), false, 0},    // emphasis 2
+        {header(0xFB, 0x90, 0x00), true, 417}, // MPEG 1 Layer III 128k 44.1k
+        {header(0xFB, 0x92, 0x00), true, 418}, // with padding
+        {header(0xFF, 0xE0, 0x00), true, 487}, // MPEG 1 Layer I 448k 44.1k
+        {header(0xFF, 0xE2, 0x00), true, 491}, // Layer I pads with 4 bytes
+        {header(0xF3, 0x80, 0xC0), true, 208}, // MPEG 2 Layer III 64k 22.05k
+        {header(0xE3, 0x40, 0xC0), true, 208}, // MPEG 2.5 Layer III 32k 11.025k
+        {header(0xEB, 0x90, 0x00), false, 0},  // reserved version
+        {header(0xF9, 0x90, 0x00), false, 0},  // reserved layer
+        {header(0xFB, 0x00, 0x00), false, 0},  // free format
+        {header(0xFB, 0xF0, 0x00), false, 0},  // bit-rate index 15
+        {header(0xFB, 0x9C, 0x00), false, 0},  // sample-rate index 3
+        {header(0xFB, 0x90, 0x02), false, 0},  // emphasis 2
         {QByteArray("\xFE\xFB\x90\x00", 4), false, 0},
     };
     for (const Case &c : cases) {
         const auto *b = reinterpret_cast<const quint8 *>(c.h.constData());
         EXPECT_EQ(TMPEGaudio::HeaderIsValid(b), c.valid) << c.h.toHex().toStdString();
         if (c.valid) {
-            EXPECT_EQ(TMPEGaudio::FrameLengthOf(TMPEGaudio::UnpackHeader(b)), c.length) << c.h.toHex().toStdString();
+            EXPECT_EQ(TMPEGaudio::FrameLengthOf(TMPEGaudio::UnpackHeader(b)), c.length)
+                << c.h.toHex().toStdString();
         }
     }
 }
@@ -182,7 +187,8 @@ TEST(MPEGaudio, VbriHeaderSitsThirtyTwoBytesAfterTheFrameHeader)
     const QByteArray h = header(0xFB, 0x90, 0xC0);
     QByteArray first = frames(h, 1);
     first.replace(4, 32, QByteArray(32, '\0'));
-    const QByteArray vbri = QByteArray("VBRI\0\x01\x04\x00\0\x4B", 10) + mdtest::be32(300000) + mdtest::be32(2000);
+    const QByteArray vbri =
+        QByteArray("VBRI\0\x01\x04\x00\0\x4B", 10) + mdtest::be32(300000) + mdtest::be32(2000);
     first.replace(36, vbri.size(), vbri);
     Read r(first + frames(h, 520));
     ASSERT_TRUE(r.m.VBR().Found);
@@ -242,7 +248,8 @@ TEST(MPEGaudio, FrameSearch)
     const Case cases[] = {
         {"junk", tag + QByteArray(3000, '\x11') + vbr, 3000},
         {"second tag", tag + second + vbr, qint32(second.size())},
-        {"junk after a second tag", tag + second + QByteArray(5000, '\x11') + vbr, qint32(second.size() + 5000)},
+        {"junk after a second tag", tag + second + QByteArray(5000, '\x11') + vbr,
+         qint32(second.size() + 5000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

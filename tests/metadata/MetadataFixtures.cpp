@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-namespace mdtest {
+namespace mdtest
+{
 
 QByteArray be32(quint32 v)
 {
@@ -17,7 +18,10 @@ QByteArray be32(quint32 v)
 QByteArray synchsafe(quint32 v)
 {
     QByteArray b;
-    b.append(char((v >> 21) & 0x7F)).append(char((v >> 14) & 0x7F)).append(char((v >> 7) & 0x7F)).append(char(v & 0x7F));
+    b.append(char((v >> 21) & 0x7F))
+        .append(char((v >> 14) & 0x7F))
+        .append(char((v >> 7) & 0x7F))
+        .append(char(v & 0x7F));
     return b;
 }
 
@@ -63,15 +67,15 @@ QString run(const QString &program, const QStringList &args)
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed: "
-                      << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString makeMp3(const QString &dir, const QString &name, const QStringList &lameArgs, double seconds, int rate,
-                int channels)
+QString makeMp3(const QString &dir, const QString &name, const QStringList &lameArgs, double seconds,
+                int rate, int channels)
 {
     const QString wav = dir + "/" + name + ".wav";
     const QString mp3 = dir + "/" + name;
@@ -83,4 +87,4 @@ QString makeMp3(const QString &dir, const QString &name, const QStringList &lame
     return mp3;
 }
 
-}  // namespace mdtest
+} // namespace mdtest

@@ -6,15 +6,20 @@
 #include <ostream>
 
 // Readable QStrings in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
-namespace mdtest {
+namespace mdtest
+{
 
 QByteArray be32(quint32 v);
 QByteArray synchsafe(quint32 v);
 
 // One frame: version 2 (3-byte id and size), 3 (plain size), 4 (synchsafe size).
-QByteArray frame(int version, const QByteArray &id, const QByteArray &data, quint8 flags1 = 0, quint8 flags2 = 0);
+QByteArray frame(int version, const QByteArray &id, const QByteArray &data, quint8 flags1 = 0,
+                 quint8 flags2 = 0);
 // Text frame in encoding 0 (Windows-1252 bytes as given).
 QByteArray textFrame(int version, const QByteArray &id, const QByteArray &text);
 // A whole tag around the frames, with padding zero bytes after them.
@@ -29,4 +34,4 @@ QString run(const QString &program, const QStringList &args);
 QString makeMp3(const QString &dir, const QString &name, const QStringList &lameArgs, double seconds = 2.0,
                 int rate = 44100, int channels = 2);
 
-}  // namespace mdtest
+} // namespace mdtest

@@ -14,12 +14,15 @@
 using namespace metadata;
 using mdtest::run;
 
-namespace {
+namespace
+{
 
 // Runs a mutagen script over a file; the script sees the file as `path`.
 QString mutagen(const QString &path, const QString &script)
 {
-    return run(zvtest::mutagenPython(), {"-c", "import sys, hashlib\nfrom mutagen.id3 import ID3\npath = sys.argv[1]\n" + script, path});
+    return run(
+        zvtest::mutagenPython(),
+        {"-c", "import sys, hashlib\nfrom mutagen.id3 import ID3\npath = sys.argv[1]\n" + script, path});
 }
 
 // "KEY=value" lines of mid3v2 -l.
@@ -48,13 +51,16 @@ QString eyed3Value(const QString &listing, const QString &key)
 
 double ffprobeDuration(const QString &path)
 {
-    return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}).trimmed().toDouble();
+    return run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path})
+        .trimmed()
+        .toDouble();
 }
 
 QString ffprobeStream(const QString &path, const QString &entry)
 {
     // The stream's side data adds empty fields after the value.
-    return run("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry, "-of", "csv=p=0", path})
+    return run("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=" + entry, "-of",
+                           "csv=p=0", path})
         .section(',', 0, 0)
         .trimmed();
 }
@@ -74,10 +80,10 @@ int mp3valFrames(const QString &path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-const QString kTitle = QString::fromUtf8("Tïtle – 日本");  // needs UTF-16
-const QString kArtist = QString::fromUtf8("Ärtist");        // fits Windows-1252
+const QString kTitle = QString::fromUtf8("Tïtle – 日本"); // needs UTF-16
+const QString kArtist = QString::fromUtf8("Ärtist");      // fits Windows-1252
 
-}  // namespace
+} // namespace
 
 TEST(Oracles, TagsWeWriteReadBackInEveryTool)
 {
@@ -151,15 +157,25 @@ TEST(Oracles, TagsTheToolsWriteReadTheSameHere)
     };
     const QString utf8Title = QString::fromUtf8("Tïtle 日本");
     const Case cases[] = {
-        {"mid3v2: UTF-8 ID3v2.4", "mid3v2",
-         {"-t", utf8Title, "-a", kArtist, "-A", "Album", "-T", "3/12", "-y", "2004", "-g", "Rock", "-c", "A comment"}, 4, "3/12"},
-        {"mutagen: UTF-16 ID3v2.3", "mid3v2",
-         {"-t", utf8Title, "-a", kArtist, "-A", "Album", "-T", "3/12", "-y", "2004", "-g", "Rock", "-c", "A comment"},
-         3, "3/12"},
-        {"eyeD3: UTF-16 ID3v2.3", "eyeD3",
-         {"-Q", "--to-v2.3", "--encoding", "utf16", "-t", utf8Title, "-a", kArtist, "-A", "Album", "-n", "3", "-N",
-          "12", "--recording-date", "2004", "-G", "Rock", "-c", "A comment"},
-         3, "03/12"},
+        {"mid3v2: UTF-8 ID3v2.4",
+         "mid3v2",
+         {"-t", utf8Title, "-a", kArtist, "-A", "Album", "-T", "3/12", "-y", "2004", "-g", "Rock", "-c",
+          "A comment"},
+         4,
+         "3/12"},
+        {"mutagen: UTF-16 ID3v2.3",
+         "mid3v2",
+         {"-t", utf8Title, "-a", kArtist, "-A", "Album", "-T", "3/12", "-y", "2004", "-g", "Rock", "-c",
+          "A comment"},
+         3,
+         "3/12"},
+        {"eyeD3: UTF-16 ID3v2.3",
+         "eyeD3",
+         {"-Q",    "--to-v2.3", "--encoding", "utf16", "-t", utf8Title,          "-a",   kArtist, "-A",
+          "Album", "-n",        "3",          "-N",    "12", "--recording-date", "2004", "-G",    "Rock",
+          "-c",    "A comment"},
+         3,
+         "03/12"},
     };
     zvtest::TempDir dir;
     const QString clean = mdtest::makeMp3(dir.path(), "clean.mp3", {"-b", "96"}, 1.0);
@@ -192,7 +208,8 @@ TEST(Oracles, TagsTheToolsWriteReadTheSameHere)
     const QString f = dir.file("t.mp3");
     QFile::remove(f);
     ASSERT_TRUE(QFile::copy(clean, f));
-    run("id3v2", {"-1", "-t", "Id3v1 title", "-a", "Band", "-A", "Disc", "-y", "1999", "-c", "Note", "-T", "4", "-g", "17", f});
+    run("id3v2", {"-1", "-t", "Id3v1 title", "-a", "Band", "-A", "Disc", "-y", "1999", "-c", "Note", "-T",
+                  "4", "-g", "17", f});
     run("id3v2", {"-2", "-t", QString::fromUtf8("Titlé"), "-a", "Band", "-T", "4/9", f});
     TID3v1 v1;
     ASSERT_TRUE(v1.ReadFromFile(f));
@@ -218,7 +235,8 @@ TEST(Oracles, Version22TagReadsAsMutagenReadsIt)
     const QByteArray clean = zvtest::readFile(mdtest::makeMp3(dir.path(), "clean.mp3", {"-b", "64"}, 0.5));
     const QByteArray frames = frame(2, "TT2", QByteArray("\x01\xFF\xFET\0\xEF\0t\0", 9)) +
                               mdtest::textFrame(2, "TP1", "Band") + mdtest::textFrame(2, "TAL", "LP") +
-                              mdtest::textFrame(2, "TRK", "2/5") + frame(2, "COM", QByteArray("\0eng\0Old one", 12));
+                              mdtest::textFrame(2, "TRK", "2/5") +
+                              frame(2, "COM", QByteArray("\0eng\0Old one", 12));
     zvtest::writeFile(f, mdtest::tag(2, frames, 16) + clean);
     const QString m = run("mid3v2", {"-l", f});
     TID3v2 t;
@@ -240,12 +258,13 @@ TEST(Oracles, EditedFileKeepsPictureAndReplayGain)
     for (int i = 0; i < picture.size(); ++i)
         picture[i] = char((i * 7919) >> 3);
     zvtest::writeFile(dir.file("cover.jpg"), picture);
-    run("mid3v2", {"-t", "Before", "--TXXX", "REPLAYGAIN_TRACK_GAIN:-6.50 dB", "--TPE2", "Album artist",
-                   "-p", dir.file("cover.jpg") + ":Cover:3:image/jpeg", f});
-    const QString script = "t = ID3(path)\n"
-                           "p = t.getall('APIC')[0]\n"
-                           "print(t.version[1], p.type, p.mime, p.desc, hashlib.sha256(p.data).hexdigest())\n"
-                           "print(t['TXXX:REPLAYGAIN_TRACK_GAIN'].text[0], t['TPE2'].text[0], t['TIT2'].text[0])\n";
+    run("mid3v2", {"-t", "Before", "--TXXX", "REPLAYGAIN_TRACK_GAIN:-6.50 dB", "--TPE2", "Album artist", "-p",
+                   dir.file("cover.jpg") + ":Cover:3:image/jpeg", f});
+    const QString script =
+        "t = ID3(path)\n"
+        "p = t.getall('APIC')[0]\n"
+        "print(t.version[1], p.type, p.mime, p.desc, hashlib.sha256(p.data).hexdigest())\n"
+        "print(t['TXXX:REPLAYGAIN_TRACK_GAIN'].text[0], t['TPE2'].text[0], t['TIT2'].text[0])\n";
     const QStringList before = mutagen(f, script).split('\n');
     ASSERT_GE(before.size(), 2);
 
@@ -257,7 +276,7 @@ TEST(Oracles, EditedFileKeepsPictureAndReplayGain)
 
     const QStringList after = mutagen(f, script).split('\n');
     ASSERT_GE(after.size(), 2);
-    EXPECT_EQ(after[0], QString(before[0]).replace(0, 1, "3"));  // same picture, now in a 2.3 tag
+    EXPECT_EQ(after[0], QString(before[0]).replace(0, 1, "3")); // same picture, now in a 2.3 tag
     EXPECT_EQ(after[1], "-6.50 dB Album artist After");
     EXPECT_TRUE(after[0].endsWith(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex()));
 }
@@ -270,7 +289,7 @@ TEST(Oracles, FrameHeadersAgreeWithFfprobe)
         QStringList args;
         int rate, channels;
         bool vbrHeader;
-        int bitRate;  // 0: compare with ffprobe's
+        int bitRate; // 0: compare with ffprobe's
     };
     const Case cases[] = {
         {"lame CBR with Info", "lame", {"-b", "128"}, 44100, 2, false, 128},
@@ -290,8 +309,8 @@ TEST(Oracles, FrameHeadersAgreeWithFfprobe)
         } else {
             f = dir.file("m.mp3");
             run("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                      QString("sine=frequency=330:sample_rate=%1:duration=4").arg(c.rate), "-ac",
-                                      QString::number(c.channels), "-c:a", "libmp3lame"} +
+                                      QString("sine=frequency=330:sample_rate=%1:duration=4").arg(c.rate),
+                                      "-ac", QString::number(c.channels), "-c:a", "libmp3lame"} +
                               c.args + QStringList{"-metadata", "title=From ffmpeg", f});
         }
         TMPEGaudio m;
@@ -329,13 +348,18 @@ TEST(Oracles, EditedYearIsTheYearEveryToolShows)
     };
     const Case cases[] = {
         {"mid3v2: ID3v2.4 recording time", "mid3v2", {"-t", "Dated", "-y", "2004-05-06"}},
-        {"eyeD3: ID3v2.4 recording date", "eyeD3", {"-Q", "--to-v2.4", "-t", "Dated", "--recording-date", "2004-05-06T10:00"}},
-        {"eyeD3: ID3v2.3 year and date", "eyeD3", {"-Q", "--to-v2.3", "-t", "Dated", "--recording-date", "2004-05-06"}},
+        {"eyeD3: ID3v2.4 recording date",
+         "eyeD3",
+         {"-Q", "--to-v2.4", "-t", "Dated", "--recording-date", "2004-05-06T10:00"}},
+        {"eyeD3: ID3v2.3 year and date",
+         "eyeD3",
+         {"-Q", "--to-v2.3", "-t", "Dated", "--recording-date", "2004-05-06"}},
     };
     zvtest::TempDir dir;
     const QString clean = mdtest::makeMp3(dir.path(), "clean.mp3", {"-b", "64"}, 0.5);
     // mutagen as its readers see the tag: the year frames of version 2.3 merged into a recording time.
-    const QString script = "t = ID3(path)\nprint(t['TDRC'].text[0] if 'TDRC' in t else '', t['TIT2'].text[0])\n";
+    const QString script =
+        "t = ID3(path)\nprint(t['TDRC'].text[0] if 'TDRC' in t else '', t['TIT2'].text[0])\n";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString f = dir.file("y.mp3");
@@ -354,7 +378,8 @@ TEST(Oracles, EditedYearIsTheYearEveryToolShows)
         const QString m = run("mid3v2", {"-l", f});
         const QString e = run("eyeD3", {"--no-color", "-2", f});
         const QString i = run("id3v2", {"-l", f});
-        EXPECT_TRUE(e.contains(QRegularExpression("^recording date: 2010", QRegularExpression::MultilineOption)))
+        EXPECT_TRUE(
+            e.contains(QRegularExpression("^recording date: 2010", QRegularExpression::MultilineOption)))
             << e.toStdString();
         EXPECT_EQ(id3v2Value(i, "TYER"), "2010");
         for (const QString &listing : {m, e, i})

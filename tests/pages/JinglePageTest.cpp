@@ -377,8 +377,8 @@ TEST(JinglePage, SaveAsOverAReadOnlyFileIsRefusedAndTheFileKept)
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     r.files.save = target;
     r.page->bt_jinglesaveasClick();
-    EXPECT_EQ(r.messages.texts(), QStringList{"Cannot save jingle page file \"" + target + "\": Existing file " +
-                                              target + " is not writable"});
+    EXPECT_EQ(r.messages.texts(), QStringList{"Cannot save jingle page file \"" + target +
+                                              "\": Existing file " + target + " is not writable"});
     EXPECT_EQ(zvtest::readFile(target), "old page");
     EXPECT_TRUE(r.page->selecao_jingles().isEmpty()); // the page did not take the name
     EXPECT_TRUE(r.keys.isEmpty());

@@ -6,25 +6,27 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "components/TvynParButton.h"
 #include "pages/CartColours.h"
 #include "pages/PageController.h"
 #include "pages/PageFile.h"
 #include "pages/PageView.h"
-#include "settings/SettingsFile.h"
-#include "components/TvynParButton.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
+#include "settings/SettingsFile.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
 using namespace pages;
 using namespace platform;
 
-namespace {
+namespace
+{
 
-class FakeFiles : public FileChooser {
+class FakeFiles : public FileChooser
+{
 public:
     QString openAnswer, saveAnswer;
     QString lastFolder, lastName;
@@ -50,12 +52,13 @@ struct Cart {
     QString tipo, file, tempo, titulo, cor, artist, ms, dir;
 };
 
-class Pages : public ::testing::Test {
+class Pages : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         savedLocale_ = QLocale();
-        QLocale::setDefault(QLocale::c());  // 24-hour finish times
+        QLocale::setDefault(QLocale::c()); // 24-hour finish times
         for (int n = 0; n < 24; ++n)
             cells_[n] = new QWidget(&root_);
         for (int p = 0; p < 6; ++p)
@@ -87,8 +90,8 @@ protected:
             t.setCell(n, PageTable::ColLength, "0");
         }
         for (const Cart &c : carts) {
-            const QStringList cells = {QString::number(c.slot), c.tipo, c.file,   c.tempo, c.titulo,
-                                       c.cor,                   c.artist, c.ms, c.dir};
+            const QStringList cells = {
+                QString::number(c.slot), c.tipo, c.file, c.tempo, c.titulo, c.cor, c.artist, c.ms, c.dir};
             for (int col = 0; col < 9; ++col)
                 t.setCell(c.slot, col, cells[col]);
         }
@@ -126,18 +129,20 @@ protected:
     QLocale savedLocale_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
 {
     const QString folder = audio("intro.mp3");
-    const QString morning = writeRot("Morning.rot", {
-        {1, "M", "intro.mp3", "00:08", "", "15461355", "", "8254.0", folder},
-        {2, "M", "gone & lost.mp3", "03:00", "", "garbage", "", "180000.0", folder},
-        {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
-        {4, "M", "intro.mp3", "", "Song", "65280", "Band", "1000.0", folder},
-    });
-    const QString evening = writeRot("Evening.rot", {{1, "M", "intro.mp3", "00:08", "", "", "", "8254.0", folder}});
+    const QString morning = writeRot(
+        "Morning.rot", {
+                           {1, "M", "intro.mp3", "00:08", "", "15461355", "", "8254.0", folder},
+                           {2, "M", "gone & lost.mp3", "03:00", "", "garbage", "", "180000.0", folder},
+                           {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
+                           {4, "M", "intro.mp3", "", "Song", "65280", "Band", "1000.0", folder},
+                       });
+    const QString evening =
+        writeRot("Evening.rot", {{1, "M", "intro.mp3", "00:08", "", "", "", "8254.0", folder}});
     setKey("page1", morning);
     setKey("page2", dir.file("missing.rot"));
     setKey("page3", evening);
@@ -162,19 +167,19 @@ TEST_F(Pages, StartUpLoadsThePagesShowsPageOneAndReportsAnUnreadableFile)
 
     EXPECT_EQ(view->caption(1), "intro.mp3");
     EXPECT_EQ(view->caption(2), "<NOK> " + folder + "gone && lost.mp3");
-    EXPECT_EQ(view->caption(3), "=== TIME ===");  // a time cart is never missing
+    EXPECT_EQ(view->caption(3), "=== TIME ==="); // a time cart is never missing
     EXPECT_EQ(view->caption(4), "Song-Band");
     EXPECT_EQ(view->caption(5), "");
     EXPECT_EQ(view->cartColor(1), TColor(15461355));
     EXPECT_EQ(view->bt_cart(1)->FlatBorderColor(), TColor(15461355));
-    EXPECT_EQ(view->cartColor(2), TColor(0x123456));  // not an integer: color_cart on a page switch
+    EXPECT_EQ(view->cartColor(2), TColor(0x123456)); // not an integer: color_cart on a page switch
     EXPECT_EQ(view->cartColor(4), TColor(65280));
     EXPECT_EQ(view->duracao(1), "00:08");
     EXPECT_EQ(view->duracao(4), "00:00");
     for (int n = 1; n <= 24; ++n)
         EXPECT_NE(view->ncartColor(n), clLime) << n; // no target until the operator picks one
     EXPECT_EQ(g.ultima_pasta_rot, dir.slashed());
-    EXPECT_EQ(view->total(), "00:03:09");  // 8254 + 180000 + 1000 ms; the time cart needs a time folder
+    EXPECT_EQ(view->total(), "00:03:09"); // 8254 + 180000 + 1000 ms; the time cart needs a time folder
 }
 
 TEST_F(Pages, LoadPaintsButtonFaceForABadColourAndShowsTheFileName)
@@ -203,9 +208,9 @@ TEST_F(Pages, FolderWithBackslashesIsFoundAndAWindowsPathIsMissing)
     const QString folder = audio("a.mp3");
     const QString backslashed = QString(folder).replace('/', '\\');
     const QString f = writeRot("x.rot", {
-        {1, "M", "a.mp3", "00:01", "", "", "", "1000.0", backslashed},
-        {2, "M", "a.mp3", "00:01", "", "", "", "1000.0", "C:\\jingles\\"},
-    });
+                                            {1, "M", "a.mp3", "00:01", "", "", "", "1000.0", backslashed},
+                                            {2, "M", "a.mp3", "00:01", "", "", "", "1000.0", "C:\\jingles\\"},
+                                        });
     ASSERT_TRUE(pages->Carrega_roteiro(f));
     EXPECT_EQ(view->caption(1), "a.mp3");
     EXPECT_EQ(view->caption(2), "<NOK> C:/jingles/a.mp3");
@@ -217,7 +222,8 @@ TEST_F(Pages, FolderWithBackslashesIsFoundAndAWindowsPathIsMissing)
 TEST_F(Pages, OldLayoutIsConvertedOnLoad)
 {
     const QString folder = audio("old.mp3");
-    zvtest::writeFile(dir.file("old.rot"), "12,26\r\n11,1,old.mp3\r\n8,1," + folder.toUtf8() + "\r\n3,1,00:10\r\n");
+    zvtest::writeFile(dir.file("old.rot"),
+                      "12,26\r\n11,1,old.mp3\r\n8,1," + folder.toUtf8() + "\r\n3,1,00:10\r\n");
     ASSERT_TRUE(pages->Carrega_roteiro(dir.file("old.rot")));
     EXPECT_EQ(pages->currentTable().colCount(), 9);
     EXPECT_EQ(pages->currentTable().cell(1, PageTable::ColKind), "M");
@@ -233,7 +239,7 @@ TEST_F(Pages, PageSwitchRemembersTheSelectionAndRepaintsChannelCarts)
     view->setNcartColor(5, clLime);
     pages->muda_pagina(3);
     EXPECT_EQ(pages->select_cart(2), 5);
-    EXPECT_EQ(g.cart_sel, 24);  // page 3 has no target from the start
+    EXPECT_EQ(g.cart_sel, 24); // page 3 has no target from the start
     for (int n = 1; n <= 24; ++n)
         EXPECT_NE(view->ncartColor(n), clLime) << n;
     EXPECT_EQ(view->ncartColor(5), clBtnFace);
@@ -272,16 +278,17 @@ TEST_F(Pages, FinishTimeBoxesStayOnlyWhenBothChannelsHoldCartsOfThePage)
 TEST_F(Pages, TotalCountsTimeCartsOnlyWithATimeFolder)
 {
     const QString folder = audio("a.mp3");
-    const QString f = writeRot("x.rot", {
-        {1, "M", "a.mp3", "03:00", "", "", "", "180000.0", folder},
-        {2, "M", "a.mp3", "02:00", "", "", "", "120000,0", folder},
-        {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
-        {4, "M", "a.mp3", "??", "", "", "", "not a number", folder},
-        // Impossible lengths count as unknown: no overflow of the total.
-        {5, "M", "a.mp3", "??", "", "", "", "1e308", folder},
-        {6, "M", "a.mp3", "??", "", "", "", "-1e308", folder},
-        {7, "M", "a.mp3", "??", "", "", "", "9223372036854775807", folder},
-    });
+    const QString f =
+        writeRot("x.rot", {
+                              {1, "M", "a.mp3", "03:00", "", "", "", "180000.0", folder},
+                              {2, "M", "a.mp3", "02:00", "", "", "", "120000,0", folder},
+                              {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""},
+                              {4, "M", "a.mp3", "??", "", "", "", "not a number", folder},
+                              // Impossible lengths count as unknown: no overflow of the total.
+                              {5, "M", "a.mp3", "??", "", "", "", "1e308", folder},
+                              {6, "M", "a.mp3", "??", "", "", "", "-1e308", folder},
+                              {7, "M", "a.mp3", "??", "", "", "", "9223372036854775807", folder},
+                          });
     ASSERT_TRUE(pages->Carrega_roteiro(f));
     EXPECT_EQ(view->total(), "00:05:00");
     g.pasta_time = dir.slashed();
@@ -290,15 +297,17 @@ TEST_F(Pages, TotalCountsTimeCartsOnlyWithATimeFolder)
     EXPECT_DOUBLE_EQ(pages->tempo_total(), 303000.0);
 }
 
-class FinishTimes : public Pages {
+class FinishTimes : public Pages
+{
 protected:
     void load(const QList<int> &filled, int timeCart = 0)
     {
         const QString folder = audio("a.mp3");
         QList<Cart> carts;
         for (int n : filled)
-            carts << (n == timeCart ? Cart{n, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""}
-                                    : Cart{n, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder});
+            carts << (n == timeCart
+                          ? Cart{n, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000.0", ""}
+                          : Cart{n, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder});
         ASSERT_TRUE(pages->Carrega_roteiro(writeRot("seq.rot", carts)));
     }
     QString box(int n) const { return view->finishTimeShown(n) ? view->finishTime(n) : QStringLiteral("-"); }
@@ -314,7 +323,7 @@ TEST_F(FinishTimes, AutoTotalStopsAtABlankWhenAskedAndRestoresTheTotal)
     EXPECT_EQ(box(4), "-");
     EXPECT_EQ(box(5), "-");
     EXPECT_EQ(view->total(), "00:03:00");
-    EXPECT_DOUBLE_EQ(pages->tempo_total(), 0.0);  // the value from before
+    EXPECT_DOUBLE_EQ(pages->tempo_total(), 0.0); // the value from before
 
     g.cfg_stopblank = false;
     pages->atualiza_total();
@@ -332,9 +341,9 @@ TEST_F(FinishTimes, AutoTotalStopsAtABlankWhenAskedAndRestoresTheTotal)
 TEST_F(FinishTimes, RefreshWhilePlayingKeepsThePageTotalForWhenAutoGoesOff)
 {
     load({1, 2, 3});
-    EXPECT_EQ(view->total(), "00:03:00");  // AUTO off: the page total
+    EXPECT_EQ(view->total(), "00:03:00"); // AUTO off: the page total
     pages->showFinishTimes(2, 15000);
-    EXPECT_EQ(view->total(), "00:02:45");  // from cart 2 with 15 s played, round to cart 1
+    EXPECT_EQ(view->total(), "00:02:45"); // from cart 2 with 15 s played, round to cart 1
     EXPECT_EQ(box(3), "10:01:45");
     EXPECT_DOUBLE_EQ(pages->tempo_total(), 180000.0);
 }
@@ -365,7 +374,7 @@ TEST_F(FinishTimes, MixBringsLaterCartsForwardButNotForATimeCart)
     pages->calcula_timefinished(1, 0);
     EXPECT_EQ(box(1), "10:01:00");
     EXPECT_EQ(box(2), "10:01:56");
-    EXPECT_EQ(box(3), "10:01:56");  // no time folder: the time cart adds nothing, and no overlap
+    EXPECT_EQ(box(3), "10:01:56"); // no time folder: the time cart adds nothing, and no overlap
     EXPECT_EQ(box(4), "10:02:52");
 
     g.pasta_time = dir.slashed();
@@ -392,7 +401,8 @@ TEST_F(FinishTimes, MixOverlapIsTheOneTheChannelsUse)
     g.timefadeout = 8000;
     const QString folder = audio("a.mp3");
     auto cart = [&](int n, const char *ms) { return Cart{n, "M", "a.mp3", "", "", "", "", ms, folder}; };
-    ASSERT_TRUE(pages->Carrega_roteiro(writeRot("mix.rot", {cart(1, "20000.0"), cart(2, "20000.0"), cart(3, "20000.0")})));
+    ASSERT_TRUE(pages->Carrega_roteiro(
+        writeRot("mix.rot", {cart(1, "20000.0"), cart(2, "20000.0"), cart(3, "20000.0")})));
     pages->calcula_timefinished(1, 0);
     EXPECT_EQ(box(1), "10:00:20");
     EXPECT_EQ(box(2), "10:00:38");
@@ -400,31 +410,31 @@ TEST_F(FinishTimes, MixOverlapIsTheOneTheChannelsUse)
 
     // A cart no longer than the fade time is followed at its end; one short of twice the mix
     // time is overlapped only once it has run the mix time (3 s of 5 s: 2 s overlap).
-    ASSERT_TRUE(pages->Carrega_roteiro(
-        writeRot("short.rot", {cart(1, "20000.0"), cart(2, "6000.0"), cart(3, "10000.0"), cart(4, "10000.0")})));
+    ASSERT_TRUE(pages->Carrega_roteiro(writeRot(
+        "short.rot", {cart(1, "20000.0"), cart(2, "6000.0"), cart(3, "10000.0"), cart(4, "10000.0")})));
     g.timefadeout = 6000;
     g.time_mix = 3000;
     pages->calcula_timefinished(1, 0);
-    EXPECT_EQ(box(2), "10:00:23");  // 20 - 3 + 6
-    EXPECT_EQ(box(3), "10:00:33");  // 6 s cart is not mixed (not longer than the fade)
-    EXPECT_EQ(box(4), "10:00:40");  // 33 - 3 + 10
+    EXPECT_EQ(box(2), "10:00:23"); // 20 - 3 + 6
+    EXPECT_EQ(box(3), "10:00:33"); // 6 s cart is not mixed (not longer than the fade)
+    EXPECT_EQ(box(4), "10:00:40"); // 33 - 3 + 10
     g.cfg_fade = false;
     g.time_mix = 4000;
     pages->calcula_timefinished(1, 0);
-    EXPECT_EQ(box(2), "10:00:22");  // 20 - 4 + 6
-    EXPECT_EQ(box(3), "10:00:30");  // 22 - 2 + 10: the 6 s cart is mixed 4 s in, 2 s before its end
+    EXPECT_EQ(box(2), "10:00:22"); // 20 - 4 + 6
+    EXPECT_EQ(box(3), "10:00:30"); // 22 - 2 + 10: the 6 s cart is mixed 4 s in, 2 s before its end
 }
 
 TEST_F(FinishTimes, AutoOffShowsTheTotalOfThePageOnScreen)
 {
-    load({1, 2, 3});  // 3 minutes on page 1
+    load({1, 2, 3}); // 3 minutes on page 1
     EXPECT_EQ(view->total(), "00:03:00");
     autoOn = true;
-    canal[1] = {1, 1, clRed};  // a cart plays: switching pages leaves the total uncounted
+    canal[1] = {1, 1, clRed}; // a cart plays: switching pages leaves the total uncounted
     pages->muda_pagina(2);
     autoOn = false;
     pages->autoSwitched(false, false);
-    EXPECT_EQ(view->total(), "00:00:00");  // page 2 is empty
+    EXPECT_EQ(view->total(), "00:00:00"); // page 2 is empty
     EXPECT_FALSE(view->finishTimeShown(1));
     autoOn = true;
     canal[1] = {};
@@ -477,7 +487,7 @@ TEST_F(Pages, OpenStartsInThePagesFolderAndAFailedOpenChangesNothing)
     zvtest::writeFile(dir.file("sub/empty.rot"), QByteArray());
     files.openAnswer = dir.file("sub/empty.rot");
     pages->bt_openClick();
-    EXPECT_EQ(files.lastFolder, dir.slashed());  // the folder of the page's file
+    EXPECT_EQ(files.lastFolder, dir.slashed()); // the folder of the page's file
     ASSERT_EQ(msgs.shown.size(), 1);
     EXPECT_EQ(pages->nome_selecao(1), good);
     EXPECT_EQ(pages->currentTable(), before);
@@ -485,7 +495,7 @@ TEST_F(Pages, OpenStartsInThePagesFolderAndAFailedOpenChangesNothing)
     EXPECT_EQ(view->pageCaption(1), "good");
     EXPECT_EQ(key(1), good);
 
-    files.openAnswer.clear();  // cancel
+    files.openAnswer.clear(); // cancel
     pages->bt_openClick();
     EXPECT_EQ(pages->nome_selecao(1), good);
 }
@@ -519,7 +529,7 @@ TEST_F(Pages, NewEmptiesAllButTheSlotsOnTheChannels)
     EXPECT_EQ(view->pageCaption(1), "1");
     EXPECT_EQ(pages->nome_selecao(1), "");
     EXPECT_EQ(key(1), "");
-    EXPECT_EQ(view->total(), "00:00:02");  // the carts on the channels stay in the total
+    EXPECT_EQ(view->total(), "00:00:02"); // the carts on the channels stay in the total
 }
 
 TEST_F(Pages, SaveWithoutAFileActsAsSaveAsAndSaveAsOffersTheFile)
@@ -552,8 +562,9 @@ TEST_F(Pages, OpenedPageSavesBackByteIdentical)
     const QString folder = audio("a.mp3");
     QList<Cart> carts;
     for (int n = 1; n <= 12; ++n)
-        carts << Cart{n, "M", "a.mp3", "00:01", QStringLiteral("Título %1").arg(n), QString::number(0x101010 * n), "",
-                      "1000.0", folder};
+        carts << Cart{
+            n,  "M",      "a.mp3", "00:01", QStringLiteral("Título %1").arg(n), QString::number(0x101010 * n),
+            "", "1000.0", folder};
     const QString f = writeRot("dozen.rot", carts);
     const QByteArray original = zvtest::readFile(f);
     files.openAnswer = f;
@@ -674,7 +685,8 @@ TEST_F(Pages, DoubleClickOnAClockPlacesATimeCart)
     // the total counts it while a time folder is set
     g.pasta_time = dir.slashed();
     pages->limpa_grid();
-    ASSERT_TRUE(pages->Carrega_roteiro(writeRot("q.rot", {{1, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder}})));
+    ASSERT_TRUE(pages->Carrega_roteiro(
+        writeRot("q.rot", {{1, "M", "a.mp3", "01:00", "", "", "", "60000.0", folder}})));
     view->setNcartColor(1, clBtnFace); // no target: slot 2 takes it
     pages->lbl_clockDblClick();
     EXPECT_EQ(view->caption(2), "=== TIME ===");
@@ -791,8 +803,8 @@ TEST_F(Pages, ReplacingAPageWithUnsavedWorkAsksFirst)
 
 TEST_F(Pages, SaveOnAReadOnlyPageFileIsRefusedAndTheFileKept)
 {
-    const QString f = writeRot("locked.rot", {Cart{1, "M", "a.mp3", "00:01", "Title", "65280", "", "1000.0",
-                                                   audio("a.mp3")}});
+    const QString f = writeRot(
+        "locked.rot", {Cart{1, "M", "a.mp3", "00:01", "Title", "65280", "", "1000.0", audio("a.mp3")}});
     files.openAnswer = f;
     pages->bt_openClick();
     ASSERT_EQ(pages->nome_selecao(1), f);

@@ -6,7 +6,8 @@
 
 using namespace pages;
 
-namespace {
+namespace
+{
 
 // A page as the program leaves it after filling two carts on a fresh page.
 PageTable samplePage()
@@ -16,7 +17,8 @@ PageTable samplePage()
         t.setCell(n, PageTable::ColColour, QString::number(designGrey(n)));
         t.setCell(n, PageTable::ColLength, "0");
     }
-    const QStringList row1 = {"1", "M", "intro, short.mp3", "00:08", "", "15461355", "", "8254.0", "/jingles/"};
+    const QStringList row1 = {"1",        "M", "intro, short.mp3", "00:08",    "",
+                              "15461355", "",  "8254.0",           "/jingles/"};
     for (int c = 0; c < 9; ++c)
         t.setCell(1, c, row1[c]);
     const QStringList row3 = {"3", "H", "=== TIME ===", "0:03", "=== TIME ===", "255", "", "3000.0", ""};
@@ -33,7 +35,8 @@ QByteArray expectedBytes()
         b += "cw " + QByteArray::number(c) + ",64\r\n";
     b += "0,0,N.\r\n1,0,TIPO\r\n2,0,ARQUIVO\r\n3,0,TEMPO\r\n4,0,TITULO\r\n5,0,AUTOR\r\n6,0,INTERPRETE\r\n"
          "7,0,DURACAO(SEG)\r\n8,0,DIRETORIO\r\n";
-    b += "0,1,1\r\n1,1,M\r\n2,1,intro, short.mp3\r\n3,1,00:08\r\n5,1,15461355\r\n7,1,8254.0\r\n8,1,/jingles/\r\n";
+    b += "0,1,1\r\n1,1,M\r\n2,1,intro, "
+         "short.mp3\r\n3,1,00:08\r\n5,1,15461355\r\n7,1,8254.0\r\n8,1,/jingles/\r\n";
     b += "5,2,14408667\r\n7,2,0\r\n";
     b += "0,3,3\r\n1,3,H\r\n2,3,=== TIME ===\r\n3,3,0:03\r\n4,3,=== TIME ===\r\n5,3,255\r\n7,3,3000.0\r\n";
     for (int n = 4; n <= 24; ++n)
@@ -56,7 +59,7 @@ PageTable readBack(const QByteArray &bytes)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PageFile, WritesTheGoldenBytesAndReadsThemBack)
 {
@@ -83,7 +86,8 @@ TEST(PageFile, Windows1252WhenLosslessElseUtf8WithBom)
 
     page.setCell(2, PageTable::ColFile, QStringLiteral("Łódź – 東京.mp3"));
     bytes = writePageFile(page);
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "9,26\r\n"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                 "9,26\r\n"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("2,2,Łódź – 東京.mp3\r\n").toUtf8()));
     EXPECT_EQ(readBack(bytes), page);
 }
@@ -124,7 +128,10 @@ TEST(PageFile, ReaderCases)
         QString expected;
     };
     const Case cases[] = {
-        {"utf-8 bom", "\xEF\xBB\xBF" "9,26\r\n2,1,Can\xC3\xA7\xC3\xA3o.mp3\r\n", 9, 26, 1, 2, QStringLiteral("Canção.mp3")},
+        {"utf-8 bom",
+         "\xEF\xBB\xBF"
+         "9,26\r\n2,1,Can\xC3\xA7\xC3\xA3o.mp3\r\n",
+         9, 26, 1, 2, QStringLiteral("Canção.mp3")},
         {"utf-16le bom", utf16("9,26\n2,1,\u00e7\n", true), 9, 26, 1, 2, QStringLiteral("ç")},
         {"utf-16be bom", utf16("9,26\r2,1,x", false), 9, 26, 1, 2, "x"},
         {"windows-1252", "9,26\r\n2,1,Can\xE7\xE3o.mp3\r\n", 9, 26, 1, 2, QStringLiteral("Canção.mp3")},

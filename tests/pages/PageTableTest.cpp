@@ -66,11 +66,21 @@ TEST(PageTable, LengthColumnFormatAndParse)
     EXPECT_EQ(formatLengthCell(3000), "3000.0");
 
     const std::pair<const char *, std::optional<double>> cases[] = {
-        {"183245.0", 183245.0}, {".0", 0.0},  {"8254,5", 8254.5}, {"0", 0.0}, {" 3000 ", 3000.0},
-        {"", std::nullopt},     {"abc", std::nullopt}, {"12x", std::nullopt}, {"inf", std::nullopt},
+        {"183245.0", 183245.0},
+        {".0", 0.0},
+        {"8254,5", 8254.5},
+        {"0", 0.0},
+        {" 3000 ", 3000.0},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12x", std::nullopt},
+        {"inf", std::nullopt},
         // What no cart can last is unknown, not a number to add up.
-        {"1e308", std::nullopt}, {"-5000.0", std::nullopt}, {"360000000.0", 360000000.0},
-        {"360000001", std::nullopt}, {"nan", std::nullopt},
+        {"1e308", std::nullopt},
+        {"-5000.0", std::nullopt},
+        {"360000000.0", 360000000.0},
+        {"360000001", std::nullopt},
+        {"nan", std::nullopt},
     };
     for (const auto &[text, value] : cases)
         EXPECT_EQ(parseLengthCell(QString::fromLatin1(text)), value) << text;

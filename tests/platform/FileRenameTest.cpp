@@ -65,8 +65,9 @@ TEST(FileRename, NeverReplacesAnExistingFile)
     zvtest::writeFile(folder + "xc.mp3", "X");
     const RenameResult x = renameThroughX(folder, "a.mp3", "c.mp3");
     EXPECT_FALSE(x.ok);
-    EXPECT_EQ(x.error, "Unable to rename file " + folder +
-                           "a.mp3: the file passes through the name \"xc.mp3\", and a file of that name exists");
+    EXPECT_EQ(x.error,
+              "Unable to rename file " + folder +
+                  "a.mp3: the file passes through the name \"xc.mp3\", and a file of that name exists");
     EXPECT_EQ(zvtest::readFile(folder + "a.mp3"), "A");
     EXPECT_EQ(zvtest::readFile(folder + "xc.mp3"), "X");
 }

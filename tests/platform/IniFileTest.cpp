@@ -8,7 +8,8 @@
 
 using platform::IniFile;
 
-namespace {
+namespace
+{
 
 const QByteArray kSample = "; written by hand\r\n"
                            "[Config]\r\n"
@@ -38,17 +39,26 @@ TEST(IniFile, ReadsWithProfileSemantics)
     zvtest::writeFile(path, kSample);
     IniFile ini(path);
     const ReadCase cases[] = {
-        {"Config", "Canal 1", "2"},          {"config", "CANAL 1", "2"},      {"CONFIG", "mix", "1"},
-        {"Config", "diretorio", "C:\\Audio\\Spots\\"}, {"Config", "list", "a,b,c"}, {"Config", "quoted", "  padded  "},
-        {"Config", "single", "x"},           {"Config", "dup", "first"},      {"files", "LOGS", "/var/log/zv/"},
-        {"Files", "Canal 1", "<def>"},       {"Nope", "x", "<def>"},
+        {"Config", "Canal 1", "2"},
+        {"config", "CANAL 1", "2"},
+        {"CONFIG", "mix", "1"},
+        {"Config", "diretorio", "C:\\Audio\\Spots\\"},
+        {"Config", "list", "a,b,c"},
+        {"Config", "quoted", "  padded  "},
+        {"Config", "single", "x"},
+        {"Config", "dup", "first"},
+        {"files", "LOGS", "/var/log/zv/"},
+        {"Files", "Canal 1", "<def>"},
+        {"Nope", "x", "<def>"},
     };
     for (const ReadCase &c : cases)
-        EXPECT_EQ(ini.readString(c.section, c.key, "<def>").toStdString(), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.readString(c.section, c.key, "<def>").toStdString(), c.expected)
+            << c.section << "/" << c.key;
     EXPECT_EQ(ini.readInteger("Config", "Canal 1", 9), 2);
     EXPECT_EQ(ini.readInteger("Config", "list", 9), 9);
     EXPECT_FALSE(ini.readIntegerStrict("Config", "list").has_value());
-    EXPECT_EQ(ini.keys("config"), (QStringList{"Canal 1", "Mix", "diretorio", "list", "quoted", "single", "dup"}));
+    EXPECT_EQ(ini.keys("config"),
+              (QStringList{"Canal 1", "Mix", "diretorio", "list", "quoted", "single", "dup"}));
 }
 
 TEST(IniFile, WritesChangeOneLineAndKeepTheRest)
@@ -65,7 +75,7 @@ TEST(IniFile, WritesChangeOneLineAndKeepTheRest)
     const QByteArray after = zvtest::readFile(path);
     EXPECT_TRUE(after.contains("; written by hand\r\n"));
     EXPECT_TRUE(after.contains("garbage line without equals\r\n"));
-    EXPECT_TRUE(after.contains("Canal 1=3\r\n"));  // the existing spelling of the key stays
+    EXPECT_TRUE(after.contains("Canal 1=3\r\n")); // the existing spelling of the key stays
     EXPECT_FALSE(after.contains("list="));
     EXPECT_TRUE(after.contains("DUP=second\r\n"));
     EXPECT_TRUE(after.endsWith("[Size]\r\nheight=600\r\n"));
@@ -116,7 +126,7 @@ TEST(IniFile, MissingFolderFailsWithReadableErrorAndLongValuesAreCut)
     EXPECT_EQ(ini.readString("A", "long").size(), IniFile::kMaxValueLength);
 }
 
-}  // namespace
+} // namespace
 
 TEST(IniFile, ValuesComeBackAsTheyWereWritten)
 {

@@ -17,14 +17,20 @@
 using platform::MediaProbe;
 using platform::ProbeResult;
 
-namespace {
+namespace
+{
 
 // Encodes a sine tone of the given length with ffmpeg; the test fails when ffmpeg is missing.
 void makeTone(const QString &path, double seconds, const QStringList &codecArgs = {})
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is needed to make the fixtures";
-    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
+    QStringList args{"-v",
+                     "error",
+                     "-y",
+                     "-f",
+                     "lavfi",
+                     "-i",
                      QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds)};
     args << codecArgs << path;
     QProcess p;
@@ -110,10 +116,11 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     makeTone(path, 1.0);
     MediaProbe probe(2);
     std::atomic<int> readerCalls{0};
-    probe.setDurationReader(".wav", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
-        ++readerCalls;
-        return 1'234'000;
-    });
+    probe.setDurationReader(
+        ".wav", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
+            ++readerCalls;
+            return 1'234'000;
+        });
     // Answers are collected on this (the GUI) thread, where the queued calls land.
     struct Answer {
         QString path;
@@ -154,7 +161,8 @@ TEST(MediaProbe, AnswersByQueuedCallAndCachesUntilTheFileChanges)
     EXPECT_EQ(readerCalls, 2);
 
     // A reader that declines hands the file to FFmpeg.
-    probe.setDurationReader(".wav", [](const QString &, const std::atomic<bool> *) { return std::optional<qint64>(); });
+    probe.setDurationReader(
+        ".wav", [](const QString &, const std::atomic<bool> *) { return std::optional<qint64>(); });
     makeTone(path, 1.5);
     probe.request(path, MediaProbe::Duration);
     EXPECT_NEAR(next().result.durationUs / 1e6, 1.5, 0.05);
@@ -174,10 +182,11 @@ TEST(MediaProbe, OnlyRegularFilesAreOpened)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     MediaProbe probe(1);
     std::atomic<int> readerCalls{0};
-    probe.setDurationReader(".mp3", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
-        ++readerCalls;
-        return std::nullopt;
-    });
+    probe.setDurationReader(
+        ".mp3", [&readerCalls](const QString &, const std::atomic<bool> *) -> std::optional<qint64> {
+            ++readerCalls;
+            return std::nullopt;
+        });
     QList<ProbeResult> answers;
     QObject::connect(&probe, &MediaProbe::probed, &probe,
                      [&](const QString &, MediaProbe::Kind, const ProbeResult &r) { answers.append(r); });
@@ -226,7 +235,6 @@ TEST(MediaProbe, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
     ASSERT_TRUE(answered);
     for (const zvtest::HostileMedia &f : files)
         EXPECT_EQ(answers.value(f.path).status, ProbeResult::Failed) << f.name.toStdString();
-
 }
 
 TEST(MediaProbe, ACancelledOpenStopsAndClosingStopsAProbeUnderWay)
@@ -248,13 +256,14 @@ TEST(MediaProbe, ACancelledOpenStopsAndClosingStopsAProbeUnderWay)
     std::promise<void> started;
     std::atomic<bool> sawCancel{false};
     auto probe = std::make_unique<MediaProbe>(1);
-    probe->setDurationReader(".wav", [&](const QString &, const std::atomic<bool> *c) -> std::optional<qint64> {
-        started.set_value();
-        while (!c->load())
-            std::this_thread::yield();
-        sawCancel = true;
-        return std::nullopt;
-    });
+    probe->setDurationReader(".wav",
+                             [&](const QString &, const std::atomic<bool> *c) -> std::optional<qint64> {
+                                 started.set_value();
+                                 while (!c->load())
+                                     std::this_thread::yield();
+                                 sawCancel = true;
+                                 return std::nullopt;
+                             });
     probe->request(path, MediaProbe::Duration);
     started.get_future().wait();
     EXPECT_TRUE(zvtest::returnsWithin([&] { probe.reset(); }, 20000, {}));

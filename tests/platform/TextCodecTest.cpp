@@ -16,7 +16,10 @@ TEST(TextCodec, DecodesByBomThenUtf8ThenWindows1252)
         {"caf\xE9 \x80", QStringLiteral("café €"), TextEncoding::Windows1252},
         {"caf\xC3\xA9", QStringLiteral("café"), TextEncoding::Utf8},
         {"\xEF\xBB\xBF\xC3\xA7", QStringLiteral("ç"), TextEncoding::Utf8Bom},
-        {QByteArray("\xFF\xFE" "a\0\xE7\0", 6), QStringLiteral("aç"), TextEncoding::Utf16LE},
+        {QByteArray("\xFF\xFE"
+                    "a\0\xE7\0",
+                    6),
+         QStringLiteral("aç"), TextEncoding::Utf16LE},
         {QByteArray("\xFE\xFF\0a\0\xE7", 6), QStringLiteral("aç"), TextEncoding::Utf16BE},
     };
     for (const Case &c : cases) {

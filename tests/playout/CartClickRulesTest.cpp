@@ -1,9 +1,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
 #include "playout/CartClickRules.h"
 #include "playout/ClickGuard.h"
-#include "platform/Clock.h"
 
 using namespace playout;
 using platform::TColor;

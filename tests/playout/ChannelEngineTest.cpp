@@ -1,9 +1,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "support/ChannelFakes.h"
-#include "playout/ChannelMonitor.h"
 #include "platform/FileNames.h"
+#include "playout/ChannelMonitor.h"
+#include "support/ChannelFakes.h"
 
 #include <cstdio>
 
@@ -153,14 +153,14 @@ TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
     EXPECT_EQ(r.logLines().size(), 1);
 }
 
-
 TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
 {
     Rig r;
     r.deck.put(1, 3, r.file("missing.mp3"), 1000);
     r.e->bt_cart1Click(3);
     ASSERT_EQ(r.messages.texts().size(), 1);
-    EXPECT_EQ(r.messages.texts()[0], "E1555[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
+    EXPECT_EQ(r.messages.texts()[0],
+              "E1555[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.deck.panel[3], platform::clBtnFace);
@@ -171,7 +171,8 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.run(300);
     r.e->bt_cart1Click(3); // NEXT regime, Play2=Stop1 off: cued on channel 2, which fails
     ASSERT_EQ(r.messages.texts().size(), 2);
-    EXPECT_EQ(r.messages.texts()[1], "E3540[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
+    EXPECT_EQ(r.messages.texts()[1],
+              "E3540[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
 }
 

@@ -90,7 +90,7 @@ TEST(MonitorDecision, OnlyTheCartThatStartedLastIsFollowedAndOnlyOnce)
         std::int64_t dur, remain;
         bool preload, startOther;
     } cases[] = {
-        // name                                   head   pre    mixed  loop   other  dur    remain  pre    other
+        // name                                   head   pre    mixed  loop   other  dur    remain  pre other
         {"the latest cart pre-loads and mixes", true, false, false, false, Free, 60000, 5000, true, true},
         {"a tail does neither", false, false, false, false, Free, 60000, 5000, false, false},
         {"a tail does not start a cued cart", false, false, false, false, Cued, 60000, 5000, false, false},
@@ -100,7 +100,8 @@ TEST(MonitorDecision, OnlyTheCartThatStartedLastIsFollowedAndOnlyOnce)
         {"repeat: no pre-load", true, false, false, true, Free, 60000, 40000, false, false},
         {"repeat: no mix start", true, true, false, true, Cued, 60000, 5000, false, false},
         // 8 s at a 5 s mix time: cued and started once it has run 5 s, when 3 s are left
-        {"short of twice the mix time: not at 3 s", true, false, false, false, Free, 8000, 5050, false, false},
+        {"short of twice the mix time: not at 3 s", true, false, false, false, Free, 8000, 5050, false,
+         false},
         {"short of twice the mix time: at 5 s", true, false, false, false, Free, 8000, 3000, true, true},
         {"shorter than the mix time: never", true, false, false, false, Cued, 4000, 100, false, false},
     };

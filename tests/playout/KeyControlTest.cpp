@@ -7,7 +7,10 @@ using namespace playout;
 
 namespace
 {
-int key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return windowsKeyCode(k, m); }
+int key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    return windowsKeyCode(k, m);
+}
 } // namespace
 
 TEST(KeyControl, CartForKeyInEachMode)
@@ -89,10 +92,10 @@ TEST(KeyControl, ArrowsGoRoundTheGridAndUpFromATopCartClicksAPage)
         int from, cart, page;
     };
     const Row rows[] = {
-        {Qt::Key_Down, 8, 9, 0},   {Qt::Key_Down, 24, 1, 0},  {Qt::Key_Down, 1, 2, 0},
-        {Qt::Key_Left, 3, 19, 0},  {Qt::Key_Left, 12, 4, 0},  {Qt::Key_Right, 19, 3, 0},
-        {Qt::Key_Right, 5, 13, 0}, {Qt::Key_Up, 1, 0, 1},     {Qt::Key_Up, 9, 0, 3},
-        {Qt::Key_Up, 17, 0, 6},    {Qt::Key_Up, 10, 9, 0},    {Qt::Key_Up, 24, 23, 0},
+        {Qt::Key_Down, 8, 9, 0},   {Qt::Key_Down, 24, 1, 0}, {Qt::Key_Down, 1, 2, 0},
+        {Qt::Key_Left, 3, 19, 0},  {Qt::Key_Left, 12, 4, 0}, {Qt::Key_Right, 19, 3, 0},
+        {Qt::Key_Right, 5, 13, 0}, {Qt::Key_Up, 1, 0, 1},    {Qt::Key_Up, 9, 0, 3},
+        {Qt::Key_Up, 17, 0, 6},    {Qt::Key_Up, 10, 9, 0},   {Qt::Key_Up, 24, 23, 0},
     };
     for (const Row &r : rows) {
         const ArrowMove m = arrowMove(key(r.k), r.from);

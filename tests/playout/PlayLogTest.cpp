@@ -223,13 +223,20 @@ TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
         QString untouched; // a file that must keep its bytes
     };
     const Case cases[] = {
-        {"link to a file", [&] { zvtest::writeFile(elsewhere, "keep\r\n"); QFile::link(elsewhere, day); }, elsewhere},
+        {"link to a file",
+         [&] {
+             zvtest::writeFile(elsewhere, "keep\r\n");
+             QFile::link(elsewhere, day);
+         },
+         elsewhere},
         {"dangling link", [&] { QFile::link(elsewhere, day); }, QString()},
         // Root may write any file: the mode alone tells that this one is not to be written.
-        {"read-only day file", [&] {
+        {"read-only day file",
+         [&] {
              zvtest::writeFile(day, "keep\r\n");
              QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-         }, day},
+         },
+         day},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +268,8 @@ TEST_F(PlayLogTest, LeadingByteOrderMarkOfALineIsKept)
     ASSERT_TRUE(log.grava_log(dir.path(), QChar(0xFEFF) + QStringLiteral("second")));
     EXPECT_EQ(platform::decodeText(zvtest::readFile(dir.file("03152024.txt"))).text,
               first + "\r\n" + QChar(0xFEFF) + "second\r\n");
-    EXPECT_EQ(playlog::readDay(dir.path(), QDate(2024, 3, 15)).text, first + "\r\n" + QChar(0xFEFF) + "second\r\n");
+    EXPECT_EQ(playlog::readDay(dir.path(), QDate(2024, 3, 15)).text,
+              first + "\r\n" + QChar(0xFEFF) + "second\r\n");
 }
 
 // The writer thread: lines in their order and whole. On a disk that fills up after the first
@@ -276,7 +284,8 @@ TEST_F(PlayLogTest, WriterThreadKeepsOrderAndWholeLinesUpToAFullDisk)
     QList<qint64> ends; // file size after each line
     qint64 size = 0;
     for (int i = 0; i < 40; ++i) {
-        lines << QStringLiteral("%1 - [CH1] - song").arg(i, 3, 10, QLatin1Char('0')) + QString(i % 7 * 10, 'x');
+        lines << QStringLiteral("%1 - [CH1] - song").arg(i, 3, 10, QLatin1Char('0')) +
+                     QString(i % 7 * 10, 'x');
         size += lines.back().size() + 2;
         ends << size;
     }

@@ -72,8 +72,8 @@ struct SequenceRig : Rig {
         g.pasta_time = timeDir;
         writeSine(timeDir + "HRS10.mp3", int(kTold.hour), 0.5, 300);
         for (int m = 1; m <= 9; ++m)
-            writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')), int(kTold.minute), 0.5,
-                      900);
+            writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')),
+                      int(kTold.minute), 0.5, 900);
         e->hooks.timeAnnouncement = [this] { ta.bt_clockClick(); };
         e->hooks.playVideo = [this](int k, const QString &) {
             videoEnds = now + videoLengths[e->channel(k).cart];
@@ -171,8 +171,8 @@ void runCase(const SequenceCase &c, int firstChannel)
 
     const size_t rounds = 3;
     const pages::MixTimes times{c.mix, c.fade, c.timeMix, c.timeFadeOut};
-    std::vector<Play> expected = seqmodel::expectedSequence(items, times, 0, std::int64_t{1} << 40, firstChannel,
-                                                            (rounds + 1) * items.size() + 1, kTold);
+    std::vector<Play> expected = seqmodel::expectedSequence(
+        items, times, 0, std::int64_t{1} << 40, firstChannel, (rounds + 1) * items.size() + 1, kTold);
     // Three rounds: up to the fourth start of the first cart.
     size_t cut = 0;
     for (size_t seen = 0; cut < expected.size(); ++cut)
@@ -217,11 +217,13 @@ void runCase(const SequenceCase &c, int firstChannel)
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(ended.size()));
     for (size_t i = 0; i < ended.size(); ++i) {
         SCOPED_TRACE(i);
-        const Slot s = *std::find_if(c.carts.begin(), c.carts.end(), [&](const Slot &x) { return x.n == ended[i].slot; });
+        const Slot s = *std::find_if(c.carts.begin(), c.carts.end(),
+                                     [&](const Slot &x) { return x.n == ended[i].slot; });
         EXPECT_TRUE(lines[i].contains(QStringLiteral("CH%1").arg(ended[i].channel)) &&
                     lines[i].contains("] " + slotName(s)))
             << lines[i].toStdString();
-        EXPECT_EQ(endTime(lines[i]), pages::TimeToStr(kStart.addMSecs(ended[i].end))) << lines[i].toStdString();
+        EXPECT_EQ(endTime(lines[i]), pages::TimeToStr(kStart.addMSecs(ended[i].end)))
+            << lines[i].toStdString();
     }
 
     // A cart whose file is gone: one message a round, left open, naming the cart and its file.
@@ -316,17 +318,54 @@ TEST(Sequence, EveryCartOnceARoundInPageOrderOnTime)
 TEST(Sequence, TimeCartsTellTheTimeOnceAndTheSequenceGoesOn)
 {
     runCases({
-        {"two in a row", false, false, 2000, 1500, false, {{1, 3000}, timeCart(2), timeCart(3), {4, 2000}, {5, 1500}}},
-        {"two in a row, MIX", true, false, 2000, 1500, false,
+        {"two in a row",
+         false,
+         false,
+         2000,
+         1500,
+         false,
+         {{1, 3000}, timeCart(2), timeCart(3), {4, 2000}, {5, 1500}}},
+        {"two in a row, MIX",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 5000}, timeCart(2), timeCart(3), {4, 4000}, {5, 1500}}},
-        {"after a cart shorter than the mix time", true, false, 3000, 4000, false,
+        {"after a cart shorter than the mix time",
+         true,
+         false,
+         3000,
+         4000,
+         false,
          {{1, 8000}, {2, 1500}, timeCart(3), {4, 2000}, {5, 6000}}},
-        {"followed by a cart shorter than the fade-out", false, true, 3000, 4000, false,
+        {"followed by a cart shorter than the fade-out",
+         false,
+         true,
+         3000,
+         4000,
+         false,
          {{1, 6000}, timeCart(2), {3, 2000}, {4, 5000}}},
-        {"MIX and FADE, the running order of the studio", true, true, 3000, 4000, false,
+        {"MIX and FADE, the running order of the studio",
+         true,
+         true,
+         3000,
+         4000,
+         false,
          {{1, 8000}, {2, 1500}, timeCart(3), timeCart(4), {5, 2000}, {6, 6000}, timeCart(7), {8, 3000}}},
-        {"at the wrap-around", true, false, 2000, 1500, false, {{1, 2000}, {5, 3000}, timeCart(23), timeCart(24)}},
-        {"at the wrap-around, from the page's middle", false, true, 2000, 1500, false,
+        {"at the wrap-around",
+         true,
+         false,
+         2000,
+         1500,
+         false,
+         {{1, 2000}, {5, 3000}, timeCart(23), timeCart(24)}},
+        {"at the wrap-around, from the page's middle",
+         false,
+         true,
+         2000,
+         1500,
+         false,
          {{3, 2500}, {10, 4000}, timeCart(24), timeCart(1)}},
         {"a page of one cart and the time", true, true, 2000, 1500, false, {{7, 4500}, timeCart(8)}},
     });
@@ -337,10 +376,21 @@ TEST(Sequence, TimeCartsTellTheTimeOnceAndTheSequenceGoesOn)
 TEST(Sequence, VideoBesideAudio)
 {
     runCases({
-        {"a tail ends beside a video", true, false, 2000, 1500, false,
+        {"a tail ends beside a video",
+         true,
+         false,
+         2000,
+         1500,
+         false,
          {{1, 5000}, {2, 1000}, video(3, 3000), {4, 2000}}},
         {"video between carts", false, false, 2000, 1500, false, {{1, 2000}, video(2, 1500), {3, 1000}}},
-        {"video and the time", true, true, 2000, 1500, false, {{1, 3000}, video(2, 2000), timeCart(3), {4, 2000}}},
+        {"video and the time",
+         true,
+         true,
+         2000,
+         1500,
+         false,
+         {{1, 3000}, video(2, 2000), timeCart(3), {4, 2000}}},
     });
 }
 
@@ -350,6 +400,12 @@ TEST(Sequence, AFailingCartIsPassedOverWhileItsMessageIsOpen)
     runCases({
         {"AUTO", false, false, 2000, 1500, false, {{1, 3000}, missing(2), {3, 2000}, {4, 1000}}},
         {"MIX", true, false, 2000, 1500, false, {{1, 5000}, missing(2), {3, 4000}, {4, 1000}}},
-        {"MIX, after a short cart", true, false, 2000, 1500, false, {{1, 5000}, {2, 1000}, missing(3), {4, 4000}}},
+        {"MIX, after a short cart",
+         true,
+         false,
+         2000,
+         1500,
+         false,
+         {{1, 5000}, {2, 1000}, missing(3), {4, 4000}}},
     });
 }

@@ -86,7 +86,8 @@ TEST(SerialLamp, APortThatCannotOpenIsToldWithItsCauseAndTheLampKeepsItsState)
     line.failure = "/dev/ttyS0: permission denied or in use (the user must be in the \"dialout\" group)";
     s.config_serial(true, "COM1");
     ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_TRUE(msgs.texts()[0].startsWith("Serial port is not configured or is in use by other application."));
+    EXPECT_TRUE(
+        msgs.texts()[0].startsWith("Serial port is not configured or is in use by other application."));
     EXPECT_TRUE(msgs.texts()[0].contains("dialout"));
     EXPECT_FALSE(lamp.visible);
     EXPECT_EQ(lamp.updates, 0);

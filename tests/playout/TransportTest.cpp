@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/ChannelFakes.h"
 #include "playout/TransportMath.h"
+#include "support/ChannelFakes.h"
 
 using namespace chtest;
 
@@ -65,7 +65,7 @@ TEST(TransportMath, SeekArithmetic)
     // more than 2 GiB of bytes: no 32-bit overflow; whole frames
     const std::int64_t big = 3'000'000'000LL;
     EXPECT_EQ(barPosition(299, 300, big), 2'990'000'000LL);
-    EXPECT_EQ(barPosition(1, 3, 1000) .value_or(-1) % 4, 0);
+    EXPECT_EQ(barPosition(1, 3, 1000).value_or(-1) % 4, 0);
     EXPECT_FALSE(barPosition(10, 300, 0).has_value());
     EXPECT_FALSE(barPosition(10, 0, big).has_value());
     EXPECT_EQ(hoverText(61000, 185000), "[01:01 -02:04]");
@@ -101,13 +101,15 @@ TEST(Transport, CueingACartAsNext)
     r.g.cart_canal2 = 5;
     EXPECT_FALSE(r.e->carrega_nextplay(2));
     ASSERT_EQ(r.messages.texts().size(), 1);
-    EXPECT_EQ(r.messages.texts()[0], "E3540[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
+    EXPECT_EQ(r.messages.texts()[0],
+              "E3540[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
-    r.g.cart_canal1 = 5;  // channel 1's twin of the message
+    r.g.cart_canal1 = 5; // channel 1's twin of the message
     EXPECT_FALSE(r.e->carrega_nextplay(1));
-    EXPECT_EQ(r.messages.texts().value(1), "E3491[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
+    EXPECT_EQ(r.messages.texts().value(1),
+              "E3491[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
 
     r.g.cart_canal2 = 2;
     EXPECT_TRUE(r.e->carrega_nextplay(2));
@@ -204,9 +206,10 @@ TEST(Transport, EveryPlayThatAiredIsLoggedWholeWhateverThePageShowsOrHolds)
         const QStringList lines = r.logLines();
         ASSERT_EQ(lines.size(), 1);
         const QString end = c.eject ? "10:00:01" : "10:00:02";
-        EXPECT_EQ(lines[0], QString("10:00:00 [CH1] - 10:00:00 - " + end + " - [00:02] cart2.wav")
-                                    .leftJustified(110, ' ') +
-                                " (" + r.dir.slashed() + ")");
+        EXPECT_EQ(
+            lines[0],
+            QString("10:00:00 [CH1] - 10:00:00 - " + end + " - [00:02] cart2.wav").leftJustified(110, ' ') +
+                " (" + r.dir.slashed() + ")");
     }
 }
 

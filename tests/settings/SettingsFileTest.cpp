@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "settings/SettingsFile.h"
 #include "platform/IniFile.h"
+#include "settings/SettingsFile.h"
 #include "support/testsupport.h"
 
 using namespace settings;
@@ -326,7 +326,8 @@ TEST(SettingsFile, HostileNumbersAreClamped)
         {"qtde=2147483647", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 100, ""},
         {"qtde=-5", "FAVORITES", [](const Fixture &f) { return f.m.qtde; }, 0, ""},
         {"active_page=99999", "FAVORITES", [](const Fixture &f) { return f.m.active_page; }, 9, ""},
-        {"favorites_fontsize=-3", "FAVORITES", [](const Fixture &f) { return f.m.favorites_fontsize; }, 1, ""},
+        {"favorites_fontsize=-3", "FAVORITES", [](const Fixture &f) { return f.m.favorites_fontsize; }, 1,
+         ""},
         {"width=2147483647", "Size", [](const Fixture &f) { return f.m.width; }, 32767, ""},
         {"height=-2147483648", "Size", [](const Fixture &f) { return f.m.height; }, 1, ""},
         {"left=2147483600", "Size", [](const Fixture &f) { return f.m.left; }, 32767, ""},
@@ -339,12 +340,14 @@ TEST(SettingsFile, HostileNumbersAreClamped)
         // What the operator sets in the settings dialog is told, never cut without a word.
         {"time_mix=123456", "Config", [](const Fixture &f) { return f.g.time_mix; }, 9999,
          "time_mix=123456 is outside 0 to 9999"},
-        {"time_mix=-1", "Config", [](const Fixture &f) { return f.g.time_mix; }, 0, "time_mix=-1 is outside 0 to 9999"},
+        {"time_mix=-1", "Config", [](const Fixture &f) { return f.g.time_mix; }, 0,
+         "time_mix=-1 is outside 0 to 9999"},
         {"timefadeout=2147483647", "Config", [](const Fixture &f) { return f.g.timefadeout; }, 9999,
          "timefadeout=2147483647 is outside 0 to 9999"},
         {"timefademic=99999999", "Config", [](const Fixture &f) { return f.g.fademic; }, 9999,
          "timefademic=99999999 is outside 0 to 9999"},
-        {"Canal 1=-7", "Config", [](const Fixture &f) { return f.g.dev_canal1; }, 0, "Canal 1=-7 is outside 0 to 99"},
+        {"Canal 1=-7", "Config", [](const Fixture &f) { return f.g.dev_canal1; }, 0,
+         "Canal 1=-7 is outside 0 to 99"},
         {"Cue=2147483647", "Config", [](const Fixture &f) { return f.g.dev_cue; }, 99,
          "Cue=2147483647 is outside 0 to 99"},
         {"monitor_out=0", "Config", [](const Fixture &f) { return f.g.monitor_out; }, 1,
@@ -426,8 +429,8 @@ TEST(SettingsFile, ShutdownSaveNeverReplacesAReadOnlySettingsFile)
     // The tests run as root, who may write anything: the file's mode alone refuses.
     for (const int mode : {0444, 0400}) {
         SCOPED_TRACE(mode);
-        ASSERT_TRUE(QFile::setPermissions(settingsPath(f.g), QFileDevice::Permissions(
-                                                                 mode == 0444 ? 0x4444 : 0x4000)));
+        ASSERT_TRUE(QFile::setPermissions(settingsPath(f.g),
+                                          QFileDevice::Permissions(mode == 0444 ? 0x4444 : 0x4000)));
         platform::IniFile ini = f.ini();
         const platform::WriteResult w = saveSettingsFile(ini, f.g, f.m);
         EXPECT_FALSE(w.ok);

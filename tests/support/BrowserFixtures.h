@@ -4,7 +4,8 @@
 
 #include "support/PcmWav.h"
 
-namespace {
+namespace
+{
 
 // A 44.1 kHz mono 16-bit WAV of the given length.
 QByteArray wav(int ms)

@@ -11,13 +11,13 @@
 #include "mainwindow/AddSelected.h"
 #include "pages/PageTable.h"
 #include "pages/TimeFormats.h"
-#include "playout/ChannelEngine.h"
-#include "playout/ChannelPorts.h"
-#include "settings/Pgglobal.h"
-#include "playout/PlayLogWriter.h"
-#include "playout/TransportController.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
+#include "playout/ChannelEngine.h"
+#include "playout/ChannelPorts.h"
+#include "playout/PlayLogWriter.h"
+#include "playout/TransportController.h"
+#include "settings/Pgglobal.h"
 #include "support/PcmWav.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
@@ -25,7 +25,9 @@
 namespace chtest
 {
 
-using namespace pages; using namespace playout; using namespace mainwindow;
+using namespace pages;
+using namespace playout;
+using namespace mainwindow;
 using platform::TColor;
 
 class FakeStrip : public ChannelStrip

@@ -5,7 +5,8 @@
 #include <QtEndian>
 #include <cstdint>
 
-namespace zvtest {
+namespace zvtest
+{
 
 // A canonical 44-byte RIFF header followed by `samples`: interleaved little-endian 16-bit
 // samples of `channels` channels. `formatTag` 1 is PCM; tests of odd files pass others.
@@ -44,4 +45,4 @@ inline void appendSample(QByteArray &b, std::int16_t v)
     b.append(static_cast<char>((v >> 8) & 0xFF));
 }
 
-}  // namespace zvtest
+} // namespace zvtest

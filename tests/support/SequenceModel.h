@@ -152,7 +152,8 @@ public:
                 last_[k] = s;
                 plays.push_back({e_.channel(k).cart, k, now, 0});
             }
-            const bool video = e_.videoChannel() == k && e_.globals().estado_video == e_.channel(k).twin.videoPlaying;
+            const bool video =
+                e_.videoChannel() == k && e_.globals().estado_video == e_.channel(k).twin.videoPlaying;
             if (video && !video_[k])
                 plays.push_back({e_.channel(k).cart, k, now, 0});
             video_[k] = video;

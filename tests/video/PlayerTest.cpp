@@ -150,7 +150,8 @@ TEST_F(AudioRealtime, VideoSaturationZeroGivesGreyPictures)
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
                     const QRgb p = img.pixel(x, y);
-                    spread = std::max({spread, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
+                    spread =
+                        std::max({spread, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
                 }
             return spread;
         };

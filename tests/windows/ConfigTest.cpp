@@ -663,9 +663,7 @@ TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
 {
     make();
     g.pri_vez = false;
-    dlg->escolhas().cor = [](platform::TColor) {
-        return std::optional<platform::TColor>(0x0080FF);
-    };
+    dlg->escolhas().cor = [](platform::TColor) { return std::optional<platform::TColor>(0x0080FF); };
     dlg->show();
     dlg->bt_corfundo->click();
     EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColColour), QString::number(0x0080FF));

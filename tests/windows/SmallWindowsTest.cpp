@@ -8,13 +8,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "settings/Pgglobal.h"
-#include "mainwindow/TMainForm.h"
 #include "components/TjanLanguage.h"
+#include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "settings/Pgglobal.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/Tfm_msg.h"
@@ -180,7 +180,8 @@ TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
     TMainForm main(g, msgs, clock);
     Tfm_msg fm_msg;
     const QString path = zvtest::sourceDir() + "/resources/english.lng";
-    const QList<platform::IniLine> lines = platform::parseIni(platform::decodeText(zvtest::readFile(path)).text);
+    const QList<platform::IniLine> lines =
+        platform::parseIni(platform::decodeText(zvtest::readFile(path)).text);
     QStringList unreached;
     int applied = 0;
     for (const platform::IniLine &l : lines) {
@@ -188,7 +189,7 @@ TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
             continue;
         QWidget *window = l.name.startsWith("MainForm.") ? static_cast<QWidget *>(&main)
                           : l.name.startsWith("fm_msg.") ? static_cast<QWidget *>(&fm_msg)
-                                                         : nullptr;  // the settings dialog is not built yet
+                                                         : nullptr; // the settings dialog is not built yet
         if (!window)
             continue;
         if (components::TjanLanguage::applyTranslation(window, l.name, l.value))

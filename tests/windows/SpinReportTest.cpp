@@ -166,10 +166,12 @@ TEST_F(SpinReportTest, WhateverHoldsTheWorkingFileNameGoesOrIsNamed)
     const Case cases[] = {
         {"a stale working file", [&] { zvtest::writeFile(working, "stale"); }, QString()},
         {"a dangling link", [&] { QFile::link(elsewhere, working); }, QString()},
-        {"a link to another file", [&] {
+        {"a link to another file",
+         [&] {
              zvtest::writeFile(elsewhere, "keep");
              QFile::link(elsewhere, working);
-         }, QString()},
+         },
+         QString()},
         {"a folder", [&] { QDir().mkpath(working); },
          "Cannot delete file \"" + working + "\". Is a directory"},
     };
@@ -361,8 +363,9 @@ TEST_F(SpinReportTest, AHugeDayCountsUpToTheCap)
     QByteArray head;
     for (int i = 0; i < 500; ++i)
         head += platform::toWindows1252(zvtest::playLine("Zed")) + "\r\n";
-    zvtest::makeSparseFile(playout::playlog::dayFile(dir.path(), d1), size,
-                           {{0, head}, {size - 4096, platform::toWindows1252(zvtest::playLine("Late")) + "\r\n"}});
+    zvtest::makeSparseFile(
+        playout::playlog::dayFile(dir.path(), d1), size,
+        {{0, head}, {size - 4096, platform::toWindows1252(zvtest::playLine("Late")) + "\r\n"}});
     writeDay(dir.path(), d2, repeated("Zed", 2));
     const qint64 before = zvtest::peakResidentBytes();
     const BuildResult res = buildReport(dir.path(), d1, d2);
