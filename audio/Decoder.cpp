@@ -1,7 +1,7 @@
 #include "audio/Decoder.h"
 
+#include "audio/MediaInput.h"
 #include "audio/MpegWalk.h"
-#include "platform/MediaInput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,17 +52,17 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     error = Error::FileOpen;
     if (path.empty())
         return false;
-    platform::MediaOpenOptions options;
+    audio::MediaOpenOptions options;
     options.guessByName = false;
     options.cancel = cancel;
     // Without the VBR table of contents seeks go through the index built while pre-scanning.
     options.noToc = prescan;
-    platform::MediaOpenStatus status;
-    input_ = platform::MediaInput::open(QByteArray::fromStdString(path), options, status);
+    audio::MediaOpenStatus status;
+    input_ = audio::MediaInput::open(QByteArray::fromStdString(path), options, status);
     if (!input_) {
-        error = status == platform::MediaOpenStatus::NotFound   ? Error::FileOpen
-                : status == platform::MediaOpenStatus::NoMemory ? Error::Memory
-                                                                : Error::FileFormat;
+        error = status == audio::MediaOpenStatus::NotFound   ? Error::FileOpen
+                : status == audio::MediaOpenStatus::NoMemory ? Error::Memory
+                                                             : Error::FileFormat;
         return false;
     }
     fmt_ = input_->context();

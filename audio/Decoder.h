@@ -17,13 +17,10 @@ struct AVFrame;
 struct AVPacket;
 struct SwrContext;
 
-namespace platform
-{
-class MediaInput;
-}
-
 namespace audio
 {
+
+class MediaInput;
 
 class Decoder
 {
@@ -59,7 +56,7 @@ private:
     bool setupResampler(AVFrame *frame);
     void flushResampler();
 
-    std::unique_ptr<platform::MediaInput> input_;
+    std::unique_ptr<audio::MediaInput> input_;
     AVFormatContext *fmt_ = nullptr; // input_'s
     AVCodecContext *codec_ = nullptr;
     AVPacket *packet_ = nullptr;

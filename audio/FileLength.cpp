@@ -1,9 +1,9 @@
 #include "audio/FileLength.h"
 
 #include "audio/Decoder.h"
+#include "audio/MediaInput.h"
 #include "audio/MpegWalk.h"
 #include "audio/System.h"
-#include "platform/MediaInput.h"
 #include "platform/SafeOpen.h"
 #include "platform/WavDuration.h"
 
@@ -476,10 +476,10 @@ std::optional<FileLength> countLength(const std::string &path, const std::atomic
 
 std::optional<FileLength> demuxerLength(const std::string &path, const std::atomic<bool> *cancel)
 {
-    platform::MediaOpenOptions options;
+    audio::MediaOpenOptions options;
     options.cancel = cancel;
-    platform::MediaOpenStatus status;
-    const auto in = platform::MediaInput::open(QByteArray::fromStdString(path), options, status);
+    audio::MediaOpenStatus status;
+    const auto in = audio::MediaInput::open(QByteArray::fromStdString(path), options, status);
     if (!in)
         return std::nullopt;
     AVFormatContext *fmt = in->context();

@@ -2,8 +2,8 @@
 #include "platform/FileNames.h"
 
 #include "audio/FileLength.h"
+#include "media/MediaProbe.h"
 #include "platform/MediaKinds.h"
-#include "platform/MediaProbe.h"
 
 #include <QFile>
 
@@ -19,7 +19,7 @@ std::optional<qint64> exactDurationUs(const QString &path, const std::atomic<boo
     return qint64(len->microseconds());
 }
 
-void installExactDurationReader(platform::MediaProbe &probe)
+void installExactDurationReader(media::MediaProbe &probe)
 {
     const QStringList extensions =
         QString::fromLatin1(mediakinds::kAudioExtensions).split(QLatin1Char(';'), Qt::SkipEmptyParts);

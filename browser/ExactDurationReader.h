@@ -6,7 +6,7 @@
 #include <atomic>
 #include <optional>
 
-namespace platform
+namespace media
 {
 class MediaProbe;
 }
@@ -18,6 +18,6 @@ namespace browser
 // was set.
 std::optional<qint64> exactDurationUs(const QString &path, const std::atomic<bool> *cancel = nullptr);
 // Makes the probe answer every sound-file extension of the list through it.
-void installExactDurationReader(platform::MediaProbe &probe);
+void installExactDurationReader(media::MediaProbe &probe);
 
 } // namespace browser

@@ -10,8 +10,8 @@
 namespace browser
 {
 
-using platform::MediaProbe;
-using platform::ProbeResult;
+using media::MediaProbe;
+using media::ProbeResult;
 
 FileBrowser::FileBrowser(Pgglobal &g, MediaProbe &probe, Services services, QObject *parent)
     : QObject(parent), g_(g), probe_(probe), services_(std::move(services))

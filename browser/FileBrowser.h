@@ -4,7 +4,7 @@
 // Widgets forward their events to the handlers below and follow the signals.
 #include "browser/FileListModel.h"
 #include "browser/FolderScan.h"
-#include "platform/MediaProbe.h"
+#include "media/MediaProbe.h"
 #include "settings/Pgglobal.h"
 
 #include <QDateTime>
@@ -31,7 +31,7 @@ public:
     static constexpr int kMinFont = 8;
     static constexpr int kMaxFont = 24;
 
-    FileBrowser(Pgglobal &g, platform::MediaProbe &probe, Services services, QObject *parent = nullptr);
+    FileBrowser(Pgglobal &g, media::MediaProbe &probe, Services services, QObject *parent = nullptr);
     ~FileBrowser() override;
 
     FileListModel &model() { return model_; }
@@ -115,7 +115,7 @@ private:
 
     void onBatch(quint64 generation, const QList<TFileListData> &entries);
     void onScanFinished(quint64 generation);
-    void onProbed(const QString &path, platform::MediaProbe::Kind kind, const platform::ProbeResult &r);
+    void onProbed(const QString &path, media::MediaProbe::Kind kind, const media::ProbeResult &r);
     void requestDuration(const QString &path, ProbeKind kind);
     void setNumberFound(int n);
     void setSub(bool checked);
@@ -126,7 +126,7 @@ private:
     QString desktop() const;
 
     Pgglobal &g_;
-    platform::MediaProbe &probe_;
+    media::MediaProbe &probe_;
     Services services_;
     FileListModel model_;
 

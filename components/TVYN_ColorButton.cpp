@@ -1,5 +1,7 @@
 #include "TVYN_ColorButton.h"
 
+#include "platformgui/QtColor.h"
+
 #include <QEnterEvent>
 #include <QPainter>
 #include <qdrawutil.h>

@@ -1,5 +1,7 @@
 #include "TVYN_GridPanelGradiente.h"
 
+#include "platformgui/QtColor.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 

@@ -1,5 +1,7 @@
 #include "TVrLedClock.h"
 
+#include "platformgui/QtColor.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>

@@ -1,4 +1,5 @@
 #include "components/TvynParButton.h"
+#include "platformgui/QtColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "audio/Decoder.h"
+#include "media/MediaProbe.h"
 #include "metadata/FileTags.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "platform/MediaProbe.h"
 #include "playout/ChannelEngine.h"
 
 namespace mainwindow
@@ -88,9 +88,9 @@ template <typename Result> Result onWorker(const std::function<Result()> &read)
 
 std::optional<qint64> FileProbe::videoDuration(const QString &path)
 {
-    const platform::ProbeResult r =
-        onWorker<platform::ProbeResult>([&path] { return platform::MediaProbe::probeDurationFFmpeg(path); });
-    if (r.status == platform::ProbeResult::Failed)
+    const media::ProbeResult r =
+        onWorker<media::ProbeResult>([&path] { return media::MediaProbe::probeDurationFFmpeg(path); });
+    if (r.status == media::ProbeResult::Failed)
         return std::nullopt;
     return r.durationUs / 1000;
 }

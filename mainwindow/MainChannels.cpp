@@ -16,6 +16,7 @@
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
+#include "platformgui/QtColor.h"
 
 namespace mainwindow
 {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/CartPicks.h"
+#include "platformgui/QtColor.h"
 
 namespace mainwindow
 {

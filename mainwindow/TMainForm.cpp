@@ -37,11 +37,11 @@
 #include "mainwindow/FavouriteTabs.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TagActions.h"
+#include "media/MediaProbe.h"
 #include "metadata/MPEGaudio.h"
 #include "pages/UnsavedWork.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "platform/MediaProbe.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "playout/KeyControl.h"
@@ -108,7 +108,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::createBrowser()
 {
-    probe_ = std::make_unique<platform::MediaProbe>();
+    probe_ = std::make_unique<media::MediaProbe>();
     browser::installExactDurationReader(*probe_);
     browser::FileBrowser::Services services;
     services.now = [this] { return clock_.now(); };

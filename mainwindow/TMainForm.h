@@ -20,7 +20,7 @@
 #include "mainwindow/StudioClockArea.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "platform/FileChooser.h"
+#include "platformgui/QtFileChooser.h"
 #include "playout/PlayLogWriter.h"
 #include "playout/SerialLamp.h"
 #include "settings/Pgglobal.h"
@@ -30,9 +30,12 @@
 namespace platform
 {
 class Clock;
-class MediaProbe;
 class MessageService;
 } // namespace platform
+namespace media
+{
+class MediaProbe;
+}
 namespace components
 {
 class TjanLanguage;
@@ -101,7 +104,7 @@ public:
     browser::FileBrowser &browser() { return *browser_; }
     browser::FileBrowserPanel &browserPanel() { return *browserPanel_; }
     browser::Favourites &favourites() { return *favourites_; }
-    platform::MediaProbe &mediaProbe() { return *probe_; }
+    media::MediaProbe &mediaProbe() { return *probe_; }
 
     // What the settings dialog asks of this window.
     ::windows::ConfigHost &configHost() { return configHost_; }
@@ -215,7 +218,7 @@ private:
     platform::QtFileChooser files_{this};
     std::unique_ptr<pages::PageView> pageView_;
     std::unique_ptr<pages::PageController> pages_;
-    std::unique_ptr<platform::MediaProbe> probe_;
+    std::unique_ptr<media::MediaProbe> probe_;
     std::unique_ptr<components::TjanLanguage> language_; // keeps the file read until it changes
     std::unique_ptr<browser::FileBrowser> browser_;
     std::unique_ptr<browser::FileBrowserPanel> browserPanel_;

@@ -8,6 +8,7 @@
 
 #include "components/TvynParButton.h"
 #include "pages/CartColours.h"
+#include "platformgui/QtColor.h"
 
 using namespace platform;
 

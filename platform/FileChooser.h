@@ -3,8 +3,6 @@
 // Each call answers the chosen path, or "" when the operator cancelled.
 #include <QString>
 
-class QWidget;
-
 namespace platform
 {
 
@@ -17,19 +15,6 @@ public:
     // fileName may be empty; defaultExt (without dot) is appended to a name typed without one.
     virtual QString saveFile(const QString &title, const QString &folder, const QString &fileName,
                              const QString &filter, const QString &defaultExt) = 0;
-};
-
-class QtFileChooser final : public FileChooser
-{
-public:
-    explicit QtFileChooser(QWidget *parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget *parent) { parent_ = parent; }
-    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
-    QString saveFile(const QString &title, const QString &folder, const QString &fileName,
-                     const QString &filter, const QString &defaultExt) override;
-
-private:
-    QWidget *parent_;
 };
 
 } // namespace platform

@@ -3,8 +3,6 @@
 // what the operator would have been told and answer questions.
 #include <QString>
 
-class QWidget;
-
 namespace platform
 {
 
@@ -29,20 +27,6 @@ public:
     {
         return show(text, title, MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
     }
-};
-
-// Real modal boxes, parented to a window when one is given.
-class QtMessageService final : public MessageService
-{
-public:
-    explicit QtMessageService(QWidget *parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget *parent) { parent_ = parent; }
-    MsgResult show(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons) override;
-    // A window-modal-free box that deletes itself when closed.
-    void notice(const QString &text) override;
-
-private:
-    QWidget *parent_;
 };
 
 } // namespace platform

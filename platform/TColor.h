@@ -2,8 +2,6 @@
 // Colours as the settings and page files store them: a signed 32-bit number in BGR order
 // (0x00BBGGRR), where values with the top byte 0xFF name a system colour by its index
 // (clBtnFace = 0xFF00000F, stored as the text -16777201).
-#include <QColor>
-#include <QPalette>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -46,13 +44,6 @@ inline constexpr bool isSystemColor(TColor c)
 {
     return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u;
 }
-
-// System colours resolve through the palette (clBtnFace -> QPalette::Button ...).
-QColor toQColor(TColor c, const QPalette &palette);
-QColor toQColor(TColor c); // the application's palette
-TColor fromQColor(const QColor &c);
-// RGB value of a colour with system colours resolved (what a pixel would show).
-TColor resolveColor(TColor c);
 
 QString colorToText(TColor c); // signed decimal, as stored
 // Decimal (signed or not), "$00BBGGRR" hex, or a cl* name; nullopt for anything else.

@@ -1,6 +1,6 @@
 #include "video/Player.h"
 
-#include "platform/MediaInput.h"
+#include "audio/MediaInput.h"
 
 #include "audio/System.h"
 
@@ -141,7 +141,7 @@ private:
     std::atomic<double> driftMs_{0};
 
     // --- worker only ---
-    std::unique_ptr<platform::MediaInput> input_;
+    std::unique_ptr<audio::MediaInput> input_;
     AVFormatContext *fmt_ = nullptr; // input_'s
     AVCodecContext *codec_ = nullptr;
     AVPacket *packet_ = nullptr;
@@ -399,13 +399,13 @@ bool Player::Impl::openFile(QString &reason)
 {
     reason = QStringLiteral("cannot open the file");
     const QByteArray name = QFile::encodeName(path_);
-    platform::MediaOpenOptions options;
+    audio::MediaOpenOptions options;
     options.guessByName = false;
     options.cancel = &quitting_;
-    platform::MediaOpenStatus status;
-    input_ = platform::MediaInput::open(name, options, status);
+    audio::MediaOpenStatus status;
+    input_ = audio::MediaInput::open(name, options, status);
     if (!input_) {
-        if (status != platform::MediaOpenStatus::NotFound)
+        if (status != audio::MediaOpenStatus::NotFound)
             reason = QStringLiteral("not a video or picture file");
         return false;
     }

@@ -26,6 +26,7 @@
 #include "components/TVYN_ColorButton.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TjanLanguage.h"
+#include "platformgui/QtColor.h"
 #include "settings/Pgglobal.h"
 
 namespace windows

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "platform/Clock.h"
-#include "platform/FileChooser.h"
-#include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platformgui/QtFileChooser.h"
+#include "platformgui/QtMessageService.h"
 #include "settings/Pgglobal.h"
 #include "windows/ReportExport.h"
 #include "windows/ReportPrint.h"

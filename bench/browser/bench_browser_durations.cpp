@@ -8,7 +8,7 @@
 // and how far each answer lies from the length a full decode gives.
 #include "BenchTree.h"
 #include "browser/ExactDurationReader.h"
-#include "platform/MediaProbe.h"
+#include "media/MediaProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,21 +39,21 @@ struct Run {
     QHash<QString, double> seconds; // -1 for no answer
 };
 
-Run probeAll(platform::MediaProbe &probe, const QStringList &files)
+Run probeAll(media::MediaProbe &probe, const QStringList &files)
 {
     Run r;
     QEventLoop loop;
     const auto conn = QObject::connect(
-        &probe, &platform::MediaProbe::probed, &loop,
-        [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &res) {
-            r.seconds.insert(path, res.status == platform::ProbeResult::Ok ? res.durationUs / 1e6 : -1);
+        &probe, &media::MediaProbe::probed, &loop,
+        [&](const QString &path, media::MediaProbe::Kind, const media::ProbeResult &res) {
+            r.seconds.insert(path, res.status == media::ProbeResult::Ok ? res.durationUs / 1e6 : -1);
             if (r.seconds.size() == files.size())
                 loop.quit();
         });
     QElapsedTimer t;
     t.start();
     for (const QString &f : files)
-        probe.request(f, platform::MediaProbe::Duration);
+        probe.request(f, media::MediaProbe::Duration);
     loop.exec();
     r.ms = t.nsecsElapsed() / 1e6;
     QObject::disconnect(conn);
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     std::vector<Run> fresh, again, tag;
     int threads = 0;
     for (int round = 0; round < kRounds; ++round) {
-        platform::MediaProbe probe; // empty result cache each round
+        media::MediaProbe probe; // empty result cache each round
         browser::installExactDurationReader(probe);
         threads = probe.threadCount();
         fresh.push_back(probeAll(probe, tree.files));

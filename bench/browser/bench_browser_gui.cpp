@@ -95,7 +95,7 @@ int main(int argc, char **argv)
         return 1;
 
     Pgglobal g;
-    platform::MediaProbe probe;
+    media::MediaProbe probe;
     browser::installExactDurationReader(probe);
     browser::FileBrowser fb(g, probe, {});
     browser::FileBrowserPanel panel(fb);

@@ -2,7 +2,7 @@
 // probe service for every length at once, and prints "path<TAB>ms" in the list's order once all
 // are known (-1 for a file without a readable length).
 #include "browser/ExactDurationReader.h"
-#include "platform/MediaProbe.h"
+#include "media/MediaProbe.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,17 +34,17 @@ int main(int argc, char **argv)
         return 0;
 
     const qsizetype distinct = QSet<QString>(paths.begin(), paths.end()).size();
-    platform::MediaProbe probe;
+    media::MediaProbe probe;
     browser::installExactDurationReader(probe);
     QHash<QString, qint64> known;
-    QObject::connect(&probe, &platform::MediaProbe::probed, &app,
-                     [&](const QString &path, platform::MediaProbe::Kind, const platform::ProbeResult &r) {
-                         known.insert(path, r.status == platform::ProbeResult::Ok ? r.durationUs / 1000 : -1);
+    QObject::connect(&probe, &media::MediaProbe::probed, &app,
+                     [&](const QString &path, media::MediaProbe::Kind, const media::ProbeResult &r) {
+                         known.insert(path, r.status == media::ProbeResult::Ok ? r.durationUs / 1000 : -1);
                          if (known.size() == distinct)
                              app.quit();
                      });
     for (const QString &p : paths)
-        probe.request(p, platform::MediaProbe::Duration);
+        probe.request(p, media::MediaProbe::Duration);
     app.exec();
 
     QTextStream out(stdout);

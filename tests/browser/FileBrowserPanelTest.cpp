@@ -29,7 +29,7 @@ namespace
 struct PanelFixture {
     zvtest::TempDir dir;
     Pgglobal g;
-    platform::MediaProbe probe{2};
+    media::MediaProbe probe{2};
     FileBrowser fb{g, probe, {}};
     FileBrowserPanel panel{fb};
     std::unique_ptr<QWidget> window{panel.buildStandalone(nullptr)};

@@ -15,7 +15,7 @@ namespace
 struct Fixture {
     zvtest::TempDir dir;
     Pgglobal g;
-    platform::MediaProbe probe{2};
+    media::MediaProbe probe{2};
     QString chosen;
     QString lastChooserStart;
     std::unique_ptr<FileBrowser> fb;

@@ -43,7 +43,7 @@ private:
 struct ActionsFixture {
     zvtest::TempDir dir;
     Pgglobal g;
-    platform::MediaProbe probe{2};
+    media::MediaProbe probe{2};
     FileBrowser fb{g, probe, {}};
     zvtest::RecordingMessages messages;
     QStringList removed;

@@ -7,6 +7,7 @@
 
 #include "components/TVYN_ColorButton.h"
 #include "components/TVYN_GridPanelGradiente.h"
+#include "platformgui/QtColor.h"
 
 using namespace components;
 using platform::TColor;

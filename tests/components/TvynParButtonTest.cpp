@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "components/TvynParButton.h"
+#include "platformgui/QtColor.h"
 
 using namespace platform;
 using Look = TvynParButton::Look;

@@ -58,7 +58,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
     for (const char *n : {"a.mp3", "b.wav", "c.flac", "folder/x.mp3"})
         zvtest::writeFile(dir.file(QString::fromLatin1(n)), "x");
     Pgglobal g;
-    platform::MediaProbe probe(1);
+    media::MediaProbe probe(1);
     browser::FileBrowser fb(g, probe, {});
     browser::FileListView view(fb);
     QSignalSpy done(&fb, &browser::FileBrowser::refreshFinished);

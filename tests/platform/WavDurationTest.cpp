@@ -1,15 +1,11 @@
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include <sys/stat.h>
 
-#include "platform/MediaProbe.h"
 #include "platform/WavDuration.h"
 #include "support/testsupport.h"
 
@@ -123,50 +119,6 @@ TEST(WavDuration, HeaderCasesGiveTheFramesThereOrDecline)
     const QString fifo = dir.file("fifo.wav");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(wavDurationUs(fifo), std::nullopt); // refused, not waited on
-}
-
-// The probe answers WAVs through the header reader by default, and what the reader declines
-// (a compressed WAV, a FLAC named .wav) still gets its length from FFmpeg.
-TEST(WavDuration, ProbeUsesItAndFallsBackToFFmpeg)
-{
-    zvtest::TempDir dir;
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is needed to make the fixtures";
-    struct Case {
-        const char *name;
-        QStringList codec;
-        bool headerReader;
-    };
-    const Case cases[] = {
-        {"pcm.wav", {"-c:a", "pcm_s16le"}, true},
-        {"float.wav", {"-c:a", "pcm_f32le"}, true},
-        {"adpcm.wav", {"-c:a", "adpcm_ms"}, false},
-        {"flac-inside.wav", {"-f", "flac"}, false},
-    };
-    platform::MediaProbe probe(1);
-    QHash<QString, platform::ProbeResult> got;
-    QObject::connect(&probe, &platform::MediaProbe::probed, &probe,
-                     [&](const QString &p, platform::MediaProbe::Kind, const platform::ProbeResult &r) {
-                         got.insert(p, r);
-                     });
-    for (const Case &c : cases) {
-        const QString path = dir.file(QString::fromLatin1(c.name));
-        QProcess p;
-        p.start(ffmpeg, QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                    "sine=frequency=440:sample_rate=44100:duration=1.75"}
-                            << c.codec << path);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-        EXPECT_EQ(wavDurationUs(path).has_value(), c.headerReader) << c.name;
-        probe.request(path, platform::MediaProbe::Duration);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == qsizetype(std::size(cases)); }, 20000));
-    for (const Case &c : cases) {
-        const platform::ProbeResult r = got.value(dir.file(QString::fromLatin1(c.name)));
-        ASSERT_EQ(r.status, platform::ProbeResult::Ok) << c.name;
-        EXPECT_NEAR(r.durationUs / 1e6, 1.75, 0.05) << c.name;
-    }
-    EXPECT_EQ(got.value(dir.file("pcm.wav")).durationUs, 1'750'000); // exact: 77175 frames at 44.1 kHz
 }
 
 TEST(WavDuration, LengthArithmeticCannotOverflow)

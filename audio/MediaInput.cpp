@@ -1,4 +1,4 @@
-#include "platform/MediaInput.h"
+#include "audio/MediaInput.h"
 
 #include "platform/SafeOpen.h"
 
@@ -14,7 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace platform
+namespace audio
 {
 
 namespace
@@ -82,7 +82,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QByteArray &nativePath, const
                                              MediaOpenStatus &status)
 {
     status = MediaOpenStatus::NotFound;
-    OpenedFile opened = openRegularFile(nativePath);
+    platform::OpenedFile opened = platform::openRegularFile(nativePath);
     if (!opened)
         return nullptr;
     std::unique_ptr<MediaInput> in(new MediaInput);
@@ -245,4 +245,4 @@ std::int64_t MediaInput::seek(void *opaque, std::int64_t offset, int whence)
     return r < 0 ? AVERROR(errno) : static_cast<std::int64_t>(r);
 }
 
-} // namespace platform
+} // namespace audio

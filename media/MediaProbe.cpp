@@ -1,7 +1,7 @@
-#include "platform/MediaProbe.h"
+#include "media/MediaProbe.h"
 #include "platform/FileNames.h"
 
-#include "platform/MediaInput.h"
+#include "audio/MediaInput.h"
 #include "platform/WavDuration.h"
 
 #include <QFile>
@@ -19,7 +19,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace platform
+namespace media
 {
 
 namespace
@@ -45,8 +45,8 @@ qint64 streamsDurationUs(const AVFormatContext *ctx)
 
 MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<platform::ProbeResult>();
-    qRegisterMetaType<platform::MediaProbe::Kind>();
+    qRegisterMetaType<media::ProbeResult>();
+    qRegisterMetaType<media::MediaProbe::Kind>();
     // A few workers: probing is mostly waiting on the disk, and the GUI and the audio engine
     // need the other cores.
     if (threads <= 0)
@@ -54,8 +54,9 @@ MediaProbe::MediaProbe(int threads, QObject *parent) : QObject(parent)
     pool_.setMaxThreadCount(threads);
     pool_.setObjectName(QStringLiteral("MediaProbe"));
     // A WAV's length is two header fields; FFmpeg's demuxer is several times slower to get them.
-    readers_.insert(QStringLiteral(".wav"),
-                    [](const QString &path, const std::atomic<bool> *) { return wavDurationUs(path); });
+    readers_.insert(QStringLiteral(".wav"), [](const QString &path, const std::atomic<bool> *) {
+        return platform::wavDurationUs(path);
+    });
 }
 
 MediaProbe::~MediaProbe()
@@ -192,11 +193,11 @@ ProbeResult MediaProbe::probeDurationFFmpeg(const QString &path, const std::atom
     if (::stat(platform::encodePath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return r;
 
-    MediaOpenOptions options;
+    audio::MediaOpenOptions options;
     options.cancel = cancel;
-    MediaOpenStatus status;
-    const std::unique_ptr<MediaInput> in =
-        MediaInput::open(platform::encodePath(info.absoluteFilePath()), options, status);
+    audio::MediaOpenStatus status;
+    const std::unique_ptr<audio::MediaInput> in =
+        audio::MediaInput::open(platform::encodePath(info.absoluteFilePath()), options, status);
     if (!in)
         return r;
     AVFormatContext *ctx = in->context();
@@ -234,4 +235,4 @@ ProbeResult MediaProbe::probePictureSize(const QString &path)
     return r;
 }
 
-} // namespace platform
+} // namespace media

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platformgui/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/FileChooser.h"
+#include "platformgui/QtFileChooser.h"
 
 #include <QDir>
 #include <QFileDialog>

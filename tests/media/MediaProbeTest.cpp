@@ -9,13 +9,14 @@
 #include <future>
 #include <sys/stat.h>
 
-#include "platform/MediaInput.h"
-#include "platform/MediaProbe.h"
+#include "audio/MediaInput.h"
+#include "media/MediaProbe.h"
+#include "platform/WavDuration.h"
 #include "support/HostileMedia.h"
 #include "support/testsupport.h"
 
-using platform::MediaProbe;
-using platform::ProbeResult;
+using media::MediaProbe;
+using media::ProbeResult;
 
 namespace
 {
@@ -210,12 +211,12 @@ TEST(MediaProbe, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
     QObject::connect(&probe, &MediaProbe::probed, &probe,
                      [&](const QString &p, MediaProbe::Kind, const ProbeResult &r) { answers.insert(p, r); });
     for (const zvtest::HostileMedia &f : files) {
-        platform::MediaOpenStatus status = platform::MediaOpenStatus::Ok;
+        audio::MediaOpenStatus status = audio::MediaOpenStatus::Ok;
         bool opened = true;
         ProbeResult direct;
         EXPECT_TRUE(zvtest::returnsWithin(
             [&] {
-                opened = platform::MediaInput::open(QFile::encodeName(f.path), {}, status) != nullptr;
+                opened = audio::MediaInput::open(QFile::encodeName(f.path), {}, status) != nullptr;
                 direct = MediaProbe::probeDurationFFmpeg(f.path);
             },
             20000, pipes))
@@ -224,7 +225,7 @@ TEST(MediaProbe, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
         // which is no media.
         if (!f.pattern) {
             EXPECT_FALSE(opened) << f.name.toStdString();
-            EXPECT_EQ(status, platform::MediaOpenStatus::Refused) << f.name.toStdString();
+            EXPECT_EQ(status, audio::MediaOpenStatus::Refused) << f.name.toStdString();
         }
         EXPECT_EQ(direct.status, ProbeResult::Failed) << f.name.toStdString();
         probe.request(f.path, MediaProbe::Duration);
@@ -243,14 +244,14 @@ TEST(MediaProbe, ACancelledOpenStopsAndClosingStopsAProbeUnderWay)
     const QString path = dir.file("t.wav");
     makeTone(path, 1.0);
     std::atomic<bool> cancel{true};
-    platform::MediaOpenOptions options;
+    audio::MediaOpenOptions options;
     options.cancel = &cancel;
-    platform::MediaOpenStatus status = platform::MediaOpenStatus::Ok;
-    EXPECT_EQ(platform::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
-    EXPECT_EQ(status, platform::MediaOpenStatus::Interrupted);
+    audio::MediaOpenStatus status = audio::MediaOpenStatus::Ok;
+    EXPECT_EQ(audio::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
+    EXPECT_EQ(status, audio::MediaOpenStatus::Interrupted);
     cancel = false;
-    EXPECT_NE(platform::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
-    EXPECT_EQ(status, platform::MediaOpenStatus::Ok);
+    EXPECT_NE(audio::MediaInput::open(QFile::encodeName(path), options, status), nullptr);
+    EXPECT_EQ(status, audio::MediaOpenStatus::Ok);
 
     // A reader that would run until it is told to stop (a long count): closing the probe tells it.
     std::promise<void> started;
@@ -268,4 +269,47 @@ TEST(MediaProbe, ACancelledOpenStopsAndClosingStopsAProbeUnderWay)
     started.get_future().wait();
     EXPECT_TRUE(zvtest::returnsWithin([&] { probe.reset(); }, 20000, {}));
     EXPECT_TRUE(sawCancel);
+}
+
+// The probe answers WAVs through the header reader by default, and what the reader declines
+// (a compressed WAV, a FLAC named .wav) still gets its length from FFmpeg.
+TEST(WavDuration, ProbeUsesItAndFallsBackToFFmpeg)
+{
+    zvtest::TempDir dir;
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is needed to make the fixtures";
+    struct Case {
+        const char *name;
+        QStringList codec;
+        bool headerReader;
+    };
+    const Case cases[] = {
+        {"pcm.wav", {"-c:a", "pcm_s16le"}, true},
+        {"float.wav", {"-c:a", "pcm_f32le"}, true},
+        {"adpcm.wav", {"-c:a", "adpcm_ms"}, false},
+        {"flac-inside.wav", {"-f", "flac"}, false},
+    };
+    media::MediaProbe probe(1);
+    QHash<QString, media::ProbeResult> got;
+    QObject::connect(
+        &probe, &media::MediaProbe::probed, &probe,
+        [&](const QString &p, media::MediaProbe::Kind, const media::ProbeResult &r) { got.insert(p, r); });
+    for (const Case &c : cases) {
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        QProcess p;
+        p.start(ffmpeg, QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "sine=frequency=440:sample_rate=44100:duration=1.75"}
+                            << c.codec << path);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        EXPECT_EQ(platform::wavDurationUs(path).has_value(), c.headerReader) << c.name;
+        probe.request(path, media::MediaProbe::Duration);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == qsizetype(std::size(cases)); }, 20000));
+    for (const Case &c : cases) {
+        const media::ProbeResult r = got.value(dir.file(QString::fromLatin1(c.name)));
+        ASSERT_EQ(r.status, media::ProbeResult::Ok) << c.name;
+        EXPECT_NEAR(r.durationUs / 1e6, 1.75, 0.05) << c.name;
+    }
+    EXPECT_EQ(got.value(dir.file("pcm.wav")).durationUs, 1'750'000); // exact: 77175 frames at 44.1 kHz
 }

@@ -18,7 +18,7 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVInputFormat;
 
-namespace platform
+namespace audio
 {
 
 struct MediaOpenOptions {
@@ -91,4 +91,4 @@ private:
 // are left to content probing).
 const AVInputFormat *demuxerForName(const QByteArray &nativePath);
 
-} // namespace platform
+} // namespace audio

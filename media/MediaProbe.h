@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform
+namespace media
 {
 
 struct ProbeResult {
@@ -60,7 +60,7 @@ public:
     static ProbeResult probePictureSize(const QString &path);
 
 signals:
-    void probed(const QString &path, platform::MediaProbe::Kind kind, const platform::ProbeResult &result);
+    void probed(const QString &path, media::MediaProbe::Kind kind, const media::ProbeResult &result);
 
 private:
     // One answer per file and kind, valid while the file keeps its size and modification time.
@@ -94,6 +94,6 @@ private:
     QHash<QString, DurationReader> readers_; // written before requests start
 };
 
-} // namespace platform
+} // namespace media
 
-Q_DECLARE_METATYPE(platform::ProbeResult)
+Q_DECLARE_METATYPE(media::ProbeResult)

@@ -12,31 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/Paths.h"
-#include "platform/SingleInstance.h"
-#include "platform/TColor.h"
+#include "platformgui/QtColor.h"
+#include "platformgui/SingleInstance.h"
 #include "support/testsupport.h"
 
 using namespace platform;
-
-TEST(Paths, AddslashAndLastFolder)
-{
-    EXPECT_EQ(addslash("/music"), "/music/");
-    EXPECT_EQ(addslash("/music/"), "/music/");
-    EXPECT_EQ(addslash("C:\\"), "C:\\");
-    EXPECT_EQ(addslash(""), "/");
-    EXPECT_EQ(ultima_pasta("/home/op/Jingles"), "Jingles");
-    EXPECT_EQ(ultima_pasta("C:\\Spots\\R&B"), "R&B");
-    EXPECT_EQ(ultima_pasta("/home/op/"), "");
-    EXPECT_EQ(ultima_pasta("Music"), "--");
-}
-
-TEST(Paths, DataFolderFollowsConfigHomeAndIsCreated)
-{
-    EXPECT_EQ(dataFolder(), addslash(zvtest::configHome()) + "Dravonel/Zorvant2/");
-    ASSERT_TRUE(ensureDataFolder());
-    EXPECT_TRUE(QDir(dataFolder()).exists());
-}
 
 TEST(TColor, ConvertsStoredColours)
 {

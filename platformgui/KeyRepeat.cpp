@@ -1,4 +1,4 @@
-#include "platform/KeyRepeat.h"
+#include "platformgui/KeyRepeat.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "MessageService.h"
+#include "platformgui/QtMessageService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
