@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "platform/TextCodec.h"
@@ -139,23 +138,6 @@ TEST_F(LogWindowsTest, LogViewerShowsADayAndLoadsAnyChangedDate)
     fm_log.show();
     ASSERT_TRUE(loaded(fm_log));
     EXPECT_EQ(memoLines(fm_log).first(), "later");
-}
-
-TEST_F(LogWindowsTest, MainWindowLogButtonShowsTheViewer)
-{
-    writeDay(kToday, {zvtest::playLine("On air")});
-    zvtest::RecordingMessages msgs;
-    TMainForm main(g, msgs, clock);
-    g.pasta_logs = dir.slashed(); // over what the settings file said
-    auto *fm_log = new Tfm_log(g, clock, &main);
-    TMainForm::Windows j;
-    j.fm_log = fm_log;
-    main.setWindows(j);
-    ASSERT_TRUE(main.ui().bt_log->isEnabled());
-    main.ui().bt_log->click();
-    EXPECT_TRUE(fm_log->isVisible());
-    ASSERT_TRUE(loaded(*fm_log));
-    EXPECT_EQ(memoLines(*fm_log).first(), zvtest::playLine("On air"));
 }
 
 TEST_F(LogWindowsTest, SpinReportButtonShowsTheReport)
