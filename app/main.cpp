@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/Program.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
 #include "platform/EndSignals.h"
@@ -64,7 +65,8 @@ int main(int argc, char **argv)
 
     platform::SystemClock clock;
     platform::QtMessageService messages;
-    TMainForm MainForm(g, messages, clock);
+    app::Program program(g, messages, clock);
+    TMainForm &MainForm = program.form();
     // A start that failed (no sound output) ends here, its message answered: no half-built
     // window is ever shown.
     if (!g.libera_inicio)

@@ -1,17 +1,15 @@
 #pragma once
-// The main window: start-up (FormCreate, FormShow), activation, close confirmation, shutdown
-// (FormDestroy), scaling to the screen and the proportional resize rules. Each area's widgets
-// are built by MainFormLayout; the behaviour of each area lives in its own controller, wired here.
+// The main window: its first showing (FormShow), activation, close confirmation, scaling to the
+// screen and the proportional resize rules. Each area's widgets are built by MainFormLayout; the
+// behaviour of each area lives in its own controller, which the program block (app/) creates and
+// wires, and hands to this window as its Parts.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <QVector>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "mainwindow/CartDragDrop.h"
-#include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainConfigHost.h"
 #include "mainwindow/MainFormLayout.h"
@@ -20,9 +18,7 @@
 #include "mainwindow/StudioClockArea.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "platformgui/QtFileChooser.h"
 #include "playout/PlayLogWriter.h"
-#include "playout/SerialLamp.h"
 #include "settings/Pgglobal.h"
 #include "settings/SettingsFile.h"
 #include "windows/Tform_video.h"
@@ -30,19 +26,12 @@
 namespace platform
 {
 class Clock;
+class MediaProbe;
 class MessageService;
 } // namespace platform
-namespace media
-{
-class MediaProbe;
-}
 namespace components
 {
 class TjanLanguage;
-}
-namespace metadata
-{
-class TMPEGaudio;
 }
 namespace browser
 {
@@ -65,8 +54,9 @@ class TagActions;
 }
 namespace playout
 {
+class SerialLamp;
 class TimeAnnouncement;
-}
+} // namespace playout
 class QTimer;
 
 class TMainForm : public QWidget
@@ -75,10 +65,11 @@ class TMainForm : public QWidget
 public:
     static inline const QString kCaption = QStringLiteral("Zorvant2 - v6.00 - 19apr2024");
 
-    // Runs FormCreate.
+    // Builds the window's widgets; the program block makes and hands in the parts (setParts).
+    // m: the values of the settings file that belong to this window, read and written by the
+    // program block.
     TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock,
-              QWidget *parent = nullptr);
-    // Runs FormDestroy.
+              settings::MainSettings &m, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The windows the program block creates after this one.
@@ -95,23 +86,43 @@ public:
     void setWindows(const Windows &j);
     const Windows &windows() const { return windows_; }
 
+    // The controllers and services of the window's areas, owned by the program block; a part
+    // that could not be made (or is already freed) is null.
+    struct Parts {
+        playout::PlayLogWriter *log = nullptr;
+        audio::System *sound = nullptr;
+        pages::PageView *pageView = nullptr;
+        pages::PageController *pages = nullptr;
+        browser::FileBrowser *browser = nullptr;
+        browser::FileBrowserPanel *browserPanel = nullptr;
+        browser::Favourites *favourites = nullptr;
+        mainwindow::FavouriteTabs *favouriteTabs = nullptr;
+        mainwindow::StudioClockArea *clockArea = nullptr;
+        playout::TimeAnnouncement *timeAnnouncement = nullptr;
+        mainwindow::MainChannels *channels = nullptr;
+        mainwindow::MainJingles *jingles = nullptr;
+        mainwindow::CartDragDrop *dragDrop = nullptr;
+        mainwindow::MainKeys *keys = nullptr;
+        playout::SerialLamp *serial = nullptr;
+    };
+    void setParts(const Parts &p) { parts_ = p; }
+
     MainFormLayout &ui() { return ui_; }
     Pgglobal &global() { return g_; }
     settings::MainSettings &settings() { return m_; }
     platform::MessageService &messages() { return messages_; }
     const platform::Clock &clock() const { return clock_; }
-    // The file browser: its behaviour, its controls, and the media probe it reads lengths with.
-    browser::FileBrowser &browser() { return *browser_; }
-    browser::FileBrowserPanel &browserPanel() { return *browserPanel_; }
-    browser::Favourites &favourites() { return *favourites_; }
-    media::MediaProbe &mediaProbe() { return *probe_; }
+    // The file browser: its behaviour, its controls and its favourite folders.
+    browser::FileBrowser &browser() { return *parts_.browser; }
+    browser::FileBrowserPanel &browserPanel() { return *parts_.browserPanel; }
+    browser::Favourites &favourites() { return *parts_.favourites; }
 
     // What the settings dialog asks of this window.
     ::windows::ConfigHost &configHost() { return configHost_; }
 
-    // Settings file.
-    void LoadSettings();
-    void SaveSettings();
+    // The settings file's values shown by this window: applied after loading, gathered before saving.
+    void applySettings();
+    void gatherSettings();
     QString converte(const QString &s) const;
 
     // The current caption of a label of the message-text window ("msg12" ...).
@@ -127,15 +138,14 @@ public:
     void Info1Click();
 
     // Size rules.
+    void captureDesignGeometry();
     void ajusta_escala();
     void FormResize();
     void BC_VSplitterMoved();
     void BC_HSplitterMoved();
     int altura_taskbar() const;
 
-    // Routines of later parts of the window; each does nothing until its part is wired in.
-    void cria_grids();
-    void InicializaDevices();
+    // Routines of the window's areas; each does nothing while its part is missing.
     void aceita_dropfiles(bool on);
     void LoadDadosPages();
     void changedir(const QString &folder);
@@ -148,7 +158,6 @@ public:
     void removeKeyHook();
     void closeSerial();
     void stopAudio();
-    void freeDevices();
 
     // Fields of the size rules.
     double altura = 0;
@@ -159,24 +168,22 @@ public:
     int fonteorig = 9; // design size of the title label lblfile
     int altura_C_Panel_Rodape = 0;
 
-    int page() const { return pages_ ? pages_->page() : 1; } // page shown
+    int page() const { return parts_.pages ? parts_.pages->page() : 1; } // page shown
 
-    // The cart pages: tables, page files, page switch, totals (made by cria_grids).
-    pages::PageController &pages() { return *pages_; }
-    pages::PageView &pageView() { return *pageView_; }
+    // The cart pages: tables, page files, page switch, totals.
+    pages::PageController &pages() { return *parts_.pages; }
+    pages::PageView &pageView() { return *parts_.pageView; }
 
-    // The two main channels and their strips (made by createChannels), on the sound engine.
-    mainwindow::MainChannels &channels() { return *channels_; }
-    audio::System &sound() { return *sound_; }
-    void createChannels();
-    // The jingle area on channel 3 (made by createJingles).
-    mainwindow::MainJingles &jingles() { return *jingles_; }
-    void createJingles();
-    // Drag and drop onto the carts and the jingles (made by createJingles).
-    mainwindow::CartDragDrop &dragDrop() { return *dragDrop_; }
+    // The two main channels and their strips, on the sound engine.
+    mainwindow::MainChannels &channels() { return *parts_.channels; }
+    audio::System &sound() { return *parts_.sound; }
+    // The jingle area on channel 3.
+    mainwindow::MainJingles &jingles() { return *parts_.jingles; }
+    // Drag and drop onto the carts and the jingles.
+    mainwindow::CartDragDrop &dragDrop() { return *parts_.dragDrop; }
     // The studio clock's area and the spoken time (bt_clock, time carts).
-    mainwindow::StudioClockArea &clockArea() { return *clockArea_; }
-    playout::TimeAnnouncement &timeAnnouncement() { return *timeAnnouncement_; }
+    mainwindow::StudioClockArea &clockArea() { return *parts_.clockArea; }
+    playout::TimeAnnouncement &timeAnnouncement() { return *parts_.timeAnnouncement; }
 
     // Width and height of the left half as the rules see them (also before the window is shown).
     int leftWidth() const;
@@ -186,6 +193,8 @@ public:
 signals:
     // The window closed for good: the program ends.
     void closed();
+    // setWindows handed in the windows: the program block wires the parts that use them.
+    void windowsChanged();
 
 protected:
     bool event(QEvent *e) override;
@@ -195,51 +204,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void createParts();
-    void FormCreate();
-    void createBrowser();
-    void createClock();
-    void createFavourites();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
-    void FormDestroy();
-    void runStep(const char *name, const std::function<void()> &step);
     void applyFonts(int title);
 
     Pgglobal &g_;
     platform::MessageService &messages_;
     const platform::Clock &clock_;
-    playout::PlayLogWriter log_;
+    settings::MainSettings &m_;
     MainFormLayout ui_;
-    settings::MainSettings m_;
     Windows windows_;
+    Parts parts_;
     mainwindow::MainConfigHost configHost_{*this};
-    platform::QtFileChooser files_{this};
-    std::unique_ptr<pages::PageView> pageView_;
-    std::unique_ptr<pages::PageController> pages_;
-    std::unique_ptr<media::MediaProbe> probe_;
     std::unique_ptr<components::TjanLanguage> language_; // keeps the file read until it changes
-    std::unique_ptr<browser::FileBrowser> browser_;
-    std::unique_ptr<browser::FileBrowserPanel> browserPanel_;
-    std::unique_ptr<mainwindow::StudioClockArea> clockArea_;
-    std::unique_ptr<playout::TimeAnnouncement> timeAnnouncement_;
-    std::unique_ptr<browser::Favourites> favourites_;
-    mainwindow::FavouriteTabs *favouriteTabs_ = nullptr; // AdvPageControl1, a child of the form
-    std::unique_ptr<audio::System> sound_;
-    std::unique_ptr<mainwindow::MainChannels> channels_;
-    std::unique_ptr<mainwindow::CopyToCarts> copyToCarts_;
-    std::unique_ptr<mainwindow::MainJingles> jingles_;
-    std::unique_ptr<mainwindow::MainKeys> keys_;      // the keyboard hook
-    std::unique_ptr<playout::SerialLine> serialLine_; // COM1
-    std::unique_ptr<playout::SerialLamp> serial_;     // the port and its lamp ComLed1
-    std::unique_ptr<mainwindow::CartDragDrop> dragDrop_;
-    std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_;    // eh_vbr's reader
-    std::unique_ptr<mainwindow::TagActions> tagActions_; // the tag window's handlers
-    void connectTagWindow();
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
-    bool created_ = false;
     bool shown_ = false;
     QString languageRefused_; // a language file too large to read, told once
-    bool destroyed_ = false;
 };

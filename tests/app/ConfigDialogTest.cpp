@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "playout/PlayLogWriter.h"
 #include "settings/Pgglobal.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/TFM_config.h"
@@ -41,7 +42,7 @@ protected:
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
     QWidget fm_msg;
-    std::unique_ptr<TMainForm> main;
+    zvtest::MainFormPtr main;
     TFM_config *dlg = nullptr;
 
     void SetUp() override
@@ -55,7 +56,7 @@ protected:
     }
     void make()
     {
-        main = std::make_unique<TMainForm>(g, msgs, clock);
+        main = zvtest::MainFormPtr(g, msgs, clock);
         dlg = new TFM_config(g, main->sound(), main->configHost(), msgs, clock, &fm_msg, main.get());
         dlg->escolhas().pasta = [](const QString &) { return QString(); };
         TMainForm::Windows j;

@@ -29,6 +29,7 @@
 #include "playout/PlayLogWriter.h"
 #include "playout/TransportController.h"
 #include "support/BrowserFixtures.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -55,9 +56,9 @@ protected:
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
     void writeIni(const QByteArray &text) { zvtest::writeFile(iniPath(), text); }
     QByteArray logOn() const { return "[Files]\r\nrec_log=1\r\nlogs=" + logs.slashed().toUtf8() + "\r\n"; }
-    std::unique_ptr<TMainForm> make()
+    zvtest::MainFormPtr make()
     {
-        auto f = std::make_unique<TMainForm>(g, msgs, clock);
+        auto f = zvtest::MainFormPtr(g, msgs, clock);
         TMainForm::Windows j;
         j.fm_msg = &fm_msg;
         f->setWindows(j);
@@ -228,7 +229,7 @@ TEST_F(MainFormTest, ShutdownStopsEveryTimerBeforeAnyMessageBox)
         }
     } watch;
     ASSERT_TRUE(QDir().mkpath(iniPath()));
-    auto f = std::make_unique<TMainForm>(g, watch, clock);
+    auto f = zvtest::MainFormPtr(g, watch, clock);
     watch.timer = new QTimer(f.get());
     watch.timer->start(50);
     watch.shown.clear();

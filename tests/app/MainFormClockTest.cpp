@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -39,9 +40,9 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(saved); }
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
-    std::unique_ptr<TMainForm> make()
+    zvtest::MainFormPtr make()
     {
-        auto f = std::make_unique<TMainForm>(g, msgs, clock);
+        auto f = zvtest::MainFormPtr(g, msgs, clock);
         f->setWindows({});
         return f;
     }

@@ -1,4 +1,5 @@
 // Enter in the browser list puts the selected files onto the carts of the visible page.
+#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
@@ -34,7 +35,8 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
 
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
     f.changedir(dir.path());
@@ -86,7 +88,8 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
     f.changedir(dir.path());
     ASSERT_TRUE(done.wait(10000));

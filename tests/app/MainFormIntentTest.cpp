@@ -22,6 +22,7 @@
 #include "settings/SettingsFile.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -55,7 +56,7 @@ struct Window {
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    std::unique_ptr<TMainForm> f;
+    zvtest::MainFormPtr f;
     browser::FileListView *list = nullptr;
 
     explicit Window(const QStringList &files = {})
@@ -64,7 +65,7 @@ struct Window {
         for (const QString &name : files)
             zvtest::writeFile(dir.file(name), wav(500));
         g.libera_inicio = true;
-        f = std::make_unique<TMainForm>(g, msgs, clock);
+        f = zvtest::MainFormPtr(g, msgs, clock);
         f->setWindows({});
         list = f->browserPanel().vst_filelistbox;
     }

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -80,7 +81,7 @@ struct Window {
     Pgglobal g;
     ScriptedMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(5, 0))};
-    std::unique_ptr<TMainForm> f;
+    zvtest::MainFormPtr f;
     QString good, other;
     explicit Window(const QString &jinglePage = {})
     {
@@ -98,7 +99,7 @@ struct Window {
             EXPECT_TRUE(settings.writeString("Config", "pagejingle", jinglePage));
         }
         g.libera_inicio = true;
-        f = std::make_unique<TMainForm>(g, msgs, clock);
+        f = zvtest::MainFormPtr(g, msgs, clock);
         f->show();
     }
     // A page file with a.wav on cart n.

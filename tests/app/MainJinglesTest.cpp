@@ -1,5 +1,6 @@
 // The main window's jingle area: the pager with its tabs on the left, the 18 jingle buttons and
 // their look, the panel that follows the pager's page, the font menu, a click that plays.
+#include "app/Program.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
@@ -57,7 +58,8 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     mainwindow::MainJingles &j = f.jingles();
 
     // The pager: " J" and " T" on the left, " J" showing.

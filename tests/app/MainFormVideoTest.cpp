@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/Program.h"
 #include "audio/System.h"
 #include "components/TvynParButton.h"
 #include "mainwindow/TMainForm.h"
@@ -33,7 +34,8 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::SystemClock clock;
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     g.rec_log = true;
     g.pasta_logs = dir.slashed();
     video::Player player(f.sound());

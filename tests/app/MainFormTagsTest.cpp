@@ -1,4 +1,5 @@
 // The main window's tag actions: the browser's "Mp3 Tag" entry and the pre-scan of VBR files.
+#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
@@ -69,7 +70,8 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     playout::ChannelEngine &e = f.channels().engine();
     ASSERT_TRUE(e.hooks.isVbr);
     EXPECT_TRUE(e.hooks.isVbr(dir.file("xing.mp3")));
@@ -102,7 +104,8 @@ TEST(MainFormTags, TheBrowsersMp3TagEntryOpensTheTagWindow)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     auto *form_tag = new windows::Tform_tag(&f);
     TMainForm::Windows j;
     j.form_tag = form_tag;

@@ -2,6 +2,7 @@
 // rule included), function keys act from anywhere and are swallowed, arrow keys move the focus,
 // channel keys reach the transport, and nothing acts with Ctrl or Alt held.
 #include "mainwindow/TMainForm.h"
+#include "support/MainFormPtr.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +49,7 @@ struct Window {
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    std::unique_ptr<TMainForm> f;
+    zvtest::MainFormPtr f;
 
     explicit Window(const char *letras)
     {
@@ -61,7 +62,7 @@ struct Window {
         EXPECT_TRUE(settings.writeString("Config", "pri_vez", "0"));
         EXPECT_TRUE(settings.writeString("Config", "Letras", letras));
         g.libera_inicio = true;
-        f = std::make_unique<TMainForm>(g, msgs, clock);
+        f = zvtest::MainFormPtr(g, msgs, clock);
         PageTable &t = f->pages().table(1);
         for (int n : {1, 2}) {
             t.setCell(n, PageTable::ColKind, "M");

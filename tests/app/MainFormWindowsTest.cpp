@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/Program.h"
 #include "components/TjanLanguage.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
@@ -47,7 +48,8 @@ TEST(MessageTexts, DesignTextsAndTheCartStillPlayingMessage)
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock;
-    TMainForm main(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &main = program.form();
     TMainForm::Windows j;
     j.fm_msg = &fm_msg;
     main.setWindows(j);
@@ -60,7 +62,8 @@ TEST(About, OpensFromTheTopBarLabel)
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock;
-    TMainForm main(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &main = program.form();
     auto *about = new Tfm_sobre(&main);
     TMainForm::Windows j;
     j.fm_sobre = about;
@@ -94,7 +97,8 @@ TEST(LogWindowsTest, MainWindowLogButtonShowsTheViewer)
     zvtest::writeFile(playout::playlog::dayFile(dir.path(), kToday),
                       platform::encodeLegacyOrUtf8Bom(line + "\r\n"));
     zvtest::RecordingMessages msgs;
-    TMainForm main(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &main = program.form();
     g.pasta_logs = dir.slashed(); // over what the settings file said
     auto *fm_log = new Tfm_log(g, clock, &main);
     TMainForm::Windows j;
@@ -127,7 +131,8 @@ TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
     zvtest::RecordingMessages msgs;
     msgs.answer = platform::MsgResult::No;
     platform::ManualClock clock;
-    TMainForm main(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &main = program.form();
     Tfm_msg fm_msg;
     TMainForm::Windows j;
     j.fm_msg = &fm_msg;
@@ -157,7 +162,8 @@ TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock;
-    TMainForm main(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &main = program.form();
     Tfm_msg fm_msg;
     const QString path = zvtest::sourceDir() + "/resources/english.lng";
     const QList<platform::IniLine> lines =

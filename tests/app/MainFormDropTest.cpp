@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
+#include "support/MainFormPtr.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -34,7 +35,7 @@ struct Window {
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    std::unique_ptr<TMainForm> f;
+    zvtest::MainFormPtr f;
     Window()
     {
         QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
@@ -43,7 +44,7 @@ struct Window {
         zvtest::writeFile(dir.file("c.wav"), wav(3500));
         QDir(dir.path()).mkdir("sub");
         g.libera_inicio = true;
-        f = std::make_unique<TMainForm>(g, msgs, clock);
+        f = zvtest::MainFormPtr(g, msgs, clock);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/Program.h"
 #include "components/TvynParButton.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageFile.h"
@@ -49,7 +50,8 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock;
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     f.show();
 
     ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join("\n").toStdString();

@@ -1,4 +1,5 @@
 // The pre-listen mode of the main window hands carts and listed files to the cue window.
+#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageTable.h"
@@ -32,7 +33,8 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     g.libera_inicio = true;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    TMainForm f(g, msgs, clock);
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
     auto *bt_cue = f.findChild<QToolButton *>("bt_cue");
     ASSERT_TRUE(bt_cue);
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
