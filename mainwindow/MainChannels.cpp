@@ -308,7 +308,7 @@ void MainChannels::stopAudio()
     // as ending now.
     engine_->logOnAir();
     for (int k = 1; k <= 2; ++k) {
-        engine_->channel(k).timer.stop();
+        engine_->channel(k).monitor.setRealTime(false);
         if (engine_->stream(k) != 0)
             engine_->audio().stop(engine_->stream(k));
     }

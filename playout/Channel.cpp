@@ -16,9 +16,6 @@ const ChannelTwin &twinOf(int k)
     return kTwins[k == 2 ? 1 : 0];
 }
 
-Channel::Channel(int k, ChannelStrip &s) : twin(twinOf(k)), strip(&s)
-{
-    timer.setInterval(50);
-}
+Channel::Channel(int k, ChannelStrip &s) : twin(twinOf(k)), strip(&s) {}
 
 } // namespace playout

@@ -2,12 +2,12 @@
 // The state of one main channel. Channels 1 and 2 are one class; what differs between the twins
 // (message codes, video states, the cursor parking of channel 1) is in ChannelTwin.
 #include <QString>
-#include <QTimer>
 #include <atomic>
 #include <memory>
 
 #include "audio/System.h"
 #include "platform/TColor.h"
+#include "playout/MonitorTimer.h"
 #include "settings/Pgglobal.h"
 
 namespace playout
@@ -77,8 +77,7 @@ public:
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 
-    QTimer timer;         // the 50 ms monitor
-    bool timerOn = false; // the monitor is enabled (also when its QTimer is not run)
+    MonitorTimer monitor{50};
 };
 
 } // namespace playout

@@ -110,8 +110,8 @@ ChannelEngine::ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, 
       ch1_(std::make_unique<Channel>(1, strip1)), ch2_(std::make_unique<Channel>(2, strip2)),
       clickTarget_(std::make_unique<ClickTarget>(*this)), guard_(clock)
 {
-    connect(&ch1_->timer, &QTimer::timeout, this, [this] { tick(1); });
-    connect(&ch2_->timer, &QTimer::timeout, this, [this] { tick(2); });
+    ch1_->monitor.onTick([this] { tick(1); });
+    ch2_->monitor.onTick([this] { tick(2); });
 }
 
 ChannelEngine::~ChannelEngine()
@@ -119,7 +119,7 @@ ChannelEngine::~ChannelEngine()
     // No notice may reach a flag of a channel that is gone: the flags are shared, but the
     // streams are freed here so nothing keeps playing on a dead channel.
     for (int k = 1; k <= 2; ++k) {
-        ch(k).timer.stop();
+        ch(k).monitor.setRealTime(false);
         if (stream(k) != 0) {
             audio_.freeStream(stream(k));
             stream(k) = 0;
@@ -137,19 +137,13 @@ audio::NoticeCallback ChannelEngine::endNotice(const std::shared_ptr<EndFlag> &f
 
 void ChannelEngine::setRealTimers(bool on)
 {
-    realTimers_ = on;
     for (int k = 1; k <= 2; ++k)
-        enableTimer(k, ch(k).timerOn);
+        ch(k).monitor.setRealTime(on);
 }
 
 void ChannelEngine::enableTimer(int k, bool on)
 {
-    Channel &c = ch(k);
-    c.timerOn = on;
-    if (on && realTimers_)
-        c.timer.start();
-    else
-        c.timer.stop();
+    ch(k).monitor.enable(on);
 }
 
 bool ChannelEngine::isPlaying(int k) const

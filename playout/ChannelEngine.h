@@ -83,7 +83,7 @@ public:
     void tick(int k);
     void Timer1Timer() { tick(1); }
     void Timer2Timer() { tick(2); }
-    bool timerOn(int k) const { return ch(k).timerOn; }
+    bool timerOn(int k) const { return ch(k).monitor.on(); }
 
     // State colours and display reset.
     void cor_play(int k);
@@ -230,7 +230,6 @@ private:
     int afterTime_ = 0;
     int afterTimePage_ = 0;
     int afterTimeFrom_ = 1;
-    bool realTimers_ = false;
     audio::FxId fxACGhandle_ = 0;
     int dur_hc_ = 0;                   // slot 6's length; the announcement itself never reads it
     void attachAgc(audio::StreamId s); // the damping effect with the AGC parameters

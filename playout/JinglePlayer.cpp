@@ -23,8 +23,7 @@ JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage
     : QObject(parent), g_(g), engine_(engine), page_(page), buttons_(buttons), log_(log), clock_(clock),
       messages_(messages), guard_(clock)
 {
-    timer_.setInterval(kTickMs);
-    connect(&timer_, &QTimer::timeout, this, &JinglePlayer::Timer_jingleTimer);
+    timer_.onTick([this] { Timer_jingleTimer(); });
     engine_.hooks.startJingleTimer = [this] {
         lastMoveMs_ = clock_.elapsedMs();
         enableTimer(true);
@@ -39,17 +38,12 @@ JinglePlayer::~JinglePlayer()
 
 void JinglePlayer::setRealTimer(bool on)
 {
-    realTimer_ = on;
-    enableTimer(timerOn_);
+    timer_.setRealTime(on);
 }
 
 void JinglePlayer::enableTimer(bool on)
 {
-    timerOn_ = on;
-    if (on && realTimer_)
-        timer_.start();
-    else
-        timer_.stop();
+    timer_.enable(on);
 }
 
 bool JinglePlayer::playing() const

@@ -5,12 +5,12 @@
 // JingleButtons, the pick modes as JinglePicks, sound through the channel engine's slot 3.
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <optional>
 
 #include "pages/JinglePage.h"
 #include "platform/TColor.h"
 #include "playout/ClickGuard.h"
+#include "playout/MonitorTimer.h"
 #include "settings/Pgglobal.h"
 
 namespace platform
@@ -73,7 +73,7 @@ public:
     void AGB1Click(int n, bool ctrlHeld = false);
     void play_canal3();
     void Timer_jingleTimer();
-    bool timerOn() const { return timerOn_; }
+    bool timerOn() const { return timer_.on(); }
     void OnEndPlayChan_3();
     void trackVolume3Change(int value);
     // The pick highlight of the jingle borders, all but the playing jingle's.
@@ -101,9 +101,7 @@ private:
     platform::MessageService &messages_;
     JinglePicks *picks_ = nullptr;
     ClickGuard guard_; // a double-click is one click, as on the carts
-    QTimer timer_;
-    bool timerOn_ = false;
-    bool realTimer_ = false;
+    MonitorTimer timer_{kTickMs};
     qint64 lastMoveMs_ = 0; // when the position last moved
 };
 

@@ -15,10 +15,8 @@ constexpr int kTimeSlot = 6; // AudioOpen's slot of stream_hc
 
 TimeAnnouncement::TimeAnnouncement(ChannelEngine &engine, QObject *parent) : QObject(parent), e_(engine)
 {
-    for (QTimer *t : {&Timer_HC1_, &Timer_HC2_})
-        t->setInterval(50);
-    connect(&Timer_HC1_, &QTimer::timeout, this, &TimeAnnouncement::Timer_HC1Timer);
-    connect(&Timer_HC2_, &QTimer::timeout, this, &TimeAnnouncement::Timer_HC2Timer);
+    Timer_HC1_.onTick([this] { Timer_HC1Timer(); });
+    Timer_HC2_.onTick([this] { Timer_HC2Timer(); });
 }
 
 TimeAnnouncement::~TimeAnnouncement()
@@ -35,24 +33,18 @@ void TimeAnnouncement::stop()
 
 void TimeAnnouncement::setRealTimers(bool on)
 {
-    realTimers_ = on;
-    enable(1, hc1On_);
-    enable(2, hc2On_);
+    Timer_HC1_.setRealTime(on);
+    Timer_HC2_.setRealTime(on);
 }
 
 void TimeAnnouncement::enable(int n, bool on)
 {
-    (n == 2 ? hc2On_ : hc1On_) = on;
-    QTimer &t = n == 2 ? Timer_HC2_ : Timer_HC1_;
-    if (on && realTimers_)
-        t.start();
-    else
-        t.stop();
+    (n == 2 ? Timer_HC2_ : Timer_HC1_).enable(on);
 }
 
 bool TimeAnnouncement::running() const
 {
-    return e_.globals().stream_hc != 0 || hc1On_ || hc2On_;
+    return e_.globals().stream_hc != 0 || Timer_HC1_.on() || Timer_HC2_.on();
 }
 
 void TimeAnnouncement::freeStream()

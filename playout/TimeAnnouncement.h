@@ -5,11 +5,11 @@
 // with the cart after the time cart.
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
 #include "audio/System.h"
 #include "playout/Channel.h"
+#include "playout/MonitorTimer.h"
 
 namespace playout
 {
@@ -31,7 +31,7 @@ public:
     void bt_clockClick();
     void Timer_HC1Timer(); // hour file
     void Timer_HC2Timer(); // minute file
-    bool timerOn(int n) const { return n == 2 ? hc2On_ : hc1On_; }
+    bool timerOn(int n) const { return (n == 2 ? Timer_HC2_ : Timer_HC1_).on(); }
     bool running() const;
     // Shutdown: the monitors stop and the stream is freed.
     void stop();
@@ -50,11 +50,8 @@ private:
     std::shared_ptr<EndFlag> fimplay_HC2_ = std::make_shared<EndFlag>();
     audio::SyncId sync_hc_ = 0;
     QString minuteFile_; // decided when the announcement starts; "" after a full hour
-    QTimer Timer_HC1_;
-    QTimer Timer_HC2_;
-    bool hc1On_ = false;
-    bool hc2On_ = false;
-    bool realTimers_ = false;
+    MonitorTimer Timer_HC1_{50};
+    MonitorTimer Timer_HC2_{50};
 };
 
 } // namespace playout

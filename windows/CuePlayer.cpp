@@ -45,8 +45,7 @@ CuePlayer::CuePlayer(Pgglobal &g, CueHost &host, CueView &view, platform::Messag
     : QObject(parent), g_(g), host_(host), view_(view), messages_(messages), relay_(host.audio())
 {
     g_.stream_cue = 0;
-    Timer_cue.setInterval(50);
-    connect(&Timer_cue, &QTimer::timeout, this, &CuePlayer::Timer_cueTimer);
+    Timer_cue.onTick([this] { Timer_cueTimer(); });
     connect(&relay_, &audio::NoticeRelay::notice, this, [this](quint32 stream, quint32, int event) {
         if (event == static_cast<int>(audio::Event::End))
             cueEnded(stream);
@@ -61,17 +60,12 @@ CuePlayer::~CuePlayer()
 
 void CuePlayer::setRealTimer(bool on)
 {
-    realTimer_ = on;
-    enableTimer(timerOn_);
+    Timer_cue.setRealTime(on);
 }
 
 void CuePlayer::enableTimer(bool on)
 {
-    timerOn_ = on;
-    if (on && realTimer_)
-        Timer_cue.start();
-    else
-        Timer_cue.stop();
+    Timer_cue.enable(on);
 }
 
 bool CuePlayer::playing(HSTREAM s)

@@ -5,10 +5,10 @@
 // through CueView, the main window's channel engine through CueHost.
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "audio/NoticeRelay.h"
 #include "audio/System.h"
+#include "playout/MonitorTimer.h"
 #include "settings/Pgglobal.h"
 
 namespace platform
@@ -75,7 +75,7 @@ public:
 
     // Runs Timer_cue on a real 50 ms timer (the program); tests tick it by hand.
     void setRealTimer(bool on);
-    bool timerOn() const { return timerOn_; }
+    bool timerOn() const { return Timer_cue.on(); }
 
     void FormShow();  // opens and plays arquivo_cue
     void FormClose(); // stops and frees the stream
@@ -111,9 +111,7 @@ private:
     CueView &view_;
     platform::MessageService &messages_;
     audio::NoticeRelay relay_;
-    QTimer Timer_cue;
-    bool timerOn_ = false;
-    bool realTimer_ = false;
+    playout::MonitorTimer Timer_cue{50};
     bool showing_ = false;
     audio::SyncId sync_cue_ = 0;
 };
