@@ -9,7 +9,6 @@
 #include "platform/MediaKinds.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "platform/SafeOpen.h"
 
 namespace pages
 {
@@ -105,18 +104,7 @@ QString JinglePage::text(const QString &label, const char *builtIn) const
 
 bool JinglePage::readInto(const QString &path, PageTable &into)
 {
-    const platform::ReadFileResult r = platform::readSmallFile(path);
-    if (!r) {
-        messages_.error(QStringLiteral("Cannot open jingle page file \"%1\": %2")
-                            .arg(path, platform::openStatusText(r.status)));
-        return false;
-    }
-    const PageFileResult p = readPageFile(r.bytes, into);
-    if (!p) {
-        messages_.error(QStringLiteral("Cannot load jingle page file \"%1\": %2").arg(path, p.error));
-        return false;
-    }
-    return true;
+    return loadPageFile(path, into, messages_, QStringLiteral("jingle page file"));
 }
 
 void JinglePage::applyLoaded(const QString &path, PageTable loaded)

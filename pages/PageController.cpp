@@ -14,7 +14,6 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "platform/SafeOpen.h"
 #include "settings/SettingsFile.h"
 
 using namespace platform;
@@ -95,19 +94,7 @@ QString PageController::slotCaption(int n) const
 
 bool PageController::readInto(const QString &path, PageTable &into)
 {
-    // A page file holds a few kilobytes: a pipe or a huge file is refused before any read.
-    const platform::ReadFileResult file = platform::readSmallFile(path, platform::kSmallFileCap);
-    if (!file) {
-        messages_.error(QStringLiteral("Cannot open page file \"%1\": %2")
-                            .arg(path, platform::openStatusText(file.status)));
-        return false;
-    }
-    const PageFileResult r = readPageFile(file.bytes, into);
-    if (!r) {
-        messages_.error(QStringLiteral("Cannot load page file \"%1\": %2").arg(path, r.error));
-        return false;
-    }
-    return true;
+    return loadPageFile(path, into, messages_, QStringLiteral("page file"));
 }
 
 void PageController::applyLoaded(const QString &path, PageTable loaded)

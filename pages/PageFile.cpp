@@ -1,5 +1,7 @@
 #include "pages/PageFile.h"
 
+#include "platform/MessageService.h"
+#include "platform/SafeOpen.h"
 #include "platform/TextCodec.h"
 
 namespace pages
@@ -165,6 +167,23 @@ void Converte_grid1(PageTable &table)
         table.setCell(r, PageTable::ColKind, name.isEmpty() ? QString() : QStringLiteral("M"));
     }
     table.setColCount(PageTable::kColumns);
+}
+
+bool loadPageFile(const QString &path, PageTable &table, platform::MessageService &messages,
+                  const QString &what)
+{
+    const platform::ReadFileResult file = platform::readSmallFile(path, platform::kSmallFileCap);
+    if (!file) {
+        messages.error(QStringLiteral("Cannot open %1 \"%2\": %3")
+                           .arg(what, path, platform::openStatusText(file.status)));
+        return false;
+    }
+    const PageFileResult r = readPageFile(file.bytes, table);
+    if (!r) {
+        messages.error(QStringLiteral("Cannot load %1 \"%2\": %3").arg(what, path, r.error));
+        return false;
+    }
+    return true;
 }
 
 } // namespace pages

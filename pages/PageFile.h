@@ -6,6 +6,11 @@
 
 #include "pages/PageTable.h"
 
+namespace platform
+{
+class MessageService;
+}
+
 namespace pages
 {
 
@@ -24,6 +29,12 @@ QByteArray writePageFile(const PageTable &table);
 // can hold. A file that is no page table (no size line, a column count other than 9 or the old
 // 12, control bytes of binary data) fails; the table is then untouched.
 PageFileResult readPageFile(const QByteArray &bytes, PageTable &table);
+
+// Opens the page file at path and reads it into the table. A page file holds a few kilobytes: a
+// pipe, a device or a larger file is refused before any read. On failure the operator is told
+// why, the file called `what` ("page file", "jingle page file"), and the table is untouched.
+bool loadPageFile(const QString &path, PageTable &table, platform::MessageService &messages,
+                  const QString &what);
 
 // The page layout of old versions kept the file name in column 11: move it to column 2, set the
 // type, take the old header texts and cut the table to 9 columns.
