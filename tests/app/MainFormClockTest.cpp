@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/MainFormPtr.h"
+#include "support/PinnedLocale.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -29,16 +30,13 @@ protected:
     Pgglobal g;
     zvtest::RecordingMessages msgs;
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(15, 4, 5))};
-    QLocale saved;
+    zvtest::PinnedLocale locale{QLocale(QLocale::English, QLocale::UnitedStates)};
 
     void SetUp() override
     {
-        saved = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QFile::remove(iniPath());
         g.libera_inicio = true;
     }
-    void TearDown() override { QLocale::setDefault(saved); }
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
     zvtest::MainFormPtr make()
     {

@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "settings/SettingsFile.h"
+#include "support/PinnedLocale.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -57,8 +58,6 @@ class Pages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedLocale_ = QLocale();
-        QLocale::setDefault(QLocale::c()); // 24-hour finish times
         for (int n = 0; n < 24; ++n)
             cells_[n] = new QWidget(&root_);
         for (int p = 0; p < 6; ++p)
@@ -72,7 +71,6 @@ protected:
         pages->setChannelQuery([this](int k) { return canal[k]; });
         pages->setAutoQuery([this] { return autoOn; });
     }
-    void TearDown() override { QLocale::setDefault(savedLocale_); }
 
     // An existing audio file in the test folder.
     QString audio(const QString &name)
@@ -126,7 +124,7 @@ protected:
     std::unique_ptr<PageController> pages;
     ChannelHold canal[3];
     bool autoOn = false;
-    QLocale savedLocale_;
+    zvtest::PinnedLocale locale_{QLocale::c()}; // 24-hour finish times
 };
 
 } // namespace

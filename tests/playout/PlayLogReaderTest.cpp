@@ -1,10 +1,10 @@
 #include <QDir>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "platform/TextCodec.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogReader.h"
+#include "support/PinnedLocale.h"
 #include "support/testsupport.h"
 
 using namespace playout;
@@ -21,13 +21,7 @@ QDateTime at(int h, int m, int s)
 class PlayLogReaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    }
-    void TearDown() override { QLocale::setDefault(saved_); }
-    QLocale saved_;
+    zvtest::PinnedLocale locale_;
 };
 
 QString played(int channel, const QString &duration, const QString &title, const QString &folder = "/music/")

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
@@ -9,6 +8,7 @@
 #include "playout/PlayLog.h"
 #include "playout/PlayLogReader.h"
 #include "playout/PlayLogWriter.h"
+#include "support/PinnedLocale.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -28,13 +28,7 @@ using zvtest::RecordingMessages;
 class PlayLogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    }
-    void TearDown() override { QLocale::setDefault(saved_); }
-    QLocale saved_;
+    zvtest::PinnedLocale locale_;
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -19,6 +18,7 @@
 #include "platform/TextCodec.h"
 #include "playout/PlayLogReader.h"
 #include "settings/Pgglobal.h"
+#include "support/PinnedLocale.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/ReportFiles.h"
@@ -37,13 +37,7 @@ const QDate kToday(2024, 3, 15);
 class LogWindowsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        g.pasta_logs = dir.slashed();
-    }
-    void TearDown() override { QLocale::setDefault(saved_); }
+    void SetUp() override { g.pasta_logs = dir.slashed(); }
 
     void writeDay(const QDate &day, const QStringList &lines)
     {
@@ -60,7 +54,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    QLocale saved_;
+    zvtest::PinnedLocale locale_;
     zvtest::TempDir dir;
     Pgglobal g;
     platform::ManualClock clock{QDateTime(kToday, QTime(12, 0))};

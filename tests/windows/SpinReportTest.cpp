@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +12,7 @@
 #include "platform/TextCodec.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogReader.h"
+#include "support/PinnedLocale.h"
 #include "support/testsupport.h"
 #include "windows/ReportExport.h"
 #include "windows/ReportFiles.h"
@@ -59,13 +59,7 @@ QStringList titles(const QVector<ReportRow> &rows)
 class SpinReportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    }
-    void TearDown() override { QLocale::setDefault(saved_); }
-    QLocale saved_;
+    zvtest::PinnedLocale locale_;
 };
 
 TEST_F(SpinReportTest, GroupsByExactTitle)
