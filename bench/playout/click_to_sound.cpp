@@ -22,48 +22,13 @@
 #include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
 #include "playout/PlayLogWriter.h"
+#include "support/ChannelFakes.h"
 #include "support/PcmWav.h"
 
 using namespace playout;
 
 namespace
 {
-
-class Strip : public ChannelStrip
-{
-public:
-    QString t = QStringLiteral(" ");
-    void setTitle(const QString &s) override { t = s; }
-    QString title() const override { return t; }
-    void setElapsed(const QString &) override {}
-    void setRemain(const QString &) override {}
-    void setLevels(int, int) override {}
-    void setPositionBar(int) override {}
-    void setFader(int) override {}
-    int fader() const override { return 100; }
-    void setNextVisible(bool) override {}
-    bool repeatDown() const override { return false; }
-    void showPressed(Button) override {}
-};
-
-class Deck : public CartDeck
-{
-public:
-    CartRow cart;
-    platform::TColor panel[25] = {};
-    int pageShown() const override { return 1; }
-    CartRow row(int, int n) const override { return n == 1 ? cart : CartRow{}; }
-    platform::TColor panelColour(int n) const override { return panel[n]; }
-    void setPanelColour(int n, platform::TColor c) override { panel[n] = c; }
-    void setButtonColour(int, platform::TColor) override {}
-    void setButtonFrame(int, platform::TColor) override {}
-    void showPage(int) override {}
-    void focusCart(int) override {}
-    bool cursorOnCart(int) const override { return false; }
-    void parkCursorOn(int) override {}
-    void storeLength(int, int, int) override {}
-    void refreshFinishTimes(int, qint64) override {}
-};
 
 class Messages : public platform::MessageService
 {
@@ -78,15 +43,8 @@ public:
 
 void writeSine(const QString &path, int ms)
 {
-    const int frames = 44100 * ms / 1000;
-    QByteArray data;
-    for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<qint16>(std::lround(16000.0 * std::sin(2 * M_PI * 440.0 * i / 44100.0)));
-        zvtest::appendSample(data, v);
-        zvtest::appendSample(data, v);
-    }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(zvtest::pcmWav(data, 2, 44100)) < 0 || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(zvtest::sineWav(ms, 16000.0 / 32767.0)) < 0 || !f.flush()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
@@ -155,14 +113,9 @@ int main(int argc, char **argv)
     g.rec_log = false;
     platform::ManualClock guardClock;
     PlayLogWriter log(guardClock, messages);
-    Strip s1, s2;
-    Deck deck;
-    const int slash = file.lastIndexOf(QLatin1Char('/'));
-    deck.cart.tipo = QStringLiteral("M");
-    deck.cart.folder = file.left(slash + 1);
-    deck.cart.file = file.mid(slash + 1);
-    deck.cart.caption = deck.cart.file;
-    deck.cart.durationMs = 2000;
+    chtest::FakeStrip s1, s2;
+    chtest::FakeDeck deck;
+    deck.put(1, 1, file, 2000);
     ChannelEngine engine(g, audio, deck, s1, s2, log, guardClock, messages);
 
     // The same file opened and started on the engine directly: what the engine itself costs.

@@ -21,6 +21,7 @@
 #include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
 #include "playout/PlayLogWriter.h"
+#include "support/ChannelFakes.h"
 #include "support/PcmWav.h"
 #include "support/SequenceModel.h"
 
@@ -28,46 +29,6 @@ using namespace playout;
 
 namespace
 {
-
-class Strip : public ChannelStrip
-{
-public:
-    QString t = QStringLiteral(" ");
-    void setTitle(const QString &s) override { t = s; }
-    QString title() const override { return t; }
-    void setElapsed(const QString &) override {}
-    void setRemain(const QString &) override {}
-    void setLevels(int, int) override {}
-    void setPositionBar(int) override {}
-    void setFader(int) override {}
-    int fader() const override { return 100; }
-    void setNextVisible(bool) override {}
-    bool repeatDown() const override { return false; }
-    void showPressed(Button) override {}
-};
-
-// One page of 24 carts; keeps nothing it is told but the stored lengths.
-class Deck : public CartDeck
-{
-public:
-    CartRow rows[25];
-    int pageShown() const override { return 1; }
-    CartRow row(int, int n) const override { return n >= 1 && n <= 24 ? rows[n] : CartRow{}; }
-    platform::TColor panelColour(int) const override { return platform::clBtnFace; }
-    void setPanelColour(int, platform::TColor) override {}
-    void setButtonColour(int, platform::TColor) override {}
-    void setButtonFrame(int, platform::TColor) override {}
-    void showPage(int) override {}
-    void focusCart(int) override {}
-    bool cursorOnCart(int) const override { return false; }
-    void parkCursorOn(int) override {}
-    void storeLength(int, int n, int ms) override
-    {
-        rows[n].durationMs = ms;
-        rows[n].durationText = pages::DurtoStr(ms);
-    }
-    void refreshFinishTimes(int, qint64) override {}
-};
 
 class CountingMessages : public platform::MessageService
 {
@@ -107,18 +68,8 @@ int openDescriptors()
 
 bool writeSine(const QString &path, int ms, double freq)
 {
-    const int frames = static_cast<int>(44100LL * ms / 1000);
-    QByteArray data;
-    data.reserve(frames * 4);
-    for (int i = 0; i < frames; ++i) {
-        const auto v = static_cast<qint16>(std::lround(12000.0 * std::sin(2 * M_PI * freq * i / 44100.0)));
-        for (int c = 0; c < 2; ++c) {
-            data.append(static_cast<char>(v & 0xFF));
-            data.append(static_cast<char>((v >> 8) & 0xFF));
-        }
-    }
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(zvtest::pcmWav(data, 2, 44100)) > 0;
+    return f.open(QIODevice::WriteOnly) && f.write(zvtest::sineWav(ms, 12000.0 / 32767.0, freq)) > 0;
 }
 
 // How long each file really sounds on the manual clock, to the millisecond: the engine's end
@@ -180,8 +131,8 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
     platform::ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(0, 0))};
     CountingMessages messages;
     PlayLogWriter log(clock, messages);
-    Strip s1, s2;
-    Deck deck;
+    chtest::FakeStrip s1, s2;
+    chtest::FakeDeck deck;
     InicializaDevices(sys, messages);
     sys.init(2);
     ChannelEngine e(g, sys, deck, s1, s2, log, clock, messages);
@@ -194,7 +145,7 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
         const audio::StreamId s = sys.open(0, path.toStdString(), false);
         const std::int64_t ms = s ? sys.length(s) * 1000 / (44100 * 4) : 0;
         sys.freeStream(s);
-        CartRow &r = deck.rows[n];
+        CartRow &r = deck.rows[1][n];
         r.folder = QFileInfo(path).path() + QLatin1Char('/');
         r.file = QFileInfo(path).fileName();
         r.tipo = QStringLiteral("M");
@@ -251,6 +202,7 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
             maxDrift = std::max<std::int64_t>(maxDrift, std::llabs(drift));
         }
         if (t % 3'600'000 == 0) {
+            deck.calls.clear(); // what the fake deck was asked is not the engine's memory
             long ended = 0;
             for (const seqmodel::Play &p : expected)
                 ended += p.end <= t;

@@ -4,6 +4,7 @@
 #include "mainwindow/AddSelected.h"
 #include "pages/PageTable.h"
 #include "support/ChannelFakes.h"
+#include "support/FakeSelection.h"
 
 using namespace pages;
 using namespace mainwindow;

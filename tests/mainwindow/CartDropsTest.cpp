@@ -19,6 +19,7 @@
 #include "support/NoFiles.h"
 
 using namespace chtest;
+using namespace mainwindow;
 using platform::InWindowDrag;
 
 namespace

@@ -18,6 +18,7 @@
 #include "pages/TimeFormats.h"
 #include "platform/FileChooser.h"
 #include "support/ChannelFakes.h"
+#include "support/FakeSelection.h"
 #include "support/NoFiles.h"
 
 using namespace chtest;

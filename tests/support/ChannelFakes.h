@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "audio/System.h"
-#include "mainwindow/AddSelected.h"
 #include "pages/PageTable.h"
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
@@ -27,7 +26,6 @@ namespace chtest
 
 using namespace pages;
 using namespace playout;
-using namespace mainwindow;
 using platform::TColor;
 
 class FakeStrip : public ChannelStrip
@@ -122,16 +120,7 @@ using zvtest::RecordingMessages;
 // Stereo 16-bit 44100 Hz sine of the given length and amplitude (0..1).
 inline void writeSine(const QString &path, int ms, double amplitude = 0.5, double freq = 440.0)
 {
-    const int frames = static_cast<int>(44100LL * ms / 1000);
-    QByteArray data;
-    data.reserve(frames * 4);
-    for (int i = 0; i < frames; ++i) {
-        const auto v =
-            static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
-        zvtest::appendSample(data, v);
-        zvtest::appendSample(data, v);
-    }
-    zvtest::writeFile(path, zvtest::pcmWav(data, 2, 44100));
+    zvtest::writeFile(path, zvtest::sineWav(ms, amplitude, freq));
 }
 
 // Peak of a stretch of captured interleaved stereo.
@@ -224,31 +213,6 @@ struct TransportRig : Rig {
     FakeSwitches sw;
     int volFinal = 30;
     TransportController t{*e, sw, volFinal};
-};
-
-// Entries of the file list as AddSelected and Copy walk them, every one added also selected.
-class FakeSelection : public FileSelection
-{
-public:
-    QList<browser::TFileListData> entries;
-    QList<int> selected;
-    QList<int> selectedIds() const override { return selected; }
-    browser::TFileListData entry(int id) const override { return entries[id]; }
-    void deselect(int id) override { selected.removeAll(id); }
-    bool hasSelection() const override { return !selected.isEmpty(); }
-    void add(const QString &name, qint32 imgidx = browser::TFileListData::Audio,
-             const QString &dir = "/music/")
-    {
-        browser::TFileListData d;
-        d.nome_sempath = name;
-        d.ext = name.mid(name.lastIndexOf('.')).toLower();
-        d.dir = dir;
-        d.imgidx = imgidx;
-        d.tipo = imgidx == browser::TFileListData::Folder ? browser::TFileListData::TipoFolder
-                                                          : browser::TFileListData::TipoFile;
-        selected << entries.size();
-        entries << d;
-    }
 };
 
 } // namespace chtest

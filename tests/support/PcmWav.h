@@ -3,6 +3,7 @@
 // Header-only and Qt-only, so benchmark programs can use it without the test runner.
 #include <QByteArray>
 #include <QtEndian>
+#include <cmath>
 #include <cstdint>
 
 namespace zvtest
@@ -43,6 +44,22 @@ inline void appendSample(QByteArray &b, std::int16_t v)
 {
     b.append(static_cast<char>(v & 0xFF));
     b.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+// A stereo 16-bit 44100 Hz WAV of a sine: ms milliseconds of freq Hz at amplitude (0..1 of full
+// scale).
+inline QByteArray sineWav(int ms, double amplitude = 0.5, double freq = 440.0)
+{
+    const int frames = static_cast<int>(44100LL * ms / 1000);
+    QByteArray data;
+    data.reserve(frames * 4);
+    for (int i = 0; i < frames; ++i) {
+        const auto v =
+            static_cast<qint16>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * freq * i / 44100.0)));
+        appendSample(data, v);
+        appendSample(data, v);
+    }
+    return pcmWav(data, 2, 44100);
 }
 
 } // namespace zvtest
