@@ -404,7 +404,7 @@ void Program::createJingles()
             cue->cue(path);
     };
     s.fader2Released = [this](int) {
-        channels_->transport().trackVolumeMouseUp(2, channels_->strip(2).fader());
+        channels_->transport().trackVolumeMouseUp(2, channels_->engine().state(2).volume);
     };
     jingles_ = std::make_unique<mainwindow::MainJingles>(g_, channels_->engine(), channels_->picks(), w, log_,
                                                          clock_, messages_, files_, m_.jinglesize,

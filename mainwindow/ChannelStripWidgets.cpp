@@ -217,15 +217,10 @@ bool ChannelStripWidgets::eventFilter(QObject *watched, QEvent *event)
 
 void ChannelStripWidgets::setTitle(const QString &t)
 {
-    title_ = t;
     // The caption comes from a cart button, where "&&" shows one "&".
     lblfile->setText(QString(t).replace(QLatin1String("&&"), QLatin1String("&")));
 }
 
-QString ChannelStripWidgets::title() const
-{
-    return title_;
-}
 void ChannelStripWidgets::setElapsed(const QString &t)
 {
     lblPosition_elapsed->setText(t);
@@ -255,17 +250,9 @@ void ChannelStripWidgets::setFader(int value)
     settingFader_ = false;
 }
 
-int ChannelStripWidgets::fader() const
-{
-    return trackVolume->value();
-}
 void ChannelStripWidgets::setNextVisible(bool visible)
 {
     lbl_next->setVisible(visible);
-}
-bool ChannelStripWidgets::repeatDown() const
-{
-    return bt_repeat->isChecked();
 }
 
 void ChannelStripWidgets::showPressed(Button b)

@@ -26,15 +26,12 @@ public:
     ChannelStripWidgets(int k, QWidget *display, QWidget *controls, QWidget *faders);
 
     void setTitle(const QString &t) override;
-    QString title() const override;
     void setElapsed(const QString &t) override;
     void setRemain(const QString &t) override;
     void setLevels(int left, int right) override;
     void setPositionBar(int percent) override;
     void setFader(int value) override;
-    int fader() const override;
     void setNextVisible(bool visible) override;
-    bool repeatDown() const override;
     void showPressed(Button b) override;
 
     const int k;
@@ -69,7 +66,6 @@ protected:
 
 private:
     QButtonGroup group_;
-    QString title_ = QStringLiteral(" ");
     bool settingFader_ = false;
 };
 

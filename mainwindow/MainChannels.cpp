@@ -49,7 +49,6 @@ public:
                                              t.cell(n, pages::PageTable::ColArtist), r.file);
         return r;
     }
-    TColor panelColour(int n) const override { return v_.ncartColor(n); }
     void setPanelColour(int n, TColor c) override { v_.setNcartColor(n, c); }
     void setButtonColour(int n, TColor c) override { v_.setCartColor(n, c); }
     void setButtonFrame(int n, TColor c) override { v_.bt_cart(n)->setFlatBorderColor(c); }
@@ -183,8 +182,8 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
 {
     engine_->setRealTimers(true);
     pages.setChannelQuery([this](int k) {
-        const playout::Channel &c = engine_->channel(k);
-        return pages::ChannelHold{c.cart, c.pagina, c.cor};
+        const playout::ChannelState c = engine_->state(k);
+        return pages::ChannelHold{c.cart, c.pagina, playout::markColour(c.mark)};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
     transport_->autoChanged = [&pages](bool on, bool bothFree) { pages.autoSwitched(on, bothFree); };
@@ -307,8 +306,8 @@ void MainChannels::stopAudio()
     // Nothing may tick or sound while the window takes itself apart; what was on air is logged
     // as ending now.
     engine_->logOnAir();
+    engine_->setRealTimers(false);
     for (int k = 1; k <= 2; ++k) {
-        engine_->channel(k).monitor.setRealTime(false);
         if (engine_->stream(k) != 0)
             engine_->audio().stop(engine_->stream(k));
     }

@@ -392,8 +392,10 @@ void PageController::muda_pagina(int nova_pag)
         view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
     }
     atualiza_total();
+    // A held cart without its state colour (stopped by the operator, fading out) stays idle.
     for (const ChannelHold &c : {c1, c2})
-        if (c.cart >= 1 && c.cart <= PageTable::kCarts && c.pagina == page_) {
+        if (c.cart >= 1 && c.cart <= PageTable::kCarts && c.pagina == page_ &&
+            (c.cor == clRed || c.cor == clYellow)) {
             view_.setNcartColor(c.cart, c.cor);
             view_.setCartColor(c.cart, c.cor);
         }

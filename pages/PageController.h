@@ -25,7 +25,7 @@ namespace pages
 inline constexpr int kPages = 6;
 
 // What one main channel holds: its cart, the page that cart came from (0 and 0 when free) and its
-// state colour.
+// state colour (red, yellow, or clBtnFace when its cart carries no mark).
 struct ChannelHold {
     int cart = 0;
     int pagina = 0;

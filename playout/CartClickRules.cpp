@@ -64,8 +64,7 @@ void cartClick(CartClickTarget &t, int n)
         return;
     }
 
-    const platform::TColor panel = t.panelColour(n);
-    if (panel == platform::clYellow) {
+    if (t.mark(n) == CartMark::Cued) {
         if (holdsLoaded(t, 1, n))
             t.play(1);
         else if (holdsLoaded(t, 2, n))
@@ -81,8 +80,8 @@ void cartClick(CartClickTarget &t, int n)
     }
     for (int k = 1; k <= 2; ++k) {
         if (holdsPlaying(t, k, n)) {
-            // A cart whose panel is no longer red was already stopped and is fading out.
-            if (t.panelColour(t.cartCanal(k)) == platform::clRed)
+            // A cart no longer marked red was already stopped and is fading out.
+            if (t.mark(t.cartCanal(k)) == CartMark::Playing)
                 t.stopPlayingCart(k);
             return;
         }

@@ -3,7 +3,7 @@
 // channels, so every branch of the rules can be checked without sound or widgets.
 #include <QString>
 
-#include "platform/TColor.h"
+#include "playout/ChannelState.h"
 
 namespace playout
 {
@@ -16,7 +16,7 @@ public:
     // The cart of the page on screen.
     virtual bool cartEmpty(int n) const = 0;
     virtual bool isTimeCart(int n) const = 0;
-    virtual platform::TColor panelColour(int n) const = 0;
+    virtual CartMark mark(int n) const = 0; // the engine's mark, as the slot shows it
     virtual int pageShown() const = 0;
     virtual bool hasTimeFolder() const = 0;
 

@@ -7,6 +7,7 @@
 
 #include "audio/System.h"
 #include "platform/TColor.h"
+#include "playout/ChannelState.h"
 #include "playout/MonitorTimer.h"
 #include "settings/Pgglobal.h"
 
@@ -47,7 +48,12 @@ public:
     // canal[k]
     int cart = 0; // 0 = free
     int pagina = 0;
-    platform::TColor cor = 0;
+    CartMark mark = CartMark::None; // of its cart's slot: canal[k].cor, or none after an operator's stop
+
+    // What the strip shows, kept here: the engine never reads its own state back from a widget.
+    QString title = QStringLiteral(" ");
+    int volume = 100;    // the fader's level: the operator's last move, or the volume it follows
+    bool repeat = false; // the repeat switch; loop is whether the cart now on the channel repeats
 
     QString inicio; // the play-log line so far
     QString local;  // " (" folder ")"

@@ -54,7 +54,7 @@ public:
     explicit ClickTarget(ChannelEngine &e) : e_(e) {}
     bool cartEmpty(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).empty(); }
     bool isTimeCart(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).isTimeCart(); }
-    TColor panelColour(int n) const override { return e_.deck_.panelColour(n); }
+    CartMark mark(int n) const override { return e_.mark(e_.deck_.pageShown(), n); }
     int pageShown() const override { return e_.deck_.pageShown(); }
     bool hasTimeFolder() const override { return !e_.g_.pasta_time.isEmpty(); }
     bool hasStream(int k) const override { return e_.stream(k) != 0; }
@@ -77,6 +77,7 @@ public:
     void stopPlayingCart(int k) override
     {
         const int n = e_.cartCanal(k);
+        e_.ch(k).mark = CartMark::None; // fading out: a second click finds it unmarked
         e_.deck_.setPanelColour(n, platform::clBtnFace);
         e_.deck_.setButtonFrame(n, e_.ch(k).oldcolor);
         e_.btnStopClick(k);
@@ -379,36 +380,100 @@ QString ChannelEngine::AudioPlay3()
     return QStringLiteral("0");
 }
 
-void ChannelEngine::paintCart(int k, TColor colour)
+void ChannelEngine::paintCart(int k, CartMark m)
 {
     Channel &c = ch(k);
+    c.mark = m;
+    // The slot of the cart the channel holds, which cart_canal may no longer name.
     if (deck_.pageShown() == c.pagina) {
-        deck_.setPanelColour(cartCanal(k), colour);
-        deck_.setButtonColour(cartCanal(k), colour);
+        deck_.setPanelColour(c.cart, markColour(m));
+        deck_.setButtonColour(c.cart, markColour(m));
     }
-    c.cor = colour;
 }
 
 void ChannelEngine::cor_play(int k)
 {
-    paintCart(k, platform::clRed);
+    paintCart(k, CartMark::Playing);
     ch(k).strip->showPressed(ChannelStrip::Button::Play);
 }
 
 void ChannelEngine::cor_parado(int k)
 {
-    paintCart(k, platform::clYellow);
+    paintCart(k, CartMark::Cued);
+}
+
+void ChannelEngine::showTitle(int k, const QString &title)
+{
+    ch(k).title = title;
+    ch(k).strip->setTitle(title);
+}
+
+void ChannelEngine::showVolume(int k, int volume)
+{
+    ch(k).volume = volume;
+    ch(k).strip->setFader(volume);
+}
+
+void ChannelEngine::setVolume(int k, int volume)
+{
+    ch(k).volume = volume;
+    AudioSetVol(stream(k), volume, dev(k));
+}
+
+void ChannelEngine::setRepeat(int k, bool on)
+{
+    Channel &c = ch(k);
+    c.repeat = on;
+    if (videoChannel() == k)
+        return; // a video does not repeat; the switch holds for the next cart
+    c.loop = on;
+    if (stream(k) != 0)
+        audio_.setLoop(stream(k), on);
+}
+
+ChannelState ChannelEngine::state(int k) const
+{
+    const Channel &c = ch(k);
+    ChannelState st;
+    st.cart = c.cart;
+    st.pagina = c.pagina;
+    st.title = c.title;
+    st.mark = c.cart != 0 ? c.mark : CartMark::None;
+    st.loop = c.loop;
+    st.repeat = c.repeat;
+    st.volume = c.volume;
+    st.video = c.cart != 0 && videoChannel() == k;
+    if (c.cart == 0)
+        st.play = ChannelState::Play::Free;
+    else if (st.video || isPlaying(k))
+        st.play = ChannelState::Play::Playing;
+    else if (c.nextplay && !c.everStarted)
+        st.play = ChannelState::Play::Cued;
+    else
+        st.play = ChannelState::Play::Paused;
+    return st;
+}
+
+CartMark ChannelEngine::mark(int page, int n) const
+{
+    CartMark m = CartMark::None;
+    for (int k = 1; k <= 2; ++k) {
+        const Channel &c = ch(k);
+        if (c.cart != 0 && c.cart == n && c.pagina == page && m != CartMark::Playing)
+            m = c.mark;
+    }
+    return m;
 }
 
 void ChannelEngine::Limpa_display(int k)
 {
     Channel &c = ch(k);
-    c.strip->setTitle(QStringLiteral(" "));
+    showTitle(k, QStringLiteral(" "));
     c.strip->setRemain(QStringLiteral("-00:00"));
     c.strip->setElapsed(QStringLiteral("00:00"));
     if (deck_.pageShown() == c.pagina && c.cart != 0) {
-        deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
-        deck_.setButtonColour(cartCanal(k), c.oldcolor);
+        deck_.setPanelColour(c.cart, platform::clBtnFace);
+        deck_.setButtonColour(c.cart, c.oldcolor);
     }
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);
@@ -416,6 +481,7 @@ void ChannelEngine::Limpa_display(int k)
         c.strip->setNextVisible(true);
     c.cart = 0;
     c.pagina = 0;
+    c.mark = CartMark::None;
 }
 
 void ChannelEngine::AudioOpenPlay(int k, int indice)
@@ -442,7 +508,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
         c.local = playlog::localPiece(row.folder);
         c.durationLabel = row.durationText;
-        c.strip->setTitle(row.caption);
+        showTitle(k, row.caption);
         g_.arquivo_video = path;
         if (hooks.playVideo)
             hooks.playVideo(k, path);
@@ -457,8 +523,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     }
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
-    c.loop = c.strip->repeatDown();
-    c.strip->setTitle(row.caption);
+    c.loop = c.repeat;
+    showTitle(k, row.caption);
     c.cart = indice;
     c.pagina = page;
     // The file's own length, not the one stored with the cart: a file replaced by a longer one
@@ -471,8 +537,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     cor_play(k);
     const QString r = AudioPlay(k);
     if (r != QLatin1String("0")) {
-        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.strip->title() +
-                         cartNamed(page, indice));
+        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.title + cartNamed(page, indice));
         Limpa_display(k);
     }
 }
@@ -709,7 +774,7 @@ void ChannelEngine::tick(int k)
         const QString r = AudioPlay(k);
         c.end->fimplay.store(false);
         if (r != QLatin1String("0"))
-            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r + c.strip->title());
+            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r + c.title);
         return;
     }
     case MonitorStep::EndOfPlay:
@@ -731,7 +796,7 @@ void ChannelEngine::tick(int k)
         break;
     }
 
-    c.strip->setFader(AudioGetVol(s, dev(k)));
+    showVolume(k, AudioGetVol(s, dev(k)));
     const audio::Level lv = audio_.level(s);
     c.strip->setLevels(static_cast<int>(100LL * lv.left / 32768), static_cast<int>(100LL * lv.right / 32768));
     c.strip->setElapsed(pages::DurtoStr(snap.ms));
@@ -761,7 +826,7 @@ void ChannelEngine::logOnAir()
     for (int k = 1; k <= 2; ++k) {
         Channel &c = ch(k);
         if (g_.rec_log && c.everStarted && stream(k) != 0)
-            writeLog(finishLine(k, c.strip->title()));
+            writeLog(finishLine(k, c.title));
         c.everStarted = false;
     }
 }
@@ -796,7 +861,7 @@ void ChannelEngine::OnEndPlayChan(int k)
     // continuation, so a slow or failing log never delays the next cart.
     // A cued cart that never played has not aired: no line.
     const bool logOn = g_.rec_log && c.everStarted;
-    const QString line = logOn ? finishLine(k, c.strip->title()) : QString();
+    const QString line = logOn ? finishLine(k, c.title) : QString();
     const bool wasHead = head_ == k;
     Limpa_display(k);
     c.stopRequested = false;
@@ -804,11 +869,7 @@ void ChannelEngine::OnEndPlayChan(int k)
 
     const bool stopAndPlay = g_.cfg_stop_and_play;
     if (oc.nextplay && (auto_ || stopAndPlay)) {
-        oc.cor = platform::clRed;
-        if (deck_.pageShown() == oc.pagina) {
-            deck_.setPanelColour(cartCanal(o), platform::clRed);
-            deck_.setButtonColour(cartCanal(o), platform::clRed);
-        }
+        paintCart(o, CartMark::Playing);
         oc.strip->setNextVisible(false);
         AudioSetVol(stream(o), oc.vol_max, dev(o));
         const QString r = AudioPlay(o);
@@ -816,7 +877,7 @@ void ChannelEngine::OnEndPlayChan(int k)
             oc.strip->showPressed(ChannelStrip::Button::Play);
             oc.nextplay = false;
         } else {
-            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r + oc.strip->title());
+            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r + oc.title);
         }
     } else if (auto_ && wasHead) {
         // The next cart goes to the other channel, or back to this one while the other still
@@ -868,7 +929,7 @@ void ChannelEngine::finaliza(int k)
     Channel &c = ch(k);
     closeOwnVideo(k);
     // Built while the title still shows the cart; an ejected NEXT cart never aired.
-    const QString line = g_.rec_log && c.everStarted ? finishLine(k, c.strip->title()) : QString();
+    const QString line = g_.rec_log && c.everStarted ? finishLine(k, c.title) : QString();
     Limpa_display(k);
     enableTimer(k, false);
     c.calculando = false;
@@ -947,15 +1008,15 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     }
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
-    c.loop = c.strip->repeatDown();
-    c.strip->setTitle(row.caption);
-    AudioSetVol(stream(k), c.strip->fader(), dev(k));
+    c.loop = c.repeat;
+    showTitle(k, row.caption);
+    AudioSetVol(stream(k), c.volume, dev(k));
     c.strip->showPressed(ChannelStrip::Button::Pause);
     c.inicio = playlog::cued(c.inicio);
     c.cart = cartCanal(k);
     c.pagina = page;
     storeMeasuredLength(k, page, c.cart, row);
-    c.cor = platform::clYellow;
+    c.mark = CartMark::Cued;
     c.nextplay = true;
     c.stopRequested = false;
     c.statusfade = false;
@@ -996,7 +1057,7 @@ void ChannelEngine::cancelFadeOut(int k)
     c.stopRequested = false;
     if (k == 1)
         stop_manual1_ = false;
-    c.strip->setFader(AudioGetVol(s, dev(k)));
+    showVolume(k, AudioGetVol(s, dev(k)));
 }
 
 void ChannelEngine::stopNow(int k)

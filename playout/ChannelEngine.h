@@ -14,6 +14,7 @@
 #include "playout/Channel.h"
 #include "playout/ChannelMonitor.h"
 #include "playout/ChannelPorts.h"
+#include "playout/ChannelState.h"
 #include "playout/ClickGuard.h"
 #include "settings/Pgglobal.h"
 
@@ -84,6 +85,16 @@ public:
     void Timer1Timer() { tick(1); }
     void Timer2Timer() { tick(2); }
     bool timerOn(int k) const { return ch(k).monitor.on(); }
+
+    // What channel k holds and shows, and the mark of cart n of a page: the window and the other
+    // controllers read them here, never from the widgets that show them.
+    ChannelState state(int k) const;
+    CartMark mark(int page, int n) const;
+    // The operator's fader of channel k (the volume of what plays, and of the next cart cued).
+    void setVolume(int k, int volume);
+    // The repeat switch of channel k: the cart on the channel repeats, unless it is a video, and
+    // so does every cart opened on the channel from now on.
+    void setRepeat(int k, bool on);
 
     // State colours and display reset.
     void cor_play(int k);
@@ -183,7 +194,9 @@ private:
     const Channel &ch(int k) const { return channel(k); }
     static int other(int k) { return k == 1 ? 2 : 1; }
     void enableTimer(int k, bool on);
-    void paintCart(int k, platform::TColor c);
+    void paintCart(int k, CartMark m);
+    void showTitle(int k, const QString &title);
+    void showVolume(int k, int volume); // the fader follows without setting the volume again
     void startFadeOut(int k);
     void freeStream(int k);
     QString finishLine(int k, const QString &title) const;

@@ -2,6 +2,8 @@
 // What the channel engine needs of the main window, as two small interfaces: the cart pages
 // (rows of any page, the colours and focus of the carts on screen, the pointer) and the display
 // strip of one channel. The window implements them over its widgets; tests over plain fakes.
+// What a channel holds and shows is the engine's own (ChannelState): the colours, title, fader
+// and repeat switch go out through these setters and are never read back from the window.
 #include <QString>
 
 #include "platform/TColor.h"
@@ -30,7 +32,6 @@ public:
     virtual int pageShown() const = 0;
     virtual CartRow row(int page, int n) const = 0;
     // Controls of slot n of the page on screen.
-    virtual platform::TColor panelColour(int n) const = 0;
     virtual void setPanelColour(int n, platform::TColor c) = 0;
     virtual void setButtonColour(int n, platform::TColor c) = 0; // Color and frame
     virtual void setButtonFrame(int n, platform::TColor c) = 0;  // the frame alone
@@ -52,16 +53,13 @@ public:
     enum class Button { Play, Pause, Stop, Back, Step, Next, Eject };
     virtual ~ChannelStrip() = default;
     virtual void setTitle(const QString &t) = 0;
-    virtual QString title() const = 0;
     virtual void setElapsed(const QString &t) = 0;
     virtual void setRemain(const QString &t) = 0;
     virtual void setLevels(int left, int right) = 0;
     virtual void setPositionBar(int percent) = 0;
     // The fader follows the engine's volume; moving it from here must not set the volume again.
     virtual void setFader(int value) = 0;
-    virtual int fader() const = 0;
     virtual void setNextVisible(bool visible) = 0;
-    virtual bool repeatDown() const = 0;
     virtual void showPressed(Button b) = 0;
 };
 

@@ -35,7 +35,7 @@ void TransportController::bt_pauseClick(int k)
         e_.cor_parado(k);
         c.calculando = false;
     } else if (e_.isPaused(k)) {
-        if (c.strip->fader() < 30)
+        if (c.volume < 30)
             e_.AudioSetVol(e_.stream(k), c.vol_max, e_.dev(k));
         const bool started = e_.AudioPlay(k) == QLatin1String("0");
         c.nextplay = false;
@@ -102,15 +102,17 @@ void TransportController::lblfileClick(int k)
     if (!e_.isPlaying(k))
         return;
     Channel &c = e_.channel(k);
-    if (e_.deck().pageShown() == c.pagina)
+    if (e_.deck().pageShown() == c.pagina) {
+        c.mark = CartMark::None; // fading out: a click on the cart finds it unmarked
         e_.deck().setPanelColour(e_.cartCanal(k), platform::clBtnFace);
+    }
     e_.btnStopClick(k);
 }
 
 void TransportController::bt_ejectClick(int k)
 {
     Channel &c = e_.channel(k);
-    if (e_.videoChannel() == k || !holdsCart(k) || c.strip->title() == QLatin1String(" "))
+    if (e_.videoChannel() == k || !holdsCart(k) || c.title == QLatin1String(" "))
         return;
     const HSTREAM s = e_.stream(k);
     if (s != 0) {
@@ -125,16 +127,12 @@ void TransportController::bt_ejectClick(int k)
 
 void TransportController::bt_repeatClick(int k, bool down)
 {
-    if (e_.videoChannel() == k)
-        return;
-    e_.channel(k).loop = down;
-    if (e_.stream(k) != 0)
-        e_.audio().setLoop(e_.stream(k), down);
+    e_.setRepeat(k, down);
 }
 
 void TransportController::trackVolumeChange(int k, int value)
 {
-    e_.AudioSetVol(e_.stream(k), value, e_.dev(k));
+    e_.setVolume(k, value);
 }
 
 void TransportController::trackVolumeMouseUp(int /*k*/, int value)
@@ -243,7 +241,7 @@ void TransportController::bt_micClick()
     in.open2 = e_.stream(2) != 0;
     in.fading1 = e_.channel(1).statusfade;
     in.fading2 = e_.channel(2).statusfade;
-    in.fader1 = e_.channel(1).strip->fader();
+    in.fader1 = e_.state(1).volume;
     in.vol_final = vol_final;
     const TalkPlan plan = talkOver(in);
     const int fademic = e_.globals().fademic;

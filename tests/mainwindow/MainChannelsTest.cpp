@@ -158,6 +158,49 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.555f, 0.001f);
 }
 
+// The strips send commands and the page shows the engine's marks: the repeat button and the fader
+// set the engine's switch and level, which the next cart cued takes; a page switch paints the
+// channels' carts from their marks, and a cart the operator stopped stays idle while it fades.
+TEST(MainChannels, StripsSendCommandsAndThePageShowsTheEnginesMarks)
+{
+    WidgetRig r;
+    r.cart(1, 5000);
+    r.cart(2, 5000);
+    r.form.show();
+    r.w.ck_stop_and_play->setChecked(false); // a click while channel 1 plays cues the cart
+    ChannelStripWidgets &s2 = r.mc->strip(2);
+    QTest::mouseClick(s2.bt_repeat, Qt::LeftButton);
+    s2.trackVolume->setValue(25);
+    EXPECT_TRUE(r.mc->engine().state(2).repeat);
+    EXPECT_EQ(r.mc->engine().state(2).volume, 25);
+
+    QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
+    r.clock.advance(250); // past the click guard
+    QTest::mouseClick(r.view->bt_cart(2), Qt::LeftButton);
+    ASSERT_EQ(r.mc->engine().state(2).cart, 2) << r.messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(r.mc->engine().state(2).loop);
+    EXPECT_NEAR(r.audio.volume(r.g.stream2).value_or(-1), 0.25f, 0.001f);
+    EXPECT_EQ(s2.lblfile->text(), "c2.wav");
+
+    r.pages->muda_pagina(2);
+    EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
+    r.pages->muda_pagina(1);
+    EXPECT_EQ(r.view->ncartColor(1), platform::clRed);
+    EXPECT_EQ(r.view->ncartColor(2), platform::clYellow);
+
+    r.w.chk_fade->setChecked(true);
+    r.g.timefadeout = 2000;
+    r.clock.advance(250);
+    QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
+    ASSERT_TRUE(r.mc->engine().channel(1).statusfade);
+    EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
+    r.pages->muda_pagina(2);
+    r.pages->muda_pagina(1);
+    EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
+    EXPECT_EQ(r.view->ncartColor(2), platform::clYellow);
+    EXPECT_TRUE(r.mc->engine().isPlaying(1));
+}
+
 TEST(MainChannels, WithAutoOnAClickOnTheFinishTimeFieldPlaysTheCart)
 {
     WidgetRig r;

@@ -1,12 +1,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "playout/CartClickRules.h"
 #include "playout/ClickGuard.h"
 
 using namespace playout;
-using platform::TColor;
 
 namespace
 {
@@ -23,20 +23,20 @@ public:
     bool mix = false, fade = false, stopAndPlay = false, timeFolder = true;
     int video = 0; // the channel whose video plays
     int emptyCart = 0, timeCart = 0;
-    TColor redPanelOverride = 0; // a panel colour for cart 1 other than its state colour
+    std::optional<CartMark> markOverride; // a mark for cart 1 other than its state's
     QStringList calls;
 
     bool cartEmpty(int n) const override { return n == emptyCart; }
     bool isTimeCart(int n) const override { return n == timeCart; }
-    TColor panelColour(int n) const override
+    CartMark mark(int n) const override
     {
-        if (n == 1 && redPanelOverride)
-            return redPanelOverride;
+        if (n == 1 && markOverride)
+            return *markOverride;
         for (int k = 1; k <= 2; ++k) {
             if (n == k && page[k] == 1 && state[k] != Ch::Free)
-                return state[k] == Ch::Playing ? platform::clRed : platform::clYellow;
+                return state[k] == Ch::Playing ? CartMark::Playing : CartMark::Cued;
         }
-        return platform::clBtnFace;
+        return CartMark::None;
     }
     int pageShown() const override { return 1; }
     bool hasTimeFolder() const override { return timeFolder; }
@@ -128,20 +128,20 @@ TEST(CartClickRules, CartsTheChannelsHold)
         int page1;
         int clicked;
         int video;
-        TColor panel1;
+        std::optional<CartMark> mark1;
         const char *calls;
     } cases[] = {
-        {"cued cart 1 starts", Ch::Cued, Ch::Playing, 1, 1, 0, 0, "play1"},
-        {"paused cart 2 resumes", Ch::Playing, Ch::Paused, 1, 2, 0, 0, "play2"},
-        {"playing cart stops", Ch::Playing, Ch::Free, 1, 1, 0, 0, "stopcart1"},
-        {"second click during its fade", Ch::Playing, Ch::Free, 1, 1, 0, platform::clBtnFace, ""},
-        {"playing cart of channel 2 stops", Ch::Free, Ch::Playing, 1, 2, 0, 0, "stopcart2"},
-        // cart 1 of page 2 is yellow on channel 1; cart 1 of page 1 is only painted yellow
-        {"yellow of another page", Ch::Cued, Ch::Free, 2, 1, 0, platform::clYellow, ""},
-        {"the video cart", Ch::Playing, Ch::Free, 1, 1, 1, 0, "closevideo1"},
-        {"the video cart of channel 2", Ch::Free, Ch::Playing, 1, 2, 2, 0, "closevideo2"},
+        {"cued cart 1 starts", Ch::Cued, Ch::Playing, 1, 1, 0, {}, "play1"},
+        {"paused cart 2 resumes", Ch::Playing, Ch::Paused, 1, 2, 0, {}, "play2"},
+        {"playing cart stops", Ch::Playing, Ch::Free, 1, 1, 0, {}, "stopcart1"},
+        {"second click during its fade", Ch::Playing, Ch::Free, 1, 1, 0, CartMark::None, ""},
+        {"playing cart of channel 2 stops", Ch::Free, Ch::Playing, 1, 2, 0, {}, "stopcart2"},
+        // cart 1 of page 2 is yellow on channel 1; cart 1 of page 1 is only marked yellow
+        {"yellow of another page", Ch::Cued, Ch::Free, 2, 1, 0, CartMark::Cued, ""},
+        {"the video cart", Ch::Playing, Ch::Free, 1, 1, 1, {}, "closevideo1"},
+        {"the video cart of channel 2", Ch::Free, Ch::Playing, 1, 2, 2, {}, "closevideo2"},
         // the other channel's cart stops as ever while the video plays on
-        {"audio cart beside a video", Ch::Playing, Ch::Playing, 1, 2, 1, 0, "stopcart2"},
+        {"audio cart beside a video", Ch::Playing, Ch::Playing, 1, 2, 1, {}, "stopcart2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST(CartClickRules, CartsTheChannelsHold)
         t.state[2] = c.ch2;
         t.page[1] = c.page1;
         t.video = c.video;
-        t.redPanelOverride = c.panel1;
+        t.markOverride = c.mark1;
         t.fade = true;
         cartClick(t, c.clicked);
         EXPECT_EQ(t.calls.join(' '), QString::fromLatin1(c.calls));

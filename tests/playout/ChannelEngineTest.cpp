@@ -74,7 +74,7 @@ TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
     r.g.timefadein = 0;
     r.g.timefadeout = 300;
     r.cart(1, 1000);
-    r.s1.repeat = true;
+    r.e->setRepeat(1, true);
     r.e->bt_cart1Click(1);
     ASSERT_TRUE(r.e->channel(1).loop);
     std::int64_t last = -1;
@@ -111,7 +111,7 @@ TEST(ChannelEngine, RepeatIsSeamlessInTheCapturedOutput)
         r.g.timefadein = 100;
         r.g.timefadeout = 300;
         r.cart(1, 1020); // ends inside a monitor tick
-        r.s1.repeat = true;
+        r.e->setRepeat(1, true);
         r.e->bt_cart1Click(1);
         r.run(3500); // three loop points
         EXPECT_TRUE(r.e->isPlaying(1));
@@ -607,4 +607,67 @@ TEST(ChannelEngine, CartWhoseFileNameIsNotUtf8Plays)
     r.run(500);
     EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f);
     EXPECT_TRUE(r.messages.texts().isEmpty());
+}
+
+// What a channel holds and shows is the engine's own: the state and the cart's mark follow a cart
+// from its cue to its end, and the cue takes the level and the repeat switch the operator set
+// before it, sent as commands.
+TEST(ChannelEngine, TheChannelStateFollowsACartFromItsCueToItsEnd)
+{
+    using Play = ChannelState::Play;
+    TransportRig r;
+    r.g.cfg_fade = true;
+    r.g.timefadein = 0;
+    r.g.timefadeout = 500;
+    r.cart(2, 5000);
+    r.t.trackVolumeChange(1, 40);
+    r.t.bt_repeatClick(1, true);
+    EXPECT_EQ(r.e->state(1).play, Play::Free);
+    EXPECT_EQ(r.e->state(1).title, " ");
+
+    r.g.cart_canal1 = 2;
+    ASSERT_TRUE(r.e->carrega_nextplay(1));
+    ChannelState st = r.e->state(1);
+    EXPECT_EQ(st.play, Play::Cued);
+    EXPECT_EQ(st.cart, 2);
+    EXPECT_EQ(st.pagina, 1);
+    EXPECT_EQ(st.title, "cart2.wav");
+    EXPECT_EQ(st.mark, CartMark::Cued);
+    EXPECT_TRUE(st.loop);
+    EXPECT_EQ(st.volume, 40);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);
+    EXPECT_EQ(r.e->mark(1, 2), CartMark::Cued);
+    EXPECT_EQ(r.e->mark(2, 2), CartMark::None); // the same slot of another page
+    EXPECT_EQ(r.deck.panel[2], platform::clYellow);
+
+    r.t.bt_playClick(1);
+    EXPECT_EQ(r.e->state(1).play, Play::Playing);
+    EXPECT_EQ(r.e->mark(1, 2), CartMark::Playing);
+    EXPECT_EQ(r.deck.panel[2], platform::clRed);
+    r.run(300);
+    r.t.bt_pauseClick(1);
+    EXPECT_EQ(r.e->state(1).play, Play::Paused);
+    EXPECT_EQ(r.e->mark(1, 2), CartMark::Cued);
+    EXPECT_EQ(r.deck.panel[2], platform::clYellow);
+    r.t.bt_pauseClick(1);
+    EXPECT_EQ(r.e->state(1).play, Play::Playing);
+
+    // The operator's click stops it with a fade: unmarked while it still sounds, so a second
+    // click finds nothing to stop.
+    r.run(300);
+    r.e->bt_cart1Click(2);
+    EXPECT_EQ(r.e->state(1).play, Play::Playing);
+    EXPECT_EQ(r.e->mark(1, 2), CartMark::None);
+    EXPECT_EQ(r.deck.panel[2], platform::clBtnFace);
+    r.run(250);
+    r.e->bt_cart1Click(2);
+    EXPECT_TRUE(r.e->channel(1).statusfade);
+    EXPECT_EQ(r.e->state(1).cart, 2);
+    r.run(400);
+    st = r.e->state(1);
+    EXPECT_EQ(st.play, Play::Free);
+    EXPECT_EQ(st.cart, 0);
+    EXPECT_EQ(st.title, " ");
+    EXPECT_EQ(r.e->mark(1, 2), CartMark::None);
+    EXPECT_EQ(r.logLines().size(), 1);
 }

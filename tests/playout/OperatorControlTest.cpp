@@ -151,7 +151,7 @@ TEST(OperatorControl, ARepeatingCartIsNotMixedOverUntilRepeatGoesOff)
     r.g.time_mix = 1000;
     r.cart(1, 2500);
     r.cart(2, 3000);
-    r.s1.repeat = true;
+    r.t.bt_repeatClick(1, true);
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(6000); // two passes and a half

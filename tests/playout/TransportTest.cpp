@@ -81,7 +81,7 @@ TEST(Transport, CueingACartAsNext)
     r.deck.putTimeCart(1, 3);
     r.deck.put(1, 4, r.file("clip.mp4"), 1000);
     r.deck.put(1, 5, r.file("missing.wav"), 1000);
-    r.s2.repeat = true;
+    r.t.bt_repeatClick(2, true);
 
     // time cart: with a time folder nothing is cued; without one the next cart is
     r.g.pasta_time = "/time/";
@@ -147,6 +147,54 @@ TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
     r.run(3500);
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1); // one play, one line
+}
+
+// A cart cued as NEXT has not aired until it plays: ejected, ended at once by a click on another
+// cart (Play2=Stop1 with FADE), or still cued when the program ends, it writes no line; once it
+// has played, each of these ends writes its one line.
+TEST(Transport, ACuedCartThatNeverPlayedWritesNoLogLine)
+{
+    enum class End { Eject, ClickOnAnotherCart, ProgramEnd };
+    const std::pair<End, const char *> ends[] = {{End::Eject, "eject"},
+                                                 {End::ClickOnAnotherCart, "click on another cart"},
+                                                 {End::ProgramEnd, "program end"}};
+    for (const auto &[end, name] : ends) {
+        for (const bool played : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (played ? ", played" : ", never played"));
+            TransportRig r;
+            r.g.cfg_fade = true;
+            r.g.cfg_stop_and_play = true;
+            r.g.timefadein = 0;
+            r.g.timefadeout = 100;
+            r.cart(1, 3000);
+            r.cart(3, 3000);
+            r.g.cart_canal1 = 1;
+            ASSERT_TRUE(r.e->carrega_nextplay(1));
+            if (played) {
+                r.t.bt_playClick(1);
+                r.run(200);
+                r.t.bt_pauseClick(1);
+                ASSERT_TRUE(r.e->isPaused(1));
+            }
+            switch (end) {
+            case End::Eject:
+                r.t.bt_ejectClick(1);
+                break;
+            case End::ClickOnAnotherCart:
+                r.e->bt_cart1Click(3);
+                ASSERT_TRUE(r.e->isPlaying(2));
+                break;
+            case End::ProgramEnd:
+                r.e->logOnAir();
+                break;
+            }
+            if (end != End::ProgramEnd) {
+                EXPECT_EQ(r.e->channel(1).cart, 0);
+            }
+            r.run(100);
+            EXPECT_EQ(r.logLines().size(), played ? 1 : 0) << r.logLines().join('\n').toStdString();
+        }
+    }
 }
 
 TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
@@ -269,7 +317,7 @@ TEST(Transport, PauseResumeBackAndForward)
     r.t.bt_stepClick(1);
     EXPECT_NEAR(r.audio->toSeconds(r.g.stream1, r.audio->position(r.g.stream1)), 6.0, 0.06);
     EXPECT_TRUE(r.e->isPaused(1));
-    r.s1.fader_ = 10; // a fader left low: resuming brings it to full
+    r.t.trackVolumeChange(1, 10); // a fader left low: resuming brings it to full
     r.t.bt_pauseClick(1);
     EXPECT_TRUE(r.e->isPlaying(1));
     EXPECT_EQ(r.deck.panel[1], platform::clRed);

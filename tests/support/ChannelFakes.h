@@ -33,10 +33,9 @@ class FakeStrip : public ChannelStrip
 public:
     QString title_ = " ", elapsed = "00:00", remain = "-00:00";
     int left = 0, right = 0, bar = 0, fader_ = 100;
-    bool next = false, repeat = false;
+    bool next = false;
     Button pressed = Button::Eject;
     void setTitle(const QString &t) override { title_ = t; }
-    QString title() const override { return title_; }
     void setElapsed(const QString &t) override { elapsed = t; }
     void setRemain(const QString &t) override { remain = t; }
     void setLevels(int l, int r) override
@@ -46,9 +45,7 @@ public:
     }
     void setPositionBar(int p) override { bar = p; }
     void setFader(int v) override { fader_ = v; }
-    int fader() const override { return fader_; }
     void setNextVisible(bool v) override { next = v; }
-    bool repeatDown() const override { return repeat; }
     void showPressed(Button b) override { pressed = b; }
 };
 
@@ -91,7 +88,6 @@ public:
     {
         return (p >= 1 && p <= 6 && n >= 1 && n <= 24) ? rows[p][n] : CartRow{};
     }
-    TColor panelColour(int n) const override { return panel[n]; }
     void setPanelColour(int n, TColor c) override { panel[n] = c; }
     void setButtonColour(int n, TColor c) override { button[n] = frame[n] = c; }
     void setButtonFrame(int n, TColor c) override { frame[n] = c; }
