@@ -299,11 +299,6 @@ void MainJingles::setDown(int n, bool down)
         buttons_[n]->setChecked(down);
 }
 
-bool MainJingles::isDown(int n) const
-{
-    return n >= 1 && n <= pages::kJingles && buttons_[n]->isChecked();
-}
-
 void MainJingles::setBorder(int n, TColor c)
 {
     if (n >= 1 && n <= pages::kJingles)

@@ -97,7 +97,6 @@ public:
     platform::TColor faceColour(int n) const override;
     void setPageHint(const QString &text) override;
     void setDown(int n, bool down) override;
-    bool isDown(int n) const override;
     void setBorder(int n, platform::TColor c) override;
     void setProgress(int percent) override;
     void setFader(int value) override;

@@ -54,13 +54,12 @@ bool JinglePlayer::playing() const
     return a == audio::Activity::Playing || a == audio::Activity::Stalled;
 }
 
-void JinglePlayer::restoreDownStates(int clicked)
+void JinglePlayer::restoreDownStates()
 {
+    // A click toggles its button by itself: every button but the active jingle's shows up.
     for (int n = 1; n <= pages::kJingles; ++n)
-        if (n != g_.jingle_ativo && buttons_.isDown(n))
+        if (n != g_.jingle_ativo)
             buttons_.setDown(n, false);
-    if (clicked != g_.jingle_ativo)
-        buttons_.setDown(clicked, false);
     if (g_.jingle_ativo != 0)
         buttons_.setDown(g_.jingle_ativo, true);
 }
@@ -70,24 +69,24 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
     if (n < 1 || n > pages::kJingles)
         return;
     if (ctrlHeld || !guard_.accept()) {
-        restoreDownStates(n);
+        restoreDownStates();
         return;
     }
     const JinglePicks::Mode mode = picks_ ? picks_->mode() : JinglePicks::Mode::None;
     if (n != g_.jingle_ativo && mode != JinglePicks::Mode::None) {
-        restoreDownStates(n);
+        restoreDownStates();
         pick(mode, n);
         picks_->restoreCursor();
         return;
     }
     const QString caption = buttons_.caption(n);
     if (caption.isEmpty() || caption.mid(1, 3) == QLatin1String("NOK")) {
-        restoreDownStates(n);
+        restoreDownStates();
         return;
     }
     if (g_.stream3 == 0) {
         g_.jingle_ativo = n;
-        restoreDownStates(n);
+        restoreDownStates();
         play_canal3();
         return;
     }
@@ -97,7 +96,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
     if (!playing() || n != g_.jingle_ativo) {
         stopChannel3();
         g_.jingle_ativo = n;
-        restoreDownStates(n);
+        restoreDownStates();
         writeLog(line);
         play_canal3();
         return;

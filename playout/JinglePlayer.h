@@ -31,7 +31,6 @@ class JingleButtons : public pages::JingleSlotsView
 public:
     // The Down state: the red-to-yellow face of the jingle on the air.
     virtual void setDown(int n, bool down) = 0;
-    virtual bool isDown(int n) const = 0;
     // The normal border (black; the pick highlight while a pick mode is on).
     virtual void setBorder(int n, platform::TColor c) = 0;
     virtual void setProgress(int percent) = 0; // pb_jingle
@@ -85,7 +84,7 @@ public:
 
 private:
     void enableTimer(bool on);
-    void restoreDownStates(int clicked);
+    void restoreDownStates();
     void pick(JinglePicks::Mode mode, int n);
     // Channel 3 stops at once: stream stopped and freed, bar 0, monitor off.
     void stopChannel3();

@@ -29,7 +29,6 @@ public:
     TColor faceColour(int n) const override { return face[n]; }
     void setPageHint(const QString &t) override { hint = t; }
     void setDown(int n, bool d) override { down[n] = d; }
-    bool isDown(int n) const override { return down[n]; }
     void setBorder(int n, TColor c) override { border[n] = c; }
     void setProgress(int p) override { progress = p; }
     void setFader(int v) override { fader = v; }
