@@ -14,8 +14,9 @@ namespace
 const QString kSection = QStringLiteral("FAVORITES");
 } // namespace
 
-Favourites::Favourites(Pgglobal &g, platform::MessageService &messages, std::function<QString()> settingsPath,
-                       std::function<void(const QString &)> changedir, QString &dir_old)
+Favourites::Favourites(PgSettings &g, platform::MessageService &messages,
+                       std::function<QString()> settingsPath, std::function<void(const QString &)> changedir,
+                       QString &dir_old)
     : g_(g), messages_(messages), settingsPath_(std::move(settingsPath)), changedir_(std::move(changedir)),
       dir_old_(dir_old)
 {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-struct Pgglobal;
+struct PgSettings;
 
 namespace platform
 {
@@ -24,7 +24,7 @@ public:
 
     // settingsPath: the settings file; changedir opens a folder in the list, whose previous folder
     // dir_old a drop updates.
-    Favourites(Pgglobal &g, platform::MessageService &messages, std::function<QString()> settingsPath,
+    Favourites(PgSettings &g, platform::MessageService &messages, std::function<QString()> settingsPath,
                std::function<void(const QString &folder)> changedir, QString &dir_old);
 
     // At start: qtde tabs (at least ten) with the folders read from the file.
@@ -56,7 +56,7 @@ private:
             changed();
     }
 
-    Pgglobal &g_;
+    PgSettings &g_;
     platform::MessageService &messages_;
     std::function<QString()> settingsPath_;
     std::function<void(const QString &)> changedir_;

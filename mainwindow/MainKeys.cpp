@@ -16,7 +16,7 @@
 namespace mainwindow
 {
 
-MainKeys::MainKeys(const Pgglobal &g, pages::PageView &view, MainChannels &channels, QWidget *window,
+MainKeys::MainKeys(const PgSettings &g, pages::PageView &view, MainChannels &channels, QWidget *window,
                    QObject *parent)
     : QObject(parent), g_(g), view_(view), channels_(channels), window_(window)
 {

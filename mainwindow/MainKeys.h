@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QSet>
 
-struct Pgglobal;
+struct PgSettings;
 class QAbstractButton;
 class QKeyEvent;
 class QWidget;
@@ -30,7 +30,7 @@ class MainKeys final : public QObject
 {
     Q_OBJECT
 public:
-    MainKeys(const Pgglobal &g, pages::PageView &view, MainChannels &channels, QWidget *window,
+    MainKeys(const PgSettings &g, pages::PageView &view, MainChannels &channels, QWidget *window,
              QObject *parent = nullptr);
     ~MainKeys() override;
 
@@ -55,7 +55,7 @@ private:
     // the program is active); 0 none.
     int focusedCart() const;
 
-    const Pgglobal &g_;
+    const PgSettings &g_;
     pages::PageView &view_;
     MainChannels &channels_;
     QPointer<QWidget> window_;

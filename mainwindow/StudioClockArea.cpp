@@ -14,7 +14,8 @@
 namespace mainwindow
 {
 
-StudioClockArea::StudioClockArea(Pgglobal &g, const Widgets &w, const platform::Clock &clock, QObject *parent)
+StudioClockArea::StudioClockArea(PgSettings &g, const Widgets &w, const platform::Clock &clock,
+                                 QObject *parent)
     : QObject(parent), g_(g), w_(w), clock_(clock)
 {
     connect(w_.VrLedClock1, &components::TVrLedClock::OnHoursChanged, this,

@@ -5,7 +5,7 @@
 // asks for a time cart. Dragging a clock belongs to the cart drag and drop.
 #include <QObject>
 
-struct Pgglobal;
+struct PgSettings;
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -34,7 +34,7 @@ public:
         QLabel *lb_data = nullptr;
         QAbstractButton *bt_change_clock = nullptr;
     };
-    StudioClockArea(Pgglobal &g, const Widgets &w, const platform::Clock &clock, QObject *parent = nullptr);
+    StudioClockArea(PgSettings &g, const Widgets &w, const platform::Clock &clock, QObject *parent = nullptr);
 
     void VrLedClock1HoursChanged(int Hours);
     void VrLedClock1SecondsChanged(int Seconds);
@@ -61,7 +61,7 @@ protected:
 private:
     void showTextClock();
 
-    Pgglobal &g_;
+    PgSettings &g_;
     Widgets w_;
     const platform::Clock &clock_;
 };

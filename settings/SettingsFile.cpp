@@ -92,20 +92,20 @@ std::optional<float> toFloat(const QString &s, const QLocale &locale)
 
 } // namespace
 
-QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g, const QLocale &locale)
+QStringList readAgcSettings(const platform::IniFile &ini, PgSettings &g, const QLocale &locale)
 {
     QStringList errors;
     const QString s = QStringLiteral("AGC");
     struct Key {
         const char *name;
         const char *def;
-        float Pgglobal::*into;
+        float PgSettings::*into;
     };
-    static const Key keys[] = {{"gain", "1.00", &Pgglobal::agc_gain},
-                               {"Target", "0.75", &Pgglobal::agc_target},
-                               {"Quiet", "0.02", &Pgglobal::agc_quiet},
-                               {"Rate", "0.02", &Pgglobal::agc_rate},
-                               {"Delay", "0.50", &Pgglobal::agc_delay}};
+    static const Key keys[] = {{"gain", "1.00", &PgSettings::agc_gain},
+                               {"Target", "0.75", &PgSettings::agc_target},
+                               {"Quiet", "0.02", &PgSettings::agc_quiet},
+                               {"Rate", "0.02", &PgSettings::agc_rate},
+                               {"Delay", "0.50", &PgSettings::agc_delay}};
     // First with the separator adapted to the system's; when any value fails, all five again as
     // they stand.
     bool allOk = true;
@@ -165,7 +165,7 @@ bool readFirstRun(const platform::IniFile &ini)
     return ini.readString(kConfig, QStringLiteral("pri_vez"), QStringLiteral("1")) == QLatin1String("1");
 }
 
-QString settingsPath(const Pgglobal &g)
+QString settingsPath(const PgSettings &g)
 {
     return g.pasta_dados + QStringLiteral("zorvant2.ini");
 }
@@ -206,7 +206,7 @@ std::array<int, 4> fileListColumnWidths(const std::array<int, 4> &stored, int W)
     return w;
 }
 
-QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
+QStringList loadSettingsFile(const platform::IniFile &ini, PgSettings &g, MainSettings &m,
                              const QLocale &locale)
 {
     QStringList errors;
@@ -288,7 +288,7 @@ QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSett
     return errors;
 }
 
-platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m)
+platform::WriteResult saveSettingsFile(platform::IniFile &ini, const PgSettings &g, const MainSettings &m)
 {
     struct Entry {
         const QString &section;

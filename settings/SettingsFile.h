@@ -51,22 +51,22 @@ QString cartKeyModeText(CartKeyMode mode);
 bool readFirstRun(const platform::IniFile &ini);
 
 // The settings file's path inside the data folder.
-QString settingsPath(const Pgglobal &g);
+QString settingsPath(const PgSettings &g);
 
 // Reads every key into g and m. A value that does not convert takes its key's default and
 // loading goes on; the returned list holds one message per such value.
-QStringList loadSettingsFile(const platform::IniFile &ini, Pgglobal &g, MainSettings &m,
+QStringList loadSettingsFile(const platform::IniFile &ini, PgSettings &g, MainSettings &m,
                              const QLocale &locale = QLocale::system());
 
 // Reads the AGC section into g: with the decimal separator adapted to `locale`, and when any value
 // fails, all five again as they stand. One message per value that fails both ways (it takes its
 // default).
-QStringList readAgcSettings(const platform::IniFile &ini, Pgglobal &g,
+QStringList readAgcSettings(const platform::IniFile &ini, PgSettings &g,
                             const QLocale &locale = QLocale::system());
 
 // Writes the keys saved at shutdown in one atomic save of the whole file: all of them or, on a
 // failure, none (the error names the file).
-platform::WriteResult saveSettingsFile(platform::IniFile &ini, const Pgglobal &g, const MainSettings &m);
+platform::WriteResult saveSettingsFile(platform::IniFile &ini, const PgSettings &g, const MainSettings &m);
 
 // A number text with its decimal separator turned into the one of `locale`.
 QString converte(const QString &s, const QLocale &locale = QLocale::system());

@@ -74,7 +74,7 @@ QList<DeviceItem> deviceList(const std::function<std::optional<audio::DeviceInfo
     return items;
 }
 
-ConfigController::ConfigController(Pgglobal &g, audio::System &audio, ConfigHost &host,
+ConfigController::ConfigController(PgSettings &g, audio::System &audio, ConfigHost &host,
                                    platform::MessageService &messages, const platform::Clock &clock)
     : g_(g), audio_(audio), host_(host), messages_(messages), clock_(clock)
 {
@@ -165,7 +165,7 @@ bool ConfigController::bt_okClick(const ConfigForm &f)
 
     const QString path = settings::settingsPath(g_);
     platform::IniFile ini(path);
-    Pgglobal agc = g_;
+    PgSettings agc = g_;
     const QStringList agcErrors = settings::readAgcSettings(ini, agc);
     if (!agcErrors.isEmpty()) {
         messages_.error(agcErrors.join(QLatin1Char('\n')));

@@ -11,7 +11,7 @@
 #include "audio/System.h"
 #include "platform/TColor.h"
 
-struct Pgglobal;
+struct PgSettings;
 
 namespace platform
 {
@@ -71,8 +71,8 @@ struct ConfigForm {
 class ConfigController
 {
 public:
-    ConfigController(Pgglobal &g, audio::System &audio, ConfigHost &host, platform::MessageService &messages,
-                     const platform::Clock &clock);
+    ConfigController(PgSettings &g, audio::System &audio, ConfigHost &host,
+                     platform::MessageService &messages, const platform::Clock &clock);
 
     // FormShow: the controls from the settings in memory.
     ConfigForm FormShow() const;
@@ -93,7 +93,7 @@ public:
     QString logSwitchLine(bool enabled) const;
 
 private:
-    Pgglobal &g_;
+    PgSettings &g_;
     audio::System &audio_;
     ConfigHost &host_;
     platform::MessageService &messages_;

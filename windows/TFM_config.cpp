@@ -50,7 +50,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFM_config::TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host,
+TFM_config::TFM_config(PgSettings &g, audio::System &audio, ConfigHost &host,
                        platform::MessageService &messages, const platform::Clock &clock, QWidget *fm_msg,
                        QWidget *parent)
     : QDialog(parent), g_(g), controller_(g, audio, host, messages, clock), fm_msg_(fm_msg)

@@ -43,7 +43,7 @@ public:
     };
 
     // fm_msg: the message-text window, translated with this one; may be null.
-    TFM_config(Pgglobal &g, audio::System &audio, ConfigHost &host, platform::MessageService &messages,
+    TFM_config(PgSettings &g, audio::System &audio, ConfigHost &host, platform::MessageService &messages,
                const platform::Clock &clock, QWidget *fm_msg = nullptr, QWidget *parent = nullptr);
     ~TFM_config() override;
 
@@ -120,7 +120,7 @@ private:
     void showColours();
     QComboBox *lista(int i) const;
 
-    Pgglobal &g_;
+    PgSettings &g_;
     ConfigController controller_;
     QWidget *fm_msg_;
     Escolhas escolhas_;

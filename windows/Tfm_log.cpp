@@ -19,7 +19,7 @@
 namespace windows
 {
 
-Tfm_log::Tfm_log(const Pgglobal &g, const platform::Clock &clock, QWidget *parent)
+Tfm_log::Tfm_log(const PgSettings &g, const platform::Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), clock_(clock)
 {
     setObjectName(QStringLiteral("fm_log"));

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-struct Pgglobal;
+struct PgSettings;
 class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,7 +26,7 @@ class Tfm_log : public QWidget
 {
     Q_OBJECT
 public:
-    Tfm_log(const Pgglobal &g, const platform::Clock &clock, QWidget *parent = nullptr);
+    Tfm_log(const PgSettings &g, const platform::Clock &clock, QWidget *parent = nullptr);
     ~Tfm_log() override;
 
     // The window its "Spin report" button shows (created after this one).
@@ -72,7 +72,7 @@ private:
     void appendEmptyLine();
     void stopReader();
 
-    const Pgglobal &g_;
+    const PgSettings &g_;
     const platform::Clock &clock_;
     QPointer<QWidget> fm_report_;
 

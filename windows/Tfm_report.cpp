@@ -25,7 +25,7 @@
 namespace windows
 {
 
-Tfm_report::Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget *parent)
+Tfm_report::Tfm_report(const PgSettings &g, const platform::Clock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), clock_(clock),
       ownMessages_(std::make_unique<platform::QtMessageService>(this)),
       ownFiles_(std::make_unique<platform::QtFileChooser>(this)), messages_(ownMessages_.get()),

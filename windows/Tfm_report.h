@@ -7,7 +7,7 @@
 
 #include "windows/SpinReport.h"
 
-struct Pgglobal;
+struct PgSettings;
 class QCalendarWidget;
 class QLabel;
 class QPrinter;
@@ -28,7 +28,7 @@ class Tfm_report : public QWidget
 {
     Q_OBJECT
 public:
-    Tfm_report(const Pgglobal &g, const platform::Clock &clock, QWidget *parent = nullptr);
+    Tfm_report(const PgSettings &g, const platform::Clock &clock, QWidget *parent = nullptr);
     ~Tfm_report() override;
 
     // Message boxes and the Word save dialog (the window's own unless replaced).
@@ -75,7 +75,7 @@ private:
     void fillGrid();
     QPrinter &printer();
 
-    const Pgglobal &g_;
+    const PgSettings &g_;
     const platform::Clock &clock_;
     std::unique_ptr<platform::MessageService> ownMessages_;
     std::unique_ptr<platform::FileChooser> ownFiles_;
