@@ -21,9 +21,14 @@
 #include "pages/TimeFormats.h"
 #include "support/ChannelFakes.h"
 #include "support/HostileMedia.h"
+#include "support/ToneAnalysis.h"
 #include "support/VideoClips.h"
 
 using namespace chtest;
+using zvtest::envelope;
+using zvtest::heardStretches;
+using zvtest::strengthOf;
+using zvtest::tonesHeard;
 
 namespace
 {
@@ -312,24 +317,11 @@ TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
     EXPECT_TRUE(p.log().contains("=== START: "));
 
     // The disk output: float stereo at 44100 Hz; the cart's 440 Hz at half scale is in it.
-    const std::vector<float> s = p.output();
-    float peakValue = 0;
-    qsizetype first = -1, last = -1, crossings = 0;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        peakValue = std::max(peakValue, std::fabs(s[i]));
-        if (std::fabs(s[i]) > 0.05f) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    for (qsizetype i = first; first >= 0 && i + 2 < last; i += 2)
-        crossings += (s[i] < 0) != (s[i + 2] < 0);
-    EXPECT_NEAR(peakValue, 0.5f, 0.02f);
-    ASSERT_GE(first, 0);
-    const double secs = (last - first) / 2.0 / 44100.0;
-    EXPECT_NEAR(secs, 1.5, 0.1);
-    EXPECT_NEAR(crossings / 2.0 / secs, 440.0, 10.0);
+    const zvtest::Sound s = zvtest::soundOf(p.output());
+    EXPECT_NEAR(s.peak, 0.5f, 0.02f);
+    ASSERT_TRUE(s.heard);
+    EXPECT_NEAR(s.seconds, 1.5, 0.1);
+    EXPECT_NEAR(s.hz, 440.0, 10.0);
 }
 
 TEST(Program, AutoPlaysAPageOfWavMp3AndOggInOrderOnAlternatingChannels)
@@ -348,20 +340,6 @@ TEST(Program, AutoPlaysAPageOfWavMp3AndOggInOrderOnAlternatingChannels)
     EXPECT_TRUE(plays[0].contains("[CH1]") && plays[0].contains("one.wav")) << plays[0].toStdString();
     EXPECT_TRUE(plays[1].contains("[CH2]") && plays[1].contains("two.mp3")) << plays[1].toStdString();
     EXPECT_TRUE(plays[2].contains("[CH1]") && plays[2].contains("four.ogg")) << plays[2].toStdString();
-}
-
-// Peaks of the left side over 50 ms windows.
-std::vector<float> envelope(const std::vector<float> &s)
-{
-    std::vector<float> env;
-    const size_t window = 2 * 2205;
-    for (size_t i = 0; i + window <= s.size(); i += window) {
-        float p = 0;
-        for (size_t j = i; j < i + window; j += 2)
-            p = std::max(p, std::fabs(s[j]));
-        env.push_back(p);
-    }
-    return env;
 }
 
 TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
@@ -609,24 +587,11 @@ TEST(Program, PlaysAJingleFromItsButtonOnTheDiskDriverAndLogsIt)
     EXPECT_EQ(line.indexOf(" (" + p.audioDir() + ")"), 110) << line.toStdString();
 
     // The jingle's 660 Hz at full volume, 1.2 s of it, in the disk output.
-    const std::vector<float> s = p.output();
-    float peakValue = 0;
-    qsizetype first = -1, last = -1, crossings = 0;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        peakValue = std::max(peakValue, std::fabs(s[i]));
-        if (std::fabs(s[i]) > 0.05f) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    for (qsizetype i = first; first >= 0 && i + 2 < last; i += 2)
-        crossings += (s[i] < 0) != (s[i + 2] < 0);
-    EXPECT_NEAR(peakValue, 0.5f, 0.02f);
-    ASSERT_GE(first, 0);
-    const double secs = (last - first) / 2.0 / 44100.0;
-    EXPECT_NEAR(secs, 1.2, 0.1);
-    EXPECT_NEAR(crossings / 2.0 / secs, 660.0, 10.0);
+    const zvtest::Sound s = zvtest::soundOf(p.output());
+    EXPECT_NEAR(s.peak, 0.5f, 0.02f);
+    ASSERT_TRUE(s.heard);
+    EXPECT_NEAR(s.seconds, 1.2, 0.1);
+    EXPECT_NEAR(s.hz, 660.0, 10.0);
 }
 
 TEST(Program, ACartThatIsANamedPipeShowsAnErrorAndTheWindowKeepsWorking)
@@ -770,60 +735,6 @@ TEST(Program, AStartWithoutSoundEndsAfterItsMessageWithoutShowingTheMainWindow)
     EXPECT_EQ(said.trimmed(), "ended") << said.toStdString() << run.readAllStandardError().toStdString();
 }
 
-// The tones of the left side in order: 25 ms windows with their frequency from the zero
-// crossings; neighbouring windows of about the same frequency are one tone, counted over its
-// whole stretch; silence ends one. Frequency and seconds of each tone.
-std::vector<std::pair<double, double>> tonesHeard(const std::vector<float> &s)
-{
-    constexpr size_t kWindow = 2 * 1102;
-    constexpr double kWindowSecs = 1102 / 44100.0;
-    struct Stretch {
-        double crossings = 0;
-        double seconds = 0;
-        double hz() const { return crossings / 2.0 / seconds; }
-    };
-    // a 25 ms window counts a tone's crossings to within one
-    const auto alike = [](const Stretch &a, double hz) { return std::fabs(a.hz() - hz) <= 0.12 * hz + 20; };
-    std::vector<Stretch> out; // a stretch of 0 crossings marks a gap
-    for (size_t i = 0; i + kWindow <= s.size(); i += kWindow) {
-        float p = 0;
-        int crossings = 0;
-        for (size_t j = i + 2; j < i + kWindow; j += 2) {
-            p = std::max(p, std::fabs(s[j]));
-            crossings += (s[j] < 0) != (s[j - 2] < 0);
-        }
-        if (p < 0.01f)
-            crossings = 0;
-        const double hz = crossings / 2.0 / kWindowSecs;
-        // silence never joins a sound, however low
-        if (!out.empty() && (crossings > 0) == (out.back().crossings > 0) && alike(out.back(), hz)) {
-            out.back().crossings += crossings;
-            out.back().seconds += kWindowSecs;
-        } else {
-            out.push_back({double(crossings), kWindowSecs});
-        }
-    }
-    // A window or two where one tone meets the next (or a codec's first frame) counts neither;
-    // left in, it would split one tone in two.
-    std::vector<Stretch> merged;
-    for (const Stretch &t : out) {
-        if (t.seconds < 0.1)
-            continue;
-        if (!merged.empty() && (t.crossings > 0) == (merged.back().crossings > 0) &&
-            (t.crossings == 0 || alike(merged.back(), t.hz()))) {
-            merged.back().crossings += t.crossings;
-            merged.back().seconds += t.seconds;
-        } else {
-            merged.push_back(t);
-        }
-    }
-    std::vector<std::pair<double, double>> kept;
-    for (const Stretch &t : merged)
-        if (t.crossings > 0 && t.seconds > 0.2 && t.hz() > 50) // a tone, not a thump
-            kept.emplace_back(t.hz(), t.seconds);
-    return kept;
-}
-
 TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
 {
     ASSERT_TRUE(toolsPresent());
@@ -876,8 +787,8 @@ TEST(Program, TimeCartInAutoTellsTheHourThenTheMinuteAndThenPlaysTheNextCart)
     const double seconds[] = {0.8, 1.0, 1.0, 0.8};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(heard[i].first, expected[i], expected[i] * 0.05);
-        EXPECT_NEAR(heard[i].second, seconds[i], 0.1);
+        EXPECT_NEAR(heard[i].hz, expected[i], expected[i] * 0.05);
+        EXPECT_NEAR(heard[i].seconds, seconds[i], 0.1);
     }
 }
 
@@ -953,46 +864,6 @@ TEST(Program, RepeatLoopsABedWithoutSilenceAtTheLoopPoints)
 
 namespace
 {
-
-// How strongly each 50 ms window of the left side holds frequency hz (Goertzel): about the
-// amplitude of a sine of that frequency, whatever else sounds with it.
-std::vector<double> strengthOf(const std::vector<float> &s, double hz)
-{
-    constexpr size_t kFrames = 2205;
-    const double w = 2 * M_PI * hz / 44100.0, c = 2 * std::cos(w);
-    // Hann-windowed, so a loud neighbour a hundred hertz away does not leak in.
-    std::vector<double> hann(kFrames);
-    for (size_t j = 0; j < kFrames; ++j)
-        hann[j] = 0.5 - 0.5 * std::cos(2 * M_PI * double(j) / double(kFrames - 1));
-    std::vector<double> out;
-    for (size_t i = 0; i + 2 * kFrames <= s.size(); i += 2 * kFrames) {
-        double a = 0, b = 0;
-        for (size_t j = 0; j < kFrames; ++j) {
-            const double x = hann[j] * s[i + 2 * j] + c * a - b;
-            b = a;
-            a = x;
-        }
-        out.push_back(4 * std::sqrt(std::max(0.0, a * a + b * b - c * a * b)) / kFrames);
-    }
-    return out;
-}
-
-// The stretches (first and last window) in which a frequency is heard, short breaks bridged;
-// a window or two alone is the click of a tone starting elsewhere, not this frequency.
-std::vector<std::pair<size_t, size_t>> heardStretches(const std::vector<double> &strength, double at = 0.03)
-{
-    std::vector<std::pair<size_t, size_t>> out;
-    for (size_t i = 0; i < strength.size(); ++i) {
-        if (strength[i] < at)
-            continue;
-        if (!out.empty() && i <= out.back().second + 3)
-            out.back().second = i;
-        else
-            out.push_back({i, i});
-    }
-    std::erase_if(out, [](const auto &s) { return s.second - s.first < 3; });
-    return out;
-}
 
 // The time folder the announcement reads: every hour 300 Hz, every minute 1000 Hz, a second each.
 ::testing::AssertionResult timeFolder(const QString &time)

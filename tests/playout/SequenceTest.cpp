@@ -6,7 +6,7 @@
 #include <map>
 
 #include "playout/TimeAnnouncement.h"
-#include "support/ChannelFakes.h"
+#include "support/AnnouncementRig.h"
 #include "support/SequenceModel.h"
 
 using namespace chtest;
@@ -54,32 +54,30 @@ QString slotName(const Slot &s)
 const seqmodel::Announcement kTold{600, 400};
 const QDateTime kStart(QDate(2024, 3, 15), QTime(10, 1, 0));
 
-// The channel rig with the time announcement wired as the program wires it, a time folder, and
-// a stand-in for the video window that plays each video for its cart's length on the manual
-// clock and hands its end back as the window does.
-struct SequenceRig : Rig {
-    TimeAnnouncement ta{*e};
-    std::int64_t now = 0;
+// The announcement rig with a stand-in for the video window that plays each video for its
+// cart's length on the manual clock and hands its end back as the window does.
+struct SequenceRig : AnnouncementRig {
     std::int64_t videoEnds = -1;
     std::map<int, std::int64_t> videoLengths;
-    std::function<void()> afterStep;
 
     SequenceRig()
     {
         clock.setNow(kStart);
-        const QString timeDir = dir.slashed() + "time/";
-        QDir().mkpath(timeDir);
-        g.pasta_time = timeDir;
         writeSine(timeDir + "HRS10.mp3", int(kTold.hour), 0.5, 300);
         for (int m = 1; m <= 9; ++m)
             writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')),
                       int(kTold.minute), 0.5, 900);
-        e->hooks.timeAnnouncement = [this] { ta.bt_clockClick(); };
         e->hooks.playVideo = [this](int k, const QString &) {
             videoEnds = now + videoLengths[e->channel(k).cart];
             return true;
         };
         e->hooks.closeVideo = [this] { handBack(); };
+        beforeTicks = [this] {
+            if (videoEnds >= 0 && now >= videoEnds) {
+                videoEnds = -1;
+                handBack();
+            }
+        };
     }
     void handBack()
     {
@@ -100,28 +98,6 @@ struct SequenceRig : Rig {
         deck.put(1, s.n, path, s.stored >= 0 ? s.stored : s.ms);
         if (s.kind == Kind::Video)
             videoLengths[s.n] = s.ms;
-    }
-    // 50 ms steps: the video window, the two channel monitors, the announcement's monitors.
-    void go(std::int64_t ms)
-    {
-        for (std::int64_t t = 0; t < ms; t += 50) {
-            audio->advance(50);
-            clock.advance(50);
-            now += 50;
-            if (videoEnds >= 0 && now >= videoEnds) {
-                videoEnds = -1;
-                handBack();
-            }
-            for (int k = 1; k <= 2; ++k)
-                if (e->timerOn(k))
-                    e->tick(k);
-            if (ta.timerOn(1))
-                ta.Timer_HC1Timer();
-            if (ta.timerOn(2))
-                ta.Timer_HC2Timer();
-            if (afterStep)
-                afterStep();
-        }
     }
 };
 

@@ -4,9 +4,11 @@
 
 #include "playout/StudioClock.h"
 #include "playout/TimeAnnouncement.h"
-#include "support/ChannelFakes.h"
+#include "support/AnnouncementRig.h"
+#include "support/ToneAnalysis.h"
 
 using namespace chtest;
+using zvtest::Tone;
 
 namespace
 {
@@ -14,80 +16,20 @@ namespace
 constexpr double kHourTone = 300.0;
 constexpr double kMinuteTone = 900.0;
 
-// The channel rig with the announcement wired as the program wires it, a time folder and the
-// announcement's monitors ticked with the channels'.
-struct TimeRig : Rig {
-    TimeAnnouncement ta{*e};
-    QString timeDir;
+struct TimeRig : AnnouncementRig {
     TimeRig()
     {
-        timeDir = dir.slashed() + "time/";
-        QDir().mkpath(timeDir);
-        g.pasta_time = timeDir;
         g.timefadeout = 100; // the short carts here start when AUTO goes on, not only cued
-        e->hooks.timeAnnouncement = [this] { ta.bt_clockClick(); };
     }
     void at(int h, int m, int s) { clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(h, m, s))); }
     void hourFile(const QString &name, int ms) { writeSine(timeDir + name, ms, 0.5, kHourTone); }
     void minuteFile(const QString &name, int ms) { writeSine(timeDir + name, ms, 0.5, kMinuteTone); }
-    void go(int ms)
-    {
-        for (int t = 0; t < ms; t += 50) {
-            audio->advance(50);
-            clock.advance(50);
-            for (int k = 1; k <= 2; ++k)
-                if (e->timerOn(k))
-                    e->tick(k);
-            if (ta.timerOn(1))
-                ta.Timer_HC1Timer();
-            if (ta.timerOn(2))
-                ta.Timer_HC2Timer();
-        }
-    }
 };
 
-// The tones heard in a capture, in order: 25 ms windows of the left side, each with its
-// frequency from the zero crossings; neighbouring windows of about the same frequency make one
-// tone, silence ends one.
-struct Tone {
-    double hz;
-    double seconds;
-};
-std::vector<Tone> tones(const std::vector<float> &s)
+// The tones of a capture on the manual clock: every stretch counts, from three 25 ms windows on.
+std::vector<Tone> tones(const std::vector<float> &capture)
 {
-    constexpr size_t kWindow = 2 * 1102;
-    std::vector<Tone> out;
-    for (size_t i = 0; i + kWindow <= s.size(); i += kWindow) {
-        float p = 0;
-        int crossings = 0;
-        for (size_t j = i + 2; j < i + kWindow; j += 2) {
-            p = std::max(p, std::fabs(s[j]));
-            crossings += (s[j] < 0) != (s[j - 2] < 0);
-        }
-        if (p < 0.01f) {
-            if (!out.empty() && out.back().hz > 0)
-                out.push_back({0, 0}); // a gap
-            continue;
-        }
-        const double hz = crossings / 2.0 / 0.025;
-        if (!out.empty() && out.back().hz > 0 && std::fabs(out.back().hz - hz) < 0.15 * hz) {
-            Tone &t = out.back();
-            t.hz = (t.hz * t.seconds + hz * 0.025) / (t.seconds + 0.025);
-            t.seconds += 0.025;
-        } else {
-            if (!out.empty() && out.back().hz == 0)
-                out.pop_back();
-            out.push_back({hz, 0.025});
-        }
-    }
-    if (!out.empty() && out.back().hz == 0)
-        out.pop_back();
-    // windows that straddle two tones are dropped
-    std::vector<Tone> kept;
-    for (const Tone &t : out)
-        if (t.seconds > 0.06)
-            kept.push_back(t);
-    return kept;
+    return zvtest::tonesHeard(capture, {.bridged = 0, .shortest = 0.06});
 }
 
 } // namespace
