@@ -27,6 +27,7 @@
 using namespace chtest;
 using zvtest::envelope;
 using zvtest::heardStretches;
+using zvtest::loudWindows;
 using zvtest::strengthOf;
 using zvtest::tonesHeard;
 
@@ -363,13 +364,7 @@ TEST(Program, TalkOverDucksAndPauseHoldsTheCart)
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
 
     const std::vector<float> env = envelope(p.output());
-    size_t first = env.size(), last = 0;
-    for (size_t i = 0; i < env.size(); ++i) {
-        if (env[i] > 0.05f) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
+    const auto [first, last] = loudWindows(env);
     ASSERT_LT(first, last);
     int full = 0, ducked = 0, silent = 0, longestDuck = 0, run = 0, longestSilence = 0, quiet = 0;
     bool fullAfterDuck = false;
@@ -415,13 +410,7 @@ TEST(Program, NextCartCuedBehindAFadeTakesOverWhenTheFadeEnds)
         << plays[1].toStdString();
 
     const std::vector<float> env = envelope(p.output());
-    size_t first = env.size(), last = 0;
-    for (size_t i = 0; i < env.size(); ++i) {
-        if (env[i] > 0.05f) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
+    const auto [first, last] = loudWindows(env);
     ASSERT_LT(first, last);
     // Full level, a dip where one cart fades out and the next fades in, full level again.
     size_t dip = 0;
@@ -810,13 +799,7 @@ TEST(Program, ACartStartedUnderTalkComesInDuckedAndTalkOffBringsItUp)
     ASSERT_EQ(plays.size(), 1) << p.log().toStdString();
 
     const std::vector<float> env = envelope(p.output());
-    size_t first = env.size(), last = 0;
-    for (size_t i = 0; i < env.size(); ++i) {
-        if (env[i] > 0.05f) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
+    const auto [first, last] = loudWindows(env);
     ASSERT_LT(first + 30, last);
     for (size_t i = first + 1; i < first + 20; ++i) // its first second
         EXPECT_NEAR(env[i], 0.15f, 0.03f) << "window " << i - first;

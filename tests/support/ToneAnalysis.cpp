@@ -91,6 +91,18 @@ std::vector<float> envelope(const std::vector<float> &s)
     return env;
 }
 
+std::pair<size_t, size_t> loudWindows(const std::vector<float> &env, float level)
+{
+    size_t first = env.size(), last = 0;
+    for (size_t i = 0; i < env.size(); ++i) {
+        if (env[i] > level) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
 std::vector<double> strengthOf(const std::vector<float> &s, double hz)
 {
     constexpr size_t kFrames = 2205;

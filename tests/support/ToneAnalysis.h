@@ -36,6 +36,8 @@ std::vector<Tone> tonesHeard(const std::vector<float> &stereo, ToneRules rules =
 
 // Peaks over 50 ms windows.
 std::vector<float> envelope(const std::vector<float> &stereo);
+// The first and the last window of an envelope above `level`; first > last when none is.
+std::pair<size_t, size_t> loudWindows(const std::vector<float> &envelope, float level = 0.05f);
 
 // How strongly each 50 ms window holds frequency hz (Goertzel): about the amplitude of a sine of
 // that frequency, whatever else sounds with it.
