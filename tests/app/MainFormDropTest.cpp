@@ -11,7 +11,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
-#include "support/MainFormPtr.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -30,21 +30,15 @@ namespace
 
 using zvtest::dropOn;
 
-struct Window {
-    zvtest::TempDir dir;
-    Pgglobal g;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    zvtest::MainFormPtr f;
+struct Window : zvtest::MainWindowRig<> {
     Window()
     {
-        QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+        noSettings();
         zvtest::writeFile(dir.file("a.wav"), wav(1500));
         zvtest::writeFile(dir.file("b.wav"), wav(2500));
         zvtest::writeFile(dir.file("c.wav"), wav(3500));
         QDir(dir.path()).mkdir("sub");
-        g.libera_inicio = true;
-        f = zvtest::MainFormPtr(g, msgs, clock);
+        make();
     }
 };
 

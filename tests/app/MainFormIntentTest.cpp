@@ -22,7 +22,7 @@
 #include "settings/SettingsFile.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
-#include "support/MainFormPtr.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -51,21 +51,15 @@ namespace
 
 using zvtest::dropOn;
 
-struct Window {
-    zvtest::TempDir dir;
-    Pgglobal g;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    zvtest::MainFormPtr f;
+struct Window : zvtest::MainWindowRig<> {
     browser::FileListView *list = nullptr;
 
     explicit Window(const QStringList &files = {})
     {
-        QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+        noSettings();
         for (const QString &name : files)
             zvtest::writeFile(dir.file(name), wav(500));
-        g.libera_inicio = true;
-        f = zvtest::MainFormPtr(g, msgs, clock);
+        make();
         f->setWindows({});
         list = f->browserPanel().vst_filelistbox;
     }

@@ -14,7 +14,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
-#include "support/MainFormPtr.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -76,30 +76,20 @@ void chooseInOpenDialog(const QString &path)
     });
 }
 
-struct Window {
-    zvtest::TempDir dir;
-    Pgglobal g;
-    ScriptedMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(5, 0))};
-    zvtest::MainFormPtr f;
+struct Window : zvtest::MainWindowRig<ScriptedMessages> {
     QString good, other;
     explicit Window(const QString &jinglePage = {})
+        : MainWindowRig(QDateTime(QDate(2026, 12, 13), QTime(5, 0)))
     {
         zvtest::writeFile(dir.file("a.wav"), wav(1500));
         zvtest::writeFile(dir.file("b.wav"), wav(2500));
         good = page("good.rot", 1);
         other = page("other.rot", 2);
-        EXPECT_TRUE(platform::ensureDataFolder());
-        const QString ini = platform::dataFolder() + "zorvant2.ini";
-        QFile::remove(ini);
-        platform::IniFile settings(ini);
-        EXPECT_TRUE(settings.writeString("Config", "pri_vez", "0"));
-        EXPECT_TRUE(settings.writeString("Config", "page1", good));
-        if (!jinglePage.isEmpty()) {
-            EXPECT_TRUE(settings.writeString("Config", "pagejingle", jinglePage));
-        }
-        g.libera_inicio = true;
-        f = zvtest::MainFormPtr(g, msgs, clock);
+        QList<std::pair<QString, QString>> keys{{"page1", good}};
+        if (!jinglePage.isEmpty())
+            keys.append({"pagejingle", jinglePage});
+        settings(keys);
+        make();
         f->show();
     }
     // A page file with a.wav on cart n.
@@ -116,7 +106,7 @@ struct Window {
     }
     QString stored(const QString &key) const
     {
-        return platform::IniFile(platform::dataFolder() + "zorvant2.ini").readString("Config", key);
+        return platform::IniFile(settingsPath()).readString("Config", key);
     }
 };
 

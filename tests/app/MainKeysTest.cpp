@@ -2,7 +2,7 @@
 // rule included), function keys act from anywhere and are swallowed, arrow keys move the focus,
 // channel keys reach the transport, and nothing acts with Ctrl or Alt held.
 #include "mainwindow/TMainForm.h"
-#include "support/MainFormPtr.h"
+#include "support/MainWindowRig.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,25 +44,13 @@ public:
     }
 };
 
-struct Window {
-    zvtest::TempDir dir;
-    Pgglobal g;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    zvtest::MainFormPtr f;
-
+struct Window : zvtest::MainWindowRig<> {
     explicit Window(const char *letras)
     {
         zvtest::writeFile(dir.file("one.wav"), wav(20000));
         zvtest::writeFile(dir.file("two.wav"), wav(20000));
-        EXPECT_TRUE(platform::ensureDataFolder());
-        const QString ini = platform::dataFolder() + "zorvant2.ini";
-        QFile::remove(ini);
-        platform::IniFile settings(ini);
-        EXPECT_TRUE(settings.writeString("Config", "pri_vez", "0"));
-        EXPECT_TRUE(settings.writeString("Config", "Letras", letras));
-        g.libera_inicio = true;
-        f = zvtest::MainFormPtr(g, msgs, clock);
+        settings({{"Letras", letras}});
+        make();
         PageTable &t = f->pages().table(1);
         for (int n : {1, 2}) {
             t.setCell(n, PageTable::ColKind, "M");
