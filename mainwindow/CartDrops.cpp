@@ -351,7 +351,7 @@ void CartDrops::recarrega_next(int n)
     // By cart and page: a title alone could name an unrelated cart on the other channel.
     const int page = pages_.page();
     for (int k = 1; k <= 2; ++k) {
-        const playout::Channel &c = engine_.channel(k);
+        const playout::ChannelState c = engine_.state(k);
         if (c.cart != n || c.pagina != page)
             continue;
         transport_.bt_ejectClick(k);

@@ -576,6 +576,29 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
     }
 }
 
+// The end of a channel clears the slot of the cart it held, also when a time cart clicked meanwhile
+// made cart_canal2 name another slot (channel 2 plays a video and holds no stream).
+TEST(ChannelEngine, TheEndOfAVideoClearsItsOwnSlotAfterATimeCartWasClicked)
+{
+    VideoRig r;
+    int told = 0;
+    r.e->hooks.timeAnnouncement = [&told] { ++told; };
+    r.g.pasta_time = "/time/";
+    r.deck.putTimeCart(1, 9);
+    r.e->AudioOpenPlay(2, 5);
+    ASSERT_EQ(r.deck.panel[5], platform::clRed);
+    r.run(300);
+    r.e->bt_cart1Click(9);
+    ASSERT_EQ(told, 1);
+    EXPECT_EQ(r.g.cart_canal2, 9);
+    r.t.bt_stopClick(2); // the video closes and its channel ends
+    EXPECT_EQ(r.e->state(2).cart, 0);
+    EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
+    EXPECT_EQ(r.deck.button[5], r.deck.rows[1][5].colour);
+    EXPECT_EQ(r.deck.panel[9], platform::clBtnFace);
+    EXPECT_EQ(r.deck.button[9], platform::clBtnFace); // the time cart keeps its own colour
+}
+
 // A cart cued beside a playing video starts when its yellow cart is clicked (the video held
 // every start of the other channel before).
 TEST(ChannelEngine, ACuedCartBesideAVideoStartsOnItsClick)
