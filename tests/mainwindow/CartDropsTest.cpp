@@ -15,8 +15,7 @@
 #include "pages/PageFile.h"
 #include "pages/PageView.h"
 #include "platform/AtomicFile.h"
-#include "support/ChannelFakes.h"
-#include "support/NoFiles.h"
+#include "support/ChannelWidgetsRig.h"
 
 using namespace chtest;
 using namespace mainwindow;
@@ -64,28 +63,8 @@ struct FakeJingles : JingleSlotsView {
     void setPageHint(const QString &) override {}
 };
 
-// The page on real widgets, the channels on the engine in manual-clock mode, the probe a table.
-struct DropRig {
-    zvtest::TempDir dir;
-    audio::System audio{[] {
-        audio::Config c;
-        c.manualClock = true;
-        return c;
-    }()};
-    Pgglobal g;
-    platform::ManualClock clock;
-    RecordingMessages messages;
-    PlayLogWriter log{clock, messages};
-    zvtest::NoFiles files;
-    QWidget form;
-    std::array<QWidget *, 24> cells{};
-    std::array<QAbstractButton *, 6> pageButtons{};
-    QLabel *total = new QLabel(&form);
-    std::unique_ptr<PageView> view;
-    std::unique_ptr<PageController> pages;
-    MainChannels::Widgets w;
-    int volFinal = 30;
-    std::unique_ptr<MainChannels> mc;
+// The page and the channels on real widgets, the jingle page on a fake, the probe a table.
+struct DropRig : ChannelWidgetsRig {
     FakeJingles jingleButtons;
     QString dirJingles;
     std::unique_ptr<JinglePage> jingles;
@@ -95,18 +74,7 @@ struct DropRig {
 
     DropRig()
     {
-        for (auto &c : cells)
-            c = new QWidget(&form);
-        for (auto &b : pageButtons)
-            b = new QPushButton(&form);
-        view = std::make_unique<PageView>(cells, pageButtons, total);
-        pages = std::make_unique<PageController>(g, *view, messages, files, clock);
-        for (QWidget **p : {&w.display1, &w.display2, &w.controls, &w.faders})
-            *p = new QWidget(&form);
-        g.dev_canal1 = 1;
-        g.dev_canal2 = 2;
-        InicializaDevices(audio, messages);
-        mc = std::make_unique<MainChannels>(g, audio, *pages, *view, w, log, clock, messages, volFinal);
+        makeChannels();
         jingles = std::make_unique<JinglePage>(g, dirJingles, jingleButtons, messages, files,
                                                JinglePage::Services{});
         CartDrops::Services s;

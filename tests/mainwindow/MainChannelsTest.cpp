@@ -17,62 +17,25 @@
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
 #include "platform/FileChooser.h"
-#include "support/ChannelFakes.h"
+#include "support/ChannelWidgetsRig.h"
 #include "support/FakeSelection.h"
-#include "support/NoFiles.h"
 
 using namespace chtest;
 
 namespace
 {
 
-using zvtest::NoFiles;
-
-// The channel strips on real widgets over a real page view, sound in manual-clock mode.
-struct WidgetRig {
-    zvtest::TempDir dir;
-    audio::System audio{[] {
-        audio::Config c;
-        c.manualClock = true;
-        return c;
-    }()};
-    Pgglobal g;
-    platform::ManualClock clock;
-    RecordingMessages messages;
-    PlayLogWriter log{clock, messages};
-    NoFiles files;
-    QWidget form;
-    std::array<QWidget *, 24> cells{};
-    std::array<QAbstractButton *, 6> pageButtons{};
-    QLabel *total = new QLabel(&form);
-    std::unique_ptr<PageView> view;
-    std::unique_ptr<PageController> pages;
-    MainChannels::Widgets w;
-    int volFinal = 30;
-    std::unique_ptr<MainChannels> mc;
-
+// The channel strips with their switches on real widgets over a real page view.
+struct WidgetRig : ChannelWidgetsRig {
     WidgetRig()
     {
-        for (auto &c : cells)
-            c = new QWidget(&form);
-        for (auto &b : pageButtons)
-            b = new QPushButton(&form);
-        view = std::make_unique<PageView>(cells, pageButtons, total);
-        pages = std::make_unique<PageController>(g, *view, messages, files, clock);
-        w.display1 = new QWidget(&form);
-        w.display2 = new QWidget(&form);
-        w.controls = new QWidget(&form);
-        w.faders = new QWidget(&form);
         w.CHK_MIX = new QCheckBox(&form);
         w.chk_fade = new QCheckBox(&form);
         w.ck_stop_and_play = new QCheckBox(&form);
         w.chk_auto = new QCheckBox(&form);
         w.bt_mic = new QToolButton(&form);
-        g.dev_canal1 = 1;
-        g.dev_canal2 = 2;
         g.cfg_stop_and_play = true;
-        InicializaDevices(audio, messages);
-        mc = std::make_unique<MainChannels>(g, audio, *pages, *view, w, log, clock, messages, volFinal);
+        makeChannels();
         w.ck_stop_and_play->setChecked(true);
         form.resize(1000, 600);
     }
