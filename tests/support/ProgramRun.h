@@ -153,13 +153,18 @@ public:
                    << kWindowSize.width() << "x" << kWindowSize.height();
         return ::testing::AssertionSuccess();
     }
-    QString xdotool(const QStringList &args)
+    // The environment of a tool that works on the program's display.
+    QProcessEnvironment displayEnvironment() const
     {
-        QProcess x;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         env.insert("XAUTHORITY", xauthority);
-        x.setProcessEnvironment(env);
+        return env;
+    }
+    QString xdotool(const QStringList &args)
+    {
+        QProcess x;
+        x.setProcessEnvironment(displayEnvironment());
         x.start(tool("xdotool"), args);
         x.waitForFinished(10000);
         return QString::fromLatin1(x.readAllStandardOutput());
@@ -216,10 +221,7 @@ public:
     bool screenshot(const QString &file)
     {
         QProcess x;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("XAUTHORITY", xauthority);
-        x.setProcessEnvironment(env);
+        x.setProcessEnvironment(displayEnvironment());
         x.start(tool("import"), {"-window", "root", file});
         return x.waitForFinished(20000) && x.exitCode() == 0;
     }
