@@ -31,11 +31,24 @@ constexpr std::int64_t kPcmProbeBytes = 16 * 1024;
 
 std::unique_ptr<Decoder> Decoder::open(const std::string &path, bool prescan, Error &error)
 {
+    return open(path, prescan, error, nullptr, false);
+}
+
+std::unique_ptr<Decoder> Decoder::open(const std::string &path, bool prescan, Error &error,
+                                       const std::atomic<bool> *cancel, bool walkLater)
+{
     std::unique_ptr<Decoder> d(new Decoder);
-    if (!d->openFile(path, prescan, error))
+    if (!d->openFile(path, prescan, error, true, cancel, walkLater))
         return nullptr;
     error = Error::Ok;
     return d;
+}
+
+std::optional<FileLength> Decoder::walkLength(const std::atomic<bool> *cancel) const
+{
+    if (const auto walk = mpeg::walkFile(fd_, mpeg::WalkOptions{.cancel = cancel}))
+        return FileLength{walk->samples, walk->sampleRate, true};
+    return std::nullopt;
 }
 
 Decoder::~Decoder()
@@ -47,7 +60,7 @@ Decoder::~Decoder()
 }
 
 bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst,
-                       const std::atomic<bool> *cancel)
+                       const std::atomic<bool> *cancel, bool walkLater)
 {
     error = Error::FileOpen;
     if (path.empty())
@@ -107,7 +120,8 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
         return false;
 
     input_->formatFound(); // measuring and playing read what they need, as long as they need
-    measure(prescan);
+    fd_ = input_->fd();
+    measure(prescan, walkLater);
     if (!decodeFirst)
         return true;
 
@@ -121,13 +135,19 @@ bool Decoder::openFile(const std::string &path, bool prescan, Error &error, bool
     return true;
 }
 
-void Decoder::measure(bool prescan)
+void Decoder::measure(bool prescan, bool walkLater)
 {
     AVStream *stream = fmt_->streams[streamIndex_];
     const std::string format = fmt_->iformat && fmt_->iformat->name ? fmt_->iformat->name : "";
     std::optional<FileLength> len;
-    if (format == "mp3") {
-        if (auto walk = mpeg::walkFile(input_->fd(), prescan)) {
+    if (format == "mp3" && walkLater && !prescan) {
+        // A walk of an hour-long file takes tens of milliseconds: the start does not wait for it.
+        if (auto walk = mpeg::walkFile(fd_, mpeg::WalkOptions{.headerOnly = true}); walk && walk->counted)
+            len = FileLength{walk->samples, walk->sampleRate, true};
+        else
+            walkPending_ = walk.has_value();
+    } else if (format == "mp3") {
+        if (auto walk = mpeg::walkFile(fd_, prescan)) {
             len = FileLength{walk->samples, walk->sampleRate, true};
             // Every frame in the index: seeks land on the frame itself, not on a guess from
             // the VBR table or the bit rate.

@@ -27,6 +27,10 @@ class Decoder
 public:
     // Only the named file is read: nested opens (playlists, references) are refused.
     static std::unique_ptr<Decoder> open(const std::string &path, bool prescan, Error &error);
+    // walkLater: an MPEG file without a header to trust opens with the container's estimate and
+    // walkPending(); walkLength() then gives the exact figure. cancel stops the open.
+    static std::unique_ptr<Decoder> open(const std::string &path, bool prescan, Error &error,
+                                         const std::atomic<bool> *cancel, bool walkLater);
     ~Decoder();
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
@@ -38,6 +42,10 @@ public:
     // count() can tell (exactLength() false). The pre-scan adds a seek index for MPEG audio.
     std::int64_t lengthFrames() const { return lengthFrames_; }
     bool exactLength() const { return exactLength_; }
+    bool walkPending() const { return walkPending_; }
+    // The frame-header walk left for later. Reads only through its own pread calls, so it may
+    // run on another thread while this decoder decodes. Nothing when cancelled.
+    std::optional<FileLength> walkLength(const std::atomic<bool> *cancel) const;
     const FileLength &fileLength() const { return fileLength_; }
 
     // Fills up to maxFrames frames; fewer only at the end of the file.
@@ -48,8 +56,8 @@ public:
 private:
     Decoder() = default;
     bool openFile(const std::string &path, bool prescan, Error &error, bool decodeFirst = true,
-                  const std::atomic<bool> *cancel = nullptr);
-    void measure(bool prescan);
+                  const std::atomic<bool> *cancel = nullptr, bool walkLater = false);
+    void measure(bool prescan, bool walkLater);
     std::optional<std::int64_t> countPackets(const std::atomic<bool> *cancel);
     bool decodeMore();
     void convert(AVFrame *frame, int offset);
@@ -70,6 +78,8 @@ private:
     FileLength fileLength_;
     std::int64_t lengthFrames_ = 0;
     bool exactLength_ = false;
+    bool walkPending_ = false;
+    int fd_ = -1;                    // input_'s, for the walk left for later
     std::int64_t outPos_ = 0;        // frames at 44100 handed out so far
     std::int64_t discardUntil_ = -1; // source sample to reach after a seek
     bool sentEof_ = false;

@@ -130,8 +130,33 @@ void Engine::deliver(const Notice &n)
         fn(n);
 }
 
+void Engine::openFailed(Stream &s, Error e)
+{
+    std::lock_guard<std::mutex> lock(syncs);
+    s.markFailed(e);
+    for (const auto &[sync, c] : callbacks)
+        if (c.stream == s.id && c.event == Event::OpenFailed)
+            queueNotice(Notice{s.id, sync, Event::OpenFailed});
+}
+
+void Engine::queueNotice(const Notice &n)
+{
+    {
+        std::lock_guard<std::mutex> lock(queued_);
+        queuedNotices_.push_back(n);
+    }
+    wake();
+}
+
 void Engine::drain()
 {
+    std::vector<Notice> queued;
+    {
+        std::lock_guard<std::mutex> lock(queued_);
+        queued.swap(queuedNotices_);
+    }
+    for (const Notice &n : queued)
+        deliver(n);
     std::vector<std::shared_ptr<Device>> list;
     {
         std::lock_guard<std::mutex> lock(registry);

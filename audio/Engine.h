@@ -51,6 +51,8 @@ public:
     std::map<FxId, Effect> effects;
     // Manual-clock mode: streams whose length the next advance() counts.
     std::vector<std::pair<std::weak_ptr<Stream>, std::string>> pendingLengths;
+    // Manual-clock mode with opensOnAdvance: streams the next advance() opens.
+    std::vector<std::weak_ptr<Stream>> pendingOpens;
     StreamId nextStream = 1;
     SyncId nextSync = 1;
     FxId nextFx = 1;
@@ -58,15 +60,24 @@ public:
     struct Callback {
         StreamId stream;
         NoticeCallback fn;
+        Event event = Event::End;
     };
     std::mutex syncs;
     std::map<SyncId, Callback> callbacks;
+
+    // A stream's open failed on its opening thread: marks it and queues the OpenFailed notices
+    // of its callbacks for the notice thread (advance() in manual-clock mode).
+    void openFailed(Stream &s, Error e);
+    // Under syncs: queues the notice for delivery by drain().
+    void queueNotice(const Notice &n);
 
 private:
     void deliver(const Notice &n);
     void noticeLoop();
 
     std::recursive_mutex delivery_;
+    std::mutex queued_; // a leaf lock: opening threads take it while freeStream() waits for them
+    std::vector<Notice> queuedNotices_;
     std::counting_semaphore<> wakeup_{0};
     std::atomic<bool> quit_{false};
     std::thread thread_;

@@ -227,8 +227,12 @@ std::optional<Header> parseHeader(const std::uint8_t *p)
     return h;
 }
 
-std::optional<Walk> walkFile(int fd, bool wantOffsets)
+std::optional<Walk> walkFile(int fd, const WalkOptions &options)
 {
+    const bool wantOffsets = options.wantOffsets;
+    const auto cancelled = [&options] {
+        return options.cancel && options.cancel->load(std::memory_order_relaxed);
+    };
     struct stat st {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -278,6 +282,9 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
     std::int64_t frames = 0;
     if (trusted && !wantOffsets) {
         frames = info.frames;
+    } else if (options.headerOnly) {
+        r.counted = false;
+        return r;
     } else {
         r.walked = true;
         const std::uint32_t modelBits = be32(model) & 0xFFFE0C00u;
@@ -291,7 +298,13 @@ std::optional<Walk> walkFile(int fd, bool wantOffsets)
             }
         std::int64_t lost = 0;
         std::int64_t pos = audioStart;
-        while (pos + 4 <= end) {
+        for (std::int64_t checked = pos; pos + 4 <= end;) {
+            // A cancel is seen every megabyte or so: a worker that is told to stop does so at once.
+            if (pos - checked >= (1 << 20)) {
+                if (cancelled())
+                    return std::nullopt;
+                checked = pos;
+            }
             const std::uint8_t *p = w.at(pos, 4);
             if (!p)
                 break;

@@ -2,6 +2,7 @@
 // Exact length of an MPEG audio file (Layers I-III, MPEG 1, 2 and 2.5) from its frame headers
 // alone: no decoder, no packets. The count is what FFmpeg's decoder yields, encoder delay and
 // padding of a LAME tag trimmed as its MP3 demuxer trims them.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,11 +29,23 @@ struct Walk {
     std::int64_t samples = 0;          // what a full decode yields
     bool vbrHeader = false;            // a Xing or VBRI header (not a constant-rate "Info" one)
     bool walked = false;               // false: the header's counts were trusted
+    bool counted = true;               // false: headerOnly and no header to trust (frames, samples unknown)
     std::vector<std::int64_t> offsets; // file offset of every audio frame, when asked for
 };
 
+struct WalkOptions {
+    bool wantOffsets = false; // walks even where the header could be trusted
+    // Reads no further than the first frame: where no header can be trusted, counted is false.
+    bool headerOnly = false;
+    const std::atomic<bool> *cancel = nullptr; // nothing comes back once it is set
+};
+
 // fd is read with pread only. Nothing when no frame sequence starts within the first megabyte
-// after the ID3v2 tags. wantOffsets walks even where the header could be trusted.
-std::optional<Walk> walkFile(int fd, bool wantOffsets);
+// after the ID3v2 tags.
+std::optional<Walk> walkFile(int fd, const WalkOptions &options);
+inline std::optional<Walk> walkFile(int fd, bool wantOffsets)
+{
+    return walkFile(fd, WalkOptions{.wantOffsets = wantOffsets});
+}
 
 } // namespace audio::mpeg

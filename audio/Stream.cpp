@@ -18,19 +18,62 @@ Stream::Stream(StreamId id_, int device_, std::unique_ptr<Decoder> decoder, std:
     lengthPending_.store(!decoder_->exactLength());
 }
 
+Stream::Stream(StreamId id_, int device_, std::string path, bool prescan, std::size_t ringFrames)
+    : id(id_), device(device_), lengthFrames(0), path_(std::move(path)), prescan_(prescan), ring_(ringFrames)
+{
+    syncs.reserve(kMaxSyncs);
+    opening_.store(static_cast<int>(Opening::Pending));
+}
+
 Stream::~Stream()
 {
     lengthQuit_.store(true);
+    // The worker may still start the length count: it goes first.
+    stopWorker();
     if (lengthThread_.joinable())
         lengthThread_.join();
-    stopWorker();
+}
+
+void Stream::markFailed(Error e)
+{
+    openError_.store(static_cast<int>(e), std::memory_order_release);
+    opening_.store(static_cast<int>(Opening::Failed), std::memory_order_release);
+}
+
+void Stream::openNow(std::uint64_t prefill)
+{
+    if (opening() != Opening::Pending || cancel_.load())
+        return;
+    Error error = Error::Unknown;
+    auto d = Decoder::open(path_, prescan_, error, &cancel_, true);
+    if (!d) {
+        if (cancel_.load())
+            return; // the stream is being freed: nobody is told
+        if (onOpenFailed)
+            onOpenFailed(*this, error);
+        else
+            markFailed(error);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex);
+        decoder_ = std::move(d);
+        lengthFrames.store(decoder_->lengthFrames(), std::memory_order_release);
+        lengthPending_.store(!decoder_->exactLength(), std::memory_order_release);
+        if (prefill > 0)
+            fillUntil(prefill);
+    }
+    opening_.store(static_cast<int>(Opening::Ready), std::memory_order_release);
 }
 
 void Stream::countLengthNow(const std::string &path)
 {
     if (!lengthPending_.load(std::memory_order_acquire))
         return;
-    if (const auto counted = countLength(path, &lengthQuit_))
+    // The decoder was installed before the count was started, and its walk reads on its own.
+    const auto counted = decoder_ && decoder_->walkPending() ? decoder_->walkLength(&lengthQuit_)
+                                                             : countLength(path, &lengthQuit_);
+    if (counted)
         lengthFrames.store(counted->frames44100(), std::memory_order_release);
     lengthPending_.store(false, std::memory_order_release);
 }
@@ -62,7 +105,7 @@ bool Stream::nextLoopPoint(std::uint64_t &index) const
 
 bool Stream::fill(std::uint64_t maxFrames)
 {
-    if (endIndex_.load(std::memory_order_acquire) != kNoEnd)
+    if (!decoder_ || endIndex_.load(std::memory_order_acquire) != kNoEnd)
         return false;
     bool progressed = false;
     while (maxFrames > 0) {
@@ -116,13 +159,14 @@ void Stream::fillUntil(std::uint64_t frames)
             break;
 }
 
-void Stream::startWorker()
+void Stream::startWorker(std::uint64_t prefill)
 {
-    thread_ = std::thread([this] { worker(); });
+    thread_ = std::thread([this, prefill] { worker(prefill); });
 }
 
 void Stream::stopWorker()
 {
+    cancel_.store(true);
     if (!thread_.joinable())
         return;
     {
@@ -142,8 +186,13 @@ void Stream::kick()
     wake_.notify_one();
 }
 
-void Stream::worker()
+void Stream::worker(std::uint64_t prefill)
 {
+    if (opening() == Opening::Pending) {
+        openNow(prefill);
+        if (opening() == Opening::Ready)
+            startLengthCount(path_);
+    }
     for (;;) {
         bool progressed = false;
         if (!seekWanted.load(std::memory_order_acquire)) {
@@ -261,6 +310,17 @@ void Stream::fire(Event event, NoticeQueue &notices)
 
 void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices, Clock::time_point now)
 {
+    if (opening_.load(std::memory_order_acquire) != static_cast<int>(Opening::Ready)) {
+        // Not open yet (or never): the stream waits at its start, its slide with it, so that
+        // nothing of the file or of a fade-in is lost to the open.
+        if (state == State::Playing) {
+            stalled = true;
+            periodPos = consumedFrame();
+            periodFrames = 0;
+            periodTime = now;
+        }
+        return;
+    }
     if (state == State::Playing && endPending) {
         endPending = false;
         state = State::Stopped;

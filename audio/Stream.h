@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,7 +31,21 @@ public:
     static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
 
     Stream(StreamId id, int device, std::unique_ptr<Decoder> decoder, std::size_t ringFrames);
+    // A stream whose file opens later (openNow(), or the worker of startWorker()): until then it
+    // has no decoder, and the mixer holds it where it is (position 0, slides waiting).
+    Stream(StreamId id, int device, std::string path, bool prescan, std::size_t ringFrames);
     ~Stream();
+
+    enum class Opening : int { Ready, Pending, Failed };
+    Opening opening() const { return static_cast<Opening>(opening_.load(std::memory_order_acquire)); }
+    Error openError() const { return static_cast<Error>(openError_.load(std::memory_order_acquire)); }
+    // Told of a failed open on the opening thread, before the stream is marked Failed; the
+    // engine marks it under its own lock (markFailed) so no notice is lost.
+    std::function<void(Stream &, Error)> onOpenFailed;
+    void markFailed(Error e);
+    // Opens the file and buffers prefill frames; the stream is Ready or Failed after it.
+    void openNow(std::uint64_t prefill);
+    const std::string &path() const { return path_; }
 
     const StreamId id;
     const int device;
@@ -39,7 +54,8 @@ public:
     bool lengthPending() const { return lengthPending_.load(std::memory_order_acquire); }
     // Counts the file's length on a thread of its own (real-time mode).
     void startLengthCount(const std::string &path);
-    // Counts it on the calling thread (manual-clock mode, from advance()).
+    // Counts it on the calling thread (manual-clock mode, from advance()). An MPEG file opened
+    // without its walk gets the walk; the others a packet count.
     void countLengthNow(const std::string &path);
 
     // --- producer side: hold decodeMutex ---
@@ -56,8 +72,9 @@ public:
     // file. Caller holds decodeMutex. A last frame the mixer plays meanwhile still ends the stream.
     void setLoop(bool on);
 
-    // Background decoding ahead (real-time mode).
-    void startWorker();
+    // Background decoding ahead (real-time mode); a stream made to open later opens there first,
+    // buffers prefill frames and then starts its length count where one is needed.
+    void startWorker(std::uint64_t prefill = 0);
     void stopWorker();
     void kick();
     std::atomic<bool> seekWanted{false};
@@ -136,7 +153,12 @@ public:
     std::atomic<std::int64_t> askedFrame{0};
 
 private:
-    void worker();
+    void worker(std::uint64_t prefill);
+    std::string path_;
+    bool prescan_ = false;
+    std::atomic<int> opening_{static_cast<int>(Opening::Ready)};
+    std::atomic<int> openError_{0};
+    std::atomic<bool> cancel_{false}; // the stream is going: an open or walk under way stops
     // Loop points: ring indices where the file starts over, oldest first. The producer pushes
     // one before it writes the frames after it; the mixer pops it once it has played up to it.
     static constexpr std::uint64_t kMaxLoopPoints = 8;

@@ -179,51 +179,74 @@ bool System::isInitialized(int device) const
     return engine_->device(device) != nullptr;
 }
 
-StreamId System::open(int device, const std::string &path, bool prescan)
+namespace
 {
-    const auto d = engine_->device(device);
+// The device a new stream goes on, or null with the error set.
+std::shared_ptr<Device> deviceForStream(const System &sys, const Engine &e, int device)
+{
+    const auto d = e.device(device);
     if (!d) {
-        fail(deviceInfo(device) ? Error::Init : Error::Device);
-        return 0;
+        fail(sys.deviceInfo(device) ? Error::Init : Error::Device);
+        return nullptr;
     }
     if (d->streamCount() >= Device::kMaxStreams) {
         fail(Error::Memory);
-        return 0;
+        return nullptr;
     }
+    return d;
+}
+
+StreamId newStreamId(Engine &e)
+{
+    std::lock_guard<std::mutex> lock(e.registry);
+    return e.nextStream++;
+}
+
+std::size_t ringFrames(const Engine &e)
+{
+    return static_cast<std::size_t>(std::max(1, e.config.ringMs)) * kRate / 1000;
+}
+
+// Puts the stream in the registry and on its device; false (with the error) when either is gone.
+bool enlist(Engine &e, const std::shared_ptr<Stream> &s, const std::shared_ptr<Device> &d)
+{
+    {
+        std::lock_guard<std::mutex> lock(e.registry);
+        if (!e.devices.count(s->device)) // freed meanwhile
+            return fail(Error::Init);
+        e.streams[s->id] = Engine::Handle{s, d};
+    }
+    Command add;
+    add.op = Command::Op::Add;
+    add.stream = s->id;
+    if (d->post(add, s) == 0) {
+        std::lock_guard<std::mutex> lock(e.registry);
+        e.streams.erase(s->id);
+        return fail(Error::Memory);
+    }
+    return true;
+}
+} // namespace
+
+StreamId System::open(int device, const std::string &path, bool prescan)
+{
+    const auto d = deviceForStream(*this, *engine_, device);
+    if (!d)
+        return 0;
     Error error = Error::Unknown;
     auto decoder = Decoder::open(path, prescan, error);
     if (!decoder) {
         fail(error);
         return 0;
     }
-    const auto ringFrames = static_cast<std::size_t>(std::max(1, engine_->config.ringMs)) * kRate / 1000;
-    StreamId id = 0;
-    {
-        std::lock_guard<std::mutex> lock(engine_->registry);
-        id = engine_->nextStream++;
-    }
-    auto s = std::make_shared<Stream>(id, device, std::move(decoder), ringFrames);
+    const StreamId id = newStreamId(*engine_);
+    auto s = std::make_shared<Stream>(id, device, std::move(decoder), ringFrames(*engine_));
     if (!engine_->config.manualClock) {
         std::lock_guard<std::mutex> lock(s->decodeMutex);
         s->fillUntil(kPrefillFrames);
     }
-    {
-        std::lock_guard<std::mutex> lock(engine_->registry);
-        if (!engine_->devices.count(device)) { // freed meanwhile
-            fail(Error::Init);
-            return 0;
-        }
-        engine_->streams[id] = Engine::Handle{s, d};
-    }
-    Command add;
-    add.op = Command::Op::Add;
-    add.stream = id;
-    if (d->post(add, s) == 0) {
-        std::lock_guard<std::mutex> lock(engine_->registry);
-        engine_->streams.erase(id);
-        fail(Error::Memory);
+    if (!enlist(*engine_, s, d))
         return 0;
-    }
     if (!engine_->config.manualClock) {
         s->startWorker();
         s->startLengthCount(path);
@@ -233,6 +256,63 @@ StreamId System::open(int device, const std::string &path, bool prescan)
     }
     ok();
     return id;
+}
+
+StreamId System::openAsync(int device, const std::string &path, bool prescan)
+{
+    const auto d = deviceForStream(*this, *engine_, device);
+    if (!d)
+        return 0;
+    auto s = std::make_shared<Stream>(newStreamId(*engine_), device, path, prescan, ringFrames(*engine_));
+    Engine *engine = engine_.get();
+    s->onOpenFailed = [engine](Stream &stream, Error e) { engine->openFailed(stream, e); };
+    const bool manual = engine_->config.manualClock;
+    if (manual && !engine_->config.opensOnAdvance) {
+        s->openNow(0);
+        if (s->opening() != Stream::Opening::Ready) {
+            fail(s->openError());
+            return 0;
+        }
+    }
+    if (!enlist(*engine_, s, d))
+        return 0;
+    if (!manual) {
+        s->startWorker(kPrefillFrames);
+    } else {
+        std::lock_guard<std::mutex> lock(engine_->registry);
+        if (s->opening() == Stream::Opening::Pending)
+            engine_->pendingOpens.push_back(s);
+        else if (s->lengthPending())
+            engine_->pendingLengths.push_back({s, path});
+    }
+    ok();
+    return s->id;
+}
+
+OpenState System::openState(StreamId id) const
+{
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
+        return OpenState::Failed;
+    ok();
+    switch (h.stream->opening()) {
+    case Stream::Opening::Ready:
+        return OpenState::Open;
+    case Stream::Opening::Pending:
+        return OpenState::Opening;
+    case Stream::Opening::Failed:
+        break;
+    }
+    return OpenState::Failed;
+}
+
+Error System::openError(StreamId id) const
+{
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
+        return Error::Handle;
+    ok();
+    return h.stream->opening() == Stream::Opening::Failed ? h.stream->openError() : Error::Ok;
 }
 
 namespace
@@ -356,6 +436,8 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
     if (!lookup(*engine_, id, h))
         return false;
     Stream &s = *h.stream;
+    if (s.opening() != Stream::Opening::Ready)
+        return fail(Error::NotAvailable); // no decoder to move yet
     if (bytes < 0 || bytes > s.lengthFrames.load() * kBytesPerFrame)
         return fail(Error::Position);
     const std::int64_t frame = bytes / kBytesPerFrame;
@@ -487,7 +569,7 @@ SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
     Engine::Handle h;
     if (!lookup(*engine_, id, h))
         return 0;
-    if (event != Event::End && event != Event::SlideEnd) {
+    if (event != Event::End && event != Event::SlideEnd && event != Event::OpenFailed) {
         fail(Error::IllegalParam);
         return 0;
     }
@@ -505,7 +587,13 @@ SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
             fail(Error::Memory);
             return 0;
         }
-        engine_->callbacks[sync] = Engine::Callback{id, std::move(callback)};
+        engine_->callbacks[sync] = Engine::Callback{id, std::move(callback), event};
+        if (event == Event::OpenFailed) {
+            // Told by the engine, not the mixer; an open that has already failed is told now.
+            if (h.stream->opening() == Stream::Opening::Failed)
+                engine_->queueNotice(Notice{id, sync, event});
+            return sync;
+        }
     }
     Command c;
     c.op = Command::Op::AddSync;
@@ -611,9 +699,11 @@ bool System::advance(int ms)
         return fail(Error::IllegalParam);
     // Lengths that only a count tells arrive here, after the open, as a worker's would.
     std::vector<std::pair<std::weak_ptr<Stream>, std::string>> lengths;
+    std::vector<std::weak_ptr<Stream>> opens;
     {
         std::lock_guard<std::mutex> lock(engine_->registry);
         lengths.swap(engine_->pendingLengths);
+        opens.swap(engine_->pendingOpens);
     }
     for (const auto &[weak, path] : lengths)
         if (const auto s = weak.lock())
@@ -645,6 +735,19 @@ bool System::advance(int ms)
         engine_->drain();
         left -= count;
     } while (left > 0);
+    // Opens left for later complete after these periods, as a worker's take a moment; their
+    // lengths still to count come at the next advance.
+    for (const auto &weak : opens) {
+        const auto s = weak.lock();
+        if (!s)
+            continue;
+        s->openNow(0);
+        if (s->lengthPending()) {
+            std::lock_guard<std::mutex> lock(engine_->registry);
+            engine_->pendingLengths.push_back({s, s->path()});
+        }
+    }
+    engine_->drain();
     return ok();
 }
 

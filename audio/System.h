@@ -52,9 +52,12 @@ const char *errorText(Error e);
 enum class Activity : int { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 enum class Event : int {
-    End = 1,      // the last frame of the stream was played
-    SlideEnd = 2, // a volume slide reached its target
+    End = 1,        // the last frame of the stream was played
+    SlideEnd = 2,   // a volume slide reached its target
+    OpenFailed = 3, // the file of an openAsync() stream could not be opened (see openError())
 };
+
+enum class OpenState : int { Open, Opening, Failed };
 
 struct Notice {
     StreamId stream = 0;
@@ -99,6 +102,9 @@ struct Config {
     int manualDevices = 4; // devices 0..manualDevices-1 exist in manual-clock mode
     int periodFrames = 512;
     int ringMs = 5000;
+    // Tests (manual clock): openAsync() leaves the open to the end of the next advance(), as a
+    // worker would do it a moment later; otherwise the manual clock opens at once.
+    bool opensOnAdvance = false;
     // Tests: stands in for SDL's word on whether an output device is still there (an unplugged
     // one is gone). Called on the audio thread.
     std::function<bool(int device)> deviceGone = {};
@@ -129,9 +135,19 @@ public:
     // and a worker corrects it (in manual-clock mode the next advance()). prescan adds a seek
     // index of every frame to an MPEG audio stream. Never decodes the file whole.
     StreamId open(int device, const std::string &path, bool prescan);
-    bool play(StreamId s);  // starts, or resumes where the stream is
-    bool pause(StreamId s); // NotPlaying for a stream that was never started
-    bool stop(StreamId s);  // stops where it is
+    // The same, returning at once: the stream exists now and its file opens on the stream's
+    // worker, which also buffers the start; an MPEG file whose header tells no exact length opens
+    // with an estimate and walks its frames afterwards, like a count. Every call works meanwhile:
+    // play() sounds from the start once the file is open, length() is 0 until then. A failure
+    // comes as an OpenFailed notice (openError() tells why) and leaves the stream standing still
+    // until it is freed. 0 (with the error) only when the device or the stream count refuses.
+    // In manual-clock mode the open happens here (see opensOnAdvance) and a failure returns 0.
+    StreamId openAsync(int device, const std::string &path, bool prescan);
+    OpenState openState(StreamId s) const; // Failed also for a stream that does not exist
+    Error openError(StreamId s) const;     // why the open failed; Ok while it has not
+    bool play(StreamId s);                 // starts, or resumes where the stream is
+    bool pause(StreamId s);                // NotPlaying for a stream that was never started
+    bool stop(StreamId s);                 // stops where it is
     bool freeStream(StreamId s);
     bool exists(StreamId s) const;
 

@@ -5,6 +5,7 @@
 #include "audio/Decoder.h"
 #include "audio/FileLength.h"
 #include "audio/System.h"
+#include "support/BareMp3.h"
 #include "support/HostileMedia.h"
 #include "support/testsupport.h"
 
@@ -259,4 +260,31 @@ TEST(AudioFormats, FilesThatPullInOtherFilesAreRefusedWithoutBlocking)
         EXPECT_FALSE(demuxed) << f.name.toStdString();
         EXPECT_FALSE(counted) << f.name.toStdString();
     }
+}
+
+// A header-less MP3 started through openAsync opens with FFmpeg's estimate (here far too short)
+// and gets the walk's exact length after the open, as a counted format does; open() walks at once.
+TEST(AudioLengths, AHeaderlessMp3StartedAtOnceGetsItsWalkedLengthAfterTheOpen)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("bare.mp3");
+    ASSERT_TRUE(zvtest::makeBareMp3(path, 1000, 5000));
+    const std::int64_t decoded = oracleFrames(path);
+    ASSERT_GT(decoded, 44100 * 6);
+
+    System sys{Config{.manualClock = true}};
+    ASSERT_TRUE(sys.init(1));
+    const StreamId at = sys.open(1, path.toStdString(), false);
+    EXPECT_EQ(sys.length(at) / 4, decoded);
+    const StreamId s = sys.openAsync(1, path.toStdString(), false);
+    ASSERT_NE(s, 0u);
+    EXPECT_LT(sys.length(s) / 4, decoded / 2); // the estimate from the first frame's bit rate
+    sys.advance(0);
+    EXPECT_EQ(sys.length(s) / 4, decoded);
+    int ends = 0;
+    sys.onEvent(s, Event::End, [&](const Notice &) { ++ends; });
+    sys.play(s);
+    sys.advance(6500);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(sys.position(s) / 4, decoded);
 }

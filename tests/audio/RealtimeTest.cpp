@@ -264,3 +264,43 @@ TEST(AudioRealtime, ReadsAnswerWithWhatWasAskedBeforeTheDeviceTakesItIn)
     EXPECT_EQ(sys.position(s), at);
     EXPECT_TRUE(inOnePeriod) << "a period passed during the calls; the first reads may have seen the device";
 }
+
+// A start whose file opens on the stream's worker: every frame of the file reaches the device
+// once, from the first; a file that cannot open is told on this thread through the relay.
+TEST(AudioRealtime, AStartOpenedOnTheWorkerPlaysEveryFrameOrTellsItsFailure)
+{
+    zvtest::TempDir dir;
+    System sys;
+    ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+    static std::atomic<int> heard{0};
+    heard = 0;
+    ASSERT_TRUE(sys.setOutputTap(1, [](const float *frames, int count) {
+        for (int i = 0; i < count; ++i)
+            if (std::fabs(frames[2 * i] - 0.5f) < 1e-3f)
+                heard.fetch_add(1, std::memory_order_relaxed);
+    }));
+    NoticeRelay relay(sys);
+    QSignalSpy spy(&relay, &NoticeRelay::notice);
+    const StreamId s =
+        sys.openAsync(1, writeWav(dir.file("a.wav"), 22050, constant(0.5)).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    ASSERT_NE(sys.onEvent(s, Event::End, relay.callback()), 0u);
+    ASSERT_TRUE(sys.play(s));
+    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(2).toInt(), static_cast<int>(Event::End));
+    EXPECT_EQ(heard.load(), 22050);
+    EXPECT_EQ(sys.length(s), 22050 * 4);
+
+    spy.clear();
+    const StreamId bad = sys.openAsync(1, dir.file("gone.wav").toStdString(), false);
+    ASSERT_NE(bad, 0u);
+    ASSERT_NE(sys.onEvent(bad, Event::OpenFailed, relay.callback()), 0u);
+    ASSERT_TRUE(sys.play(bad));
+    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), bad);
+    EXPECT_EQ(spy.at(0).at(2).toInt(), static_cast<int>(Event::OpenFailed));
+    EXPECT_EQ(sys.openError(bad), Error::FileOpen);
+    EXPECT_TRUE(sys.freeStream(bad));
+}

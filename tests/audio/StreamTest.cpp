@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -408,4 +409,84 @@ TEST(AudioDevices, InitFreeAndDeviceErrors)
     EXPECT_FALSE(sys.free(2));
     EXPECT_EQ(System::lastError(), Error::Init);
     EXPECT_TRUE(sys.init(2));
+}
+
+// openAsync on a manual clock that leaves the open to the end of the next advance, as a worker
+// does a moment after the click: the stream takes every call meanwhile, then sounds from its
+// first frame with its fade-in whole; a file that cannot open is told by an OpenFailed notice,
+// also to a sync set after the failure, and leaves the stream standing still.
+TEST(AudioStream, AnOpenLeftForLaterPlaysFromTheFirstFrameOrTellsItsFailure)
+{
+    zvtest::TempDir dir;
+    System sys{Config{.manualClock = true, .opensOnAdvance = true}};
+    ASSERT_TRUE(sys.init(1));
+    ASSERT_TRUE(sys.capture(1, true));
+    const StreamId s = sys.openAsync(1, writeWav(dir.file("c.wav"), 44100, counter()).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(sys.openState(s), OpenState::Opening);
+    EXPECT_EQ(sys.length(s), 0);
+    ASSERT_TRUE(sys.setVolume(s, 0.0f));
+    ASSERT_TRUE(sys.slideVolume(s, 1.0f, 100)); // 4410 frames of fade-in
+    Recorder rec;
+    sys.onEvent(s, Event::SlideEnd, rec.callback());
+    ASSERT_TRUE(sys.play(s));
+
+    sys.advance(200); // opens at its end
+    EXPECT_EQ(sys.openState(s), OpenState::Open);
+    EXPECT_EQ(sys.length(s), 176400);
+    EXPECT_EQ(sys.position(s), 0);
+    EXPECT_TRUE(rec.notices.empty()); // the fade waited with the file
+    const std::vector<float> waiting = sys.takeCaptured(1);
+    EXPECT_EQ(waiting.size(), 2u * 8820);
+    EXPECT_TRUE(std::all_of(waiting.begin(), waiting.end(), [](float v) { return v == 0.0f; }));
+
+    sys.advance(200);
+    EXPECT_EQ(sys.position(s), 8820 * 4);
+    EXPECT_EQ(rec.notices.size(), 1u);
+    const std::vector<float> out = sys.takeCaptured(1);
+    ASSERT_EQ(out.size(), 2u * 8820);
+    for (const int i : {0, 1, 100, 2205, 4408, 4409, 4410, 8000}) {
+        SCOPED_TRACE(i);
+        const float ramp = std::min(1.0f, static_cast<float>(i + 1) / 4410.0f);
+        EXPECT_NEAR(out[2 * i], ramp * static_cast<float>(i) / 32768.0f, 1e-4f);
+    }
+
+    struct Case {
+        QString path;
+        Error error;
+    };
+    zvtest::writeFile(dir.file("text.mp3"), QByteArray("not a sound\n").repeated(500));
+    for (const Case &c :
+         {Case{dir.file("missing.wav"), Error::FileOpen}, Case{dir.file("text.mp3"), Error::FileFormat}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        const StreamId bad = sys.openAsync(1, c.path.toStdString(), false);
+        ASSERT_NE(bad, 0u);
+        Recorder failed, late;
+        const SyncId sync = sys.onEvent(bad, Event::OpenFailed, failed.callback());
+        ASSERT_NE(sync, 0u);
+        sys.play(bad);
+        EXPECT_EQ(sys.openError(bad), Error::Ok);
+        sys.advance(50);
+        ASSERT_EQ(failed.notices.size(), 1u);
+        EXPECT_EQ(failed.notices[0].stream, bad);
+        EXPECT_EQ(failed.notices[0].sync, sync);
+        EXPECT_EQ(failed.notices[0].event, Event::OpenFailed);
+        EXPECT_EQ(sys.openState(bad), OpenState::Failed);
+        EXPECT_EQ(sys.openError(bad), c.error);
+        sys.onEvent(bad, Event::OpenFailed, late.callback());
+        sys.advance(100);
+        EXPECT_EQ(late.notices.size(), 1u);
+        EXPECT_EQ(failed.notices.size(), 1u);
+        EXPECT_EQ(sys.position(bad), 0);
+        EXPECT_EQ(sys.setPosition(bad, 0), false);
+        EXPECT_TRUE(sys.freeStream(bad));
+    }
+    // On the manual clock proper the open is made at once, and a failure is the call's.
+    System now{Config{.manualClock = true}};
+    ASSERT_TRUE(now.init(1));
+    EXPECT_EQ(now.openAsync(1, dir.file("missing.wav").toStdString(), false), 0u);
+    EXPECT_EQ(System::lastError(), Error::FileOpen);
+    const StreamId at = now.openAsync(1, dir.file("c.wav").toStdString(), false);
+    EXPECT_EQ(now.openState(at), OpenState::Open);
+    EXPECT_EQ(now.length(at), 176400);
 }
