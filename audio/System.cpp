@@ -417,6 +417,15 @@ std::int64_t System::length(StreamId id) const
     return h.stream->lengthFrames.load(std::memory_order_acquire) * kBytesPerFrame;
 }
 
+bool System::lengthFinal(StreamId id) const
+{
+    Engine::Handle h;
+    if (!lookup(*engine_, id, h))
+        return false;
+    ok();
+    return h.stream->opening() == Stream::Opening::Ready && !h.stream->lengthPending();
+}
+
 std::int64_t System::position(StreamId id) const
 {
     Engine::Handle h;

@@ -152,8 +152,9 @@ public:
     bool exists(StreamId s) const;
 
     Activity activity(StreamId s) const;
-    std::int64_t length(StreamId s) const;            // bytes, see open(); -1 on failure
-    std::int64_t position(StreamId s) const;          // bytes; -1 on failure
+    std::int64_t length(StreamId s) const;   // bytes, see open(); -1 on failure
+    bool lengthFinal(StreamId s) const;      // false while the file opens or its exact length is counted
+    std::int64_t position(StreamId s) const; // bytes; -1 on failure
     bool setPosition(StreamId s, std::int64_t bytes); // past the end: Position, nothing changes
     // Repeat: at its end the stream goes on from its start with no gap and sends no End; switched
     // off, it ends at the next end of the file. A stream whose last frame is already out ends.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
@@ -109,10 +110,14 @@ ChannelEngine::ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, 
                              platform::MessageService &messages, QObject *parent)
     : QObject(parent), g_(g), audio_(audio), deck_(deck), log_(log), clock_(clock), messages_(messages),
       ch1_(std::make_unique<Channel>(1, strip1)), ch2_(std::make_unique<Channel>(2, strip2)),
-      clickTarget_(std::make_unique<ClickTarget>(*this)), guard_(clock)
+      clickTarget_(std::make_unique<ClickTarget>(*this)), guard_(clock), relay_(audio)
 {
     ch1_->monitor.onTick([this] { tick(1); });
     ch2_->monitor.onTick([this] { tick(2); });
+    connect(&relay_, &audio::NoticeRelay::notice, this, [this](quint32 s, quint32, int event) {
+        if (event == static_cast<int>(audio::Event::OpenFailed))
+            openFailed(s);
+    });
 }
 
 ChannelEngine::~ChannelEngine()
@@ -272,17 +277,25 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     }
     // Every stream on its slot's device, by name: no current device to get wrong.
     ensureDevice(audio_, device);
-    const audio::StreamId s = audio_.open(device, platform::encodePath(Arquivo).toStdString(), faz_prescan);
+    // A cart's file opens on the engine's worker: the click only posts its start.
+    const bool cart = idx_canal == 1 || idx_canal == 2;
+    const std::string path = platform::encodePath(Arquivo).toStdString();
+    const audio::StreamId s =
+        cart ? audio_.openAsync(device, path, faz_prescan) : audio_.open(device, path, faz_prescan);
     if (s == 0) {
         g_.bass_erro = static_cast<int>(audio::System::lastError());
         return 0;
     }
+    if (cart && audio_.openState(s) != audio::OpenState::Open)
+        audio_.onEvent(s, audio::Event::OpenFailed, relay_.callback());
     if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
         attachAgc(s);
     const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
-    if (idx_canal == 1 || idx_canal == 2) {
+    if (cart) {
         Channel &c = ch(idx_canal);
-        c.engineLength = audio_.length(s);
+        // A length still to come (an open, a walk or a count on the worker) is taken by the
+        // monitor when it is there; until then the cart's stored length stands.
+        c.engineLength = audio_.lengthFinal(s) ? audio_.length(s) : 0;
         c.everStarted = c.preloadDone = c.mixStarted = false;
         c.timeNext = 0;
     }
@@ -294,6 +307,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
 void ChannelEngine::freeStream(int k)
 {
     Channel &c = ch(k);
+    opening_[k] = PendingOpen{};
     c.end->watched.store(0);
     if (stream(k) != 0)
         audio_.freeStream(stream(k));
@@ -521,6 +535,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
                          QStringLiteral("]- opening file: ") + path + cartNamed(page, indice));
         return;
     }
+    noteOpen(k, path, page, indice, false);
+    takeStoredLength(k, row);
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.loop = c.repeat;
@@ -576,13 +592,17 @@ SlotView ChannelEngine::slotView(int page) const
 void ChannelEngine::preload(int k)
 {
     Channel &c = ch(k);
-    const int o = other(k);
     // Once per outgoing cart: a failure is reported once, an ejected NEXT cart stays ejected.
     c.preloadDone = true;
     c.timeNext = 0;
+    preloadAfter(k, cartCanal(k), 0);
+}
+
+void ChannelEngine::preloadAfter(int k, int after, int firstFailed)
+{
+    Channel &c = ch(k);
+    const int o = other(k);
     const SlotView view = slotView(c.pagina);
-    int after = cartCanal(k);
-    int firstFailed = 0;
     for (int tries = 0; tries < kCartsPerPage; ++tries) {
         const int next = playout::proximo_cart(after, view, g_.cfg_stopblank);
         cartCanal(o) = next;
@@ -592,7 +612,13 @@ void ChannelEngine::preload(int k)
             c.timeNext = next; // told at the mix point, in the place of a cued cart
             return;
         }
-        if (carrega_nextplay(o, c.pagina))
+        openedFor_ = PendingOpen{};
+        openedFor_.by = OpenedBy::Preload;
+        openedFor_.from = k;
+        openedFor_.firstFailed = firstFailed;
+        const bool cued = carrega_nextplay(o, c.pagina);
+        openedFor_ = PendingOpen{};
+        if (cued)
             return;
         // A cart that cannot open is passed over, so the mix still finds the next one cued.
         if (firstFailed == 0)
@@ -661,7 +687,7 @@ void ChannelEngine::timeAnnounced()
     startNext(to, afterTime_, afterTimePage_, false, to);
 }
 
-void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int from)
+void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int from, int firstFailed)
 {
     const int shown = deck_.pageShown();
     const bool elsewhere = page != 0 && page != shown;
@@ -669,7 +695,6 @@ void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int fr
         deck_.showPage(page);
     const SlotView view = slotView(deck_.pageShown());
     int at = after;
-    int firstFailed = 0;
     for (int tries = 0; tries < kCartsPerPage; ++tries) {
         const SequenceStep step =
             sequenceWalk(at, view, g_.cfg_stopblank, tellTime && !g_.pasta_time.isEmpty());
@@ -682,7 +707,13 @@ void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int fr
             break;
         deck_.focusCart(step.cart);
         deck_.setPanelColour(step.cart, platform::clRed);
+        openedFor_ = PendingOpen{};
+        openedFor_.by = OpenedBy::Sequence;
+        openedFor_.tellTime = tellTime;
+        openedFor_.from = from;
+        openedFor_.firstFailed = firstFailed;
         AudioOpenPlay(to, step.cart);
+        openedFor_ = PendingOpen{};
         if (ch(to).cart != 0)
             break;
         // Passed over: its message is out, and AUTO goes on with the cart after it.
@@ -692,6 +723,68 @@ void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int fr
     }
     if (elsewhere)
         deck_.showPage(shown);
+}
+
+void ChannelEngine::noteOpen(int k, const QString &path, int page, int n, bool cue)
+{
+    PendingOpen p = openedFor_;
+    p.stream = stream(k);
+    p.path = path;
+    p.page = page;
+    p.cart = n;
+    p.cue = cue;
+    p.headBefore = head_;
+    opening_[k] = p;
+}
+
+void ChannelEngine::takeStoredLength(int k, const CartRow &row)
+{
+    if (!audio_.lengthFinal(stream(k)))
+        dur(k) = static_cast<int>(std::lround(row.durationMs));
+}
+
+void ChannelEngine::openFailed(audio::StreamId s)
+{
+    int k = 0;
+    for (int i = 1; i <= 2; ++i)
+        if (s != 0 && stream(i) == s && opening_[i].stream == s)
+            k = i;
+    if (k == 0)
+        return; // freed, or another cart took the channel meanwhile
+    Channel &c = ch(k);
+    const PendingOpen p = std::exchange(opening_[k], PendingOpen{});
+    g_.bass_erro = static_cast<int>(audio_.openError(s));
+    // Taken off as a cart that never opened: no log line, not held red, the channel free, and
+    // the cart the sequence went on from leads it again.
+    const bool started = c.everStarted;
+    c.everStarted = false;
+    if (head_ == k)
+        head_ = p.headBefore;
+    enableTimer(k, false);
+    c.calculando = false;
+    freeStream(k);
+    Limpa_display(k);
+    if (deck_.pageShown() == p.page)
+        deck_.setPanelColour(p.cart, platform::clBtnFace);
+    c.nextplay = false;
+    c.stopRequested = false;
+    c.statusfade = false;
+    c.strip->showPressed(ChannelStrip::Button::Eject);
+    messages_.notice(QString::fromLatin1(p.cue ? c.twin.cueFail : c.twin.openFail) +
+                     QString::number(g_.bass_erro) + QStringLiteral("]- opening file: ") + p.path +
+                     cartNamed(p.page, p.cart));
+    if (!auto_)
+        return;
+    // The sequence passes over it, as over a cart whose open fails at once.
+    const int firstFailed = p.firstFailed != 0 ? p.firstFailed : p.cart;
+    if (p.by == OpenedBy::Preload && !started) {
+        if (head_ == p.from && ch(p.from).cart != 0)
+            preloadAfter(p.from, p.cart, firstFailed);
+    } else if (p.by == OpenedBy::Sequence) {
+        startNext(k, p.cart, p.page, p.tellTime, p.from, firstFailed);
+    } else if (p.by == OpenedBy::Preload) {
+        startNext(k, p.cart, p.page, true, p.from, firstFailed); // the mix had started it already
+    }
 }
 
 void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &row)
@@ -728,6 +821,12 @@ void ChannelEngine::tick(int k)
     enableTimer(k, false); // a message box inside the tick cannot run it again
 
     const HSTREAM s = stream(k);
+    if (s != 0 && audio_.openState(s) != audio::OpenState::Open) {
+        // The file is still opening (or its failure is on its way here): nothing to watch yet.
+        c.lastMoveMs = clock_.elapsedMs();
+        enableTimer(k, true);
+        return;
+    }
     MonitorSnapshot snap;
     snap.endFlag = c.end->fimplay.load();
     snap.loop = c.loop;
@@ -749,9 +848,10 @@ void ChannelEngine::tick(int k)
     if (snap.pos != c.oldpos || !snap.playing)
         c.lastMoveMs = now;
     snap.frozenMs = now - c.lastMoveMs;
-    // Where only a packet count tells the exact length, it arrives after the open: from then on
-    // it is the play's length (remaining time, fade-out point, AUTO timing).
-    const std::int64_t length = audio_.length(s);
+    // Where only the worker tells the exact length (an open, a frame walk or a packet count), it
+    // arrives after the start: from then on it is the play's length (remaining time, fade-out
+    // point, AUTO timing).
+    const std::int64_t length = audio_.lengthFinal(s) ? audio_.length(s) : 0;
     if (length != c.engineLength) {
         if (c.engineLength >= 0 && length > 0) {
             dur(k) = static_cast<int>(bytesToMs(length));
@@ -1001,6 +1101,8 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
             deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
         return false;
     }
+    noteOpen(k, path, page, cartCanal(k), true);
+    takeStoredLength(k, row);
     c.oldcolor = row.colour;
     if (onScreen) {
         deck_.setPanelColour(cartCanal(k), platform::clYellow);

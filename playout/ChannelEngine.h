@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "audio/NoticeRelay.h"
 #include "audio/System.h"
 #include "playout/CartSequence.h"
 #include "playout/Channel.h"
@@ -210,7 +211,32 @@ private:
     // Starts on channel `to` the cart the sequence's walk finds after slot `after` of `page`,
     // passing over a cart that fails (its message is out) and, unless `tellTime`, over time carts
     // (a time cart met is told in the place of a cart after channel `from`'s). Page 0: the one shown.
-    void startNext(int to, int after, int page, bool tellTime, int from);
+    // firstFailed: a cart already passed over in this walk, where it stops.
+    void startNext(int to, int after, int page, bool tellTime, int from, int firstFailed = 0);
+    // Cues on the other channel the cart after `after` for channel k's mix.
+    void preloadAfter(int k, int after, int firstFailed);
+    // The file of a cart started or cued on channel k is opened on the sound engine's worker:
+    // what the click knew, so that a failure found there is handled as a failing open is.
+    enum class OpenedBy { Operator, Sequence, Preload };
+    struct PendingOpen {
+        audio::StreamId stream = 0;
+        QString path;
+        int page = 0;
+        int cart = 0;
+        bool cue = false; // carrega_nextplay's open, else AudioOpenPlay's
+        OpenedBy by = OpenedBy::Operator;
+        bool tellTime = false; // the sequence's walk: startNext's arguments
+        int from = 0;
+        int firstFailed = 0;
+        int headBefore = 0; // head_ before the start
+    };
+    PendingOpen opening_[3];
+    // Who opens next: set by the sequence and the pre-load around their opens.
+    PendingOpen openedFor_;
+    void noteOpen(int k, const QString &path, int page, int n, bool cue);
+    void openFailed(audio::StreamId s);
+    // While the file opens the channel shows the length stored with the cart.
+    void takeStoredLength(int k, const CartRow &row);
     // The sequence met a time cart: the announcement takes the place of a cart, and its end
     // starts the cart after it. `from` is the channel of the cart before it.
     void announceTime(int slot, int page, int from);
@@ -243,6 +269,7 @@ private:
     int afterTime_ = 0;
     int afterTimePage_ = 0;
     int afterTimeFrom_ = 1;
+    audio::NoticeRelay relay_; // open failures found on the engine's workers, handed to this thread
     audio::FxId fxACGhandle_ = 0;
     int dur_hc_ = 0;                   // slot 6's length; the announcement itself never reads it
     void attachAgc(audio::StreamId s); // the damping effect with the AGC parameters

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include "playout/TimeAnnouncement.h"
 #include "support/AnnouncementRig.h"
+#include "support/BareMp3.h"
 #include "support/SequenceModel.h"
 
 using namespace chtest;
@@ -22,6 +24,7 @@ struct Slot {
     int stored = -1; // the length stored with the cart; -1: the file's
     Kind kind = Kind::Audio;
     bool missing = false; // the file is gone: the cart fails and is passed over
+    bool bare = false;    // a header-less MP3 whose exact length arrives after its start
 };
 
 Slot timeCart(int n)
@@ -36,6 +39,11 @@ Slot missing(int n)
 {
     return {n, 2000, -1, Kind::Audio, true};
 }
+// About ms long (the codec's frames decide), stored with a length of a second.
+Slot bareMp3(int n, int ms)
+{
+    return {n, ms, 1000, Kind::Audio, false, true};
+}
 
 struct SequenceCase {
     const char *name;
@@ -47,7 +55,7 @@ struct SequenceCase {
 
 QString slotName(const Slot &s)
 {
-    return QStringLiteral("cart%1.%2").arg(s.n).arg(s.kind == Kind::Video ? "mp4" : "wav");
+    return QStringLiteral("cart%1.%2").arg(s.n).arg(s.kind == Kind::Video ? "mp4" : s.bare ? "mp3" : "wav");
 }
 
 // The spoken time: an hour file and a minute file of fixed lengths, whatever the minute.
@@ -60,7 +68,9 @@ struct SequenceRig : AnnouncementRig {
     std::int64_t videoEnds = -1;
     std::map<int, std::int64_t> videoLengths;
 
-    SequenceRig()
+    const bool opensLater;
+    explicit SequenceRig(bool opensOnAdvance = false)
+        : AnnouncementRig(opensOnAdvance), opensLater(opensOnAdvance)
     {
         clock.setNow(kStart);
         writeSine(timeDir + "HRS10.mp3", int(kTold.hour), 0.5, 300);
@@ -73,6 +83,8 @@ struct SequenceRig : AnnouncementRig {
         };
         e->hooks.closeVideo = [this] { handBack(); };
         beforeTicks = [this] {
+            if (opensLater)
+                QCoreApplication::sendPostedEvents(); // open failures, handed over as from a worker
             if (videoEnds >= 0 && now >= videoEnds) {
                 videoEnds = -1;
                 handBack();
@@ -86,18 +98,34 @@ struct SequenceRig : AnnouncementRig {
         else if (g.estado_video == VideoState::Playing2)
             g.estado_video = VideoState::Ended2;
     }
-    void put(const Slot &s)
+    void setUp(const SequenceCase &c)
+    {
+        g.cfg_mix = c.mix;
+        g.cfg_fade = c.fade;
+        g.timefadein = 0;
+        g.time_mix = c.timeMix;
+        g.timefadeout = c.timeFadeOut;
+        g.cfg_stopblank = c.stopblank;
+    }
+    // Returns the length the engine is to measure.
+    std::int64_t put(const Slot &s)
     {
         if (s.kind == Kind::Time) {
             deck.putTimeCart(1, s.n);
-            return;
+            return 0;
         }
         const QString path = file(slotName(s));
-        if (s.kind == Kind::Audio && !s.missing)
+        std::int64_t ms = s.ms;
+        if (s.bare) {
+            EXPECT_TRUE(zvtest::makeBareMp3(path, 1000, s.ms - 1000));
+            ms = zvtest::decodedFrames(path) * 1000 / 44100;
+        } else if (s.kind == Kind::Audio && !s.missing) {
             writeSine(path, s.ms);
+        }
         deck.put(1, s.n, path, s.stored >= 0 ? s.stored : s.ms);
         if (s.kind == Kind::Video)
             videoLengths[s.n] = s.ms;
+        return ms;
     }
 };
 
@@ -118,12 +146,7 @@ QString endTime(const QString &line)
 void runCase(const SequenceCase &c, int firstChannel)
 {
     SequenceRig r;
-    r.g.cfg_mix = c.mix;
-    r.g.cfg_fade = c.fade;
-    r.g.timefadein = 0;
-    r.g.time_mix = c.timeMix;
-    r.g.timefadeout = c.timeFadeOut;
-    r.g.cfg_stopblank = c.stopblank;
+    r.setUp(c);
     r.messages.whileModal = [&r] {
         r.clock.advance(10000);
         r.audio->advance(10000);
@@ -131,13 +154,14 @@ void runCase(const SequenceCase &c, int firstChannel)
     std::vector<seqmodel::Item> items;
     std::vector<int> order;
     int missingCarts = 0;
+    std::map<int, std::int64_t> measured;
     for (const Slot &s : c.carts) {
-        r.put(s);
+        const std::int64_t ms = measured[s.n] = r.put(s);
         if (s.missing) {
             ++missingCarts;
             continue; // passed over
         }
-        items.push_back({s.n, s.ms, s.kind});
+        items.push_back({s.n, ms, s.kind});
         order.push_back(s.n);
     }
     r.e->setAuto(true);
@@ -209,6 +233,52 @@ void runCase(const SequenceCase &c, int firstChannel)
         EXPECT_FALSE(m.modal) << m.text.toStdString();
         EXPECT_TRUE(m.text.contains("opening file: ") && m.text.contains("(cart ")) << m.text.toStdString();
     }
+    // A length that arrived after the start is the one the page keeps.
+    for (const Slot &s : c.carts) {
+        if (s.bare) {
+            EXPECT_EQ(r.deck.rows[1][s.n].durationMs, measured[s.n]) << s.n;
+        }
+    }
+}
+
+// What the engine starts (cart, channel) and the messages it shows, with the rig's folder
+// written "<dir>/", over `ms` of a page under AUTO started from its first playable cart.
+struct Starts {
+    std::vector<Play> plays;
+    QStringList messages;
+};
+
+Starts runFor(const SequenceCase &c, int firstChannel, bool opensLater, std::int64_t ms)
+{
+    SequenceRig r(opensLater);
+    r.setUp(c);
+    int first = 0;
+    for (const Slot &s : c.carts) {
+        r.put(s);
+        if (first == 0 && !s.missing)
+            first = s.n;
+    }
+    r.e->setAuto(true);
+    Starts run;
+    audio::StreamId last[3] = {0, 0, 0};
+    r.afterStep = [&] {
+        for (int k = 1; k <= 2; ++k) {
+            const audio::StreamId s = r.e->stream(k);
+            if (s != 0 && s != last[k] && r.audio->openState(s) == audio::OpenState::Open &&
+                r.e->isPlaying(k)) {
+                last[k] = s;
+                run.plays.push_back({r.e->channel(k).cart, k, r.now, 0});
+            }
+        }
+    };
+    r.g.cart_canal1 = r.g.cart_canal2 = first;
+    r.e->AudioOpenPlay(firstChannel, first);
+    r.go(ms);
+    for (const auto &m : r.messages.shown) {
+        EXPECT_FALSE(m.modal);
+        run.messages << QString(m.text).replace(r.dir.slashed(), "<dir>/");
+    }
+    return run;
 }
 
 void runCases(const std::vector<SequenceCase> &cases)
@@ -370,18 +440,64 @@ TEST(Sequence, VideoBesideAudio)
     });
 }
 
+// Pages with a cart whose file is gone.
+const std::vector<SequenceCase> kFailingCarts = {
+    {"AUTO", false, false, 2000, 1500, false, {{1, 3000}, missing(2), {3, 2000}, {4, 1000}}},
+    {"MIX", true, false, 2000, 1500, false, {{1, 5000}, missing(2), {3, 4000}, {4, 1000}}},
+    {"MIX, after a short cart",
+     true,
+     false,
+     2000,
+     1500,
+     false,
+     {{1, 5000}, {2, 1000}, missing(3), {4, 4000}}},
+    {"AUTO and FADE, two in a row",
+     false,
+     true,
+     2000,
+     1500,
+     false,
+     {{1, 3000}, missing(2), missing(3), {4, 2000}}},
+};
+
 // A renamed file: one message, left open while the sequence plays on past the cart.
 TEST(Sequence, AFailingCartIsPassedOverWhileItsMessageIsOpen)
 {
+    runCases(kFailingCarts);
+}
+
+// Each cart's file opened on the engine's worker (here at the end of the step after its start,
+// so every start comes a step later than on paper): a file found missing there gives the very
+// message of a file whose open fails at once, and the sequence passes over the cart the same
+// way, starting the same carts on the same channels in the same order.
+TEST(Sequence, ACartWhoseFileFailsOnTheWorkerIsPassedOverAsOneFailingAtOnce)
+{
+    for (const SequenceCase &c : kFailingCarts) {
+        for (int first = 1; first <= 2; ++first) {
+            SCOPED_TRACE(std::string(c.name) + (first == 1 ? ", from channel 1" : ", from channel 2"));
+            const Starts atOnce = runFor(c, first, false, 20000);
+            const Starts later = runFor(c, first, true, 20000);
+            const size_t n = std::min(atOnce.plays.size(), later.plays.size());
+            ASSERT_GE(n, 8u);
+            for (size_t i = 0; i < n; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(later.plays[i].slot, atOnce.plays[i].slot);
+                EXPECT_EQ(later.plays[i].channel, atOnce.plays[i].channel);
+            }
+            const qsizetype m = std::min(atOnce.messages.size(), later.messages.size());
+            ASSERT_GE(m, 2);
+            EXPECT_EQ(later.messages.mid(0, m), atOnce.messages.mid(0, m));
+        }
+    }
+}
+
+// The exact length of a header-less MP3 comes after its start (the frame walk runs after the
+// open); its fade-out, the mix into the next cart and the page's stored length follow it.
+TEST(Sequence, AHeaderlessMp3IsMixedAndFadedByTheLengthThatArrivesAfterItsStart)
+{
     runCases({
-        {"AUTO", false, false, 2000, 1500, false, {{1, 3000}, missing(2), {3, 2000}, {4, 1000}}},
-        {"MIX", true, false, 2000, 1500, false, {{1, 5000}, missing(2), {3, 4000}, {4, 1000}}},
-        {"MIX, after a short cart",
-         true,
-         false,
-         2000,
-         1500,
-         false,
-         {{1, 5000}, {2, 1000}, missing(3), {4, 4000}}},
+        {"MIX and FADE", true, true, 2000, 1500, false, {{1, 3000}, bareMp3(2, 6000), {3, 2500}}},
+        {"AUTO and FADE", false, true, 2000, 1500, false, {{1, 2000}, bareMp3(2, 5000), {3, 1500}}},
+        {"MIX, the MP3 first", true, false, 2000, 1500, false, {bareMp3(1, 6000), {2, 3000}, {3, 2500}}},
     });
 }

@@ -17,7 +17,7 @@ struct AnnouncementRig : Rig {
     std::function<void()> beforeTicks; // the window side of a step, before the monitors look
     std::function<void()> afterStep;   // sees every step (the sequence tests record starts)
 
-    AnnouncementRig()
+    explicit AnnouncementRig(bool opensOnAdvance = false) : Rig(opensOnAdvance)
     {
         timeDir = dir.slashed() + "time/";
         QDir().mkpath(timeDir);

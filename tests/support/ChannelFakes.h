@@ -141,10 +141,12 @@ struct Rig {
     FakeDeck deck;
     std::unique_ptr<ChannelEngine> e;
 
-    Rig()
+    // opensOnAdvance: a cart's file opens at the end of the next advance, as on a worker.
+    explicit Rig(bool opensOnAdvance = false)
     {
         audio::Config cfg;
         cfg.manualClock = true;
+        cfg.opensOnAdvance = opensOnAdvance;
         audio = std::make_unique<audio::System>(cfg);
         g.dev_canal1 = 1;
         g.dev_canal2 = 2;
