@@ -139,6 +139,14 @@ void Engine::openFailed(Stream &s, Error e)
             queueNotice(Notice{s.id, sync, Event::OpenFailed});
 }
 
+void Engine::lengthFinal(Stream &s)
+{
+    std::lock_guard<std::mutex> lock(syncs);
+    for (const auto &[sync, c] : callbacks)
+        if (c.stream == s.id && c.event == Event::LengthFinal)
+            queueNotice(Notice{s.id, sync, Event::LengthFinal});
+}
+
 void Engine::queueNotice(const Notice &n)
 {
     {

@@ -68,6 +68,8 @@ public:
     // A stream's open failed on its opening thread: marks it and queues the OpenFailed notices
     // of its callbacks for the notice thread (advance() in manual-clock mode).
     void openFailed(Stream &s, Error e);
+    // A stream's length became final: queues its LengthFinal notices.
+    void lengthFinal(Stream &s);
     // Under syncs: queues the notice for delivery by drain().
     void queueNotice(const Notice &n);
 

@@ -64,6 +64,8 @@ void Stream::openNow(std::uint64_t prefill)
             fillUntil(prefill);
     }
     opening_.store(static_cast<int>(Opening::Ready), std::memory_order_release);
+    if (lengthFinal() && onLengthFinal)
+        onLengthFinal(*this);
 }
 
 void Stream::countLengthNow(const std::string &path)
@@ -76,6 +78,8 @@ void Stream::countLengthNow(const std::string &path)
     if (counted)
         lengthFrames.store(counted->frames44100(), std::memory_order_release);
     lengthPending_.store(false, std::memory_order_release);
+    if (!lengthQuit_.load() && lengthFinal() && onLengthFinal)
+        onLengthFinal(*this);
 }
 
 void Stream::startLengthCount(const std::string &path)

@@ -43,6 +43,9 @@ public:
     // engine marks it under its own lock (markFailed) so no notice is lost.
     std::function<void(Stream &, Error)> onOpenFailed;
     void markFailed(Error e);
+    // Told once the length is final (see lengthFinal()), on the thread that made it so.
+    std::function<void(Stream &)> onLengthFinal;
+    bool lengthFinal() const { return opening() == Opening::Ready && !lengthPending(); }
     // Opens the file and buffers prefill frames; the stream is Ready or Failed after it.
     void openNow(std::uint64_t prefill);
     const std::string &path() const { return path_; }

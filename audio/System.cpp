@@ -266,6 +266,7 @@ StreamId System::openAsync(int device, const std::string &path, bool prescan)
     auto s = std::make_shared<Stream>(newStreamId(*engine_), device, path, prescan, ringFrames(*engine_));
     Engine *engine = engine_.get();
     s->onOpenFailed = [engine](Stream &stream, Error e) { engine->openFailed(stream, e); };
+    s->onLengthFinal = [engine](Stream &stream) { engine->lengthFinal(stream); };
     const bool manual = engine_->config.manualClock;
     if (manual && !engine_->config.opensOnAdvance) {
         s->openNow(0);
@@ -423,7 +424,7 @@ bool System::lengthFinal(StreamId id) const
     if (!lookup(*engine_, id, h))
         return false;
     ok();
-    return h.stream->opening() == Stream::Opening::Ready && !h.stream->lengthPending();
+    return h.stream->lengthFinal();
 }
 
 std::int64_t System::position(StreamId id) const
@@ -578,7 +579,9 @@ SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
     Engine::Handle h;
     if (!lookup(*engine_, id, h))
         return 0;
-    if (event != Event::End && event != Event::SlideEnd && event != Event::OpenFailed) {
+    const bool told =
+        event == Event::OpenFailed || event == Event::LengthFinal; // by the engine, not the mixer
+    if (event != Event::End && event != Event::SlideEnd && !told) {
         fail(Error::IllegalParam);
         return 0;
     }
@@ -597,9 +600,11 @@ SyncId System::onEvent(StreamId id, Event event, NoticeCallback callback)
             return 0;
         }
         engine_->callbacks[sync] = Engine::Callback{id, std::move(callback), event};
-        if (event == Event::OpenFailed) {
-            // Told by the engine, not the mixer; an open that has already failed is told now.
-            if (h.stream->opening() == Stream::Opening::Failed)
+        if (told) {
+            // What has already happened is told now.
+            const bool past = event == Event::OpenFailed ? h.stream->opening() == Stream::Opening::Failed
+                                                         : h.stream->lengthFinal();
+            if (past)
                 engine_->queueNotice(Notice{id, sync, event});
             return sync;
         }

@@ -52,9 +52,10 @@ const char *errorText(Error e);
 enum class Activity : int { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 enum class Event : int {
-    End = 1,        // the last frame of the stream was played
-    SlideEnd = 2,   // a volume slide reached its target
-    OpenFailed = 3, // the file of an openAsync() stream could not be opened (see openError())
+    End = 1,         // the last frame of the stream was played
+    SlideEnd = 2,    // a volume slide reached its target
+    OpenFailed = 3,  // the file of an openAsync() stream could not be opened (see openError())
+    LengthFinal = 4, // an openAsync() stream's exact length is there (lengthFinal()), told once
 };
 
 enum class OpenState : int { Open, Opening, Failed };

@@ -117,6 +117,8 @@ ChannelEngine::ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, 
     connect(&relay_, &audio::NoticeRelay::notice, this, [this](quint32 s, quint32, int event) {
         if (event == static_cast<int>(audio::Event::OpenFailed))
             openFailed(s);
+        else if (event == static_cast<int>(audio::Event::LengthFinal))
+            lengthArrived(s);
     });
 }
 
@@ -288,6 +290,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     }
     if (cart && audio_.openState(s) != audio::OpenState::Open)
         audio_.onEvent(s, audio::Event::OpenFailed, relay_.callback());
+    if (cart && !audio_.lengthFinal(s))
+        audio_.onEvent(s, audio::Event::LengthFinal, relay_.callback());
     if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
         attachAgc(s);
     const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
@@ -787,6 +791,35 @@ void ChannelEngine::openFailed(audio::StreamId s)
     }
 }
 
+bool ChannelEngine::takeLength(int k)
+{
+    Channel &c = ch(k);
+    const HSTREAM s = stream(k);
+    // Where only the worker tells the exact length (an open, a frame walk or a packet count), it
+    // arrives after the start.
+    const std::int64_t length = audio_.lengthFinal(s) ? audio_.length(s) : 0;
+    if (length == c.engineLength)
+        return false;
+    const bool taken = c.engineLength >= 0 && length > 0;
+    if (taken) {
+        dur(k) = static_cast<int>(bytesToMs(length));
+        if (c.cart != 0)
+            deck_.storeLength(c.pagina, c.cart, dur(k));
+        c.durationLabel = pages::DurtoStr(dur(k));
+    }
+    c.engineLength = length;
+    return taken;
+}
+
+void ChannelEngine::lengthArrived(audio::StreamId s)
+{
+    for (int k = 1; k <= 2; ++k) {
+        // A playing channel's monitor shows it at its next tick; a cued one shows it now.
+        if (s != 0 && stream(k) == s && takeLength(k) && !isPlaying(k))
+            ch(k).strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
+    }
+}
+
 void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &row)
 {
     if (std::lround(row.durationMs) != dur(k))
@@ -848,19 +881,7 @@ void ChannelEngine::tick(int k)
     if (snap.pos != c.oldpos || !snap.playing)
         c.lastMoveMs = now;
     snap.frozenMs = now - c.lastMoveMs;
-    // Where only the worker tells the exact length (an open, a frame walk or a packet count), it
-    // arrives after the start: from then on it is the play's length (remaining time, fade-out
-    // point, AUTO timing).
-    const std::int64_t length = audio_.lengthFinal(s) ? audio_.length(s) : 0;
-    if (length != c.engineLength) {
-        if (c.engineLength >= 0 && length > 0) {
-            dur(k) = static_cast<int>(bytesToMs(length));
-            if (c.cart != 0)
-                deck_.storeLength(c.pagina, c.cart, dur(k));
-            c.durationLabel = pages::DurtoStr(dur(k));
-        }
-        c.engineLength = length;
-    }
+    takeLength(k);
     fillSequenceView(k, snap);
     snap.channelPageShown = deck_.pageShown() == c.pagina;
     snap.drivesFinishTimes = c.calculando;

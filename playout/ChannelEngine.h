@@ -235,6 +235,10 @@ private:
     PendingOpen openedFor_;
     void noteOpen(int k, const QString &path, int page, int n, bool cue);
     void openFailed(audio::StreamId s);
+    // The exact length of channel k's stream, once it is there, becomes the play's length
+    // (remaining time, fade-out point, AUTO timing) and the page's. True when it changed.
+    bool takeLength(int k);
+    void lengthArrived(audio::StreamId s);
     // While the file opens the channel shows the length stored with the cart.
     void takeStoredLength(int k, const CartRow &row);
     // The sequence met a time cart: the announcement takes the place of a cart, and its end

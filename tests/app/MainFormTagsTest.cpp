@@ -1,4 +1,6 @@
 // The main window's tag actions: the browser's "Mp3 Tag" entry and the pre-scan of VBR files.
+#include <QTest>
+
 #include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
@@ -86,8 +88,10 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         f.pageView().setCaption(1, name);
         g.cart_canal1 = 1;
         ASSERT_TRUE(e.carrega_nextplay(1));
-        // A length from the first frame's bit rate would be far off for these files.
-        EXPECT_NEAR(e.dur(1), decodedMs(dir.file(name)), 30);
+        // A length from the first frame's bit rate would be far off for these files. The file is
+        // opened and walked on the sound engine's worker: its length comes a moment after the cue.
+        const int decoded = decodedMs(dir.file(name));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(e.dur(1) - decoded) <= 30; }, 10000)) << e.dur(1);
         EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
         f.stopAudio();
     }

@@ -279,8 +279,13 @@ TEST(AudioLengths, AHeaderlessMp3StartedAtOnceGetsItsWalkedLengthAfterTheOpen)
     const StreamId s = sys.openAsync(1, path.toStdString(), false);
     ASSERT_NE(s, 0u);
     EXPECT_LT(sys.length(s) / 4, decoded / 2); // the estimate from the first frame's bit rate
+    EXPECT_FALSE(sys.lengthFinal(s));
+    int finals = 0;
+    sys.onEvent(s, Event::LengthFinal, [&](const Notice &) { ++finals; });
     sys.advance(0);
     EXPECT_EQ(sys.length(s) / 4, decoded);
+    EXPECT_TRUE(sys.lengthFinal(s));
+    EXPECT_EQ(finals, 1);
     int ends = 0;
     sys.onEvent(s, Event::End, [&](const Notice &) { ++ends; });
     sys.play(s);

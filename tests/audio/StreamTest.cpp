@@ -427,13 +427,16 @@ TEST(AudioStream, AnOpenLeftForLaterPlaysFromTheFirstFrameOrTellsItsFailure)
     EXPECT_EQ(sys.length(s), 0);
     ASSERT_TRUE(sys.setVolume(s, 0.0f));
     ASSERT_TRUE(sys.slideVolume(s, 1.0f, 100)); // 4410 frames of fade-in
-    Recorder rec;
+    Recorder rec, final;
     sys.onEvent(s, Event::SlideEnd, rec.callback());
+    sys.onEvent(s, Event::LengthFinal, final.callback());
     ASSERT_TRUE(sys.play(s));
 
     sys.advance(200); // opens at its end
     EXPECT_EQ(sys.openState(s), OpenState::Open);
     EXPECT_EQ(sys.length(s), 176400);
+    EXPECT_TRUE(sys.lengthFinal(s));
+    EXPECT_EQ(final.notices.size(), 1u);
     EXPECT_EQ(sys.position(s), 0);
     EXPECT_TRUE(rec.notices.empty()); // the fade waited with the file
     const std::vector<float> waiting = sys.takeCaptured(1);

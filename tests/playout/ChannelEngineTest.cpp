@@ -1,8 +1,10 @@
+#include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include "platform/FileNames.h"
 #include "playout/ChannelMonitor.h"
+#include "support/BareMp3.h"
 #include "support/ChannelFakes.h"
 
 #include <cstdio>
@@ -352,6 +354,27 @@ TEST(ChannelEngine, ALengthCorrectedWhilePlayingMovesTheFadeOutToTheRealEnd)
     r.run(1500);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.e->channel(1).cart, 0);
+}
+
+// A cued header-less MP3 shows the cart's stored length until the frame walk, which runs after
+// its open, tells the exact one; the strip and the page then show that.
+TEST(ChannelEngine, ACuedHeaderlessMp3ShowsItsExactLengthOnceTheWalkTellsIt)
+{
+    Rig r;
+    const QString path = r.file("bare.mp3");
+    ASSERT_TRUE(zvtest::makeBareMp3(path, 1000, 4000));
+    const int exact = static_cast<int>(zvtest::decodedFrames(path) * 1000 / 44100);
+    r.deck.put(1, 3, path, 2000);
+    r.g.cart_canal2 = 3;
+    ASSERT_TRUE(r.e->carrega_nextplay(2));
+    EXPECT_EQ(r.e->dur(2), 2000);
+    EXPECT_EQ(r.s2.remain, "-00:02");
+    r.audio->advance(0); // the walk
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(r.e->dur(2), exact);
+    EXPECT_EQ(r.s2.remain, "-" + pages::DurtoStr(exact));
+    EXPECT_EQ(r.deck.rows[1][3].durationMs, exact);
+    EXPECT_TRUE(r.messages.shown.isEmpty());
 }
 
 // Channel numbers reach the channels' variables through one mapping that refuses strangers; a
