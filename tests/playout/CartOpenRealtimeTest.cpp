@@ -72,7 +72,7 @@ TEST(AudioRealtime, ACartWhoseFileFailsOnTheWorkerGivesTheSameMessageAndIsPassed
     EXPECT_EQ(e.stream(1), 0u);
     EXPECT_EQ(e.channel(1).cart, 0);
     EXPECT_NE(deck.panel[2], platform::clRed);
-    EXPECT_EQ(s1.title(), " ");
+    EXPECT_EQ(s1.title_, " ");
 
     clock.advance(1000);
     e.bt_cart1Click(1);
