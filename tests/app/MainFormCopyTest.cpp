@@ -1,5 +1,4 @@
 // Enter in the browser list puts the selected files onto the carts of the visible page.
-#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
@@ -11,6 +10,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/HostileMedia.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -25,21 +25,17 @@
 
 TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
-    zvtest::writeFile(dir.file("one.wav"), wav(1500));
-    zvtest::writeFile(dir.file("two.wav"), wav(2500));
-    zvtest::writeFile(dir.file("bad.mp3"), QByteArray(5000, '\x07'));
+    zvtest::MainWindowRig<> w;
+    w.noSettings();
+    zvtest::writeFile(w.dir.file("one.wav"), wav(1500));
+    zvtest::writeFile(w.dir.file("two.wav"), wav(2500));
+    zvtest::writeFile(w.dir.file("bad.mp3"), QByteArray(5000, '\x07'));
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+    w.make();
+    TMainForm &f = *w.f;
 
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(dir.path());
+    f.changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
     browser::FileListView *list = f.browserPanel().vst_filelistbox;
     // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
@@ -56,10 +52,10 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     EXPECT_EQ(f.pageView().duracao(1), "00:01"); // half a second does not round up
     EXPECT_EQ(f.pageView().duracao(2), "00:02");
     EXPECT_EQ(f.pageView().caption(3), "");
-    EXPECT_EQ(g.cart_sel, 3);
-    ASSERT_EQ(msgs.texts().size(), 1) << msgs.texts().join(" / ").toStdString();
-    EXPECT_TRUE(msgs.texts().first().startsWith("E2079[")) << msgs.texts().first().toStdString();
-    EXPECT_TRUE(msgs.texts().first().endsWith(dir.file("bad.mp3")));
+    EXPECT_EQ(w.g.cart_sel, 3);
+    ASSERT_EQ(w.msgs.texts().size(), 1) << w.msgs.texts().join(" / ").toStdString();
+    EXPECT_TRUE(w.msgs.texts().first().startsWith("E2079[")) << w.msgs.texts().first().toStdString();
+    EXPECT_TRUE(w.msgs.texts().first().endsWith(w.dir.file("bad.mp3")));
     EXPECT_TRUE(list->selectedEntries().isEmpty());
     EXPECT_FALSE(f.findChild<QToolButton *>("bt_copy")->isEnabled());
 }
@@ -69,29 +65,25 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
 // raw AAC file (no length in it at all, counted).
 TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
+    zvtest::MainWindowRig<> w;
+    w.noSettings();
     const QString source = QStringLiteral("anoisesrc=duration=20.3:amplitude=0.5:sample_rate=44100,"
                                           "volume='if(lt(t,2),0,1)':eval=frame");
     QProcess pipe;
-    pipe.setStandardOutputFile(dir.file("a piped.mp3"));
+    pipe.setStandardOutputFile(w.dir.file("a piped.mp3"));
     pipe.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", source, "-ac", "2", "-c:a",
                           "libmp3lame", "-q:a", "4", "-f", "mp3", "-"});
     ASSERT_TRUE(pipe.waitForFinished(60000)) << "ffmpeg is needed to make the fixtures";
     ASSERT_EQ(pipe.exitCode(), 0);
-    ASSERT_EQ(
-        QProcess::execute("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
-                                     "12.3", "-ac", "2", "-c:a", "aac", "-f", "adts", dir.file("b raw.aac")}),
-        0);
+    ASSERT_EQ(QProcess::execute("ffmpeg",
+                                {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", "12.3",
+                                 "-ac", "2", "-c:a", "aac", "-f", "adts", w.dir.file("b raw.aac")}),
+              0);
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+    w.make();
+    TMainForm &f = *w.f;
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(dir.path());
+    f.changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
     browser::FileListView *list = f.browserPanel().vst_filelistbox;
     list->selectionModel()->select(
@@ -101,7 +93,7 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
 
-    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+    EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
     EXPECT_EQ(f.pageView().caption(1), "a piped.mp3");
     EXPECT_EQ(f.pageView().duracao(1), "00:20");
     EXPECT_EQ(f.pageView().caption(2), "b raw.aac");

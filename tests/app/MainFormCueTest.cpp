@@ -1,5 +1,4 @@
 // The pre-listen mode of the main window hands carts and listed files to the cue window.
-#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageTable.h"
@@ -7,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/Tfm_cue.h"
@@ -23,24 +23,20 @@ using pages::PageTable;
 
 TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
-    zvtest::writeFile(dir.file("one.wav"), wav(3000));
-    zvtest::writeFile(dir.file("two.wav"), wav(3000));
-    zvtest::writeFile(dir.file("three.wav"), wav(3000));
+    zvtest::MainWindowRig<> w;
+    w.noSettings();
+    zvtest::writeFile(w.dir.file("one.wav"), wav(3000));
+    zvtest::writeFile(w.dir.file("two.wav"), wav(3000));
+    zvtest::writeFile(w.dir.file("three.wav"), wav(3000));
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+    w.make();
+    TMainForm &f = *w.f;
     auto *bt_cue = f.findChild<QToolButton *>("bt_cue");
     ASSERT_TRUE(bt_cue);
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
 
     windows::EngineCueHost host(f.channels().engine());
-    windows::Tfm_cue fm_cue(g, host, msgs, &f);
+    windows::Tfm_cue fm_cue(w.g, host, w.msgs, &f);
     fm_cue.player().setRealTimer(false);
     TMainForm::Windows j;
     j.fm_cue = &fm_cue;
@@ -51,7 +47,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     for (int n : {1, 2}) {
         t.setCell(n, PageTable::ColKind, "M");
         t.setCell(n, PageTable::ColFile, n == 1 ? "one.wav" : "two.wav");
-        t.setCell(n, PageTable::ColFolder, dir.slashed());
+        t.setCell(n, PageTable::ColFolder, w.dir.slashed());
         f.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
     }
 
@@ -61,25 +57,25 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     EXPECT_TRUE(QApplication::overrideCursor());
     QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
     EXPECT_TRUE(fm_cue.isVisible());
-    EXPECT_EQ(g.arquivo_cue, dir.file("one.wav"));
+    EXPECT_EQ(w.g.arquivo_cue, w.dir.file("one.wav"));
     EXPECT_EQ(fm_cue.lblfile3->text(), "one.wav");
-    const HSTREAM first = g.stream_cue;
+    const HSTREAM first = w.g.stream_cue;
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(g.stream1, 0u); // not on a programme channel
+    EXPECT_EQ(w.g.stream1, 0u); // not on a programme channel
     // Another cart while the window shows: closed first, then the other file.
     QTest::mouseClick(f.pageView().ncart(2), Qt::LeftButton);
-    EXPECT_EQ(g.arquivo_cue, dir.file("two.wav"));
+    EXPECT_EQ(w.g.arquivo_cue, w.dir.file("two.wav"));
     EXPECT_FALSE(f.sound().exists(first));
-    EXPECT_NE(g.stream_cue, 0u);
+    EXPECT_NE(w.g.stream_cue, 0u);
     // An empty slot: the window closes and stays closed.
     QTest::mouseClick(f.pageView().ncart(5), Qt::LeftButton);
     EXPECT_FALSE(fm_cue.isVisible());
-    EXPECT_EQ(g.stream_cue, 0u);
-    EXPECT_EQ(g.arquivo_cue, "");
+    EXPECT_EQ(w.g.stream_cue, 0u);
+    EXPECT_EQ(w.g.arquivo_cue, "");
 
     // The file list: a click opens the entry and the cursor returns to its default shape.
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(dir.path());
+    f.changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
     const auto row = [&](const QString &name) {
         for (int r = 0; r < f.browser().model().rowCount(); ++r)
@@ -89,9 +85,9 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     };
     f.browser().vst_filelistboxClick(row("three.wav"));
     EXPECT_TRUE(fm_cue.isVisible());
-    EXPECT_EQ(g.arquivo_cue, dir.file("three.wav"));
+    EXPECT_EQ(w.g.arquivo_cue, w.dir.file("three.wav"));
     EXPECT_EQ(fm_cue.lblfile3->text(), "three.wav");
-    EXPECT_NE(g.stream_cue, 0u);
+    EXPECT_NE(w.g.stream_cue, 0u);
     EXPECT_FALSE(QApplication::overrideCursor());
 
     // Mode off: list clicks and panel clicks no longer reach the cue window.
@@ -99,7 +95,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     EXPECT_FALSE(bt_cue->isChecked());
     f.browser().vst_filelistboxClick(row("one.wav"));
     QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
-    EXPECT_EQ(g.arquivo_cue, dir.file("three.wav"));
-    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+    EXPECT_EQ(w.g.arquivo_cue, w.dir.file("three.wav"));
+    EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
     fm_cue.close();
 }

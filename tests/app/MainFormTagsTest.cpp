@@ -1,7 +1,6 @@
 // The main window's tag actions: the browser's "Mp3 Tag" entry and the pre-scan of VBR files.
 #include <QTest>
 
-#include "app/Program.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
@@ -10,6 +9,7 @@
 #include "pages/PageView.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 #include "windows/Tform_tag.h"
@@ -64,59 +64,51 @@ int decodedMs(const QString &path)
 
 TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
-    makeVbr(dir.path(), "xing.mp3", true);
-    makeVbr(dir.path(), "plain.mp3", false);
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+    zvtest::MainWindowRig<> w;
+    w.noSettings();
+    makeVbr(w.dir.path(), "xing.mp3", true);
+    makeVbr(w.dir.path(), "plain.mp3", false);
+    w.make();
+    TMainForm &f = *w.f;
     playout::ChannelEngine &e = f.channels().engine();
     ASSERT_TRUE(e.hooks.isVbr);
-    EXPECT_TRUE(e.hooks.isVbr(dir.file("xing.mp3")));
-    EXPECT_FALSE(e.hooks.isVbr(dir.file("plain.mp3")));
+    EXPECT_TRUE(e.hooks.isVbr(w.dir.file("xing.mp3")));
+    EXPECT_FALSE(e.hooks.isVbr(w.dir.file("plain.mp3")));
 
     for (const char *name : {"xing.mp3", "plain.mp3"}) {
         SCOPED_TRACE(name);
         PageTable &t = f.pages().table(1);
         t.setCell(1, PageTable::ColKind, "M");
         t.setCell(1, PageTable::ColFile, name);
-        t.setCell(1, PageTable::ColFolder, dir.slashed());
+        t.setCell(1, PageTable::ColFolder, w.dir.slashed());
         f.pageView().setCaption(1, name);
-        g.cart_canal1 = 1;
+        w.g.cart_canal1 = 1;
         ASSERT_TRUE(e.carrega_nextplay(1));
         // A length from the first frame's bit rate would be far off for these files. The file is
         // opened and walked on the sound engine's worker: its length comes a moment after the cue.
-        const int decoded = decodedMs(dir.file(name));
+        const int decoded = decodedMs(w.dir.file(name));
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(e.dur(1) - decoded) <= 30; }, 10000)) << e.dur(1);
-        EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+        EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
         f.stopAudio();
     }
 }
 
 TEST(MainFormTags, TheBrowsersMp3TagEntryOpensTheTagWindow)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
+    zvtest::MainWindowRig<> w;
+    w.noSettings();
     runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "-b:a", "128k",
-                       "-metadata", "title=From File", dir.file("a.mp3")});
-    zvtest::writeFile(dir.file("b.txt"), "x");
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+                       "-metadata", "title=From File", w.dir.file("a.mp3")});
+    zvtest::writeFile(w.dir.file("b.txt"), "x");
+    w.make();
+    TMainForm &f = *w.f;
     auto *form_tag = new windows::Tform_tag(&f);
     TMainForm::Windows j;
     j.form_tag = form_tag;
     f.setWindows(j);
 
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(dir.path());
+    f.changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
     browser::FileListView *list = f.browserPanel().vst_filelistbox;
     QMenu *menu = f.browserPanel().PopupMenu_listbox;

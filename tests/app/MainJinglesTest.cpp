@@ -1,6 +1,5 @@
 // The main window's jingle area: the pager with its tabs on the left, the 18 jingle buttons and
 // their look, the panel that follows the pager's page, the font menu, a click that plays.
-#include "app/Program.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageFile.h"
 #include "pages/PageTable.h"
@@ -8,6 +7,7 @@
 #include "platform/Paths.h"
 #include "playout/ClickGuard.h"
 #include "support/BrowserFixtures.h"
+#include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
 
@@ -50,16 +50,12 @@ bool near(const QColor &a, const QColor &b, int tol = 40)
 
 TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingle)
 {
-    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
-    zvtest::TempDir dir;
-    zvtest::writeFile(dir.file("ding.wav"), wav(3000));
+    zvtest::MainWindowRig<> window;
+    window.noSettings();
+    zvtest::writeFile(window.dir.file("ding.wav"), wav(3000));
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
+    window.make();
+    TMainForm &f = *window.f;
     mainwindow::MainJingles &j = f.jingles();
 
     // The pager: " J" and " T" on the left, " J" showing.
@@ -124,9 +120,9 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     t.setCell(1, PageTable::ColTime, "00:03");
     t.setCell(1, PageTable::ColColour, QString::number(0x00C000));
     t.setCell(1, PageTable::ColLength, "3000.0");
-    t.setCell(1, PageTable::ColFolder, dir.slashed());
-    zvtest::writeFile(dir.file("set.rot"), pages::writePageFile(t));
-    ASSERT_TRUE(j.page().Carrega_Jingles(dir.file("set.rot")));
+    t.setCell(1, PageTable::ColFolder, window.dir.slashed());
+    zvtest::writeFile(window.dir.file("set.rot"), pages::writePageFile(t));
+    ASSERT_TRUE(j.page().Carrega_Jingles(window.dir.file("set.rot")));
     EXPECT_EQ(pager->tabToolTip(0), "set.rot");
     mainwindow::JingleButton *b = j.bt_jingle(1);
     EXPECT_EQ(b->text(), "[00:03] ding.wav");
@@ -139,13 +135,13 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     EXPECT_TRUE(near(rowColour(j.bt_jingle(2)->grab().toImage(), 10), QColor(0x40, 0x9F, 0xFF)));
 
     // Clicks apart, past the jingles' click guard.
-    const auto click = [&clock](QWidget *w, Qt::MouseButton button) {
-        clock.advance(playout::ClickGuard::kWindowMs);
+    const auto click = [&window](QWidget *w, Qt::MouseButton button) {
+        window.clock.advance(playout::ClickGuard::kWindowMs);
         QTest::mouseClick(w, button);
     };
     click(b, Qt::LeftButton);
-    ASSERT_NE(g.stream3, 0u);
-    EXPECT_EQ(g.jingle_ativo, 1);
+    ASSERT_NE(window.g.stream3, 0u);
+    EXPECT_EQ(window.g.jingle_ativo, 1);
     EXPECT_TRUE(b->isChecked());
     const QImage onAir = b->grab().toImage();
     EXPECT_TRUE(near(rowColour(onAir, 3), QColor(255, 0, 0), 60)) << rowColour(onAir, 3).name().toStdString();
@@ -155,29 +151,29 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
 
     // The fader sets channel 3's volume; a click on the same button stops the jingle.
     j.trackVolume3->setValue(40);
-    EXPECT_NEAR(f.sound().volume(g.stream3).value_or(-1), 0.4f, 1e-6);
+    EXPECT_NEAR(f.sound().volume(window.g.stream3).value_or(-1), 0.4f, 1e-6);
     click(b, Qt::LeftButton);
-    EXPECT_EQ(g.stream3, 0u);
+    EXPECT_EQ(window.g.stream3, 0u);
     EXPECT_FALSE(b->isChecked());
     // The clear pick mode marks every jingle but the playing one and clears the one clicked.
     click(b, Qt::LeftButton);
-    ASSERT_EQ(g.jingle_ativo, 1);
+    ASSERT_EQ(window.g.jingle_ativo, 1);
     f.ui().bt_eject->click();
     EXPECT_EQ(j.bt_jingle(1)->border(), platform::clBlack);
     EXPECT_EQ(j.bt_jingle(2)->border(), 0x327EFA);
     EXPECT_EQ(j.bt_jingle(18)->border(), 0x327EFA);
     click(j.bt_jingle(1), Qt::LeftButton); // the playing one: stopped, not cleared
-    EXPECT_EQ(g.stream3, 0u);
+    EXPECT_EQ(window.g.stream3, 0u);
     click(j.bt_jingle(1), Qt::LeftButton);
     EXPECT_EQ(j.bt_jingle(1)->text(), "");
     EXPECT_EQ(j.page().table().cell(1, PageTable::ColFile), "");
-    EXPECT_EQ(g.stream3, 0u);
+    EXPECT_EQ(window.g.stream3, 0u);
     f.ui().bt_eject->click();
     EXPECT_EQ(j.bt_jingle(2)->border(), platform::clBlack);
 
     // An empty jingle: nothing plays and its button does not stay down.
     click(j.bt_jingle(5), Qt::LeftButton);
-    EXPECT_EQ(g.stream3, 0u);
+    EXPECT_EQ(window.g.stream3, 0u);
     EXPECT_FALSE(j.bt_jingle(5)->isChecked());
-    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(" / ").toStdString();
+    EXPECT_TRUE(window.msgs.texts().isEmpty()) << window.msgs.texts().join(" / ").toStdString();
 }
