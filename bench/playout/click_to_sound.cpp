@@ -57,6 +57,28 @@ void clickAtRandomPhase()
     QThread::usleep(static_cast<unsigned long>(std::rand() % 12000));
 }
 
+// The file's own silence before its first sound (an MP3 encoder's delay): it is in every figure
+// below but is no latency of the engine's; the figures less it are printed too.
+double leadingSilenceMs(const QString &file)
+{
+    audio::System m{audio::Config{.manualClock = true}};
+    m.init(1);
+    m.capture(1, true);
+    const audio::StreamId s = m.open(1, QFile::encodeName(file).toStdString(), false);
+    if (s == 0 || !m.play(s))
+        return 0;
+    std::int64_t frames = 0;
+    for (int step = 0; step < 200; ++step) {
+        m.advance(10);
+        const std::vector<float> out = m.takeCaptured(1);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (std::fabs(out[i]) > 1e-4f)
+                return static_cast<double>(frames + static_cast<std::int64_t>(i / 2)) * 1000.0 / 44100.0;
+        frames += static_cast<std::int64_t>(out.size() / 2);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,5 +209,11 @@ int main(int argc, char **argv)
                 ms.front(), ms.back());
     std::printf("GUI thread per click: median %.3f ms, p99 %.3f ms, max %.3f ms\n", pct(handlerMs, 0.5),
                 pct(handlerMs, 0.99), handlerMs.back());
+    const double silence = leadingSilenceMs(file);
+    std::printf(
+        "less the file's own %.2f ms of silence at its start: median %.2f ms (%.2f periods), p99 %.2f ms "
+        "(%.2f periods)\n",
+        silence, pct(ms, 0.5) - silence, (pct(ms, 0.5) - silence) / period, pct(ms, 0.99) - silence,
+        (pct(ms, 0.99) - silence) / period);
     return 0;
 }
