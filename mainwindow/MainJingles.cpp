@@ -239,7 +239,7 @@ MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks 
 
     picks_ = std::make_unique<Picks>(picks, services.prelisten, GridPanel3);
     page_ = std::make_unique<pages::JinglePage>(g, dir_jingles, *this, messages, files, services.page);
-    player_ = std::make_unique<playout::JinglePlayer>(g, engine, *page_, *this, log, clock, messages);
+    player_ = std::make_unique<playout::JinglePlayer>(g, g, engine, *page_, *this, log, clock, messages);
     player_->setPicks(picks_.get());
     player_->setRealTimer(true);
 

@@ -167,6 +167,9 @@ public:
     int videoChannel() const;
     bool stopManual1() const { return stop_manual1_; }
     Pgglobal &globals() { return g_; }
+    // What the parts that play through the channels read (the settings) and own (their handles).
+    const PgSettings &settings() const { return g_; }
+    PgState &runState() { return g_; }
     audio::System &audio() { return audio_; }
     const audio::System &audio() const { return audio_; }
     CartDeck &deck() { return deck_; }

@@ -17,11 +17,11 @@ namespace
 constexpr platform::TColor kPickBorder = 0x327EFA;
 } // namespace
 
-JinglePlayer::JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage &page,
-                           JingleButtons &buttons, PlayLogWriter &log, const platform::Clock &clock,
-                           platform::MessageService &messages, QObject *parent)
-    : QObject(parent), g_(g), engine_(engine), page_(page), buttons_(buttons), log_(log), clock_(clock),
-      messages_(messages), guard_(clock)
+JinglePlayer::JinglePlayer(const PgSettings &settings, PgState &state, ChannelEngine &engine,
+                           pages::JinglePage &page, JingleButtons &buttons, PlayLogWriter &log,
+                           const platform::Clock &clock, platform::MessageService &messages, QObject *parent)
+    : QObject(parent), cfg_(settings), g_(state), engine_(engine), page_(page), buttons_(buttons), log_(log),
+      clock_(clock), messages_(messages), guard_(clock)
 {
     timer_.onTick([this] { Timer_jingleTimer(); });
     engine_.hooks.startJingleTimer = [this] {
@@ -92,7 +92,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
     }
     // Whatever was on the air did play: it gets its line whether this click replaces it or
     // stops it.
-    const QString line = g_.rec_log ? logLine() : QString();
+    const QString line = cfg_.rec_log ? logLine() : QString();
     if (!playing() || n != g_.jingle_ativo) {
         stopChannel3();
         g_.jingle_ativo = n;
@@ -130,7 +130,7 @@ void JinglePlayer::play_canal3()
 {
     const int n = g_.jingle_ativo;
     g_.arquivo_canal3 = page_.path(n);
-    if (engine_.AudioOpen(3, g_.arquivo_canal3, g_.dev_canal3, false) == 0) {
+    if (engine_.AudioOpen(3, g_.arquivo_canal3, cfg_.dev_canal3, false) == 0) {
         messages_.notice(QStringLiteral("E5179[%1]- opening file[%2]: ").arg(g_.bass_erro).arg(n) +
                          g_.arquivo_canal3);
         buttons_.setDown(n, false);
@@ -179,7 +179,7 @@ void JinglePlayer::Timer_jingleTimer()
         return; // nothing on the air: the monitor has nothing to watch
     const audio::Activity a = audio.activity(s);
     if (a != audio::Activity::Paused) {
-        buttons_.setFader(engine_.AudioGetVol(s, g_.dev_canal3));
+        buttons_.setFader(engine_.AudioGetVol(s, cfg_.dev_canal3));
         const std::int64_t pos = audio.position(s);
         const double secs = audio.toSeconds(s, pos);
         const std::int64_t elapsed = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
@@ -210,14 +210,14 @@ QString JinglePlayer::logLine() const
 
 void JinglePlayer::writeLog(const QString &line)
 {
-    if (g_.rec_log && !line.isEmpty())
-        log_.grava_log(g_.pasta_logs, line);
+    if (cfg_.rec_log && !line.isEmpty())
+        log_.grava_log(cfg_.pasta_logs, line);
 }
 
 void JinglePlayer::OnEndPlayChan_3()
 {
     enableTimer(false);
-    const QString line = g_.rec_log ? logLine() : QString();
+    const QString line = cfg_.rec_log ? logLine() : QString();
     stopChannel3();
     if (g_.jingle_ativo != 0)
         buttons_.setDown(g_.jingle_ativo, false);
@@ -227,7 +227,7 @@ void JinglePlayer::OnEndPlayChan_3()
 
 void JinglePlayer::trackVolume3Change(int value)
 {
-    engine_.AudioSetVol(g_.stream3, value, g_.dev_canal3);
+    engine_.AudioSetVol(g_.stream3, value, cfg_.dev_canal3);
 }
 
 void JinglePlayer::marca_jingles(bool ativo)

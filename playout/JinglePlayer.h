@@ -59,9 +59,10 @@ class JinglePlayer final : public QObject
 public:
     static constexpr int kTickMs = 200;
 
-    JinglePlayer(Pgglobal &g, ChannelEngine &engine, pages::JinglePage &page, JingleButtons &buttons,
-                 PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
-                 QObject *parent = nullptr);
+    // settings: read only; state: channel 3's stream, length, file and jingle, the file to cue.
+    JinglePlayer(const PgSettings &settings, PgState &state, ChannelEngine &engine, pages::JinglePage &page,
+                 JingleButtons &buttons, PlayLogWriter &log, const platform::Clock &clock,
+                 platform::MessageService &messages, QObject *parent = nullptr);
     ~JinglePlayer() override;
 
     void setPicks(JinglePicks *picks) { picks_ = picks; }
@@ -91,7 +92,8 @@ private:
     QString logLine() const; // the line of the jingle on the air, built now
     void writeLog(const QString &line);
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     ChannelEngine &engine_;
     pages::JinglePage &page_;
     JingleButtons &buttons_;

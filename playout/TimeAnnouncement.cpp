@@ -44,27 +44,27 @@ void TimeAnnouncement::enable(int n, bool on)
 
 bool TimeAnnouncement::running() const
 {
-    return e_.globals().stream_hc != 0 || Timer_HC1_.on() || Timer_HC2_.on();
+    return e_.runState().stream_hc != 0 || Timer_HC1_.on() || Timer_HC2_.on();
 }
 
 void TimeAnnouncement::freeStream()
 {
-    Pgglobal &g = e_.globals();
+    HSTREAM &stream_hc = e_.runState().stream_hc;
     fimplay_HC1_->watched.store(0);
     fimplay_HC2_->watched.store(0);
-    if (g.stream_hc != 0) {
+    if (stream_hc != 0) {
         if (sync_hc_ != 0)
-            e_.audio().removeSync(g.stream_hc, sync_hc_);
-        e_.audio().stop(g.stream_hc);
-        e_.audio().freeStream(g.stream_hc);
+            e_.audio().removeSync(stream_hc, sync_hc_);
+        e_.audio().stop(stream_hc);
+        e_.audio().freeStream(stream_hc);
     }
-    g.stream_hc = 0;
+    stream_hc = 0;
     sync_hc_ = 0;
 }
 
 bool TimeAnnouncement::startFile(const QString &name, const std::shared_ptr<EndFlag> &flag)
 {
-    Pgglobal &g = e_.globals();
+    const PgSettings &g = e_.settings();
     const QString path = findTimeFile(g.pasta_time, name);
     if (path.isEmpty())
         return false;
@@ -89,7 +89,7 @@ void TimeAnnouncement::resume()
 
 void TimeAnnouncement::bt_clockClick()
 {
-    Pgglobal &g = e_.globals();
+    const PgSettings &g = e_.settings();
     if (g.pasta_time.isEmpty()) {
         e_.messages().message(QStringLiteral("Please configure folder to times"));
         return;
@@ -113,7 +113,7 @@ void TimeAnnouncement::Timer_HC1Timer()
         return;
     }
     fimplay_HC1_->fimplay.store(false);
-    if (e_.globals().stream_hc == 0)
+    if (e_.runState().stream_hc == 0)
         return;
     freeStream();
     if (minuteFile_.isEmpty()) {

@@ -196,7 +196,7 @@ void TransportController::refreshStopAndPlay()
 
 void TransportController::CHK_MIXClick(bool checked)
 {
-    Pgglobal &g = e_.globals();
+    PgSettings &g = e_.globals(); // the MIX1+2 switch, saved with the settings
     if (checked) {
         sw_.setStopAndPlayChecked(false);
         sw_.setStopAndPlayEnabled(false);
@@ -244,7 +244,7 @@ void TransportController::bt_micClick()
     in.fader1 = e_.state(1).volume;
     in.vol_final = vol_final;
     const TalkPlan plan = talkOver(in);
-    const int fademic = e_.globals().fademic;
+    const int fademic = e_.settings().fademic;
     if (plan.slide1)
         e_.audio().slideVolume(e_.stream(1), *plan.slide1, fademic);
     if (plan.slide2)

@@ -7,8 +7,9 @@
 // switches do, as the operator uses them: the clock style (cfg_clock), MIX1+2, FADE and
 // Play2=Stop1, the browser's folder (pasta_atual), the folder of the last page file
 // (ultima_pasta_rot) and the output screen's monitor (monitor_out). A controller that only reads
-// settings is handed a const view of it. Pgglobal adds the run-time state: stream handles,
-// lengths, the carts held, the tags last read, the start gate.
+// settings is handed a const view of it. PgState is the run-time state: stream handles,
+// lengths, the carts held, the tags last read, the start gate; a controller that owns some of it
+// is handed that and the settings as a const view. Pgglobal is both, under their own names.
 //
 // Variables read from the settings file start with the value loading gives when the key is
 // missing, so a Pgglobal that never saw a file behaves like one loaded from no file.
@@ -77,7 +78,7 @@ struct PgSettings {
     float agc_delay = 0.50f;
 };
 
-struct Pgglobal : PgSettings {
+struct PgState {
     // Tags last read from an MP3 file (le_tags).
     QString tag_title;
     QString tag_artist;
@@ -120,4 +121,7 @@ struct Pgglobal : PgSettings {
     int tela_top = 0;
     int tela_width = 0;
     int tela_height = 0;
+};
+
+struct Pgglobal : PgSettings, PgState {
 };

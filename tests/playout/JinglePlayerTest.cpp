@@ -64,7 +64,7 @@ struct JingleRig : Rig {
     zvtest::NoFiles files;
     QString dir_jingles = "/";
     pages::JinglePage page{g, dir_jingles, b, messages, files, {}};
-    JinglePlayer player{g, *e, page, b, log, clock, messages};
+    JinglePlayer player{g, g, *e, page, b, log, clock, messages};
 
     JingleRig()
     {
