@@ -25,6 +25,8 @@ Engine::Engine(Config config_) : config(config_)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         thread_ = std::thread([this] { noticeLoop(); });
+        for (int i = 0; i < kOpeners; ++i)
+            openerThreads_.emplace_back([this] { openerLoop(); });
     }
 }
 
@@ -43,6 +45,13 @@ Engine::~Engine()
     }
     for (const auto &[id, h] : open)
         freeStream(h);
+    {
+        std::lock_guard<std::mutex> lock(openers_);
+        openersQuit_ = true;
+    }
+    openWork_.notify_all();
+    for (auto &t : openerThreads_)
+        t.join();
     for (int n : numbers) {
         std::shared_ptr<Device> d;
         {
@@ -112,6 +121,42 @@ void Engine::freeStream(const Handle &h)
     remove.stream = h.stream->id;
     h.device->post(remove);
     h.stream->stopWorker();
+}
+
+void Engine::open(const std::shared_ptr<Stream> &s, std::uint64_t prefill)
+{
+    {
+        std::lock_guard<std::mutex> lock(openers_);
+        if (idleOpeners_ > 0) {
+            --idleOpeners_;
+            opens_.emplace_back(s, prefill);
+            openWork_.notify_one();
+            return;
+        }
+    }
+    s->startWorker(prefill); // the worker opens first
+}
+
+void Engine::openerLoop()
+{
+    std::unique_lock<std::mutex> lock(openers_);
+    for (;;) {
+        ++idleOpeners_;
+        openWork_.wait(lock, [this] { return openersQuit_ || !opens_.empty(); });
+        if (openersQuit_)
+            return;
+        const auto [weak, prefill] = opens_.front();
+        opens_.erase(opens_.begin());
+        lock.unlock();
+        if (const auto s = weak.lock()) {
+            s->openNow(prefill);
+            if (s->opening() == Stream::Opening::Ready) {
+                s->startLengthCount(s->path());
+                s->startWorker(0);
+            }
+        }
+        lock.lock();
+    }
 }
 
 void Engine::deliver(const Notice &n)

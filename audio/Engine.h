@@ -7,6 +7,7 @@
 #include "audio/System.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ public:
     std::shared_ptr<Device> device(int number) const;
 
     void freeStream(const Handle &h);
+    // Real-time mode: opens the stream's file, buffers prefill frames and starts its worker and
+    // length count, on an opener thread that is waiting for work, else on the stream's own worker.
+    void open(const std::shared_ptr<Stream> &s, std::uint64_t prefill);
     // Delivers whatever the devices queued; the notice thread's work, or advance()'s.
     void drain();
     void wake() { wakeup_.release(); }
@@ -76,6 +80,17 @@ public:
 private:
     void deliver(const Notice &n);
     void noticeLoop();
+    void openerLoop();
+
+    // Threads made before the click: one made at a click waits behind busy ones before it first
+    // runs. An open that hangs holds only its own thread: with none idle, the stream opens alone.
+    static constexpr int kOpeners = 2;
+    std::mutex openers_;
+    std::condition_variable openWork_;
+    std::vector<std::pair<std::weak_ptr<Stream>, std::uint64_t>> opens_; // under openers_
+    int idleOpeners_ = 0;                                                // under openers_
+    bool openersQuit_ = false;                                           // under openers_
+    std::vector<std::thread> openerThreads_;
 
     std::recursive_mutex delivery_;
     std::mutex queued_; // a leaf lock: opening threads take it while freeStream() waits for them

@@ -165,20 +165,25 @@ void Stream::fillUntil(std::uint64_t frames)
 
 void Stream::startWorker(std::uint64_t prefill)
 {
+    // An opener thread may start it while the stream is being freed: a stopped stream stays so.
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (quit_)
+        return;
     thread_ = std::thread([this, prefill] { worker(prefill); });
 }
 
 void Stream::stopWorker()
 {
     cancel_.store(true);
-    if (!thread_.joinable())
-        return;
+    std::thread worker;
     {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         quit_ = true;
+        worker = std::move(thread_);
     }
     wake_.notify_one();
-    thread_.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 void Stream::kick()

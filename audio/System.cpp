@@ -278,7 +278,7 @@ StreamId System::openAsync(int device, const std::string &path, bool prescan)
     if (!enlist(*engine_, s, d))
         return 0;
     if (!manual) {
-        s->startWorker(kPrefillFrames);
+        engine_->open(s, kPrefillFrames);
     } else {
         std::lock_guard<std::mutex> lock(engine_->registry);
         if (s->opening() == Stream::Opening::Pending)

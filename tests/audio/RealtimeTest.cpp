@@ -303,4 +303,24 @@ TEST(AudioRealtime, AStartOpenedOnTheWorkerPlaysEveryFrameOrTellsItsFailure)
     EXPECT_EQ(spy.at(0).at(2).toInt(), static_cast<int>(Event::OpenFailed));
     EXPECT_EQ(sys.openError(bad), Error::FileOpen);
     EXPECT_TRUE(sys.freeStream(bad));
+
+    // Streams freed while their files open, on an opener or on their own worker: nothing of
+    // them is told any more, and starts after them play.
+    spy.clear();
+    for (int i = 0; i < 20; ++i) {
+        const StreamId gone = sys.openAsync(1, dir.file(i % 2 ? "a.wav" : "gone.wav").toStdString(), false);
+        ASSERT_NE(gone, 0u);
+        sys.onEvent(gone, Event::OpenFailed, relay.callback());
+        sys.onEvent(gone, Event::LengthFinal, relay.callback());
+        sys.play(gone);
+        EXPECT_TRUE(sys.freeStream(gone));
+    }
+    heard = 0;
+    const StreamId last = sys.openAsync(1, dir.file("a.wav").toStdString(), false);
+    ASSERT_NE(sys.onEvent(last, Event::End, relay.callback()), 0u);
+    ASSERT_TRUE(sys.play(last));
+    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUInt(), last);
+    EXPECT_EQ(heard.load(), 22050);
 }
