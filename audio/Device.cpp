@@ -100,9 +100,12 @@ std::uint64_t Device::post(Command c, std::shared_ptr<Stream> added)
 void Device::prune()
 {
     const auto done = applied();
-    retired_.erase(
-        std::remove_if(retired_.begin(), retired_.end(), [done](const auto &r) { return r.first <= done; }),
-        retired_.end());
+    const auto gone = std::stable_partition(retired_.begin(), retired_.end(),
+                                            [done](const auto &r) { return r.first > done; });
+    if (release)
+        for (auto it = gone; it != retired_.end(); ++it)
+            release(std::move(it->second));
+    retired_.erase(gone, retired_.end());
 }
 
 bool Device::waitApplied(std::uint64_t command, std::chrono::milliseconds limit) const

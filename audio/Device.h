@@ -85,6 +85,9 @@ public:
     static constexpr std::size_t kMaxStreams = 256;
     // Set before start(): told each period's mixing time (benchmarks).
     std::function<void(int, std::chrono::nanoseconds)> renderTime;
+    // Set before start(): takes the streams the mixer has let go, to drop them elsewhere (their
+    // threads are joined as they go); unset, they are dropped in the call that finds them.
+    std::function<void(std::shared_ptr<Stream>)> release;
 
     NoticeQueue notices; // producer: render()
     // Manual-clock mode only, under manual().

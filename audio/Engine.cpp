@@ -66,6 +66,10 @@ Engine::~Engine()
         wakeup_.release();
         thread_.join();
     }
+    {
+        std::lock_guard<std::mutex> lock(retiredMutex_);
+        retired_.clear();
+    }
     if (sdlReady)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -115,12 +119,13 @@ void Engine::freeStream(const Handle &h)
         for (auto it = callbacks.begin(); it != callbacks.end();)
             it = it->second.stream == h.stream->id ? callbacks.erase(it) : std::next(it);
     }
-    // The device keeps the stream until its mixer has let it go.
+    // The device keeps the stream until its mixer has let it go; its threads are told to stop
+    // now and joined when it goes.
     Command remove;
     remove.op = Command::Op::Remove;
     remove.stream = h.stream->id;
     h.device->post(remove);
-    h.stream->stopWorker();
+    h.stream->stopWorker(false);
 }
 
 void Engine::open(const std::shared_ptr<Stream> &s, std::uint64_t prefill)
@@ -222,6 +227,15 @@ void Engine::drain()
             deliver(n);
 }
 
+void Engine::retire(std::shared_ptr<Stream> s)
+{
+    {
+        std::lock_guard<std::mutex> lock(retiredMutex_);
+        retired_.push_back(std::move(s));
+    }
+    wake();
+}
+
 void Engine::noticeLoop()
 {
     while (!quit_.load()) {
@@ -229,6 +243,11 @@ void Engine::noticeLoop()
         if (quit_.load())
             break;
         drain();
+        std::vector<std::shared_ptr<Stream>> gone;
+        {
+            std::lock_guard<std::mutex> lock(retiredMutex_);
+            gone.swap(retired_);
+        }
     }
 }
 

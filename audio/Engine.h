@@ -34,6 +34,9 @@ public:
     std::shared_ptr<Device> device(int number) const;
 
     void freeStream(const Handle &h);
+    // Real-time mode: a stream its device let go is dropped on the notice thread, where its
+    // threads are joined; no caller waits for them.
+    void retire(std::shared_ptr<Stream> s);
     // Real-time mode: opens the stream's file, buffers prefill frames and starts its worker and
     // length count, on an opener thread that is waiting for work, else on the stream's own worker.
     void open(const std::shared_ptr<Stream> &s, std::uint64_t prefill);
@@ -95,6 +98,8 @@ private:
     std::recursive_mutex delivery_;
     std::mutex queued_; // a leaf lock: opening threads take it while freeStream() waits for them
     std::vector<Notice> queuedNotices_;
+    std::mutex retiredMutex_; // a leaf lock
+    std::vector<std::shared_ptr<Stream>> retired_;
     std::counting_semaphore<> wakeup_{0};
     std::atomic<bool> quit_{false};
     std::thread thread_;

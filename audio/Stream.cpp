@@ -172,14 +172,15 @@ void Stream::startWorker(std::uint64_t prefill)
     thread_ = std::thread([this, prefill] { worker(prefill); });
 }
 
-void Stream::stopWorker()
+void Stream::stopWorker(bool join)
 {
     cancel_.store(true);
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         quit_ = true;
-        worker = std::move(thread_);
+        if (join)
+            worker = std::move(thread_);
     }
     wake_.notify_one();
     if (worker.joinable())

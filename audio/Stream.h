@@ -78,7 +78,8 @@ public:
     // Background decoding ahead (real-time mode); a stream made to open later opens there first,
     // buffers prefill frames and then starts its length count where one is needed.
     void startWorker(std::uint64_t prefill = 0);
-    void stopWorker();
+    // join false: told to stop, joined when the stream goes.
+    void stopWorker(bool join = true);
     void kick();
     std::atomic<bool> seekWanted{false};
 

@@ -142,6 +142,8 @@ bool System::init(int device)
     auto d = std::make_shared<Device>(
         device, kind, engine_->config.periodFrames, [engine] { engine->wake(); }, engine_->config.deviceGone);
     d->renderTime = engine_->config.renderTime;
+    if (kind != Device::Kind::Manual)
+        d->release = [engine](std::shared_ptr<Stream> s) { engine->retire(std::move(s)); };
     std::string name;
     if (kind == Device::Kind::Sdl && device >= 2)
         name = info->name;
