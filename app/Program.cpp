@@ -343,8 +343,7 @@ void Program::createChannels()
     ui.bt_clock->setEnabled(true);
 
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
-    copyToCarts_ =
-        std::make_unique<mainwindow::CopyToCarts>(channels_->engine(), *pages_, *pageView_, messages_);
+    copyToCarts_ = std::make_unique<mainwindow::CopyToCarts>(g_, *pages_, *pageView_, messages_);
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;

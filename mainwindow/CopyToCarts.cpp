@@ -13,7 +13,6 @@
 #include "metadata/FileTags.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
-#include "playout/ChannelEngine.h"
 
 namespace mainwindow
 {
@@ -100,9 +99,9 @@ CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
     return onWorker<Audio>([&] { return readAudio(folder, name); });
 }
 
-CopyToCarts::CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,
+CopyToCarts::CopyToCarts(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
                          platform::MessageService &messages)
-    : engine_(engine), pages_(pages), view_(view), messages_(messages)
+    : g_(g), pages_(pages), view_(view), messages_(messages)
 {
 }
 
@@ -113,7 +112,7 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
     walking_ = true;
     Target target(pages_, view_);
     FileProbe probe;
-    const bool left = mainwindow::bt_copyClick(engine_.globals(), target, selection, probe, messages_);
+    const bool left = mainwindow::bt_copyClick(g_, target, selection, probe, messages_);
     walking_ = false;
     return left;
 }

@@ -15,11 +15,6 @@ namespace browser
 class FileSelection;
 }
 
-namespace playout
-{
-class ChannelEngine;
-}
-
 namespace pages
 {
 class PageController;
@@ -43,7 +38,7 @@ public:
 class CopyToCarts
 {
 public:
-    CopyToCarts(playout::ChannelEngine &engine, pages::PageController &pages, pages::PageView &view,
+    CopyToCarts(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
                 platform::MessageService &messages);
 
     // bt_copyClick over the given selection; true when the Copy button stays enabled.
@@ -51,7 +46,7 @@ public:
     bool walking() const { return walking_; }
 
 private:
-    playout::ChannelEngine &engine_;
+    Pgglobal &g_;
     pages::PageController &pages_;
     pages::PageView &view_;
     platform::MessageService &messages_;

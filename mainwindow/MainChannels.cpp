@@ -174,9 +174,9 @@ MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageControl
       switches_(std::make_unique<Switches>(w)),
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
-      engine_(std::make_unique<playout::ChannelEngine>(g, audio, *deck_, *strip1_, *strip2_, log, clock,
+      engine_(std::make_unique<playout::ChannelEngine>(g, g, audio, *deck_, *strip1_, *strip2_, log, clock,
                                                        messages)),
-      transport_(std::make_unique<playout::TransportController>(*engine_, *switches_, vol_final)),
+      transport_(std::make_unique<playout::TransportController>(*engine_, g, *switches_, vol_final)),
       surface_(std::make_unique<Surface>(w, view)),
       picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)
 {

@@ -57,7 +57,7 @@ public:
     bool isTimeCart(int n) const override { return e_.deck_.row(e_.deck_.pageShown(), n).isTimeCart(); }
     CartMark mark(int n) const override { return e_.mark(e_.deck_.pageShown(), n); }
     int pageShown() const override { return e_.deck_.pageShown(); }
-    bool hasTimeFolder() const override { return !e_.g_.pasta_time.isEmpty(); }
+    bool hasTimeFolder() const override { return !e_.cfg_.pasta_time.isEmpty(); }
     bool hasStream(int k) const override { return e_.stream(k) != 0; }
     bool isPlaying(int k) const override { return e_.isPlaying(k); }
     int channelCart(int k) const override { return e_.ch(k).cart; }
@@ -65,9 +65,9 @@ public:
     int cartCanal(int k) const override { return e_.cartCanal(k); }
     bool isFading(int k) const override { return e_.ch(k).statusfade; }
     int videoChannel() const override { return e_.videoChannel(); }
-    bool mixOn() const override { return e_.g_.cfg_mix; }
-    bool fadeOn() const override { return e_.g_.cfg_fade; }
-    bool stopAndPlayOn() const override { return e_.g_.cfg_stop_and_play; }
+    bool mixOn() const override { return e_.cfg_.cfg_mix; }
+    bool fadeOn() const override { return e_.cfg_.cfg_fade; }
+    bool stopAndPlayOn() const override { return e_.cfg_.cfg_stop_and_play; }
     void setCartCanal(int k, int n) override { e_.cartCanal(k) = n; }
     void startTimeAnnouncement() override
     {
@@ -105,12 +105,14 @@ private:
     ChannelEngine &e_;
 };
 
-ChannelEngine::ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1,
-                             ChannelStrip &strip2, PlayLogWriter &log, const platform::Clock &clock,
-                             platform::MessageService &messages, QObject *parent)
-    : QObject(parent), g_(g), audio_(audio), deck_(deck), log_(log), clock_(clock), messages_(messages),
-      ch1_(std::make_unique<Channel>(1, strip1)), ch2_(std::make_unique<Channel>(2, strip2)),
-      clickTarget_(std::make_unique<ClickTarget>(*this)), guard_(clock), relay_(audio)
+ChannelEngine::ChannelEngine(const PgSettings &settings, PgState &state, audio::System &audio, CartDeck &deck,
+                             ChannelStrip &strip1, ChannelStrip &strip2, PlayLogWriter &log,
+                             const platform::Clock &clock, platform::MessageService &messages,
+                             QObject *parent)
+    : QObject(parent), cfg_(settings), g_(state), audio_(audio), deck_(deck), log_(log), clock_(clock),
+      messages_(messages), ch1_(std::make_unique<Channel>(1, strip1)),
+      ch2_(std::make_unique<Channel>(2, strip2)), clickTarget_(std::make_unique<ClickTarget>(*this)),
+      guard_(clock), relay_(audio)
 {
     ch1_->monitor.onTick([this] { tick(1); });
     ch2_->monitor.onTick([this] { tick(2); });
@@ -205,9 +207,9 @@ ChannelEngine::ChannelVars ChannelEngine::vars(int k)
 {
     switch (k) {
     case 1:
-        return {*ch1_, g_.stream1, g_.dur1, g_.cart_canal1, g_.dev_canal1};
+        return {*ch1_, g_.stream1, g_.dur1, g_.cart_canal1, cfg_.dev_canal1};
     case 2:
-        return {*ch2_, g_.stream2, g_.dur2, g_.cart_canal2, g_.dev_canal2};
+        return {*ch2_, g_.stream2, g_.dur2, g_.cart_canal2, cfg_.dev_canal2};
     default:
         throw std::out_of_range("no main channel " + std::to_string(k));
     }
@@ -239,11 +241,11 @@ void ChannelEngine::attachAgc(audio::StreamId s)
     fxACGhandle_ = audio_.attachDamp(s);
     if (fxACGhandle_ != 0) {
         audio::DampParams p = audio_.damp(fxACGhandle_).value_or(audio::DampParams{});
-        p.target = g_.agc_target;
-        p.quiet = g_.agc_quiet;
-        p.rate = g_.agc_rate;
-        p.gain = g_.agc_gain;
-        p.delay = g_.agc_delay;
+        p.target = cfg_.agc_target;
+        p.quiet = cfg_.agc_quiet;
+        p.rate = cfg_.agc_rate;
+        p.gain = cfg_.agc_gain;
+        p.delay = cfg_.agc_delay;
         audio_.setDamp(fxACGhandle_, p);
     }
 }
@@ -253,7 +255,7 @@ void ChannelEngine::applyAgc()
     for (const HSTREAM s : {g_.stream1, g_.stream2}) {
         if (s == 0)
             continue;
-        if (g_.cfg_agc)
+        if (cfg_.cfg_agc)
             attachAgc(s);
         else
             audio_.removeDamp(s);
@@ -292,7 +294,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         audio_.onEvent(s, audio::Event::OpenFailed, relay_.callback());
     if (cart && !audio_.lengthFinal(s))
         audio_.onEvent(s, audio::Event::LengthFinal, relay_.callback());
-    if (g_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
+    if (cfg_.cfg_agc && (idx_canal == 1 || idx_canal == 2))
         attachAgc(s);
     const int duration = static_cast<int>(bytesToMs(audio_.length(s)));
     if (cart) {
@@ -329,7 +331,7 @@ QString ChannelEngine::AudioPlay(int k)
 {
     Channel &c = ch(k);
     const HSTREAM s = stream(k);
-    const bool fade = g_.cfg_fade;
+    const bool fade = cfg_.cfg_fade;
     const bool resume = audio_.activity(s) == audio::Activity::Paused;
     const float level = startLevel(k);
     if (!fade)
@@ -357,7 +359,7 @@ QString ChannelEngine::AudioPlay(int k)
     if (hooks.started)
         hooks.started(s);
     if (fade && !resume)
-        audio_.slideVolume(s, level, g_.timefadein);
+        audio_.slideVolume(s, level, cfg_.timefadein);
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
     if (!c.everStarted) {
         c.everStarted = true;
@@ -495,7 +497,7 @@ void ChannelEngine::Limpa_display(int k)
     }
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);
-    if (!g_.cfg_mix && (k == 2 || ch(2).cart != 0))
+    if (!cfg_.cfg_mix && (k == 2 || ch(2).cart != 0))
         c.strip->setNextVisible(true);
     c.cart = 0;
     c.pagina = 0;
@@ -584,7 +586,7 @@ void ChannelEngine::startFadeOut(int k)
     c.end->watched.store(s);
     c.sync = audio_.onEvent(s, audio::Event::SlideEnd, endNotice(c.end));
     c.statusfade = true;
-    audio_.slideVolume(s, 0.0f, g_.timefadeout);
+    audio_.slideVolume(s, 0.0f, cfg_.timefadeout);
 }
 
 SlotView ChannelEngine::slotView(int page) const
@@ -608,11 +610,11 @@ void ChannelEngine::preloadAfter(int k, int after, int firstFailed)
     const int o = other(k);
     const SlotView view = slotView(c.pagina);
     for (int tries = 0; tries < kCartsPerPage; ++tries) {
-        const int next = playout::proximo_cart(after, view, g_.cfg_stopblank);
+        const int next = playout::proximo_cart(after, view, cfg_.cfg_stopblank);
         cartCanal(o) = next;
         if (next == cartCanal(k) || next == firstFailed)
             return;
-        if (deck_.row(c.pagina, next).isTimeCart() && !g_.pasta_time.isEmpty()) {
+        if (deck_.row(c.pagina, next).isTimeCart() && !cfg_.pasta_time.isEmpty()) {
             c.timeNext = next; // told at the mix point, in the place of a cued cart
             return;
         }
@@ -701,7 +703,7 @@ void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int fr
     int at = after;
     for (int tries = 0; tries < kCartsPerPage; ++tries) {
         const SequenceStep step =
-            sequenceWalk(at, view, g_.cfg_stopblank, tellTime && !g_.pasta_time.isEmpty());
+            sequenceWalk(at, view, cfg_.cfg_stopblank, tellTime && !cfg_.pasta_time.isEmpty());
         cartCanal(to) = step.lastVisited;
         if (step.announceTime) {
             announceTime(step.lastVisited, deck_.pageShown(), from);
@@ -835,11 +837,11 @@ void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
     snap.dur = dur(k);
     snap.loop = c.loop;
     snap.autoOn = auto_;
-    snap.mixOn = g_.cfg_mix;
-    snap.fadeOn = g_.cfg_fade;
+    snap.mixOn = cfg_.cfg_mix;
+    snap.fadeOn = cfg_.cfg_fade;
     snap.fading = c.statusfade;
-    snap.timeMix = g_.time_mix;
-    snap.timeFadeOut = g_.timefadeout;
+    snap.timeMix = cfg_.time_mix;
+    snap.timeFadeOut = cfg_.timefadeout;
     snap.otherHasCart = ch(o).cart != 0;
     snap.otherCued = freshCue(o);
     snap.timeNext = c.timeNext != 0;
@@ -946,7 +948,7 @@ void ChannelEngine::logOnAir()
 {
     for (int k = 1; k <= 2; ++k) {
         Channel &c = ch(k);
-        if (g_.rec_log && c.everStarted && stream(k) != 0)
+        if (cfg_.rec_log && c.everStarted && stream(k) != 0)
             writeLog(finishLine(k, c.title));
         c.everStarted = false;
     }
@@ -954,7 +956,7 @@ void ChannelEngine::logOnAir()
 
 void ChannelEngine::writeLog(const QString &line)
 {
-    log_.grava_log(g_.pasta_logs, line);
+    log_.grava_log(cfg_.pasta_logs, line);
 }
 
 void ChannelEngine::OnEndPlayChan(int k)
@@ -981,14 +983,14 @@ void ChannelEngine::OnEndPlayChan(int k)
     // The line is built now (the title still shows the cart) and written after the
     // continuation, so a slow or failing log never delays the next cart.
     // A cued cart that never played has not aired: no line.
-    const bool logOn = g_.rec_log && c.everStarted;
+    const bool logOn = cfg_.rec_log && c.everStarted;
     const QString line = logOn ? finishLine(k, c.title) : QString();
     const bool wasHead = head_ == k;
     Limpa_display(k);
     c.stopRequested = false;
     c.statusfade = false;
 
-    const bool stopAndPlay = g_.cfg_stop_and_play;
+    const bool stopAndPlay = cfg_.cfg_stop_and_play;
     if (oc.nextplay && (auto_ || stopAndPlay)) {
         paintCart(o, CartMark::Playing);
         oc.strip->setNextVisible(false);
@@ -1039,7 +1041,7 @@ void ChannelEngine::btnStopClick(int k)
     if (k == 1)
         stop_manual1_ = true;
     ch(k).stopRequested = true;
-    if (!g_.cfg_fade)
+    if (!cfg_.cfg_fade)
         OnEndPlayChan(k);
     else
         fade_canal(k);
@@ -1050,7 +1052,7 @@ void ChannelEngine::finaliza(int k)
     Channel &c = ch(k);
     closeOwnVideo(k);
     // Built while the title still shows the cart; an ejected NEXT cart never aired.
-    const QString line = g_.rec_log && c.everStarted ? finishLine(k, c.title) : QString();
+    const QString line = cfg_.rec_log && c.everStarted ? finishLine(k, c.title) : QString();
     Limpa_display(k);
     enableTimer(k, false);
     c.calculando = false;
@@ -1072,7 +1074,7 @@ void ChannelEngine::finaliza(int k)
 
 int ChannelEngine::proximo_cart(int n) const
 {
-    return playout::proximo_cart(n, slotView(deck_.pageShown()), g_.cfg_stopblank);
+    return playout::proximo_cart(n, slotView(deck_.pageShown()), cfg_.cfg_stopblank);
 }
 
 void ChannelEngine::inicia_prox_canal(int k)
@@ -1086,7 +1088,7 @@ void ChannelEngine::inicia_prox_canal(int k)
             return;
         cartCanal(k) = next;
         carrega_nextplay(k, page);
-        if (dur(k) < g_.timefadeout)
+        if (dur(k) < cfg_.timefadeout)
             return;
     }
     if (stream(k) != 0 && !isPlaying(k))
@@ -1104,9 +1106,9 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     // Time carts are skipped while no time folder is set, for one round of the page at most.
     CartRow row = deck_.row(page, cartCanal(k));
     for (int round = 0; row.isTimeCart(); ++round) {
-        if (!g_.pasta_time.isEmpty() || round >= kCartsPerPage)
+        if (!cfg_.pasta_time.isEmpty() || round >= kCartsPerPage)
             return true;
-        cartCanal(k) = playout::proximo_cart(cartCanal(k), slotView(page), g_.cfg_stopblank);
+        cartCanal(k) = playout::proximo_cart(cartCanal(k), slotView(page), cfg_.cfg_stopblank);
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();
@@ -1160,7 +1162,7 @@ void ChannelEngine::fade_canal(int k)
         return;
     c.stopRequested = true;
     startFadeOut(k);
-    if (g_.cfg_mix && auto_)
+    if (cfg_.cfg_mix && auto_)
         inicia_prox_canal(other(k));
 }
 

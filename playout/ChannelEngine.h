@@ -51,9 +51,12 @@ public:
         std::function<void(HSTREAM)> started;
     };
 
-    ChannelEngine(Pgglobal &g, audio::System &audio, CartDeck &deck, ChannelStrip &strip1,
-                  ChannelStrip &strip2, PlayLogWriter &log, const platform::Clock &clock,
-                  platform::MessageService &messages, QObject *parent = nullptr);
+    // settings: read only; state: the handles, lengths, carts held and the video hand-over, which
+    // the engine owns.
+    ChannelEngine(const PgSettings &settings, PgState &state, audio::System &audio, CartDeck &deck,
+                  ChannelStrip &strip1, ChannelStrip &strip2, PlayLogWriter &log,
+                  const platform::Clock &clock, platform::MessageService &messages,
+                  QObject *parent = nullptr);
     ~ChannelEngine() override;
 
     Hooks hooks;
@@ -136,8 +139,8 @@ public:
         Channel &state;
         HSTREAM &stream;
         int &dur;
-        int &cart; // cart_canal1 / cart_canal2
-        int &dev;  // dev_canal1 / dev_canal2
+        int &cart;      // cart_canal1 / cart_canal2
+        const int &dev; // dev_canal1 / dev_canal2, a setting
     };
     ChannelVars vars(int k);
     // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe,
@@ -166,9 +169,8 @@ public:
     // The channel whose video plays, or has ended with its end not yet taken by the monitor; 0.
     int videoChannel() const;
     bool stopManual1() const { return stop_manual1_; }
-    Pgglobal &globals() { return g_; }
     // What the parts that play through the channels read (the settings) and own (their handles).
-    const PgSettings &settings() const { return g_; }
+    const PgSettings &settings() const { return cfg_; }
     PgState &runState() { return g_; }
     audio::System &audio() { return audio_; }
     const audio::System &audio() const { return audio_; }
@@ -253,7 +255,8 @@ private:
     QString cartNamed(int page, int n) const;
     void storeMeasuredLength(int k, int page, int n, const CartRow &row);
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     audio::System &audio_;
     CartDeck &deck_;
     PlayLogWriter &log_;

@@ -9,8 +9,9 @@
 namespace playout
 {
 
-TransportController::TransportController(ChannelEngine &engine, SwitchPanel &switches, int &volFinal)
-    : vol_final(volFinal), e_(engine), sw_(switches)
+TransportController::TransportController(ChannelEngine &engine, PgSettings &settings, SwitchPanel &switches,
+                                         int &volFinal)
+    : vol_final(volFinal), e_(engine), g_(settings), sw_(switches)
 {
 }
 
@@ -196,13 +197,12 @@ void TransportController::refreshStopAndPlay()
 
 void TransportController::CHK_MIXClick(bool checked)
 {
-    PgSettings &g = e_.globals(); // the MIX1+2 switch, saved with the settings
     if (checked) {
         sw_.setStopAndPlayChecked(false);
         sw_.setStopAndPlayEnabled(false);
-        g.cfg_mix = true;
+        g_.cfg_mix = true;
     } else {
-        g.cfg_mix = false;
+        g_.cfg_mix = false;
     }
     for (int k = 1; k <= 2; ++k) {
         if (!holdsCart(k))
@@ -213,12 +213,12 @@ void TransportController::CHK_MIXClick(bool checked)
 
 void TransportController::chk_fadeClick(bool checked)
 {
-    e_.globals().cfg_fade = checked;
+    g_.cfg_fade = checked;
 }
 
 void TransportController::ck_stop_and_playClick(bool checked)
 {
-    e_.globals().cfg_stop_and_play = checked;
+    g_.cfg_stop_and_play = checked;
 }
 
 void TransportController::CHK_AUTOClick(bool checked)
@@ -244,7 +244,7 @@ void TransportController::bt_micClick()
     in.fader1 = e_.state(1).volume;
     in.vol_final = vol_final;
     const TalkPlan plan = talkOver(in);
-    const int fademic = e_.settings().fademic;
+    const int fademic = g_.fademic;
     if (plan.slide1)
         e_.audio().slideVolume(e_.stream(1), *plan.slide1, fademic);
     if (plan.slide2)

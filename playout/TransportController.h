@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+struct PgSettings;
+
 namespace playout
 {
 
@@ -25,8 +27,9 @@ public:
 class TransportController
 {
 public:
+    // settings: the MIX1+2, FADE and Play2=Stop1 switches it sets, the TALK slide time it reads.
     // vol_final: the ducked TALK level, kept with the settings (MainSettings).
-    TransportController(ChannelEngine &engine, SwitchPanel &switches, int &vol_final);
+    TransportController(ChannelEngine &engine, PgSettings &settings, SwitchPanel &switches, int &vol_final);
 
     // Raised when AUTO changes: the page view shows or hides the finish times (with both
     // channels free it computes them from the page's first cart).
@@ -62,6 +65,7 @@ private:
     void refreshStopAndPlay();
 
     ChannelEngine &e_;
+    PgSettings &g_;
     SwitchPanel &sw_;
     bool talk_ = false;
 };

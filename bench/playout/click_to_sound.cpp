@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     chtest::FakeStrip s1, s2;
     chtest::FakeDeck deck;
     deck.put(1, 1, file, 2000);
-    ChannelEngine engine(g, audio, deck, s1, s2, log, guardClock, messages);
+    ChannelEngine engine(g, g, audio, deck, s1, s2, log, guardClock, messages);
 
     // The same file opened and started on the engine directly: what the engine itself costs.
     std::vector<double> openMs, playMs;

@@ -135,7 +135,7 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
     chtest::FakeDeck deck;
     InicializaDevices(sys, messages);
     sys.init(2);
-    ChannelEngine e(g, sys, deck, s1, s2, log, clock, messages);
+    ChannelEngine e(g, g, sys, deck, s1, s2, log, clock, messages);
 
     // The model counts with the lengths the engine measures, as the channels do.
     std::vector<int> order;

@@ -63,7 +63,7 @@ TEST(AudioRealtime, ACartWhoseFileFailsOnTheWorkerGivesTheSameMessageAndIsPassed
     FakeStrip s1, s2;
     FakeDeck deck;
     fillPage(deck, dir);
-    ChannelEngine e(g, sys, deck, s1, s2, log, clock, messages);
+    ChannelEngine e(g, g, sys, deck, s1, s2, log, clock, messages);
     e.setRealTimers(true);
     e.setAuto(true);
 

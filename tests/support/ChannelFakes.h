@@ -160,7 +160,7 @@ struct Rig {
         audio->init(2); // channel 2's output, started here so that it can be captured from the first
         audio->capture(1, true);
         audio->capture(2, true);
-        e = std::make_unique<ChannelEngine>(g, *audio, deck, s1, s2, log, clock, messages);
+        e = std::make_unique<ChannelEngine>(g, g, *audio, deck, s1, s2, log, clock, messages);
     }
     QString file(const QString &name) const { return dir.file(name); }
     // Cart n of page 1: a sine of ms milliseconds, stored with that length.
@@ -210,7 +210,7 @@ public:
 struct TransportRig : Rig {
     FakeSwitches sw;
     int volFinal = 30;
-    TransportController t{*e, sw, volFinal};
+    TransportController t{*e, g, sw, volFinal};
 };
 
 } // namespace chtest

@@ -153,7 +153,7 @@ public:
                 plays.push_back({e_.channel(k).cart, k, now, 0});
             }
             const bool video =
-                e_.videoChannel() == k && e_.globals().estado_video == e_.channel(k).twin.videoPlaying;
+                e_.videoChannel() == k && e_.runState().estado_video == e_.channel(k).twin.videoPlaying;
             if (video && !video_[k])
                 plays.push_back({e_.channel(k).cart, k, now, 0});
             video_[k] = video;
