@@ -44,6 +44,7 @@ public:
     Program &operator=(const Program &) = delete;
 
     TMainForm &form() { return *form_; }
+    playout::PlayLogWriter &playLog() { return log_; }
 
     // The settings file: read into Pgglobal and the window, written from them.
     void LoadSettings();

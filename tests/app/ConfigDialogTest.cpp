@@ -153,6 +153,7 @@ TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
     EXPECT_FALSE(g.pri_vez);
     EXPECT_EQ(read("Config", "pri_vez"), "0");
     EXPECT_EQ(main->windowTitle(), TMainForm::kCaption); // the start went on past the dialog
+    main.flushLog();
     const QString log = QString::fromLatin1(
         zvtest::readFile(playout::PlayLogWriter::dayFile(dir.file("logs") + "/", clock.now())));
     EXPECT_TRUE(log.startsWith(pages::TimeToStr(clock.now()) + " - log enabled!\r\n\r\n=== START: "))

@@ -276,6 +276,7 @@ TEST_F(MainFormTest, FailingSoundStartIsReportedAndTheOtherStepsStillRun)
     (void)QTest::qWaitFor([&] { return closed.count() == 1; }, 5000); // the EXPECT below reports a timeout
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(msgs.shown.size(), 1); // no quit question
+    f.flushLog();
     EXPECT_FALSE(logExists());
 }
 
@@ -348,6 +349,7 @@ TEST_F(MainFormTest, ClosedStartGateShowsNothingAndClosesWithoutAsking)
     EXPECT_EQ(f->windowTitle(), "Zorvant2 ");
     EXPECT_TRUE(f->close());
     EXPECT_TRUE(msgs.shown.isEmpty());
+    f.flushLog();
     EXPECT_FALSE(logExists());
 }
 

@@ -20,6 +20,9 @@ public:
     TMainForm *operator->() const { return get(); }
     TMainForm &operator*() const { return *get(); }
     explicit operator bool() const { return program_ != nullptr; }
+    app::Program &program() const { return *program_; }
+    // Returns once the log's writer thread has written every line queued so far.
+    void flushLog() const { program_->playLog().flush(); }
     void reset() { program_.reset(); }
 
 private:
