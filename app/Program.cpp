@@ -128,7 +128,7 @@ void Program::createBrowser()
     services.chooseFolder = [form](const QString &start) {
         return QFileDialog::getExistingDirectory(form, QString(), start);
     };
-    browser_ = std::make_unique<browser::FileBrowser>(g_, *probe_, services);
+    browser_ = std::make_unique<browser::FileBrowser>(g_, g_, *probe_, services);
     browserPanel_ = std::make_unique<browser::FileBrowserPanel>(*browser_, ui.Filtro);
     installFileBrowser(*browserPanel_, ui);
     createFavourites();
@@ -274,7 +274,7 @@ void Program::cria_grids()
     for (int p = 1; p <= 6; ++p)
         pageButtons[p - 1] = ui.bt_page[p];
     pageView_ = std::make_unique<pages::PageView>(cells, pageButtons, ui.lbl_total);
-    pages_ = std::make_unique<pages::PageController>(g_, *pageView_, messages_, files_, clock_);
+    pages_ = std::make_unique<pages::PageController>(g_, g_, *pageView_, messages_, files_, clock_);
     pages_->setMessageTexts([this](const QString &label) { return form_->msgText(label); });
     QObject *context = form_.get();
     for (int p = 1; p <= 6; ++p)

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     Pgglobal g; // shared by every window for the whole run
     g.libera_inicio = false;
     {
-        Tfm_splash fm_splash(g);
+        Tfm_splash fm_splash(g, g);
         fm_splash.exec();
     }
     if (!g.libera_inicio || ending)
@@ -81,13 +81,13 @@ int main(int argc, char **argv)
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.channels().engine());
     platform::QtMessageService cueMessages; // over the cue window, which stays on top
-    windows::Tfm_cue fm_cue(g, cueHost, cueMessages, &MainForm);
+    windows::Tfm_cue fm_cue(g, g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
     video::Player player(MainForm.sound()); // draws on the output screen, plays through the channels' engine
     windows::TTela Tela(player);
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
-    windows::Tform_video form_video(g, Tela, player, messages);
+    windows::Tform_video form_video(g, g, Tela, player, messages);
     // Last in the order: the tag window floats inside the main window, freed with it.
     auto *form_tag = new windows::Tform_tag(&MainForm);
     TMainForm::Windows windows;

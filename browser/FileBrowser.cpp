@@ -13,8 +13,9 @@ namespace browser
 using media::MediaProbe;
 using media::ProbeResult;
 
-FileBrowser::FileBrowser(Pgglobal &g, MediaProbe &probe, Services services, QObject *parent)
-    : QObject(parent), g_(g), probe_(probe), services_(std::move(services))
+FileBrowser::FileBrowser(PgSettings &settings, PgState &state, MediaProbe &probe, Services services,
+                         QObject *parent)
+    : QObject(parent), cfg_(settings), g_(state), probe_(probe), services_(std::move(services))
 {
     if (!services_.now)
         services_.now = [] { return QDateTime::currentDateTime(); };
@@ -171,8 +172,8 @@ void FileBrowser::ck_durationClick()
 void FileBrowser::rememberDirOld()
 {
     // File names compare exactly on this system.
-    if (g_.pasta_atual != g_.pasta_scripts)
-        dir_old = g_.pasta_atual;
+    if (cfg_.pasta_atual != cfg_.pasta_scripts)
+        dir_old = cfg_.pasta_atual;
 }
 
 QString FileBrowser::desktop() const
@@ -195,7 +196,7 @@ void FileBrowser::changedir(const QString &novodir)
     const QString wanted = platform::toNativeSeparators(novodir);
     setFolderBox(!wanted.isEmpty() && QFileInfo(wanted).isDir() ? QFileInfo(wanted).absoluteFilePath()
                                                                 : desktop());
-    g_.pasta_atual = platform::addslash(folder_);
+    cfg_.pasta_atual = platform::addslash(folder_);
     rememberDirOld();
     setSub(false);
     atualiza_lista();
@@ -204,19 +205,19 @@ void FileBrowser::changedir(const QString &novodir)
 void FileBrowser::directorylistbox1Change(const QString &path)
 {
     setFolderBox(path);
-    g_.pasta_atual = platform::addslash(folder_);
+    cfg_.pasta_atual = platform::addslash(folder_);
     rememberDirOld();
     setSub(false);
-    if (QFileInfo(g_.pasta_atual).isDir()) {
+    if (QFileInfo(cfg_.pasta_atual).isDir()) {
         atualiza_lista();
         return;
     }
-    const QString picked = services_.chooseFolder ? services_.chooseFolder(g_.pasta_atual) : QString();
+    const QString picked = services_.chooseFolder ? services_.chooseFolder(cfg_.pasta_atual) : QString();
     if (picked.isEmpty())
         return;
     // The folder picked in the dialog is the one opened.
     setFolderBox(picked);
-    g_.pasta_atual = folder_;
+    cfg_.pasta_atual = folder_;
     rememberDirOld();
     atualiza_lista();
 }
@@ -226,14 +227,14 @@ void FileBrowser::bt_filesClick()
     if (filesState_ == FilesState::ScriptsIcon) {
         filesState_ = FilesState::SearchIcon;
         emit filesIconChanged(false);
-        dir_old = g_.pasta_atual;
-        changedir(g_.pasta_scripts);
+        dir_old = cfg_.pasta_atual;
+        changedir(cfg_.pasta_scripts);
         return;
     }
     filesState_ = FilesState::ScriptsIcon;
     emit filesIconChanged(true);
     if (!dir_old.isEmpty()) {
-        g_.pasta_atual = dir_old;
+        cfg_.pasta_atual = dir_old;
         changedir(dir_old);
     }
 }

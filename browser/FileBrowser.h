@@ -31,7 +31,8 @@ public:
     static constexpr int kMinFont = 8;
     static constexpr int kMaxFont = 24;
 
-    FileBrowser(Pgglobal &g, media::MediaProbe &probe, Services services, QObject *parent = nullptr);
+    FileBrowser(PgSettings &settings, PgState &state, media::MediaProbe &probe, Services services,
+                QObject *parent = nullptr);
     ~FileBrowser() override;
 
     FileListModel &model() { return model_; }
@@ -125,7 +126,8 @@ private:
     void cancelSort();
     QString desktop() const;
 
-    Pgglobal &g_;
+    PgSettings &cfg_; // writable for the browser's folder (pasta_atual) only
+    PgState &g_;
     media::MediaProbe &probe_;
     Services services_;
     FileListModel model_;

@@ -238,7 +238,7 @@ MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks 
     connect(C_AdvOfficePager1, &QTabWidget::currentChanged, this, &MainJingles::C_AdvOfficePager1Change);
 
     picks_ = std::make_unique<Picks>(picks, services.prelisten, GridPanel3);
-    page_ = std::make_unique<pages::JinglePage>(g, dir_jingles, *this, messages, files, services.page);
+    page_ = std::make_unique<pages::JinglePage>(g, g, dir_jingles, *this, messages, files, services.page);
     player_ = std::make_unique<playout::JinglePlayer>(g, g, engine, *page_, *this, log, clock, messages);
     player_->setPicks(picks_.get());
     player_->setRealTimer(true);

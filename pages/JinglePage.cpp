@@ -55,9 +55,10 @@ void Converte_grid2(PageTable &table)
     Converte_grid1(table);
 }
 
-JinglePage::JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view,
-                       platform::MessageService &messages, platform::FileChooser &files, Services services)
-    : g_(g), dir_jingles_(dir_jingles), view_(view), messages_(messages), files_(files),
+JinglePage::JinglePage(const PgSettings &settings, PgState &state, QString &dir_jingles,
+                       JingleSlotsView &view, platform::MessageService &messages,
+                       platform::FileChooser &files, Services services)
+    : cfg_(settings), g_(state), dir_jingles_(dir_jingles), view_(view), messages_(messages), files_(files),
       services_(std::move(services))
 {
     saved_ = asg7_jingle_;
@@ -254,7 +255,7 @@ void JinglePage::fillFromFile(int n, const QString &name, const QString &folder,
     t.setCell(n, PageTable::ColTitle, cellText(title));
     t.setCell(n, PageTable::ColTime, DurtoStr(durationMs));
     t.setCell(n, PageTable::ColLength, formatLengthCell(durationMs));
-    view_.setCaption(n, jingleCaption(g_.cfg_use_tag, t.cell(n, PageTable::ColTime), title, artist, name));
+    view_.setCaption(n, jingleCaption(cfg_.cfg_use_tag, t.cell(n, PageTable::ColTime), title, artist, name));
 }
 
 bool JinglePage::moveJingle(int m, int n)

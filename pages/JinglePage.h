@@ -61,8 +61,8 @@ public:
         std::function<bool(const QString &path)> fileExists;
     };
 
-    JinglePage(Pgglobal &g, QString &dir_jingles, JingleSlotsView &view, platform::MessageService &messages,
-               platform::FileChooser &files, Services services);
+    JinglePage(const PgSettings &settings, PgState &state, QString &dir_jingles, JingleSlotsView &view,
+               platform::MessageService &messages, platform::FileChooser &files, Services services);
 
     // asg7_jingle.
     PageTable &table() { return asg7_jingle_; }
@@ -115,7 +115,8 @@ private:
     void applyLoaded(const QString &path, PageTable loaded);
     QString text(const QString &label, const char *builtIn) const;
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     QString &dir_jingles_;
     JingleSlotsView &view_;
     platform::MessageService &messages_;

@@ -51,9 +51,9 @@ std::optional<TColor> integerColor(const QString &text)
 
 } // namespace
 
-PageController::PageController(Pgglobal &g, CartSlotsView &view, MessageService &messages, FileChooser &files,
-                               const Clock &clock)
-    : g_(g), view_(view), messages_(messages), files_(files), clock_(clock)
+PageController::PageController(PgSettings &settings, PgState &state, CartSlotsView &view,
+                               MessageService &messages, FileChooser &files, const Clock &clock)
+    : cfg_(settings), g_(state), view_(view), messages_(messages), files_(files), clock_(clock)
 {
     // Every page starts with its slots in their design colours.
     for (PageTable &t : asg_page_)
@@ -79,7 +79,7 @@ QString PageController::slotCaption(int n) const
     if (isGhost(n))
         return {};
     const PageTable &t = table(page_);
-    QString caption = Monta_Caption(g_.cfg_use_tag, t.cell(n, PageTable::ColTitle),
+    QString caption = Monta_Caption(cfg_.cfg_use_tag, t.cell(n, PageTable::ColTitle),
                                     t.cell(n, PageTable::ColArtist), t.cell(n, PageTable::ColFile));
     if (!caption.isEmpty() && t.cell(n, PageTable::ColKind) != QLatin1String("H")) {
         const QString path = cartPath(t, n);
@@ -101,7 +101,7 @@ void PageController::applyLoaded(const QString &path, PageTable loaded)
 {
     nome_selecao_[idx(page_)] = path;
     view_.setPageCaption(page_, pageButtonText(path));
-    g_.ultima_pasta_rot = folderOf(path);
+    cfg_.ultima_pasta_rot = folderOf(path);
     PageTable &t = currentTable();
     t = std::move(loaded);
     t.setRowCount(PageTable::kRows);
@@ -185,7 +185,7 @@ void PageController::bt_openClick()
     if (refuseWhilePlaying())
         return;
     const QString current = nome_selecao(page_);
-    const QString folder = current.isEmpty() ? g_.ultima_pasta_rot : folderOf(current);
+    const QString folder = current.isEmpty() ? cfg_.ultima_pasta_rot : folderOf(current);
     const QString path = files_.openFile(kTitle, folder, kFilter);
     if (path.isEmpty())
         return;
@@ -227,13 +227,13 @@ bool PageController::savePage(int p)
     const QString current = nome_selecao(p);
     if (!current.isEmpty())
         return writePage(p, current);
-    const QString path = files_.saveFile(kTitle, g_.pasta_scripts, QString(), kFilter, kExt);
+    const QString path = files_.saveFile(kTitle, cfg_.pasta_scripts, QString(), kFilter, kExt);
     // The page takes the new name only once it is written.
     if (path.isEmpty() || !writePage(p, path))
         return false;
     nome_selecao_[idx(p)] = path;
     view_.setPageCaption(p, pageButtonText(path));
-    g_.ultima_pasta_rot = folderOf(path);
+    cfg_.ultima_pasta_rot = folderOf(path);
     SaveDadosPage(QString::number(p), path);
     return true;
 }
@@ -280,7 +280,7 @@ void PageController::bt_saveClick()
 void PageController::bt_saveasClick()
 {
     const QString current = nome_selecao(page_);
-    const QString folder = current.isEmpty() ? g_.pasta_scripts : folderOf(current);
+    const QString folder = current.isEmpty() ? cfg_.pasta_scripts : folderOf(current);
     const QString name = current.isEmpty() ? QString() : QFileInfo(current).fileName();
     const QString path = files_.saveFile(kTitle, folder, name, kFilter, kExt);
     if (path.isEmpty())
@@ -290,13 +290,13 @@ void PageController::bt_saveasClick()
         return;
     nome_selecao_[idx(page_)] = path;
     view_.setPageCaption(page_, pageButtonText(path));
-    g_.ultima_pasta_rot = folderOf(path);
+    cfg_.ultima_pasta_rot = folderOf(path);
     SaveDadosPage(QString::number(page_), path);
 }
 
 bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
 {
-    IniFile ini(settings::settingsPath(g_));
+    IniFile ini(settings::settingsPath(cfg_));
     const WriteResult r = ini.writeString(QStringLiteral("Config"), QStringLiteral("page") + pagina, pasta);
     if (!r)
         messages_.error(r.error);
@@ -305,7 +305,7 @@ bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
 
 void PageController::LoadDadosPages()
 {
-    const IniFile ini(settings::settingsPath(g_));
+    const IniFile ini(settings::settingsPath(cfg_));
     for (int i = 1; i <= kPages; ++i) {
         page_ = i;
         const QString path = ini.readString(QStringLiteral("Config"), QStringLiteral("page%1").arg(i));
@@ -386,7 +386,7 @@ void PageController::muda_pagina(int nova_pag)
         if (!bothHere)
             view_.hideFinishTime(n);
         view_.setCaption(n, slotCaption(n));
-        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(g_.color_cart));
+        view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(cfg_.color_cart));
         view_.setNcartColor(n, clBtnFace);
         const QString tempo = t.cell(n, PageTable::ColTime);
         view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
@@ -475,7 +475,7 @@ void PageController::atualiza_total()
         if (isGhost(n))
             continue;
         const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
-        if (timeCart && g_.pasta_time.isEmpty())
+        if (timeCart && cfg_.pasta_time.isEmpty())
             continue; // a time cart lasts only while there is a time announcement
         if (const auto ms = parseLengthCell(t.cell(n, PageTable::ColLength)))
             total += *ms;
@@ -516,9 +516,9 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
     cart = qBound(1, cart, PageTable::kCarts);
     const PageTable &t = currentTable();
     const QDateTime now = clock_.now();
-    const bool mix = g_.cfg_mix;
-    const MixTimes mixTimes{mix, g_.cfg_fade, g_.time_mix, g_.timefadeout};
-    const bool stopblank = g_.cfg_stopblank;
+    const bool mix = cfg_.cfg_mix;
+    const MixTimes mixTimes{mix, cfg_.cfg_fade, cfg_.time_mix, cfg_.timefadeout};
+    const bool stopblank = cfg_.cfg_stopblank;
     tempo_total_ = 0;
     bool stop = false;
     // Each cart overlaps the one before by what the channels really mix (a time cart plays on no
@@ -541,7 +541,7 @@ void PageController::calcula_timefinished(int cart, qint64 elapsed)
         if (!ms)
             return; // passed over: the box keeps its state
         const bool timeCart = t.cell(n, PageTable::ColKind) == QLatin1String("H");
-        if (secondPass || !timeCart || !g_.pasta_time.isEmpty())
+        if (secondPass || !timeCart || !cfg_.pasta_time.isEmpty())
             tempo_total_ += *ms;
         if (n == cart && !secondPass)
             tempo_total_ -= elapsed;

@@ -35,8 +35,9 @@ struct ChannelHold {
 class PageController
 {
 public:
-    PageController(Pgglobal &g, CartSlotsView &view, platform::MessageService &messages,
-                   platform::FileChooser &files, const platform::Clock &clock);
+    PageController(PgSettings &settings, PgState &state, CartSlotsView &view,
+                   platform::MessageService &messages, platform::FileChooser &files,
+                   const platform::Clock &clock);
 
     // Hooks to the rest of the main window; each has a harmless default until it is set.
     void setChannelQuery(std::function<ChannelHold(int k)> q) { channelQuery_ = std::move(q); } // k = 1, 2
@@ -127,7 +128,8 @@ private:
     bool isGhost(int n) const;
     bool counts(int n) const;
 
-    Pgglobal &g_;
+    PgSettings &cfg_; // writable for the folder of the last page file (ultima_pasta_rot) only
+    PgState &g_;
     CartSlotsView &view_;
     platform::MessageService &messages_;
     platform::FileChooser &files_;

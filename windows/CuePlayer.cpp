@@ -40,9 +40,10 @@ audio::System &EngineCueHost::audio()
     return e_.audio();
 }
 
-CuePlayer::CuePlayer(Pgglobal &g, CueHost &host, CueView &view, platform::MessageService &messages,
-                     QObject *parent)
-    : QObject(parent), g_(g), host_(host), view_(view), messages_(messages), relay_(host.audio())
+CuePlayer::CuePlayer(const PgSettings &settings, PgState &state, CueHost &host, CueView &view,
+                     platform::MessageService &messages, QObject *parent)
+    : QObject(parent), cfg_(settings), g_(state), host_(host), view_(view), messages_(messages),
+      relay_(host.audio())
 {
     g_.stream_cue = 0;
     Timer_cue.onTick([this] { Timer_cueTimer(); });
@@ -88,13 +89,13 @@ void CuePlayer::FormShow()
     showing_ = true;
     freeStream(); // never two cue streams, should a caller show the window twice
     view_.setFileName(QFileInfo(g_.arquivo_cue).fileName());
-    if (host_.AudioOpen(g_.arquivo_cue, g_.dev_cue, true) == 0) {
+    if (host_.AudioOpen(g_.arquivo_cue, cfg_.dev_cue, true) == 0) {
         enableTimer(false);
         messages_.message(QStringLiteral("Error opening file: ") + g_.arquivo_cue);
         return;
     }
     view_.setFader(100);
-    host_.AudioSetVol(g_.stream_cue, 100, g_.dev_cue);
+    host_.AudioSetVol(g_.stream_cue, 100, cfg_.dev_cue);
     AudioPlayCue();
     view_.showPlayPressed();
 }
@@ -190,7 +191,7 @@ void CuePlayer::pbPosition3MouseDown(int x, int barWidth)
 
 void CuePlayer::trackVolume_cueChange(int position)
 {
-    host_.AudioSetVol(g_.stream_cue, position, g_.dev_cue);
+    host_.AudioSetVol(g_.stream_cue, position, cfg_.dev_cue);
 }
 
 void CuePlayer::bt_repeat3Click(bool down)
@@ -204,7 +205,7 @@ void CuePlayer::Timer_cueTimer()
     const HSTREAM s = g_.stream_cue;
     if (playing(s)) {
         // Shown only: writing the rounded value back would move the volume.
-        view_.setFader(host_.AudioGetVol(s, g_.dev_cue));
+        view_.setFader(host_.AudioGetVol(s, cfg_.dev_cue));
         const audio::Level lv = audio().level(s);
         view_.setLevels(meterValue(lv.left), meterValue(lv.right));
         const double secs = audio().toSeconds(s, audio().position(s));

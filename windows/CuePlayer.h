@@ -67,8 +67,8 @@ class CuePlayer final : public QObject
     Q_OBJECT
 public:
     // FormCreate.
-    CuePlayer(Pgglobal &g, CueHost &host, CueView &view, platform::MessageService &messages,
-              QObject *parent = nullptr);
+    CuePlayer(const PgSettings &settings, PgState &state, CueHost &host, CueView &view,
+              platform::MessageService &messages, QObject *parent = nullptr);
     // FormDestroy: frees the cue stream. The devices are left to the main window, which may
     // share one with a channel.
     ~CuePlayer() override;
@@ -106,7 +106,8 @@ private:
     void seekBy(bool forward);
     void freeStream();
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     CueHost &host_;
     CueView &view_;
     platform::MessageService &messages_;

@@ -9,7 +9,7 @@ namespace windows
 
 int TelaPlacement::monitor(const Monitors &m) const
 {
-    return g_.monitor_out >= 1 && g_.monitor_out <= m.geometry.size() ? g_.monitor_out : 1;
+    return cfg_.monitor_out >= 1 && cfg_.monitor_out <= m.geometry.size() ? cfg_.monitor_out : 1;
 }
 
 void TelaPlacement::FormShow(TelaView &v, const Monitors &m, const QRect &control) const
@@ -85,7 +85,7 @@ void TelaPlacement::cb_fullscreenMouseUp(TelaView &v, const Monitors &m) const
 
 void TelaPlacement::cb_monitorSelect(TelaView &v, const Monitors &m, int item) const
 {
-    g_.monitor_out = item + 1;
+    cfg_.monitor_out = item + 1;
     if (m.geometry.isEmpty())
         return;
     v.rect = m.geometry[monitor(m) - 1];

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QRect>
 
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 namespace windows
 {
@@ -27,7 +28,7 @@ struct TelaView {
 class TelaPlacement
 {
 public:
-    explicit TelaPlacement(Pgglobal &g) : g_(g) {}
+    TelaPlacement(PgSettings &settings, PgState &state) : cfg_(settings), g_(state) {}
 
     // The monitor in use: monitor_out while it exists, else monitor 1 (the stored number stays).
     int monitor(const Monitors &m) const;
@@ -46,7 +47,8 @@ public:
     void cb_originalsizeClick(TelaView &v, int videowidth, int videoheight);
 
 private:
-    Pgglobal &g_;
+    PgSettings &cfg_; // writable for the output screen's monitor (monitor_out) only
+    PgState &g_;
     int oldWidth_ = -1; // the output screen's size before "Original size"
     int oldHeight_ = -1;
 };

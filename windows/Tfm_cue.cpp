@@ -14,8 +14,9 @@
 namespace windows
 {
 
-Tfm_cue::Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages, QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), g_(g), mainWindow_(mainWindow)
+Tfm_cue::Tfm_cue(const PgSettings &settings, PgState &state, CueHost &host,
+                 platform::MessageService &messages, QWidget *mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), g_(state), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("fm_cue"));
     setWindowTitle(QStringLiteral("Zorvant2 - cue"));
@@ -102,7 +103,7 @@ Tfm_cue::Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages,
     all->addLayout(left, 1);
     all->addWidget(trackVolume_cue);
 
-    player_ = std::make_unique<CuePlayer>(g, host, static_cast<CueView &>(*this), messages);
+    player_ = std::make_unique<CuePlayer>(settings, state, host, static_cast<CueView &>(*this), messages);
     player_->setRealTimer(true);
     CuePlayer *p = player_.get();
     connect(bt_play3, &QAbstractButton::clicked, p, &CuePlayer::bt_play3Click);

@@ -20,7 +20,8 @@ class Tfm_cue final : public QWidget, private CueView
     Q_OBJECT
 public:
     // mainWindow: the window it is centred on when shown.
-    Tfm_cue(Pgglobal &g, CueHost &host, platform::MessageService &messages, QWidget *mainWindow = nullptr);
+    Tfm_cue(const PgSettings &settings, PgState &state, CueHost &host, platform::MessageService &messages,
+            QWidget *mainWindow = nullptr);
     ~Tfm_cue() override;
 
     // The pick modes' entry (carts, jingles, the file list): a showing window is closed,
@@ -55,7 +56,7 @@ private:
     void setFader(int value) override;
     void showPlayPressed() override;
 
-    Pgglobal &g_;
+    PgState &g_;
     QPointer<QWidget> mainWindow_;
     QButtonGroup group_;
     bool settingFader_ = false;

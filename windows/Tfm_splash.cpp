@@ -27,7 +27,8 @@ QPixmap productPicture(QSize size)
     return p;
 }
 
-Tfm_splash::Tfm_splash(Pgglobal &g, QWidget *parent) : QDialog(parent), g_(g)
+Tfm_splash::Tfm_splash(PgSettings &settings, PgState &state, QWidget *parent)
+    : QDialog(parent), cfg_(settings), g_(state)
 {
     setObjectName(QStringLiteral("fm_splash"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -46,8 +47,8 @@ Tfm_splash::Tfm_splash(Pgglobal &g, QWidget *parent) : QDialog(parent), g_(g)
         move(s->geometry().center() - rect().center());
 
     // FormCreate
-    g_.pasta_exe = platform::programFolder();
-    g_.pasta_dados = platform::dataFolder();
+    cfg_.pasta_exe = platform::programFolder();
+    cfg_.pasta_dados = platform::dataFolder();
 }
 
 // Started when shown rather than on activation: a desktop may never activate a splash.

@@ -4,13 +4,14 @@
 
 class QLabel;
 class QTimer;
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 class Tfm_splash : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfm_splash(Pgglobal &g, QWidget *parent = nullptr);
+    Tfm_splash(PgSettings &settings, PgState &state, QWidget *parent = nullptr);
 
     QLabel *Image1 = nullptr;
     QTimer *Timer_close = nullptr;
@@ -20,7 +21,8 @@ protected:
 
 private:
     void Timer_closeTimer();
-    Pgglobal &g_;
+    PgSettings &cfg_; // writable for the program's and data folders it finds at start only
+    PgState &g_;
 };
 
 // The product picture of the splash and About windows, drawn at the given size.

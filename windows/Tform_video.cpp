@@ -58,11 +58,11 @@ void setChecked(QAbstractButton *b, bool on)
 namespace windows
 {
 
-Tform_video::Tform_video(Pgglobal &g, TTela &tela, video::Player &player, platform::MessageService &messages,
-                         QWidget *parent)
+Tform_video::Tform_video(PgSettings &settings, PgState &state, TTela &tela, video::Player &player,
+                         platform::MessageService &messages, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      g_(g), tela_(tela), player_(player), messages_(messages), placement_(g)
+      g_(state), tela_(tela), player_(player), messages_(messages), placement_(settings, state)
 {
     setObjectName(QStringLiteral("form_video"));
     setWindowTitle(QStringLiteral("Zorvant2"));

@@ -16,7 +16,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 namespace platform
 {
@@ -36,8 +37,9 @@ class Tform_video : public QWidget
 {
     Q_OBJECT
 public:
-    Tform_video(Pgglobal &g, TTela &tela, video::Player &player, platform::MessageService &messages,
-                QWidget *parent = nullptr);
+    // settings: writable for the monitor choice of the placement.
+    Tform_video(PgSettings &settings, PgState &state, TTela &tela, video::Player &player,
+                platform::MessageService &messages, QWidget *parent = nullptr);
     ~Tform_video() override;
 
     // The channel's hand-over: arquivo_video and estado_video are set; the sound goes to `device`.
@@ -116,7 +118,7 @@ private:
     void applyView();
     void thumbTo(int position);
 
-    Pgglobal &g_;
+    PgState &g_;
     TTela &tela_;
     video::Player &player_;
     platform::MessageService &messages_;

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     Pgglobal g;
     media::MediaProbe probe;
     browser::installExactDurationReader(probe);
-    browser::FileBrowser fb(g, probe, {});
+    browser::FileBrowser fb(g, g, probe, {});
     browser::FileBrowserPanel panel(fb);
     QWidget *window = panel.buildStandalone(nullptr);
     window->setWindowTitle(QStringLiteral("Zorvant2 browser"));

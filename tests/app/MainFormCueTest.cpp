@@ -36,7 +36,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
 
     windows::EngineCueHost host(f.channels().engine());
-    windows::Tfm_cue fm_cue(w.g, host, w.msgs, &f);
+    windows::Tfm_cue fm_cue(w.g, w.g, host, w.msgs, &f);
     fm_cue.player().setRealTimer(false);
     TMainForm::Windows j;
     j.fm_cue = &fm_cue;

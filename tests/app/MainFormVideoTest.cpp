@@ -40,7 +40,7 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     g.pasta_logs = dir.slashed();
     video::Player player(f.sound());
     windows::TTela tela(player);
-    windows::Tform_video form_video(g, tela, player, msgs);
+    windows::Tform_video form_video(g, g, tela, player, msgs);
     TMainForm::Windows w;
     w.Tela = &tela;
     w.form_video = &form_video;

@@ -243,7 +243,7 @@ TEST(MainKeys, AKeyActsOnceOnTheReleaseOfAPressItSawInAnyWindowOfTheProgram)
         Window w(c.letras);
         w.focusCart(5);
         windows::EngineCueHost host(w.f->channels().engine());
-        windows::Tfm_cue cue(w.g, host, w.msgs, w.f.get());
+        windows::Tfm_cue cue(w.g, w.g, host, w.msgs, w.f.get());
         if (c.inCueWindow) {
             cue.show();
             cue.activateWindow();

@@ -30,7 +30,7 @@ struct PanelFixture {
     zvtest::TempDir dir;
     Pgglobal g;
     media::MediaProbe probe{2};
-    FileBrowser fb{g, probe, {}};
+    FileBrowser fb{g, g, probe, {}};
     FileBrowserPanel panel{fb};
     std::unique_ptr<QWidget> window{panel.buildStandalone(nullptr)};
 

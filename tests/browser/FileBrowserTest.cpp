@@ -29,7 +29,7 @@ struct Fixture {
             return chosen;
         };
         s.desktopFolder = [this] { return dir.file("desk"); };
-        fb = std::make_unique<FileBrowser>(g, probe, s);
+        fb = std::make_unique<FileBrowser>(g, g, probe, s);
     }
     void refreshAndWait(const std::function<void()> &start)
     {

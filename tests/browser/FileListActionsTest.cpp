@@ -44,7 +44,7 @@ struct ActionsFixture {
     zvtest::TempDir dir;
     Pgglobal g;
     media::MediaProbe probe{2};
-    FileBrowser fb{g, probe, {}};
+    FileBrowser fb{g, g, probe, {}};
     zvtest::RecordingMessages messages;
     QStringList removed;
     QString undeletable;

@@ -75,7 +75,7 @@ struct DropRig : ChannelWidgetsRig {
     DropRig()
     {
         makeChannels();
-        jingles = std::make_unique<JinglePage>(g, dirJingles, jingleButtons, messages, files,
+        jingles = std::make_unique<JinglePage>(g, g, dirJingles, jingleButtons, messages, files,
                                                JinglePage::Services{});
         CartDrops::Services s;
         s.deselectListEntry = [this](const QString &path) { deselected << path; };

@@ -55,7 +55,7 @@ struct PickRig {
         for (auto &b : pages)
             b = new QPushButton(&form);
         view = std::make_unique<PageView>(cells, pages, new QLabel(&form));
-        pc = std::make_unique<PageController>(g, *view, messages, files, clock);
+        pc = std::make_unique<PageController>(g, g, *view, messages, files, clock);
         picks = std::make_unique<CartPicks>(g, *pc, *view, surface, messages);
         for (int n : {2, 3, 8}) {
             PageTable &t = pc->table(1);

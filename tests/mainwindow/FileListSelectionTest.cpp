@@ -59,7 +59,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
         zvtest::writeFile(dir.file(QString::fromLatin1(n)), "x");
     Pgglobal g;
     media::MediaProbe probe(1);
-    browser::FileBrowser fb(g, probe, {});
+    browser::FileBrowser fb(g, g, probe, {});
     browser::FileListView view(fb);
     QSignalSpy done(&fb, &browser::FileBrowser::refreshFinished);
     fb.changedir(dir.path());

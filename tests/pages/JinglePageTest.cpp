@@ -63,7 +63,7 @@ struct PageRig {
             keys << p + "=" + path;
             return true;
         };
-        return std::make_unique<JinglePage>(g, dir_jingles, v, messages, files, s);
+        return std::make_unique<JinglePage>(g, g, dir_jingles, v, messages, files, s);
     }
     // Jingle n filled as a drop fills it, the file made when `exists`.
     void fill(int n, const QString &name, bool exists = true)

@@ -67,7 +67,7 @@ protected:
         g.pasta_dados = dir.slashed();
         g.pasta_scripts = dir.slashed() + "scripts/";
         g.ultima_pasta_rot = g.pasta_scripts;
-        pages = std::make_unique<PageController>(g, *view, msgs, files, clock);
+        pages = std::make_unique<PageController>(g, g, *view, msgs, files, clock);
         pages->setChannelQuery([this](int k) { return canal[k]; });
         pages->setAutoQuery([this] { return autoOn; });
     }

@@ -63,7 +63,7 @@ struct JingleRig : Rig {
     FakePicks picks;
     zvtest::NoFiles files;
     QString dir_jingles = "/";
-    pages::JinglePage page{g, dir_jingles, b, messages, files, {}};
+    pages::JinglePage page{g, g, dir_jingles, b, messages, files, {}};
     JinglePlayer player{g, g, *e, page, b, log, clock, messages};
 
     JingleRig()

@@ -51,7 +51,7 @@ struct ChannelWidgetsRig {
         for (auto &b : pageButtons)
             b = new QPushButton(&form);
         view = std::make_unique<PageView>(cells, pageButtons, total);
-        pages = std::make_unique<PageController>(g, *view, messages, files, clock);
+        pages = std::make_unique<PageController>(g, g, *view, messages, files, clock);
         for (QWidget **p : {&w.display1, &w.display2, &w.controls, &w.faders})
             *p = new QWidget(&form);
         g.dev_canal1 = 1;

@@ -26,7 +26,7 @@ struct CueRig {
     {
         r.audio->init(3);
         r.audio->capture(3, true);
-        fm = std::make_unique<Tfm_cue>(r.g, host, r.messages);
+        fm = std::make_unique<Tfm_cue>(r.g, r.g, host, r.messages);
         fm->player().setRealTimer(false);
     }
     QString sine(const QString &name, int ms)

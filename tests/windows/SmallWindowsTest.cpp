@@ -56,7 +56,7 @@ TEST(About, VersionHelpAndSite)
 TEST(Splash, OpensTheStartGateWhenItsSecondIsOver)
 {
     Pgglobal g;
-    Tfm_splash splash(g);
+    Tfm_splash splash(g, g);
     EXPECT_EQ(g.pasta_dados, platform::dataFolder());
     EXPECT_EQ(g.pasta_exe, platform::programFolder());
     EXPECT_EQ(splash.size(), QSize(187, 115));

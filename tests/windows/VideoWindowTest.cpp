@@ -120,7 +120,7 @@ TEST(TelaPlacement, WhereTheOutputScreenGoesWhenAVideoStarts)
     for (const auto &c : cases) {
         Pgglobal g;
         g.monitor_out = c.monitor_out;
-        TelaPlacement placement(g);
+        TelaPlacement placement(g, g);
         TelaView v;
         v.fullScreenBox = c.fullScreenBox;
         v.originalSizeBox = c.originalSizeBox;
@@ -137,7 +137,7 @@ TEST(TelaPlacement, WhereTheOutputScreenGoesWhenAVideoStarts)
 TEST(TelaPlacement, FullScreenAndOriginalSizeRoundTrips)
 {
     Pgglobal g;
-    TelaPlacement placement(g);
+    TelaPlacement placement(g, g);
     const Monitors m = twoMonitors();
     TelaView v;
     placement.FormShow(v, m, kControl);
@@ -188,7 +188,7 @@ TEST(TelaPlacement, FullScreenAndOriginalSizeRoundTrips)
 TEST(TelaPlacement, MonitorChoiceGoesFullScreenThereAndClicksLeaveTheWindowAlone)
 {
     Pgglobal g;
-    TelaPlacement placement(g);
+    TelaPlacement placement(g, g);
     const Monitors m = twoMonitors();
     TelaView v;
     placement.FormShow(v, m, kControl);
@@ -211,7 +211,7 @@ TEST(TelaPlacement, MonitorChoiceGoesFullScreenThereAndClicksLeaveTheWindowAlone
 class AudioRealtime : public ::testing::Test
 {
 protected:
-    AudioRealtime() : player(sound), tela(player), form_video(g, tela, player, messages) {}
+    AudioRealtime() : player(sound), tela(player), form_video(g, g, tela, player, messages) {}
     zvtest::TempDir dir;
     Pgglobal g;
     audio::System sound;
