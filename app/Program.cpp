@@ -310,8 +310,8 @@ void Program::createChannels()
     w.bt_corpadrao = ui.bt_corpadrao;
     w.bt_cue = ui.bt_cue;
     w.fileList = ui.vst_filelistbox;
-    channels_ = std::make_unique<mainwindow::MainChannels>(g_, *sound_, *pages_, *pageView_, w, log_, clock_,
-                                                           messages_, m_.vol_final);
+    channels_ = std::make_unique<mainwindow::MainChannels>(g_, g_, *sound_, *pages_, *pageView_, w, log_,
+                                                           clock_, messages_, m_.vol_final);
 
     MPEGaudio_ = std::make_unique<metadata::TMPEGaudio>();
     channels_->engine().hooks.isVbr = [this](const QString &path) {
@@ -343,7 +343,7 @@ void Program::createChannels()
     ui.bt_clock->setEnabled(true);
 
     // Copy: the entries selected in the browser go onto the visible page from the selected slot.
-    copyToCarts_ = std::make_unique<mainwindow::CopyToCarts>(g_, *pages_, *pageView_, messages_);
+    copyToCarts_ = std::make_unique<mainwindow::CopyToCarts>(g_, g_, *pages_, *pageView_, messages_);
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;
@@ -421,8 +421,9 @@ void Program::createJingles()
         if (browserPanel_ && browserPanel_->vst_filelistbox)
             browserPanel_->vst_filelistbox->restoreSelectionBeforeDrag();
     };
-    dragDrop_ = std::make_unique<mainwindow::CartDragDrop>(
-        g_, *pages_, *pageView_, channels_->engine(), channels_->transport(), jingles_.get(), messages_, d);
+    dragDrop_ =
+        std::make_unique<mainwindow::CartDragDrop>(g_, g_, *pages_, *pageView_, channels_->engine(),
+                                                   channels_->transport(), jingles_.get(), messages_, d);
     dragDrop_->setBusyQuery([this] { return copyToCarts_ && copyToCarts_->walking(); });
     dragDrop_->watchClock(ui.VrLedClock1);
     dragDrop_->watchClock(ui.lbl_clock);

@@ -29,8 +29,8 @@ void fillRow(pages::PageTable &t, int n, const QString &name, const QString &fol
 
 } // namespace
 
-void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
-                 platform::MessageService &messages)
+void AddSelected(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+                 CartProbe &probe, platform::MessageService &messages)
 {
     bool pageFull = false;
     const QList<int> ids = list.selectedIds();
@@ -73,7 +73,7 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
             } else {
                 setTagGlobals(g, a.tags);
                 fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
-                page.setCaption(n, pages::Monta_Caption(g.cfg_use_tag, a.title, a.artist, name));
+                page.setCaption(n, pages::Monta_Caption(settings.cfg_use_tag, a.title, a.artist, name));
                 added = true;
             }
         }
@@ -98,8 +98,8 @@ void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &p
     page.atualiza_total();
 }
 
-bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
-                  platform::MessageService &messages)
+bool bt_copyClick(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+                  CartProbe &probe, platform::MessageService &messages)
 {
     if (page.panelColour(g.cart_sel) != platform::clLime) {
         int first = 0;
@@ -112,7 +112,7 @@ bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &
         g.cart_sel = first;
         page.setPanelColour(first, platform::clLime);
     }
-    AddSelected(g, page, list, probe, messages);
+    AddSelected(settings, g, page, list, probe, messages);
     return list.hasSelection();
 }
 

@@ -11,7 +11,8 @@
 #include "metadata/FileTags.h"
 #include "platform/TColor.h"
 
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 namespace platform
 {
@@ -63,12 +64,12 @@ public:
 };
 
 // AddSelected: the walk itself. cart_sel moves on with every file added.
-void AddSelected(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
-                 platform::MessageService &messages);
+void AddSelected(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+                 CartProbe &probe, platform::MessageService &messages);
 
 // bt_copyClick: picks the first empty slot when none is selected, walks, and answers whether
 // the Copy button stays enabled (entries left selected).
-bool bt_copyClick(Pgglobal &g, AddTarget &page, FileSelection &list, CartProbe &probe,
-                  platform::MessageService &messages);
+bool bt_copyClick(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+                  CartProbe &probe, platform::MessageService &messages);
 
 } // namespace mainwindow

@@ -18,12 +18,12 @@ namespace mainwindow
 
 using platform::InWindowDrag;
 
-CartDragDrop::CartDragDrop(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
-                           playout::ChannelEngine &engine, playout::TransportController &transport,
-                           MainJingles *jingles, platform::MessageService &messages,
-                           CartDrops::Services services, QObject *parent)
+CartDragDrop::CartDragDrop(const PgSettings &settings, PgState &state, pages::PageController &pages,
+                           pages::PageView &view, playout::ChannelEngine &engine,
+                           playout::TransportController &transport, MainJingles *jingles,
+                           platform::MessageService &messages, CartDrops::Services services, QObject *parent)
     : QObject(parent), view_(view), jingles_(jingles),
-      drops_(std::make_unique<CartDrops>(g, pages, view, engine, transport, probe_, messages,
+      drops_(std::make_unique<CartDrops>(settings, state, pages, view, engine, transport, probe_, messages,
                                          std::move(services)))
 {
     if (jingles_)

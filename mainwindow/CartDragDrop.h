@@ -29,10 +29,10 @@ class CartDragDrop final : public QObject
 {
     Q_OBJECT
 public:
-    CartDragDrop(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
-                 playout::ChannelEngine &engine, playout::TransportController &transport,
-                 MainJingles *jingles, platform::MessageService &messages, CartDrops::Services services,
-                 QObject *parent = nullptr);
+    CartDragDrop(const PgSettings &settings, PgState &state, pages::PageController &pages,
+                 pages::PageView &view, playout::ChannelEngine &engine,
+                 playout::TransportController &transport, MainJingles *jingles,
+                 platform::MessageService &messages, CartDrops::Services services, QObject *parent = nullptr);
     ~CartDragDrop() override;
 
     CartDrops &drops() { return *drops_; }

@@ -119,11 +119,12 @@ void planJingleDrop(const QList<DroppedFile> &files, int r, const std::function<
     }
 }
 
-CartDrops::CartDrops(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view,
-                     playout::ChannelEngine &engine, playout::TransportController &transport,
-                     CartProbe &probe, platform::MessageService &messages, Services services)
-    : g_(g), pages_(pages), view_(view), engine_(engine), transport_(transport), probe_(probe),
-      messages_(messages), services_(std::move(services))
+CartDrops::CartDrops(const PgSettings &settings, PgState &g, pages::PageController &pages,
+                     pages::CartSlotsView &view, playout::ChannelEngine &engine,
+                     playout::TransportController &transport, CartProbe &probe,
+                     platform::MessageService &messages, Services services)
+    : cfg_(settings), g_(g), pages_(pages), view_(view), engine_(engine), transport_(transport),
+      probe_(probe), messages_(messages), services_(std::move(services))
 {
 }
 
@@ -239,7 +240,7 @@ bool CartDrops::fromList(int n, const InWindowDrag &source)
             messages_.message(QStringLiteral("E3241[%1]- invalid file: ").arg(a.error) + folder + name);
             return false;
         }
-        view_.setCaption(n, pages::Monta_Caption(g_.cfg_use_tag, a.title, a.artist, name));
+        view_.setCaption(n, pages::Monta_Caption(cfg_.cfg_use_tag, a.title, a.artist, name));
         fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
     }
     view_.setDuracao(n, t.cell(n, PageTable::ColTime));

@@ -11,7 +11,8 @@
 #include "mainwindow/AddSelected.h"
 #include "platform/InWindowDrag.h"
 
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 namespace platform
 {
@@ -77,9 +78,10 @@ public:
         std::function<void()> restoreListSelection;
     };
 
-    CartDrops(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view,
-              playout::ChannelEngine &engine, playout::TransportController &transport, CartProbe &probe,
-              platform::MessageService &messages, Services services);
+    CartDrops(const PgSettings &settings, PgState &g, pages::PageController &pages,
+              pages::CartSlotsView &view, playout::ChannelEngine &engine,
+              playout::TransportController &transport, CartProbe &probe, platform::MessageService &messages,
+              Services services);
     // The jingle page, once it exists.
     void setJingles(pages::JinglePage *page, pages::JingleSlotsView *buttons);
 
@@ -114,7 +116,8 @@ private:
     std::optional<qint64> probeVideo(const QString &path);
     QString text(const QString &label, const char *builtIn) const;
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     pages::PageController &pages_;
     pages::CartSlotsView &view_;
     playout::ChannelEngine &engine_;

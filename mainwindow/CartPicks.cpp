@@ -20,9 +20,9 @@ bool busy(TColor c)
 }
 } // namespace
 
-CartPicks::CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view,
-                     PickSurface &surface, platform::MessageService &messages)
-    : g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
+CartPicks::CartPicks(const PgSettings &settings, PgState &g, pages::PageController &pages,
+                     pages::CartSlotsView &view, PickSurface &surface, platform::MessageService &messages)
+    : cfg_(settings), g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
 {
 }
 
@@ -164,7 +164,7 @@ void CartPicks::recolour(bool scheme)
         if (busy(view_.cartColor(n)))
             continue;
         const TColor v =
-            scheme ? pages::schemeColour(px_color_, n, pages_.cor_cart(n), g_.color_cart) : g_.color_cart;
+            scheme ? pages::schemeColour(px_color_, n, pages_.cor_cart(n), cfg_.color_cart) : cfg_.color_cart;
         view_.setCartColor(n, v);
         t.setCell(n, pages::PageTable::ColColour, QString::number(v));
     }
@@ -185,7 +185,7 @@ void CartPicks::bt_mudacorfundo()
 void CartPicks::bt_mudacorfonte()
 {
     for (int n = 1; n <= pages::PageTable::kCarts; ++n)
-        surface_.setCartFontColour(n, g_.color_font);
+        surface_.setCartFontColour(n, cfg_.color_font);
 }
 
 } // namespace mainwindow

@@ -7,7 +7,8 @@
 
 #include "platform/TColor.h"
 
-struct Pgglobal;
+struct PgSettings;
+struct PgState;
 
 namespace platform
 {
@@ -41,8 +42,8 @@ public:
 class CartPicks
 {
 public:
-    CartPicks(Pgglobal &g, pages::PageController &pages, pages::CartSlotsView &view, PickSurface &surface,
-              platform::MessageService &messages);
+    CartPicks(const PgSettings &settings, PgState &g, pages::PageController &pages,
+              pages::CartSlotsView &view, PickSurface &surface, platform::MessageService &messages);
 
     void ncart_1Click(int n);
     void ncart_1MouseUp(int n, bool rightButton);
@@ -72,7 +73,8 @@ private:
     void clearSlot(int n, bool keepTags);
     void recolour(bool scheme);
 
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     pages::PageController &pages_;
     pages::CartSlotsView &view_;
     PickSurface &surface_;

@@ -99,9 +99,9 @@ CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
     return onWorker<Audio>([&] { return readAudio(folder, name); });
 }
 
-CopyToCarts::CopyToCarts(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
-                         platform::MessageService &messages)
-    : g_(g), pages_(pages), view_(view), messages_(messages)
+CopyToCarts::CopyToCarts(const PgSettings &settings, PgState &g, pages::PageController &pages,
+                         pages::PageView &view, platform::MessageService &messages)
+    : cfg_(settings), g_(g), pages_(pages), view_(view), messages_(messages)
 {
 }
 
@@ -112,7 +112,7 @@ bool CopyToCarts::bt_copyClick(FileSelection &selection)
     walking_ = true;
     Target target(pages_, view_);
     FileProbe probe;
-    const bool left = mainwindow::bt_copyClick(g_, target, selection, probe, messages_);
+    const bool left = mainwindow::bt_copyClick(cfg_, g_, target, selection, probe, messages_);
     walking_ = false;
     return left;
 }

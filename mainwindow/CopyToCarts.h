@@ -38,7 +38,7 @@ public:
 class CopyToCarts
 {
 public:
-    CopyToCarts(Pgglobal &g, pages::PageController &pages, pages::PageView &view,
+    CopyToCarts(const PgSettings &settings, PgState &g, pages::PageController &pages, pages::PageView &view,
                 platform::MessageService &messages);
 
     // bt_copyClick over the given selection; true when the Copy button stays enabled.
@@ -46,7 +46,8 @@ public:
     bool walking() const { return walking_; }
 
 private:
-    Pgglobal &g_;
+    const PgSettings &cfg_;
+    PgState &g_;
     pages::PageController &pages_;
     pages::PageView &view_;
     platform::MessageService &messages_;

@@ -5,7 +5,7 @@
 namespace mainwindow
 {
 
-void setTagGlobals(Pgglobal &g, const metadata::FileTags &t)
+void setTagGlobals(PgState &g, const metadata::FileTags &t)
 {
     g.tag_title = t.title;
     g.tag_artist = t.artist;
@@ -16,7 +16,7 @@ void setTagGlobals(Pgglobal &g, const metadata::FileTags &t)
     g.tag_year = t.year;
 }
 
-metadata::FileTags le_tags(Pgglobal &g, const QString &folder, const QString &name)
+metadata::FileTags le_tags(PgState &g, const QString &folder, const QString &name)
 {
     metadata::FileTags t = metadata::le_tags(folder, name);
     setTagGlobals(g, t);

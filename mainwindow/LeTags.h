@@ -2,16 +2,16 @@
 // The tag globals that cart captions are built from, filled from one file's tags.
 #include "metadata/FileTags.h"
 
-struct Pgglobal;
+struct PgState;
 
 namespace mainwindow
 {
 
 // Puts tags read by metadata::le_tags (possibly on a worker) into the tag globals.
-void setTagGlobals(Pgglobal &g, const metadata::FileTags &t);
+void setTagGlobals(PgState &g, const metadata::FileTags &t);
 
 // le_tags on the GUI thread: reads folder + name and fills the tag globals; returns what it read
 // (its vbr is the pre-scan flag for the duration probe).
-metadata::FileTags le_tags(Pgglobal &g, const QString &folder, const QString &name);
+metadata::FileTags le_tags(PgState &g, const QString &folder, const QString &name);
 
 } // namespace mainwindow

@@ -27,7 +27,7 @@ using platform::TColor;
 class MainChannels::Deck final : public playout::CartDeck
 {
 public:
-    Deck(Pgglobal &g, pages::PageController &pc, pages::PageView &v) : g_(g), pc_(pc), v_(v) {}
+    Deck(const PgSettings &g, pages::PageController &pc, pages::PageView &v) : g_(g), pc_(pc), v_(v) {}
     int pageShown() const override { return pc_.page(); }
     playout::CartRow row(int page, int n) const override
     {
@@ -75,7 +75,7 @@ public:
     void refreshFinishTimes(int cart, qint64 elapsedMs) override { pc_.showFinishTimes(cart, elapsedMs); }
 
 private:
-    Pgglobal &g_;
+    const PgSettings &g_;
     pages::PageController &pc_;
     pages::PageView &v_;
 };
@@ -166,19 +166,20 @@ private:
     bool cursorSet_ = false;
 };
 
-MainChannels::MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages,
-                           pages::PageView &view, const Widgets &w, playout::PlayLogWriter &log,
-                           const platform::Clock &clock, platform::MessageService &messages, int &vol_final,
-                           QObject *parent)
-    : QObject(parent), deck_(std::make_unique<Deck>(g, pages, view)),
+MainChannels::MainChannels(PgSettings &settings, PgState &state, audio::System &audio,
+                           pages::PageController &pages, pages::PageView &view, const Widgets &w,
+                           playout::PlayLogWriter &log, const platform::Clock &clock,
+                           platform::MessageService &messages, int &vol_final, QObject *parent)
+    : QObject(parent), deck_(std::make_unique<Deck>(settings, pages, view)),
       switches_(std::make_unique<Switches>(w)),
       strip1_(new ChannelStripWidgets(1, w.display1, w.controls, w.faders)),
       strip2_(new ChannelStripWidgets(2, w.display2, w.controls, w.faders)),
-      engine_(std::make_unique<playout::ChannelEngine>(g, g, audio, *deck_, *strip1_, *strip2_, log, clock,
-                                                       messages)),
-      transport_(std::make_unique<playout::TransportController>(*engine_, g, *switches_, vol_final)),
+      engine_(std::make_unique<playout::ChannelEngine>(settings, state, audio, *deck_, *strip1_, *strip2_,
+                                                       log, clock, messages)),
+      transport_(std::make_unique<playout::TransportController>(*engine_, settings, *switches_, vol_final)),
       surface_(std::make_unique<Surface>(w, view)),
-      picks_(std::make_unique<CartPicks>(g, pages, view, *surface_, messages)), view_(view), pages_(pages)
+      picks_(std::make_unique<CartPicks>(settings, state, pages, view, *surface_, messages)), view_(view),
+      pages_(pages)
 {
     engine_->setRealTimers(true);
     pages.setChannelQuery([this](int k) {

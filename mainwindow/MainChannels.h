@@ -45,9 +45,11 @@ public:
         QWidget *fileList = nullptr;             // vst_filelistbox: marked in the pre-listen mode
     };
 
-    MainChannels(Pgglobal &g, audio::System &audio, pages::PageController &pages, pages::PageView &view,
-                 const Widgets &w, playout::PlayLogWriter &log, const platform::Clock &clock,
-                 platform::MessageService &messages, int &vol_final, QObject *parent = nullptr);
+    // Writable settings only for the transport, which sets MIX1+2 as the operator clicks it.
+    MainChannels(PgSettings &settings, PgState &state, audio::System &audio, pages::PageController &pages,
+                 pages::PageView &view, const Widgets &w, playout::PlayLogWriter &log,
+                 const platform::Clock &clock, platform::MessageService &messages, int &vol_final,
+                 QObject *parent = nullptr);
     ~MainChannels() override;
 
     playout::ChannelEngine &engine() { return *engine_; }

@@ -82,7 +82,7 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     list.add("broken.mp3");
     list.add("song.mp3");
     probe.broken << "/music/broken.mp3";
-    EXPECT_FALSE(bt_copyClick(g, page, list, probe, messages));
+    EXPECT_FALSE(bt_copyClick(g, g, page, list, probe, messages));
 
     EXPECT_EQ(page.captions[2], "Rock && Roll.avi"); // shows one "&"
     EXPECT_EQ(page.table.cell(2, PageTable::ColTime), "02:05");
@@ -115,7 +115,7 @@ TEST(AddSelected, StopsWhenThePageIsFullOrAtAPageFile)
     list.add("one.mp3");
     list.add("two.mp3");
     list.add("three.mp3");
-    EXPECT_TRUE(bt_copyClick(g, page, list, probe, messages));
+    EXPECT_TRUE(bt_copyClick(g, g, page, list, probe, messages));
     EXPECT_EQ(page.captions[22], "one.mp3");
     EXPECT_EQ(list.selected, (QList<int>{1, 2}));
     EXPECT_EQ(g.cart_sel, 22);
@@ -127,7 +127,7 @@ TEST(AddSelected, StopsWhenThePageIsFullOrAtAPageFile)
     list2.add("first.mp3");
     list2.add("page.rot");
     list2.add("after.mp3");
-    EXPECT_TRUE(bt_copyClick(g, page2, list2, probe, messages));
+    EXPECT_TRUE(bt_copyClick(g, g, page2, list2, probe, messages));
     EXPECT_EQ(page2.captions[1], "first.mp3");
     EXPECT_EQ(page2.opened, QStringList{"/music/page.rot"});
     EXPECT_EQ(list2.selected, QList<int>{2});
@@ -138,7 +138,7 @@ TEST(AddSelected, StopsWhenThePageIsFullOrAtAPageFile)
         full.captions[i] = "x";
     FakeList list3;
     list3.add("x.mp3");
-    EXPECT_TRUE(bt_copyClick(g, full, list3, probe, messages));
+    EXPECT_TRUE(bt_copyClick(g, g, full, list3, probe, messages));
     EXPECT_EQ(full.totals, 0);
 }
 
@@ -154,7 +154,7 @@ TEST(AddSelected, LineBreaksInNamesAndTagsBecomeBlanksInTheCells)
     page.panels[1] = platform::clLime;
     list.add("two\r\nlines.mp3");
     list.entries.last().dir = "/mu\nsic/";
-    bt_copyClick(g, page, list, probe, messages);
+    bt_copyClick(g, g, page, list, probe, messages);
     EXPECT_EQ(page.table.cell(1, PageTable::ColFile), "two  lines.mp3");
     EXPECT_EQ(page.table.cell(1, PageTable::ColTitle), "T two  lines.mp3");
     EXPECT_EQ(page.table.cell(1, PageTable::ColFolder), "/mu sic/");

@@ -79,8 +79,8 @@ struct DropRig : ChannelWidgetsRig {
                                                JinglePage::Services{});
         CartDrops::Services s;
         s.deselectListEntry = [this](const QString &path) { deselected << path; };
-        drops =
-            std::make_unique<CartDrops>(g, *pages, *view, mc->engine(), mc->transport(), probe, messages, s);
+        drops = std::make_unique<CartDrops>(g, g, *pages, *view, mc->engine(), mc->transport(), probe,
+                                            messages, s);
         drops->setJingles(jingles.get(), &jingleButtons);
     }
     PageTable &t() { return pages->currentTable(); }

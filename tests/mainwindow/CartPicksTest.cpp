@@ -56,7 +56,7 @@ struct PickRig {
             b = new QPushButton(&form);
         view = std::make_unique<PageView>(cells, pages, new QLabel(&form));
         pc = std::make_unique<PageController>(g, g, *view, messages, files, clock);
-        picks = std::make_unique<CartPicks>(g, *pc, *view, surface, messages);
+        picks = std::make_unique<CartPicks>(g, g, *pc, *view, surface, messages);
         for (int n : {2, 3, 8}) {
             PageTable &t = pc->table(1);
             t.setCell(n, PageTable::ColKind, "M");

@@ -77,7 +77,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
     browser::FileListSelection selection(view);
     zvtest::RecordingMessages messages;
     Probe cartProbe;
-    const bool stillSelected = mainwindow::bt_copyClick(g, page, selection, cartProbe, messages);
+    const bool stillSelected = mainwindow::bt_copyClick(g, g, page, selection, cartProbe, messages);
 
     EXPECT_EQ(page.captions[23], "a.mp3");
     EXPECT_EQ(page.captions[24], "b.wav");

@@ -191,7 +191,7 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     writeSine(r.dir.file("new.wav"), 2600);
     FakeSelection list;
     list.add("new.wav", browser::TFileListData::Audio, r.dir.slashed());
-    CopyToCarts copy(r.g, *r.pages, *r.view, r.messages);
+    CopyToCarts copy(r.g, r.g, *r.pages, *r.view, r.messages);
     EXPECT_FALSE(copy.bt_copyClick(list));
     EXPECT_EQ(r.view->caption(1), "new.wav");
     EXPECT_EQ(r.view->duracao(1), "00:03");

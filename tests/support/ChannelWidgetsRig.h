@@ -60,7 +60,7 @@ struct ChannelWidgetsRig {
     }
     void makeChannels()
     {
-        mc = std::make_unique<mainwindow::MainChannels>(g, audio, *pages, *view, w, log, clock, messages,
+        mc = std::make_unique<mainwindow::MainChannels>(g, g, audio, *pages, *view, w, log, clock, messages,
                                                         volFinal);
     }
 };
