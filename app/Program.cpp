@@ -405,8 +405,8 @@ void Program::createJingles()
     s.fader2Released = [this](int) {
         channels_->transport().trackVolumeMouseUp(2, channels_->engine().state(2).volume);
     };
-    jingles_ = std::make_unique<mainwindow::MainJingles>(g_, channels_->engine(), channels_->picks(), w, log_,
-                                                         clock_, messages_, files_, m_.jinglesize,
+    jingles_ = std::make_unique<mainwindow::MainJingles>(g_, g_, channels_->engine(), channels_->picks(), w,
+                                                         log_, clock_, messages_, files_, m_.jinglesize,
                                                          m_.dir_jingles, s);
     channels_->setJingleMarker([this](bool on) { jingles_->player().marca_jingles(on); });
     pages_->setJingleLoader([this](const QString &path) { jingles_->page().Carrega_Jingles(path); });

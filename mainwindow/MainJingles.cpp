@@ -138,10 +138,11 @@ private:
 
 // ---- the area ---------------------------------------------------------------------------------
 
-MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks &picks, const Widgets &w,
-                         playout::PlayLogWriter &log, const platform::Clock &clock,
-                         platform::MessageService &messages, platform::FileChooser &files, int &jinglesize,
-                         QString &dir_jingles, Services services, QObject *parent)
+MainJingles::MainJingles(const PgSettings &settings, PgState &state, playout::ChannelEngine &engine,
+                         CartPicks &picks, const Widgets &w, playout::PlayLogWriter &log,
+                         const platform::Clock &clock, platform::MessageService &messages,
+                         platform::FileChooser &files, int &jinglesize, QString &dir_jingles,
+                         Services services, QObject *parent)
     : QObject(parent), C_AdvOfficePager1(w.pager), Memo1(w.Memo1), jinglesize_(jinglesize)
 {
     // " J": the file buttons in column 0, jingles 1-6, 7-12 and 13-18 in three rows beside them.
@@ -238,8 +239,10 @@ MainJingles::MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks 
     connect(C_AdvOfficePager1, &QTabWidget::currentChanged, this, &MainJingles::C_AdvOfficePager1Change);
 
     picks_ = std::make_unique<Picks>(picks, services.prelisten, GridPanel3);
-    page_ = std::make_unique<pages::JinglePage>(g, g, dir_jingles, *this, messages, files, services.page);
-    player_ = std::make_unique<playout::JinglePlayer>(g, g, engine, *page_, *this, log, clock, messages);
+    page_ = std::make_unique<pages::JinglePage>(settings, state, dir_jingles, *this, messages, files,
+                                                services.page);
+    player_ =
+        std::make_unique<playout::JinglePlayer>(settings, state, engine, *page_, *this, log, clock, messages);
     player_->setPicks(picks_.get());
     player_->setRealTimer(true);
 

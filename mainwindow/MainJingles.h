@@ -80,10 +80,10 @@ public:
         std::function<void(int value)> fader2Released;      // trackVolume2MouseUp
     };
 
-    MainJingles(Pgglobal &g, playout::ChannelEngine &engine, CartPicks &picks, const Widgets &w,
-                playout::PlayLogWriter &log, const platform::Clock &clock, platform::MessageService &messages,
-                platform::FileChooser &files, int &jinglesize, QString &dir_jingles, Services services,
-                QObject *parent = nullptr);
+    MainJingles(const PgSettings &settings, PgState &state, playout::ChannelEngine &engine, CartPicks &picks,
+                const Widgets &w, playout::PlayLogWriter &log, const platform::Clock &clock,
+                platform::MessageService &messages, platform::FileChooser &files, int &jinglesize,
+                QString &dir_jingles, Services services, QObject *parent = nullptr);
     ~MainJingles() override;
 
     pages::JinglePage &page() { return *page_; }
