@@ -62,21 +62,7 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
             t.sources << src;
             if (QFile::exists(src))
                 continue;
-            QStringList args{"-v",
-                             "error",
-                             "-y",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
-                                 .arg(220 + 40 * i)
-                                 .arg(lengths[i]),
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
-                             "-filter_complex",
-                             "amix=inputs=2:duration=shortest"};
+            QStringList args = QStringList{"-v", "error", "-y"} + toneWithNoiseInputs(i, lengths[i]);
             args << f.args << src;
             if (!run(QStringLiteral("ffmpeg"), args))
                 return {};
@@ -111,6 +97,20 @@ BenchTree makeBenchTree(const QString &rootIn, int count)
 }
 
 // Length in seconds of everything the decoder gives for the file's audio stream.
+QStringList toneWithNoiseInputs(int n, double seconds)
+{
+    return {"-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(220 + 40 * n).arg(seconds),
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(seconds),
+            "-filter_complex",
+            "amix=inputs=2:duration=shortest"};
+}
+
 double decodedSeconds(const QString &path)
 {
     AVFormatContext *fmt = nullptr;

@@ -16,5 +16,9 @@ struct BenchTree {
 // failure, with the reason on stderr.
 BenchTree makeBenchTree(const QString &root, int count);
 
+// FFmpeg's inputs for source n of a tree: a tone of its own pitch with a little noise, `seconds`
+// long (the output options and file follow).
+QStringList toneWithNoiseInputs(int n, double seconds);
+
 // Length in seconds of everything FFmpeg's decoder gives for the file's audio stream.
 double decodedSeconds(const QString &path);

@@ -105,24 +105,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < lengths.size(); ++i) {
             const QString src = root + QStringLiteral("%1/src-%2.%3").arg(f.name).arg(i).arg(f.ext);
             if (!QFile::exists(src)) {
-                QStringList args{"-nostdin",
-                                 "-v",
-                                 "error",
-                                 "-y",
-                                 "-f",
-                                 "lavfi",
-                                 "-i",
-                                 QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
-                                     .arg(220 + 40 * i)
-                                     .arg(lengths[i]),
-                                 "-f",
-                                 "lavfi",
-                                 "-i",
-                                 QStringLiteral("anoisesrc=a=0.05:duration=%1").arg(lengths[i]),
-                                 "-filter_complex",
-                                 "amix=inputs=2:duration=shortest",
-                                 "-ac",
-                                 "2"};
+                const QStringList args = QStringList{"-nostdin", "-v", "error", "-y"} +
+                                         toneWithNoiseInputs(i, lengths[i]) + QStringList{"-ac", "2"};
                 if (QProcess::execute(QStringLiteral("ffmpeg"), args + f.args + QStringList{src}) != 0) {
                     std::fprintf(stderr, "ffmpeg failed for %s\n", qPrintable(src));
                     return 1;

@@ -23,6 +23,24 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace
+{
+// Opens the folder in the browser, selects list rows 1..lastRow (row 0 is "..") and presses Enter.
+void copyRows(TMainForm &f, const QString &folder, int lastRow)
+{
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(folder);
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(1, 0),
+                       list->model()->index(lastRow, browser::FileListModel::ColumnCount - 1)),
+        QItemSelectionModel::Select);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+}
+} // namespace
+
 TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
 {
     zvtest::MainWindowRig<> w;
@@ -34,17 +52,10 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     w.make();
     TMainForm &f = *w.f;
 
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
     // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
-    list->selectionModel()->select(
-        QItemSelection(list->model()->index(1, 0),
-                       list->model()->index(3, browser::FileListModel::ColumnCount - 1)),
-        QItemSelectionModel::Select);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
+    copyRows(f, w.dir.path(), 3);
+    if (HasFatalFailure())
+        return;
 
     // The walk starts at slot 1 (the selected slot); the unreadable file is reported and skipped.
     EXPECT_EQ(f.pageView().caption(1), "one.wav");
@@ -56,7 +67,7 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     ASSERT_EQ(w.msgs.texts().size(), 1) << w.msgs.texts().join(" / ").toStdString();
     EXPECT_TRUE(w.msgs.texts().first().startsWith("E2079[")) << w.msgs.texts().first().toStdString();
     EXPECT_TRUE(w.msgs.texts().first().endsWith(w.dir.file("bad.mp3")));
-    EXPECT_TRUE(list->selectedEntries().isEmpty());
+    EXPECT_TRUE(f.browserPanel().vst_filelistbox->selectedEntries().isEmpty());
     EXPECT_FALSE(f.findChild<QToolButton *>("bt_copy")->isEnabled());
 }
 
@@ -82,16 +93,9 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
 
     w.make();
     TMainForm &f = *w.f;
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
-    list->selectionModel()->select(
-        QItemSelection(list->model()->index(1, 0),
-                       list->model()->index(2, browser::FileListModel::ColumnCount - 1)),
-        QItemSelectionModel::Select);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
+    copyRows(f, w.dir.path(), 2);
+    if (HasFatalFailure())
+        return;
 
     EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
     EXPECT_EQ(f.pageView().caption(1), "a piped.mp3");
