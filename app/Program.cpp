@@ -347,9 +347,11 @@ void Program::createChannels()
     const auto copy = [this] {
         if (!browserPanel_ || !browserPanel_->vst_filelistbox)
             return;
-        browser::FileListSelection selection(*browserPanel_->vst_filelistbox);
-        form_->ui().bt_copy->setEnabled(copyToCarts_->bt_copyClick(selection));
+        copyToCarts_->bt_copyClick(
+            std::make_unique<browser::FileListSelection>(*browserPanel_->vst_filelistbox));
     };
+    QObject::connect(&copyToCarts_->job(), &mainwindow::CopyJob::finished, context,
+                     [this](bool entriesLeft) { form_->ui().bt_copy->setEnabled(entriesLeft); });
     QObject::connect(ui.bt_copy, &QToolButton::clicked, context, copy);
     QObject::connect(browser_.get(), &browser::FileBrowser::copyRequested, context, copy);
 

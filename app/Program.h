@@ -45,6 +45,7 @@ public:
 
     TMainForm &form() { return *form_; }
     playout::PlayLogWriter &playLog() { return log_; }
+    mainwindow::CopyToCarts &copyToCarts() { return *copyToCarts_; }
 
     // The settings file: read into Pgglobal and the window, written from them.
     void LoadSettings();

@@ -27,93 +27,157 @@ void fillRow(pages::PageTable &t, int n, const QString &name, const QString &fol
     t.setCell(n, pages::PageTable::ColLength, pages::formatLengthCell(ms));
 }
 
-} // namespace
-
-void AddSelected(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
-                 CartProbe &probe, platform::MessageService &messages)
+bool isFolder(const browser::TFileListData &d)
 {
-    bool pageFull = false;
-    const QList<int> ids = list.selectedIds();
-    for (int id : ids) {
-        const browser::TFileListData d = list.entry(id);
-        // Folders, and the parent entry that a Ctrl+A selection takes along, are not carts.
-        if (d.imgidx == browser::TFileListData::Folder || d.imgidx == browser::TFileListData::Parent) {
-            list.deselect(id);
-            continue;
-        }
-        if (pageFull)
-            break;
-        const QString name = d.nome_sempath;
-        const QString folder = d.dir;
-        if (d.ext == QLatin1String(".rot")) {
-            page.openPageFile(folder + name);
-            list.deselect(id);
-            break;
-        }
-        pages::PageTable &t = page.visibleTable();
-        const int n = g.cart_sel;
-        bool added = false;
-        if (d.imgidx == browser::TFileListData::Video || d.imgidx == browser::TFileListData::Picture) {
-            std::optional<qint64> ms = 0; // a picture has no length
-            if (d.imgidx == browser::TFileListData::Video)
-                ms = probe.videoDuration(folder + name);
-            if (!ms) {
-                messages.message(QStringLiteral("E2060 - invalid format file: ") + folder + name);
-            } else {
-                fillRow(t, n, name, folder, QString(), QString(), pages::LongTimeToStr(*ms), *ms);
-                QString caption = name;
-                caption.replace(QLatin1String("&"), QLatin1String("&&"));
-                page.setCaption(n, caption);
-                added = true;
-            }
-        } else {
-            const CartProbe::Audio a = probe.audio(folder, name);
-            if (!a.ok) {
-                messages.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.error) + folder + name);
-            } else {
-                setTagGlobals(g, a.tags);
-                fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
-                page.setCaption(n, pages::Monta_Caption(settings.cfg_use_tag, a.title, a.artist, name));
-                added = true;
-            }
-        }
-        if (added) {
-            page.setDurationLabel(n, t.cell(n, pages::PageTable::ColTime));
-            page.setPanelColour(n, platform::clBtnFace);
-            int next = 0;
-            for (int i = n + 1; i <= playout::kCartsPerPage && next == 0; ++i) {
-                if (page.caption(i).isEmpty())
-                    next = i;
-            }
-            if (next != 0) {
-                g.cart_sel = next;
-                page.setPanelColour(next, platform::clLime);
-            } else {
-                pageFull = true;
-            }
-        }
-        list.deselect(id);
-        page.processPendingPaint();
-    }
-    page.atualiza_total();
+    // Folders, and the parent entry that a Ctrl+A selection takes along, are not carts.
+    return d.imgidx == browser::TFileListData::Folder || d.imgidx == browser::TFileListData::Parent;
 }
 
-bool bt_copyClick(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
-                  CartProbe &probe, platform::MessageService &messages)
+bool isPageFile(const browser::TFileListData &d)
 {
-    if (page.panelColour(g.cart_sel) != platform::clLime) {
+    return d.ext == QLatin1String(".rot");
+}
+
+} // namespace
+
+AddWalk::Answer AddWalk::ask(CartProbe &probe, const Probe &p)
+{
+    Answer a;
+    if (p.video)
+        a.videoMs = probe.videoDuration(p.folder + p.name);
+    else
+        a.audio = probe.audio(p.folder, p.name);
+    return a;
+}
+
+AddWalk::AddWalk(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+                 platform::MessageService &messages)
+    : settings_(settings), g_(g), page_(page), list_(list), messages_(messages)
+{
+}
+
+bool AddWalk::start()
+{
+    if (page_.panelColour(g_.cart_sel) != platform::clLime) {
         int first = 0;
         for (int i = 1; i <= playout::kCartsPerPage && first == 0; ++i) {
-            if (page.caption(i).isEmpty())
+            if (page_.caption(i).isEmpty())
                 first = i;
         }
-        if (first == 0)
-            return list.hasSelection();
-        g.cart_sel = first;
-        page.setPanelColour(first, platform::clLime);
+        if (first == 0) {
+            over_ = true;
+            return false;
+        }
+        g_.cart_sel = first;
+        page_.setPanelColour(first, platform::clLime);
     }
-    AddSelected(settings, g, page, list, probe, messages);
-    return list.hasSelection();
+    pageShown_ = page_.visiblePage();
+    ids_ = list_.selectedIds();
+    for (int id : std::as_const(ids_)) {
+        const browser::TFileListData d = list_.entry(id);
+        if (isFolder(d) || d.imgidx == browser::TFileListData::Picture)
+            continue;
+        if (isPageFile(d))
+            break;
+        probes_.append(Probe{d.imgidx == browser::TFileListData::Video, d.dir, d.nome_sempath});
+    }
+    return true;
+}
+
+void AddWalk::deliver(const Answer &a)
+{
+    answers_.append(a);
+}
+
+bool AddWalk::walkOn()
+{
+    // A message box shown for one entry lets the next answer in: the walk already under way
+    // takes it.
+    if (walking_ || over_)
+        return over_;
+    walking_ = true;
+    while (next_ < ids_.size()) {
+        const int id = ids_.at(next_);
+        const browser::TFileListData d = list_.entry(id);
+        if (isFolder(d)) {
+            list_.deselect(id);
+            ++next_;
+            continue;
+        }
+        // The walk writes where it began: another page shown meanwhile ends it.
+        if (pageFull_ || page_.visiblePage() != pageShown_)
+            break;
+        if (isPageFile(d)) {
+            page_.openPageFile(d.dir + d.nome_sempath);
+            list_.deselect(id);
+            break;
+        }
+        Answer a; // a picture has no length
+        if (d.imgidx != browser::TFileListData::Picture) {
+            if (answers_.isEmpty()) {
+                walking_ = false;
+                return false; // its probe is still under way
+            }
+            a = answers_.takeFirst();
+        } else {
+            a.videoMs = 0;
+        }
+        ++next_;
+        add(id, d, a);
+    }
+    walking_ = false;
+    finish();
+    return true;
+}
+
+void AddWalk::add(int id, const browser::TFileListData &d, const Answer &a)
+{
+    const QString name = d.nome_sempath;
+    const QString folder = d.dir;
+    pages::PageTable &t = page_.visibleTable();
+    const int n = g_.cart_sel;
+    if (d.imgidx == browser::TFileListData::Video || d.imgidx == browser::TFileListData::Picture) {
+        if (!a.videoMs) {
+            messages_.message(QStringLiteral("E2060 - invalid format file: ") + folder + name);
+            list_.deselect(id);
+            return;
+        }
+        fillRow(t, n, name, folder, QString(), QString(), pages::LongTimeToStr(*a.videoMs), *a.videoMs);
+        QString caption = name;
+        caption.replace(QLatin1String("&"), QLatin1String("&&"));
+        page_.setCaption(n, caption);
+    } else {
+        if (!a.audio.ok) {
+            messages_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.audio.error) + folder + name);
+            list_.deselect(id);
+            return;
+        }
+        setTagGlobals(g_, a.audio.tags);
+        fillRow(t, n, name, folder, a.audio.title, a.audio.artist, pages::DurtoStr(a.audio.durationMs),
+                a.audio.durationMs);
+        page_.setCaption(n, pages::Monta_Caption(settings_.cfg_use_tag, a.audio.title, a.audio.artist, name));
+    }
+    page_.setDurationLabel(n, t.cell(n, pages::PageTable::ColTime));
+    page_.setPanelColour(n, platform::clBtnFace);
+    int next = 0;
+    for (int i = n + 1; i <= playout::kCartsPerPage && next == 0; ++i) {
+        if (page_.caption(i).isEmpty())
+            next = i;
+    }
+    if (next != 0) {
+        g_.cart_sel = next;
+        page_.setPanelColour(next, platform::clLime);
+    } else {
+        pageFull_ = true;
+    }
+    list_.deselect(id);
+}
+
+void AddWalk::finish()
+{
+    over_ = true;
+    answers_.clear();
+    page_.atualiza_total();
 }
 
 } // namespace mainwindow

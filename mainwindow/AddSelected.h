@@ -35,6 +35,7 @@ class AddTarget
 public:
     virtual ~AddTarget() = default;
     virtual pages::PageTable &visibleTable() = 0;
+    virtual int visiblePage() const = 0;
     virtual QString caption(int n) const = 0;
     virtual void setCaption(int n, const QString &caption) = 0;
     virtual void setDurationLabel(int n, const QString &text) = 0;
@@ -42,11 +43,10 @@ public:
     virtual void setPanelColour(int n, platform::TColor c) = 0;
     virtual void openPageFile(const QString &path) = 0; // OpenPlaylist2 into the visible page
     virtual void atualiza_total() = 0;
-    // Lets paint and timers run between entries; user input waits until the walk is over.
-    virtual void processPendingPaint() = 0;
 };
 
-// The probes a file goes through before it becomes a cart.
+// The probes a file goes through before it becomes a cart. Blocking; Copy calls them on its
+// worker, so an implementation must be safe on any thread.
 class CartProbe
 {
 public:
@@ -63,13 +63,57 @@ public:
     virtual Audio audio(const QString &folder, const QString &name) = 0;
 };
 
-// AddSelected: the walk itself. cart_sel moves on with every file added.
-void AddSelected(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
-                 CartProbe &probe, platform::MessageService &messages);
+// The walk of bt_copyClick and AddSelected over the list's selection, one entry at a time: it
+// lists the files it needs probed, takes their answers in that order as they come, and fills
+// each slot as its answer arrives, so the probes can run elsewhere while the window goes on.
+// cart_sel moves on with every file added.
+class AddWalk
+{
+public:
+    struct Probe {
+        bool video = false; // else audio
+        QString folder, name;
+    };
+    struct Answer {
+        std::optional<qint64> videoMs;
+        CartProbe::Audio audio;
+    };
+    static Answer ask(CartProbe &probe, const Probe &p);
 
-// bt_copyClick: picks the first empty slot when none is selected, walks, and answers whether
-// the Copy button stays enabled (entries left selected).
-bool bt_copyClick(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
-                  CartProbe &probe, platform::MessageService &messages);
+    AddWalk(const PgSettings &settings, PgState &g, AddTarget &page, FileSelection &list,
+            platform::MessageService &messages);
+
+    // bt_copyClick's first step: picks the first empty slot when none is selected. False when
+    // there is none (nothing is walked).
+    bool start();
+    // The files to probe, in the walk's order: every video and audio entry before the first page
+    // file. A walk that stops early leaves the rest unasked.
+    const QList<Probe> &probes() const { return probes_; }
+    // The answer to the next probe.
+    void deliver(const Answer &a);
+    // Walks on as far as the answers go; true once the walk is over (the totals updated). It stops
+    // early when the page is full, at a page file, or when another page is shown: what it did not
+    // reach stays selected.
+    bool walkOn();
+    bool over() const { return over_; }
+
+private:
+    void add(int id, const browser::TFileListData &d, const Answer &a);
+    void finish();
+
+    const PgSettings &settings_;
+    PgState &g_;
+    AddTarget &page_;
+    FileSelection &list_;
+    platform::MessageService &messages_;
+    QList<int> ids_;
+    QList<Probe> probes_;
+    QList<Answer> answers_; // delivered, not yet used
+    qsizetype next_ = 0;    // index into ids_
+    int pageShown_ = 0;
+    bool pageFull_ = false;
+    bool walking_ = false;
+    bool over_ = false;
+};
 
 } // namespace mainwindow

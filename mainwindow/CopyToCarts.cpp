@@ -1,6 +1,5 @@
 #include "CopyToCarts.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 
@@ -19,30 +18,6 @@ namespace mainwindow
 
 namespace
 {
-
-class Target final : public AddTarget
-{
-public:
-    Target(pages::PageController &pc, pages::PageView &v) : pc_(pc), v_(v) {}
-    pages::PageTable &visibleTable() override { return pc_.currentTable(); }
-    QString caption(int n) const override { return v_.caption(n); }
-    void setCaption(int n, const QString &c) override { v_.setCaption(n, c); }
-    void setDurationLabel(int n, const QString &t) override { v_.setDuracao(n, t); }
-    platform::TColor panelColour(int n) const override { return v_.ncartColor(n); }
-    void setPanelColour(int n, platform::TColor c) override { v_.setNcartColor(n, c); }
-    void openPageFile(const QString &path) override { pc_.OpenPlaylist2(path); }
-    void atualiza_total() override { pc_.atualiza_total(); }
-    // Paint and timers run between entries; clicks and keys wait until the walk is over, so no
-    // page switch can move the rows mid-walk.
-    void processPendingPaint() override
-    {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-
-private:
-    pages::PageController &pc_;
-    pages::PageView &v_;
-};
 
 // Worker thread: the tags of an MP3 (le_tags) and the engine's exact length.
 CartProbe::Audio readAudio(const QString &folder, const QString &name)
@@ -85,36 +60,62 @@ template <typename Result> Result onWorker(const std::function<Result()> &read)
 
 } // namespace
 
-std::optional<qint64> FileProbe::videoDuration(const QString &path)
+std::optional<qint64> FileReads::videoDuration(const QString &path)
 {
-    const media::ProbeResult r =
-        onWorker<media::ProbeResult>([&path] { return media::MediaProbe::probeDurationFFmpeg(path); });
+    const media::ProbeResult r = media::MediaProbe::probeDurationFFmpeg(path);
     if (r.status == media::ProbeResult::Failed)
         return std::nullopt;
     return r.durationUs / 1000;
 }
 
+CartProbe::Audio FileReads::audio(const QString &folder, const QString &name)
+{
+    return readAudio(folder, name);
+}
+
+std::optional<qint64> FileProbe::videoDuration(const QString &path)
+{
+    return onWorker<std::optional<qint64>>([&] { return reads_.videoDuration(path); });
+}
+
 CartProbe::Audio FileProbe::audio(const QString &folder, const QString &name)
 {
-    return onWorker<Audio>([&] { return readAudio(folder, name); });
+    return onWorker<Audio>([&] { return reads_.audio(folder, name); });
 }
+
+class CopyToCarts::Target final : public AddTarget
+{
+public:
+    Target(pages::PageController &pc, pages::PageView &v) : pc_(pc), v_(v) {}
+    pages::PageTable &visibleTable() override { return pc_.currentTable(); }
+    int visiblePage() const override { return pc_.page(); }
+    QString caption(int n) const override { return v_.caption(n); }
+    void setCaption(int n, const QString &c) override { v_.setCaption(n, c); }
+    void setDurationLabel(int n, const QString &t) override { v_.setDuracao(n, t); }
+    platform::TColor panelColour(int n) const override { return v_.ncartColor(n); }
+    void setPanelColour(int n, platform::TColor c) override { v_.setNcartColor(n, c); }
+    void openPageFile(const QString &path) override { pc_.OpenPlaylist2(path); }
+    void atualiza_total() override { pc_.atualiza_total(); }
+
+private:
+    pages::PageController &pc_;
+    pages::PageView &v_;
+};
 
 CopyToCarts::CopyToCarts(const PgSettings &settings, PgState &g, pages::PageController &pages,
                          pages::PageView &view, platform::MessageService &messages)
-    : cfg_(settings), g_(g), pages_(pages), view_(view), messages_(messages)
+    : target_(std::make_unique<Target>(pages, view)), job_(settings, g, *target_, reads_, messages)
 {
 }
 
-bool CopyToCarts::bt_copyClick(FileSelection &selection)
+CopyToCarts::~CopyToCarts() = default;
+
+void CopyToCarts::bt_copyClick(std::unique_ptr<FileSelection> selection)
 {
-    if (walking_)
-        return selection.hasSelection(); // the walk in progress goes on; a second one waits for it
-    walking_ = true;
-    Target target(pages_, view_);
-    FileProbe probe;
-    const bool left = mainwindow::bt_copyClick(cfg_, g_, target, selection, probe, messages_);
-    walking_ = false;
-    return left;
+    if (job_.running())
+        return; // the walk in progress goes on; press Copy again for what it leaves selected
+    selection_ = std::move(selection); // kept until the next Copy: the walk deselects through it
+    job_.start(*selection_);
 }
 
 } // namespace mainwindow

@@ -3,7 +3,10 @@
 // probes a file passes (the duration probe on the cue device, the tag readers, the video decoder).
 #include <QString>
 
+#include <memory>
+
 #include "mainwindow/AddSelected.h"
+#include "mainwindow/CopyJob.h"
 
 namespace platform
 {
@@ -26,32 +29,47 @@ namespace mainwindow
 
 using browser::FileSelection;
 
-// The probes of the real program: lengths from the engine and the media probe, tags of MP3s. The
-// drops onto carts and jingles read files through the same one.
-class FileProbe final : public CartProbe
+// The probes of the real program, blocking, for a worker: lengths from the engine and the media
+// probe, tags of MP3s.
+class FileReads final : public CartProbe
 {
 public:
     std::optional<qint64> videoDuration(const QString &path) override;
     Audio audio(const QString &folder, const QString &name) override;
 };
 
+// The same probes for the drops onto carts and jingles, which wait for them while paint and
+// timers go on.
+class FileProbe final : public CartProbe
+{
+public:
+    std::optional<qint64> videoDuration(const QString &path) override;
+    Audio audio(const QString &folder, const QString &name) override;
+
+private:
+    FileReads reads_;
+};
+
+// The Copy button's walk on the real window, its probes on a worker.
 class CopyToCarts
 {
 public:
     CopyToCarts(const PgSettings &settings, PgState &g, pages::PageController &pages, pages::PageView &view,
                 platform::MessageService &messages);
+    ~CopyToCarts();
 
-    // bt_copyClick over the given selection; true when the Copy button stays enabled.
-    bool bt_copyClick(FileSelection &selection);
-    bool walking() const { return walking_; }
+    // bt_copyClick over the selection, kept until the walk is over; the job's finished() tells
+    // whether the Copy button stays enabled. A Copy while a walk runs is dropped: the walk goes on.
+    void bt_copyClick(std::unique_ptr<FileSelection> selection);
+    bool walking() const { return job_.running(); }
+    CopyJob &job() { return job_; }
 
 private:
-    const PgSettings &cfg_;
-    PgState &g_;
-    pages::PageController &pages_;
-    pages::PageView &view_;
-    platform::MessageService &messages_;
-    bool walking_ = false;
+    class Target;
+    std::unique_ptr<Target> target_;
+    FileReads reads_;
+    std::unique_ptr<FileSelection> selection_;
+    CopyJob job_;
 };
 
 } // namespace mainwindow

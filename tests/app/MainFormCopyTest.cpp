@@ -25,9 +25,11 @@
 
 namespace
 {
-// Opens the folder in the browser, selects list rows 1..lastRow (row 0 is "..") and presses Enter.
-void copyRows(TMainForm &f, const QString &folder, int lastRow)
+// Opens the folder in the browser, selects list rows 1..lastRow (row 0 is "..") and presses Enter;
+// returns once the walk is over.
+void copyRows(zvtest::MainFormPtr &form, const QString &folder, int lastRow)
 {
+    TMainForm &f = *form;
     QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
     f.changedir(folder);
     ASSERT_TRUE(done.wait(10000));
@@ -37,7 +39,9 @@ void copyRows(TMainForm &f, const QString &folder, int lastRow)
                        list->model()->index(lastRow, browser::FileListModel::ColumnCount - 1)),
         QItemSelectionModel::Select);
     list->setFocus();
+    QSignalSpy copied(&form.program().copyToCarts().job(), &mainwindow::CopyJob::finished);
     QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(copied.wait(20000));
 }
 } // namespace
 
@@ -53,7 +57,7 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
     TMainForm &f = *w.f;
 
     // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
-    copyRows(f, w.dir.path(), 3);
+    copyRows(w.f, w.dir.path(), 3);
     if (HasFatalFailure())
         return;
 
@@ -93,7 +97,7 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
 
     w.make();
     TMainForm &f = *w.f;
-    copyRows(f, w.dir.path(), 2);
+    copyRows(w.f, w.dir.path(), 2);
     if (HasFatalFailure())
         return;
 

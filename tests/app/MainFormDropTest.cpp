@@ -5,6 +5,7 @@
 #include "browser/FileListModel.h"
 #include "browser/FileListView.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/CopyToCarts.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageView.h"
 #include "platform/Clock.h"
@@ -171,12 +172,16 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
     EXPECT_EQ(v.caption(2), "");
 
     // The Enter that closed the message is released on the list: it copies nothing.
+    mainwindow::CopyToCarts &copy = w.f.program().copyToCarts();
+    QSignalSpy copied(&copy.job(), &mainwindow::CopyJob::finished);
     list->setFocus();
     QTest::keyRelease(list, Qt::Key_Return);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(copy.walking());
+    EXPECT_TRUE(copied.isEmpty());
     EXPECT_EQ(v.caption(2), "");
     // An Enter pressed on the list copies the selected file into the selected cart.
     QTest::keyClick(list, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(copied.wait(20000));
     EXPECT_EQ(v.caption(2), "b.wav");
 }

@@ -1,6 +1,7 @@
 // The Copy action's walk (bt_copyClick, AddSelected) over the browser list's real selection.
 #include "browser/FileListSelection.h"
 
+#include "CopyRun.h"
 #include "browser/FileBrowser.h"
 #include "browser/FileListView.h"
 #include "mainwindow/AddSelected.h"
@@ -26,6 +27,7 @@ public:
             p = platform::clBtnFace;
     }
     pages::PageTable &visibleTable() override { return table; }
+    int visiblePage() const override { return 1; }
     QString caption(int n) const override { return captions[n]; }
     void setCaption(int n, const QString &c) override { captions[n] = c; }
     void setDurationLabel(int, const QString &) override {}
@@ -33,7 +35,6 @@ public:
     void setPanelColour(int n, platform::TColor c) override { panels[n] = c; }
     void openPageFile(const QString &) override {}
     void atualiza_total() override {}
-    void processPendingPaint() override {}
 };
 
 // Lengths as the channel engine's probe would give them.
@@ -77,7 +78,7 @@ TEST(FileListSelection, CopyFillsCartsInListOrderAndDeselectsWhatItTook)
     browser::FileListSelection selection(view);
     zvtest::RecordingMessages messages;
     Probe cartProbe;
-    const bool stillSelected = mainwindow::bt_copyClick(g, g, page, selection, cartProbe, messages);
+    const bool stillSelected = zvtest::copyAndWait(g, g, page, selection, cartProbe, messages);
 
     EXPECT_EQ(page.captions[23], "a.mp3");
     EXPECT_EQ(page.captions[24], "b.wav");

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -189,10 +190,13 @@ TEST(MainChannels, CopyProbesTheFileOnTheCueDeviceAndFillsTheSlot)
     WidgetRig r;
     r.g.dev_cue = 3;
     writeSine(r.dir.file("new.wav"), 2600);
-    FakeSelection list;
-    list.add("new.wav", browser::TFileListData::Audio, r.dir.slashed());
+    auto list = std::make_unique<FakeSelection>();
+    list->add("new.wav", browser::TFileListData::Audio, r.dir.slashed());
     CopyToCarts copy(r.g, r.g, *r.pages, *r.view, r.messages);
-    EXPECT_FALSE(copy.bt_copyClick(list));
+    QSignalSpy done(&copy.job(), &CopyJob::finished);
+    copy.bt_copyClick(std::move(list));
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_FALSE(done.first().first().toBool());
     EXPECT_EQ(r.view->caption(1), "new.wav");
     EXPECT_EQ(r.view->duracao(1), "00:03");
     EXPECT_EQ(r.pages->table(1).cell(1, PageTable::ColLength), "2600.0");
