@@ -168,6 +168,38 @@ TEST(OperatorControl, ARepeatingCartIsNotMixedOverUntilRepeatGoesOff)
     EXPECT_TRUE(lines[0].contains(" L ") && lines[0].contains("cart1.wav")) << lines[0].toStdString();
 }
 
+// Repeat switched on while the cart plays loops inside the stream: what the channel's device took
+// runs through each loop point without a gap (a restart at the next monitor tick would leave one),
+// with FADE off or on, and the cart never ends.
+TEST(OperatorControl, RepeatSwitchedOnWhileACartPlaysLoopsWithoutAGap)
+{
+    for (const bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "FADE on" : "FADE off");
+        TransportRig r;
+        r.g.cfg_fade = fade;
+        r.g.timefadein = 100;
+        r.g.timefadeout = 300;
+        r.cart(1, 1020); // ends inside a monitor tick
+        r.e->bt_cart1Click(1);
+        r.run(500);
+        r.t.bt_repeatClick(1, true);
+        r.run(3000); // loop points at 1.02, 2.04 and 3.06 s
+        EXPECT_TRUE(r.e->isPlaying(1));
+        const std::vector<float> out = r.audio->takeCaptured(1);
+        std::size_t frame = 0;
+        while (frame < out.size() / 2 && out[2 * frame] == 0.0f)
+            ++frame; // up to the first sound (the sine starts at 0)
+        int run = 0, longest = 0;
+        for (; frame < out.size() / 2; ++frame) {
+            run = out[2 * frame] == 0.0f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, 1) << "silent frames in a row";
+        EXPECT_GT(peak(out, out.size() - 2 * 4410), 0.49f); // at full level in the fourth pass
+        EXPECT_TRUE(r.logLines().isEmpty());
+    }
+}
+
 TEST(OperatorControl, AnEjectedNextCartStaysEjectedAndWritesNoLine)
 {
     TransportRig r;

@@ -124,15 +124,23 @@ TEST_F(PlayLogReaderTest, DayFileByTheTextRule)
     EXPECT_FALSE(playlog::readDay(dir.path(), day.addDays(2)).found);
 }
 
-// A 2 GB day (sparse: its first lines, then zeros, then one more line near the end) is read up to
-// the cap, ending at the last whole line before it, and never held whole.
+// A 2 GB day (sparse: log lines well past the cap, then zeros, then one more line near the end) is
+// read up to the cap, ending at the last whole line before it, and never held whole.
 TEST_F(PlayLogReaderTest, AHugeDayIsReadUpToTheCap)
 {
     zvtest::TempDir dir;
     const QDate day(2024, 3, 15);
     QByteArray head;
-    for (int i = 0; i < 1000; ++i)
+    qsizetype lastWhole = -1; // the last line that ends within the cap, and where it ends
+    qsizetype capEnd = 0;
+    for (int i = 0; head.size() < playlog::kDayFileCap + 2 * 1024 * 1024; ++i) {
         head += platform::toWindows1252(played(1, "03:15", QStringLiteral("Song %1").arg(i))) + "\r\n";
+        if (head.size() <= playlog::kDayFileCap) {
+            lastWhole = i;
+            capEnd = head.size();
+        }
+    }
+    ASSERT_GT(playlog::kDayFileCap - capEnd, 2); // the cap cuts a line inside its text
     const qint64 size = 2LL * 1024 * 1024 * 1024;
     zvtest::makeSparseFile(playlog::dayFile(dir.path(), day), size,
                            {{0, head}, {size - 4096, "after the cap\r\n"}});
@@ -141,10 +149,13 @@ TEST_F(PlayLogReaderTest, AHugeDayIsReadUpToTheCap)
     const qint64 grown = zvtest::peakResidentBytes() - before;
     ASSERT_TRUE(text.found);
     EXPECT_TRUE(text.cut);
-    EXPECT_LE(text.text.size(), playlog::kDayFileCap);
+    // Every whole line within the cap, and not a byte more.
+    EXPECT_EQ(text.text.size(), capEnd);
+    EXPECT_TRUE(text.text == QString::fromLatin1(head.left(capEnd)));
     const QStringList lines = platform::splitLines(text.text);
-    ASSERT_TRUE(playlog::parseLine(lines.value(999)));
-    EXPECT_EQ(playlog::parseLine(lines.value(999))->title, "Song 999");
+    EXPECT_EQ(lines.size(), lastWhole + 1);
+    ASSERT_TRUE(playlog::parseLine(lines.value(lastWhole)));
+    EXPECT_EQ(playlog::parseLine(lines.value(lastWhole))->title, QStringLiteral("Song %1").arg(lastWhole));
     EXPECT_FALSE(text.text.contains("after the cap"));
     // A few times the cap at most (bytes, text, the decoder's copies), far from the file's 2 GB.
     EXPECT_LT(grown, 8 * playlog::kDayFileCap) << grown / 1024 / 1024 << " MB";
