@@ -1,6 +1,7 @@
 #pragma once
 // The state of one main channel. Channels 1 and 2 are one class; what differs between the twins
 // (message codes, video states, the cursor parking of channel 1) is in ChannelTwin.
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -55,8 +56,12 @@ public:
     int volume = 100;    // the fader's level: the operator's last move, or the volume it follows
     bool repeat = false; // the repeat switch; loop is whether the cart now on the channel repeats
 
-    QString inicio; // the play-log line so far
-    QString local;  // " (" folder ")"
+    QString inicio;    // the play-log line so far
+    QString local;     // " (" folder ")"
+    QString openPiece; // the opening piece: a new play of the same cart starts its line again
+    // A play aired and its line is not written yet; when its sound stopped for a pause.
+    bool lineOpen = false;
+    QDateTime pausedAt;
     // The cart's duration label as the page showed it when the channel took it: the log line
     // needs it whatever the page shows or holds by then.
     QString durationLabel;
@@ -71,7 +76,8 @@ public:
     int vol_max = 100;
     bool calculando = false; // drives the finish-time column
     int conta50ms = 0;
-    audio::SyncId sync = 0;
+    audio::SyncId sync = 0;      // the end of the stream
+    audio::SyncId slideSync = 0; // the end of its fade-out
     // Of the cart opened here: whether it has ever played (a cued cart that never did writes no
     // log line and is the only kind a mix start may start), and, as the outgoing cart of the
     // sequence, whether its pre-load and its mix start have happened: each once per cart, so an
@@ -80,6 +86,9 @@ public:
     bool preloadDone = false;
     bool mixStarted = false;
     int timeNext = 0; // the pre-load met this time cart: the mix point starts its announcement
+    // The operator passed over the cart that followed this one: the sequence goes on after that
+    // slot, not after this cart. 0: after this cart.
+    int seqAfter = 0;
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 

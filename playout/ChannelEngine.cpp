@@ -275,7 +275,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
             ch3_.inicio3 = opening;
             ch3_.local3 = local;
         } else {
-            ch(idx_canal).inicio = opening;
+            ch(idx_canal).inicio = ch(idx_canal).openPiece = opening;
             ch(idx_canal).local = local;
         }
     }
@@ -302,8 +302,9 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         // A length still to come (an open, a walk or a count on the worker) is taken by the
         // monitor when it is there; until then the cart's stored length stands.
         c.engineLength = audio_.lengthFinal(s) ? audio_.length(s) : 0;
-        c.everStarted = c.preloadDone = c.mixStarted = false;
-        c.timeNext = 0;
+        c.everStarted = c.preloadDone = c.mixStarted = c.lineOpen = false;
+        c.timeNext = c.seqAfter = 0;
+        c.pausedAt = {};
     }
     slot.stream = s;
     slot.dur = duration;
@@ -318,7 +319,7 @@ void ChannelEngine::freeStream(int k)
     if (stream(k) != 0)
         audio_.freeStream(stream(k));
     stream(k) = 0;
-    c.sync = 0;
+    c.sync = c.slideSync = 0;
 }
 
 float ChannelEngine::startLevel(int k) const
@@ -345,6 +346,8 @@ QString ChannelEngine::AudioPlay(int k)
     // Watched and the flag cleared before the sound starts: a file that ends at once is seen.
     c.end->watched.store(s);
     c.end->fimplay.store(false);
+    if (c.sync != 0)
+        audio_.removeSync(s, c.sync); // a resume arms it again
     c.sync = audio_.onEvent(s, audio::Event::End, endNotice(c.end));
     if (c.sync == 0) {
         const int code = static_cast<int>(audio::System::lastError());
@@ -359,8 +362,10 @@ QString ChannelEngine::AudioPlay(int k)
     if (hooks.started)
         hooks.started(s);
     if (fade && !resume)
-        audio_.slideVolume(s, level, cfg_.timefadein);
+        audio_.slideVolume(s, level, fadeLength(k, cfg_.timefadein));
     c.inicio = playlog::withPlayTime(c.inicio, clock_.now(), c.loop);
+    c.lineOpen = true;
+    c.pausedAt = {};
     if (!c.everStarted) {
         c.everStarted = true;
         head_ = k;
@@ -519,8 +524,9 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
             return;
         c.cart = indice;
         c.pagina = page;
-        c.everStarted = true;
+        c.everStarted = c.lineOpen = true;
         c.preloadDone = c.mixStarted = false;
+        c.seqAfter = 0;
         head_ = k;
         cor_play(k);
         g_.estado_video = c.twin.videoPlaying;
@@ -577,16 +583,28 @@ int ChannelEngine::AudioGetVol(HSTREAM canal, int /*device*/) const
     return v ? static_cast<int>(std::lround(*v * 100.0f)) : 0;
 }
 
+int ChannelEngine::fadeLength(int k, int ms) const
+{
+    // A fade takes at most a third of the cart, so a short cart still reaches its level.
+    return dur(k) > 0 ? std::min(ms, dur(k) / 3) : ms;
+}
+
 void ChannelEngine::startFadeOut(int k)
 {
     Channel &c = ch(k);
     const HSTREAM s = stream(k);
-    if (c.sync != 0)
-        audio_.removeSync(s, c.sync);
+    // The stream's own end notice stays armed: a file that ends before the slide is taken then.
+    if (c.slideSync != 0)
+        audio_.removeSync(s, c.slideSync);
     c.end->watched.store(s);
-    c.sync = audio_.onEvent(s, audio::Event::SlideEnd, endNotice(c.end));
+    c.slideSync = audio_.onEvent(s, audio::Event::SlideEnd, endNotice(c.end));
     c.statusfade = true;
-    audio_.slideVolume(s, 0.0f, cfg_.timefadeout);
+    // Never longer than what is left of the file: a late fade ends with it.
+    int ms = fadeLength(k, cfg_.timefadeout);
+    const std::int64_t left = dur(k) - bytesToMs(audio_.position(s));
+    if (left > 0 && left < ms)
+        ms = static_cast<int>(left);
+    audio_.slideVolume(s, 0.0f, ms);
 }
 
 SlotView ChannelEngine::slotView(int page) const
@@ -601,7 +619,7 @@ void ChannelEngine::preload(int k)
     // Once per outgoing cart: a failure is reported once, an ejected NEXT cart stays ejected.
     c.preloadDone = true;
     c.timeNext = 0;
-    preloadAfter(k, cartCanal(k), 0);
+    preloadAfter(k, sequenceAfter(k), 0);
 }
 
 void ChannelEngine::preloadAfter(int k, int after, int firstFailed)
@@ -901,9 +919,10 @@ void ChannelEngine::tick(int k)
         return;
     }
     case MonitorStep::EndOfPlay:
-        if (c.sync != 0)
-            audio_.removeSync(s, c.sync);
-        c.sync = 0;
+        for (const audio::SyncId id : {c.sync, c.slideSync})
+            if (id != 0)
+                audio_.removeSync(s, id);
+        c.sync = c.slideSync = 0;
         c.statusfade = false;
         c.end->fimplay.store(false);
         OnEndPlayChan(k);
@@ -941,16 +960,51 @@ void ChannelEngine::tick(int k)
 QString ChannelEngine::finishLine(int k, const QString &title) const
 {
     const Channel &c = ch(k);
-    return playlog::finish(c.inicio, clock_.now(), c.durationLabel, title, c.local);
+    // A paused cart's sound stopped at the pause.
+    return playlog::finish(c.inicio, c.pausedAt.isValid() ? c.pausedAt : clock_.now(), c.durationLabel, title,
+                           c.local);
+}
+
+void ChannelEngine::closeLine(int k)
+{
+    Channel &c = ch(k);
+    if (!c.lineOpen)
+        return;
+    const QString line = finishLine(k, c.title);
+    c.lineOpen = false;
+    c.pausedAt = {};
+    c.inicio = c.openPiece; // a second play of the cart is a play of its own
+    if (cfg_.rec_log)
+        writeLog(line);
+}
+
+int ChannelEngine::sequenceAfter(int k) const
+{
+    return ch(k).seqAfter != 0 ? ch(k).seqAfter : cartCanal(k);
+}
+
+void ChannelEngine::passOver(int k)
+{
+    const int o = other(k);
+    Channel &oc = ch(o);
+    if (head_ == k && isPlaying(o)) {
+        // The cart that still plays leads again, and the cart after the one passed over follows
+        // it at its mix point or end.
+        head_ = o;
+        oc.seqAfter = sequenceAfter(k);
+        oc.preloadDone = oc.mixStarted = false;
+        oc.timeNext = 0;
+    }
+    stopNow(k);
 }
 
 void ChannelEngine::logOnAir()
 {
     for (int k = 1; k <= 2; ++k) {
         Channel &c = ch(k);
-        if (cfg_.rec_log && c.everStarted && stream(k) != 0)
+        if (cfg_.rec_log && c.lineOpen && stream(k) != 0)
             writeLog(finishLine(k, c.title));
-        c.everStarted = false;
+        c.everStarted = c.lineOpen = false;
     }
 }
 
@@ -983,9 +1037,11 @@ void ChannelEngine::OnEndPlayChan(int k)
     // The line is built now (the title still shows the cart) and written after the
     // continuation, so a slow or failing log never delays the next cart.
     // A cued cart that never played has not aired: no line.
-    const bool logOn = cfg_.rec_log && c.everStarted;
+    const bool logOn = cfg_.rec_log && c.lineOpen;
     const QString line = logOn ? finishLine(k, c.title) : QString();
+    c.lineOpen = false;
     const bool wasHead = head_ == k;
+    const int after = sequenceAfter(k);
     Limpa_display(k);
     c.stopRequested = false;
     c.statusfade = false;
@@ -1006,7 +1062,7 @@ void ChannelEngine::OnEndPlayChan(int k)
         // The next cart goes to the other channel, or back to this one while the other still
         // plays the tail of the cart before (a cart shorter than the mix time was mixed in).
         const int to = oc.cart == 0 ? o : k;
-        startNext(to, cartCanal(k), 0, true, k);
+        startNext(to, after, 0, true, k);
     } else if (auto_ && timeStep_ == TimeStep::Waiting) {
         // The announcement ended while both channels were busy: this one is free now.
         timeStep_ = TimeStep::None;
@@ -1052,7 +1108,8 @@ void ChannelEngine::finaliza(int k)
     Channel &c = ch(k);
     closeOwnVideo(k);
     // Built while the title still shows the cart; an ejected NEXT cart never aired.
-    const QString line = cfg_.rec_log && c.everStarted ? finishLine(k, c.title) : QString();
+    const QString line = cfg_.rec_log && c.lineOpen ? finishLine(k, c.title) : QString();
+    c.lineOpen = false;
     Limpa_display(k);
     enableTimer(k, false);
     c.calculando = false;
@@ -1079,20 +1136,17 @@ int ChannelEngine::proximo_cart(int n) const
 
 void ChannelEngine::inicia_prox_canal(int k)
 {
-    Channel &c = ch(k);
+    // The other channel fades out at the operator's hand: what follows it starts now, under the
+    // fade, cued or not, so the air never dips between them.
     const int o = other(k);
-    if (c.cart == 0) {
-        const int page = ch(o).pagina != 0 ? ch(o).pagina : deck_.pageShown();
-        const int next = nextFilledAfter(cartCanal(o), slotView(page));
-        if (next == 0)
-            return;
-        cartCanal(k) = next;
-        carrega_nextplay(k, page);
-        if (dur(k) < cfg_.timefadeout)
-            return;
-    }
-    if (stream(k) != 0 && !isPlaying(k))
+    if (freshCue(k) && (auto_ || cfg_.cfg_stop_and_play)) {
         bt_playClick(k);
+        return;
+    }
+    if (!auto_ || head_ != o || ch(k).cart != 0)
+        return; // a paused or held cart here waits for Play; a tail that ends starts nothing
+    ch(o).mixStarted = true;
+    startNext(k, sequenceAfter(o), ch(o).pagina, true, o);
 }
 
 bool ChannelEngine::carrega_nextplay(int k)
@@ -1162,8 +1216,7 @@ void ChannelEngine::fade_canal(int k)
         return;
     c.stopRequested = true;
     startFadeOut(k);
-    if (cfg_.cfg_mix && auto_)
-        inicia_prox_canal(other(k));
+    inicia_prox_canal(other(k));
 }
 
 void ChannelEngine::cancelFadeOut(int k)
@@ -1172,9 +1225,9 @@ void ChannelEngine::cancelFadeOut(int k)
     const HSTREAM s = stream(k);
     if (!c.statusfade || s == 0 || c.end->fimplay.load())
         return; // no fade, or it has already ended the cart
-    if (c.sync != 0)
-        audio_.removeSync(s, c.sync);
-    c.sync = 0; // the next start arms the end notice again
+    if (c.slideSync != 0)
+        audio_.removeSync(s, c.slideSync);
+    c.slideSync = 0;
     // A slide of no time to where the volume is now replaces the fade; its end reaches no one.
     const float v = audio_.volume(s).value_or(0.0f);
     audio_.slideVolume(s, v, 0);

@@ -111,7 +111,15 @@ public:
     void OnEndPlayChan_2() { OnEndPlayChan(2); }
     void btnStopClick(int k);
     void finaliza(int k);
+    // Under AUTO the operator's Stop or Eject of a cart that aired: not this one. Its play ends
+    // now and the sequence goes on with the cart after it: at once when no other cart plays, else
+    // at the playing cart's mix point or end.
+    void passOver(int k);
+    // The operator's Stop outside AUTO: the play's line is written now; a later Play of the cart
+    // starts a line of its own.
+    void closeLine(int k);
     int proximo_cart(int n) const; // over the page on screen
+    // The other channel fades out at the operator's hand: what follows starts on channel k now.
     void inicia_prox_canal(int k);
     void inicia_prox_canal1() { inicia_prox_canal(1); }
     void inicia_prox_canal2() { inicia_prox_canal(2); }
@@ -204,6 +212,8 @@ private:
     void showTitle(int k, const QString &title);
     void showVolume(int k, int volume); // the fader follows without setting the volume again
     void startFadeOut(int k);
+    int fadeLength(int k, int ms) const;
+    int sequenceAfter(int k) const; // the slot after which the sequence goes on from channel k
     void freeStream(int k);
     QString finishLine(int k, const QString &title) const;
     void writeLog(const QString &line);

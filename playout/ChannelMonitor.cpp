@@ -59,8 +59,10 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     d.showRemain = s.ms < s.dur;
     d.remainMs = remain;
 
-    // A repeating cart runs on through its loop point: no fade-out at the end of each pass.
-    const bool fadeDue = s.fadeOn && !s.fading && !s.loop && s.dur > s.timeFadeOut && remain <= s.timeFadeOut;
+    // A repeating cart runs on through its loop point: no fade-out at the end of each pass. The
+    // fade-out takes at most the last third of the cart.
+    const std::int64_t fadeOut = std::min(s.timeFadeOut, s.dur / 3);
+    const bool fadeDue = s.fadeOn && !s.fading && !s.loop && s.dur > 0 && remain <= fadeOut;
     if (s.autoOn) {
         if (s.channelPageShown && s.drivesFinishTimes) {
             d.finishTick = s.finishTick + 1;

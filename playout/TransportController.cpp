@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pages/TimeFormats.h"
+#include "platform/Clock.h"
 #include "playout/ChannelEngine.h"
 #include "playout/TransportMath.h"
 
@@ -31,9 +32,13 @@ void TransportController::bt_pauseClick(int k)
         return;
     Channel &c = e_.channel(k);
     if (e_.isPlaying(k)) {
+        // Under AUTO the sequence waits here until the cart resumes: its monitor, which alone
+        // leads it on, is idle while the cart is paused, and the finish times stand still.
         e_.audio().pause(e_.stream(k));
+        c.pausedAt = e_.clock().now();
         e_.cancelFadeOut(k);
         e_.cor_parado(k);
+        c.strip->showPressed(ChannelStrip::Button::Pause);
         c.calculando = false;
     } else if (e_.isPaused(k)) {
         if (c.volume < 30)
@@ -54,6 +59,10 @@ void TransportController::bt_stopClick(int k)
     if (!(e_.isPlaying(k) || e_.isPaused(k)))
         return;
     Channel &c = e_.channel(k);
+    if (e_.autoOn() && c.everStarted) {
+        e_.passOver(k);
+        return;
+    }
     audio::System &a = e_.audio();
     a.setPosition(e_.stream(k), 0);
     a.pause(e_.stream(k));
@@ -64,6 +73,7 @@ void TransportController::bt_stopClick(int k)
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);
+    e_.closeLine(k);
 }
 
 void TransportController::seekBy(int k, bool forward)
@@ -115,6 +125,10 @@ void TransportController::bt_ejectClick(int k)
     Channel &c = e_.channel(k);
     if (e_.videoChannel() == k || !holdsCart(k) || c.title == QLatin1String(" "))
         return;
+    if (e_.autoOn() && c.everStarted && e_.stream(k) != 0) {
+        e_.passOver(k);
+        return;
+    }
     const HSTREAM s = e_.stream(k);
     if (s != 0) {
         e_.audio().pause(s);

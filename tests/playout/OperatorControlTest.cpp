@@ -38,7 +38,9 @@ TEST(OperatorControl, AFileThatGrewPlaysToItsEndAndThePageLearnsItsLength)
     EXPECT_TRUE(lines[0].contains("[00:03] cart1.wav")) << lines[0].toStdString();
 }
 
-TEST(OperatorControl, TheCartJustMixedInPausesAndStopsAndStaysSo)
+// Paused under AUTO, the cart just mixed in holds the sequence: the cart before it ends, nothing
+// starts, until Play resumes it.
+TEST(OperatorControl, TheCartJustMixedInPausedHoldsTheSequenceUntilPlay)
 {
     TransportRig r;
     r.g.cfg_mix = true;
@@ -48,31 +50,35 @@ TEST(OperatorControl, TheCartJustMixedInPausesAndStopsAndStaysSo)
     r.g.time_mix = 2000;
     r.cart(1, 6000);
     r.cart(2, 6000);
+    r.cart(3, 6000);
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(4050);
     ASSERT_TRUE(r.e->isPlaying(2)); // mixed in at 4 s
     r.t.bt_pauseClick(2);
+    EXPECT_EQ(r.s2.pressed, ChannelStrip::Button::Pause);
     r.audio->takeCaptured(2);
     const std::int64_t held = posMs(r, 2);
-    r.run(1000); // the mix time of cart 1 goes on: no restart
+    r.run(2000); // cart 1 ends meanwhile
+    r.audio->takeCaptured(1);
+    r.run(2000);
+    EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_TRUE(r.e->isPaused(2));
     EXPECT_EQ(posMs(r, 2), held);
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
     EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f); // silent on channel 2's output
-    r.t.bt_stopClick(2);
-    r.run(2000); // cart 1 ends meanwhile; the stopped cart is not started from the top
-    EXPECT_EQ(r.e->channel(1).cart, 0);
-    EXPECT_EQ(posMs(r, 2), 0);
-    EXPECT_FALSE(r.e->isPlaying(2));
-    EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f);
+    EXPECT_EQ(peak(r.audio->takeCaptured(1)), 0.0f); // and nothing came after cart 1
+    EXPECT_EQ(r.logLines().size(), 1);
     r.t.bt_playClick(2);
     r.run(500);
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_GT(peak(r.audio->takeCaptured(2)), 0.3f);
+    r.run(4500); // its mix point, counted from the resume: cart 3 comes in
+    EXPECT_TRUE(r.e->isPlaying(1));
+    EXPECT_EQ(r.e->channel(1).cart, 3);
 }
 
-TEST(OperatorControl, PauseOrStopDuringAFadeOutHoldsTheCart)
+TEST(OperatorControl, PauseDuringAFadeOutHoldsTheCartAndStopUnderAutoPassesOverIt)
 {
     TransportRig r;
     r.g.cfg_fade = true;
@@ -83,7 +89,7 @@ TEST(OperatorControl, PauseOrStopDuringAFadeOutHoldsTheCart)
     r.cart(2, 3000);
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
-    r.run(3550); // the fade-out began at 3 s; cart 2 waits cued on channel 2
+    r.run(3750); // the fade-out, over the last third, began at 3.35 s; cart 2 waits cued on channel 2
     ASSERT_TRUE(r.e->channel(1).statusfade);
     ASSERT_TRUE(r.e->channel(2).nextplay);
     r.t.bt_pauseClick(1);
@@ -99,21 +105,19 @@ TEST(OperatorControl, PauseOrStopDuringAFadeOutHoldsTheCart)
     EXPECT_TRUE(r.logLines().isEmpty());
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.001f);
     r.t.bt_playClick(1); // resumes at its fader's volume, no fade-in
-    r.run(100);
     EXPECT_TRUE(r.e->isPlaying(1));
-    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.03f);
+    EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.001f);
+    r.run(200);
+    ASSERT_TRUE(r.e->channel(1).statusfade); // fading out again towards its end
 
-    // Stop during the fade that follows: held at the start, yellow, silent.
-    r.run(100);
-    ASSERT_TRUE(r.e->channel(1).statusfade);
+    // Stop during that fade: not this one. Its line ends now, the cued cart starts at once.
     r.t.bt_stopClick(1);
-    r.audio->takeCaptured(1);
-    r.run(3000);
-    EXPECT_EQ(r.e->channel(1).cart, 1);
-    EXPECT_EQ(posMs(r, 1), 0);
-    EXPECT_EQ(r.deck.panel[1], platform::clYellow);
-    EXPECT_EQ(peak(r.audio->takeCaptured(1)), 0.0f);
-    EXPECT_TRUE(r.logLines().isEmpty());
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.deck.panel[1], platform::clBtnFace);
+    EXPECT_TRUE(r.e->isPlaying(2));
+    const QStringList lines = r.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(" - 10:00:07 - [00:05] cart1.wav")) << lines[0].toStdString();
 }
 
 TEST(OperatorControl, Play2Stop1WithFadeEndsAPausedChannelAndStartsTheClickedCart)
@@ -246,7 +250,7 @@ TEST(OperatorControl, ThePositionBarSpansTheRealLengthAndNeverSeeksPastTheEnd)
     EXPECT_TRUE(r.messages.texts().isEmpty());
 }
 
-TEST(OperatorControl, EjectingTheCartJustMixedInLetsTheSequenceGoOnAfterTheOtherCart)
+TEST(OperatorControl, EjectingTheCartJustMixedInPassesOnToTheCartAfterIt)
 {
     TransportRig r;
     r.g.cfg_mix = true;
@@ -259,9 +263,11 @@ TEST(OperatorControl, EjectingTheCartJustMixedInLetsTheSequenceGoOnAfterTheOther
     r.run(3100); // cart 2 mixed in at 3 s
     ASSERT_TRUE(r.e->isPlaying(2));
     r.t.bt_ejectClick(2);
-    r.run(2000); // cart 1 ends at 5 s: the sequence goes on after it, not silence
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    // Not this one: cart 1 is past its mix point, so cart 3 comes in at once.
     EXPECT_TRUE(r.e->isPlaying(2));
-    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.e->channel(2).cart, 3);
+    r.run(1950); // cart 1 ends at 5 s
+    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->channel(2).cart, 3);
     EXPECT_EQ(r.logLines().size(), 2); // cart 2's eject (it aired) and cart 1's end
 }

@@ -51,6 +51,17 @@ struct SequenceCase {
     int timeMix, timeFadeOut;
     bool stopblank;
     std::vector<Slot> carts; // filled slots of page 1 in page order, from the first cart played
+    bool stopAndPlay = false;
+};
+
+// The operator's hand on the first mix of the page, `after` ms into its incoming cart: on that
+// cart or on the outgoing one; a pause is held `hold` ms, then Play resumes it.
+struct HandCase {
+    const char *name;
+    seqmodel::Hand::Kind kind;
+    bool incoming;
+    std::int64_t after = 1000;
+    std::int64_t hold = 1500;
 };
 
 QString slotName(const Slot &s)
@@ -106,6 +117,7 @@ struct SequenceRig : AnnouncementRig {
         g.time_mix = c.timeMix;
         g.timefadeout = c.timeFadeOut;
         g.cfg_stopblank = c.stopblank;
+        g.cfg_stop_and_play = c.stopAndPlay;
     }
     // Returns the length the engine is to measure.
     std::int64_t put(const Slot &s)
@@ -129,23 +141,26 @@ struct SequenceRig : AnnouncementRig {
     }
 };
 
-// The last time of day in a log line: when the play ended.
-QString endTime(const QString &line)
+// The times of day in a log line: opened, played (unless it was cued first), ended.
+QStringList timesOf(const QString &line)
 {
-    QString last;
+    QStringList times;
     auto it = QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")).globalMatch(line);
     while (it.hasNext())
-        last = it.next().captured(0);
-    return last;
+        times << it.next().captured(0);
+    return times;
 }
 
 // Runs the page under AUTO from a start of its first cart on `firstChannel` for three rounds
 // and compares the starts (cart or announcement, channel, tick), the play-log lines with their
 // end times, and the messages with the model. A modal message would hold the rig 10 s, as an
 // operator reading it holds the program: the times would no longer be the model's.
-void runCase(const SequenceCase &c, int firstChannel)
+void runCase(const SequenceCase &c, int firstChannel, const HandCase *hand = nullptr)
 {
     SequenceRig r;
+    FakeSwitches sw;
+    int volFinal = 30;
+    TransportController transport{*r.e, r.g, sw, volFinal};
     r.setUp(c);
     r.messages.whileModal = [&r] {
         r.clock.advance(10000);
@@ -171,8 +186,20 @@ void runCase(const SequenceCase &c, int firstChannel)
 
     const size_t rounds = 3;
     const pages::MixTimes times{c.mix, c.fade, c.timeMix, c.timeFadeOut};
-    std::vector<Play> expected = seqmodel::expectedSequence(
-        items, times, 0, std::int64_t{1} << 40, firstChannel, (rounds + 1) * items.size() + 1, kTold);
+    const size_t maxPlays = (rounds + 1) * items.size() + 1;
+    std::vector<Play> expected =
+        seqmodel::expectedSequence(items, times, 0, std::int64_t{1} << 40, firstChannel, maxPlays, kTold);
+    seqmodel::Hand h;
+    if (hand) {
+        size_t in = 1;
+        while (in < expected.size() && !(expected[in].start < expected[in - 1].end && expected[in].slot != 0))
+            ++in;
+        EXPECT_LT(in, expected.size()) << "no mix";
+        h = {hand->kind, hand->incoming ? in : in - 1, expected[in].start + hand->after, 0};
+        h.resume = h.at + hand->hold;
+        expected = seqmodel::expectedSequence(items, times, 0, std::int64_t{1} << 40, firstChannel, maxPlays,
+                                              kTold, h);
+    }
     // Three rounds: up to the fourth start of the first cart.
     size_t cut = 0;
     for (size_t seen = 0; cut < expected.size(); ++cut)
@@ -191,7 +218,24 @@ void runCase(const SequenceCase &c, int firstChannel)
     r.g.cart_canal1 = r.g.cart_canal2 = order.front();
     r.e->AudioOpenPlay(firstChannel, order.front());
     rec.observeNow(0);
-    r.go(until);
+    if (hand) {
+        const int k = expected[h.play].channel;
+        r.go(h.at);
+        if (h.kind == seqmodel::Hand::Stop)
+            transport.bt_stopClick(k);
+        else if (h.kind == seqmodel::Hand::Eject)
+            transport.bt_ejectClick(k);
+        else
+            transport.bt_pauseClick(k);
+        rec.observeNow(r.now);
+        if (h.kind == seqmodel::Hand::Pause) {
+            r.go(h.resume - r.now);
+            EXPECT_TRUE(r.e->isPaused(k));
+            transport.bt_playClick(k);
+            rec.observeNow(r.now);
+        }
+    }
+    r.go(until - r.now);
     if (!c.stopblank)
         expected.push_back({order.front(), 0, until, 0}); // the fourth round begins on time
 
@@ -222,8 +266,12 @@ void runCase(const SequenceCase &c, int firstChannel)
         EXPECT_TRUE(lines[i].contains(QStringLiteral("CH%1").arg(ended[i].channel)) &&
                     lines[i].contains("] " + slotName(s)))
             << lines[i].toStdString();
-        EXPECT_EQ(endTime(lines[i]), pages::TimeToStr(kStart.addMSecs(ended[i].end)))
-            << lines[i].toStdString();
+        const QStringList at = timesOf(lines[i]);
+        ASSERT_GE(at.size(), 2);
+        EXPECT_EQ(at.back(), pages::TimeToStr(kStart.addMSecs(ended[i].end))) << lines[i].toStdString();
+        if (at.size() == 3) { // started at once, not cued first: its play time
+            EXPECT_EQ(at[1], pages::TimeToStr(kStart.addMSecs(ended[i].start))) << lines[i].toStdString();
+        }
     }
 
     // A cart whose file is gone: one message a round, left open, naming the cart and its file.
@@ -281,12 +329,12 @@ Starts runFor(const SequenceCase &c, int firstChannel, bool opensLater, std::int
     return run;
 }
 
-void runCases(const std::vector<SequenceCase> &cases)
+void runCases(const std::vector<SequenceCase> &cases, const HandCase *hand = nullptr)
 {
     for (const SequenceCase &c : cases) {
         for (int first = 1; first <= 2; ++first) {
             SCOPED_TRACE(std::string(c.name) + (first == 1 ? ", from channel 1" : ", from channel 2"));
-            runCase(c, first);
+            runCase(c, first, hand);
         }
     }
 }
@@ -500,4 +548,31 @@ TEST(Sequence, AHeaderlessMp3IsMixedAndFadedByTheLengthThatArrivesAfterItsStart)
         {"AUTO and FADE", false, true, 2000, 1500, false, {{1, 2000}, bareMp3(2, 5000), {3, 1500}}},
         {"MIX, the MP3 first", true, false, 2000, 1500, false, {bareMp3(1, 6000), {2, 3000}, {3, 2500}}},
     });
+}
+
+// The operator's corrections during a mix under AUTO: Stop or Eject of a cart passes on to the
+// cart after it, Pause holds what the cart leads until Play resumes it; no dead air either way.
+TEST(Sequence, TheOperatorsStopEjectOrPauseDuringAMix)
+{
+    using K = seqmodel::Hand::Kind;
+    const std::vector<Slot> page = {{1, 6000}, {2, 5000}, {3, 4000}, {4, 5500}};
+    std::vector<SequenceCase> modes = {
+        {"MIX", true, false, 2000, 1500, false, page},
+        {"MIX and FADE", true, true, 2000, 1500, false, page},
+        {"MIX and Play2=Stop1", true, false, 2000, 1500, false, page, true},
+        {"MIX, FADE and Play2=Stop1", true, true, 2000, 1500, false, page, true},
+    };
+    const HandCase hands[] = {
+        {"Stop of the incoming cart", K::Stop, true},
+        {"Stop of the outgoing cart", K::Stop, false},
+        {"Eject of the incoming cart", K::Eject, true},
+        {"Eject of the outgoing cart", K::Eject, false},
+        {"Pause of the incoming cart", K::Pause, true},
+        {"Pause of the outgoing cart, past the incoming cart's mix point", K::Pause, false, 1000, 1500},
+        {"Pause of the outgoing cart, resumed before it", K::Pause, false, 500, 500},
+    };
+    for (const HandCase &h : hands) {
+        SCOPED_TRACE(h.name);
+        runCases(modes, &h);
+    }
 }

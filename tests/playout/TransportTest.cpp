@@ -145,8 +145,14 @@ TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
     EXPECT_EQ(r.deck.panel[1], platform::clRed);
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f); // no new fade-in
     r.run(3500);
+    // Each play its own line with its true times: the first ends at the stop, the second
+    // starts at the second Play.
     const QStringList lines = r.logLines();
-    ASSERT_EQ(lines.size(), 1); // one play, one line
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("10:00:00 [CH1] - 10:00:00 - 10:00:01 - [00:03] cart1.wav"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("10:00:00 [CH1] - 10:00:01 - 10:00:04 - [00:03] cart1.wav"))
+        << lines[1].toStdString();
 }
 
 // A cart cued as NEXT has not aired until it plays: ejected, ended at once by a click on another

@@ -51,6 +51,19 @@ struct Announcement {
     }
 };
 
+// The operator's hand on one play of the sequence under AUTO, between two ticks. Stop and Eject
+// mean "not this one": the play ends at `at` (its line with it) and the cart after it follows at
+// once, or, while a cart it was mixed in over still plays, at that cart's mix point (once passed:
+// at once) or end. Stopping the outgoing cart of a mix ends it alone. Pause holds the play from
+// `at` until `resume`: its mix point and end wait with it.
+struct Hand {
+    enum Kind { None, Stop, Eject, Pause };
+    Kind kind = None;
+    size_t play = 0; // which play, counted from 0
+    std::int64_t at = 0;
+    std::int64_t resume = 0;
+};
+
 // The sequence from a start at time `at` on firstChannel over the filled slots `items` (page
 // order, going round): the next cart starts at the first tick at or after the mix point where
 // the mix applies, else at the tick that takes the previous cart's end; on the other channel
@@ -58,12 +71,16 @@ struct Announcement {
 // A time cart is told in the place of a cart (at the mix point or the end of the cart before);
 // a run of time carts is told once; the cart after it starts at the announcement's end on the
 // channel of the cart before when that is free, else on the other, else on the first to end.
+// The next cart is cued on the other channel only once the cart there has gone: a mix waits for
+// that. Under FADE every cart fades out over at most its last third, ending with its file.
 inline std::vector<Play> expectedSequence(const std::vector<Item> &items, const pages::MixTimes &t,
                                           std::int64_t at, std::int64_t until, int firstChannel = 1,
-                                          size_t maxPlays = SIZE_MAX, const Announcement &told = {})
+                                          size_t maxPlays = SIZE_MAX, const Announcement &told = {},
+                                          const Hand &hand = {})
 {
     std::vector<Play> out;
     std::int64_t freeAt[3] = {0, 0, 0};
+    std::int64_t mixAtOn[3] = {-1, -1, -1}; // where the last cart of each channel mixes, -1 never
     int channel = firstChannel;
     int before = firstChannel; // the channel of the cart before a time cart
     std::int64_t s = at;
@@ -94,17 +111,43 @@ inline std::vector<Play> expectedSequence(const std::vector<Item> &items, const 
         }
         const std::int64_t d = it.length;
         const bool video = it.kind == Kind::Video;
-        const bool fades = !video && t.fade && d > t.timeFadeOut;
+        const bool fades = !video && t.fade && d > 0;
         const std::int64_t sounds = it.heard >= 0 ? it.heard : d;
-        const std::int64_t end =
-            fades ? nextTick(s + d - t.timeFadeOut) + t.timeFadeOut : nextTick(s + sounds);
-        out.push_back({it.slot, channel, s, end});
-        freeAt[channel] = end;
+        const bool handHere = hand.kind != Hand::None && out.size() == hand.play;
+        const bool passedOver = handHere && hand.kind != Hand::Pause;
+        const std::int64_t held = handHere && hand.kind == Hand::Pause ? hand.resume - hand.at : 0;
+        std::int64_t end = nextTick(s + (fades ? std::min(d, sounds) : sounds)) + held;
         const Item &following = items[(i + 1) % n];
         const bool mixes = n > 1 && !video && following.kind != Kind::Video;
         const std::int64_t mix = mixes ? pages::mixPointMs(d, t) : -1;
-        const std::int64_t next = mix >= 0 ? std::min(nextTick(s + mix), end) : end;
         const int other = channel == 1 ? 2 : 1;
+        std::int64_t mixAt = mix >= 0 ? nextTick(s + mix) : -1;
+        if (mixAt >= 0 && mixAt >= hand.at)
+            mixAt += held;
+        if (mixAt >= 0)
+            mixAt = std::max(mixAt, freeAt[other]);
+        std::int64_t next = mixAt >= 0 ? std::min(mixAt, end) : end;
+        if (passedOver && hand.at < next) {
+            // Stopped before it led on: the cart after it comes now, or after the cart that
+            // still plays on the other channel.
+            end = hand.at;
+            out.push_back({it.slot, channel, s, end});
+            freeAt[channel] = end;
+            mixAtOn[channel] = -1;
+            before = channel;
+            if (freeAt[other] > hand.at)
+                next = mixAtOn[other] >= 0 ? std::max(hand.at, mixAtOn[other]) : freeAt[other];
+            else
+                channel = other;
+            s = next;
+            ++i;
+            continue;
+        }
+        if (passedOver)
+            end = hand.at; // the outgoing cart of a mix: it alone ends
+        out.push_back({it.slot, channel, s, end});
+        freeAt[channel] = end;
+        mixAtOn[channel] = mixAt;
         before = channel;
         if (following.kind == Kind::Time) {
             // its channel is chosen when the announcement ends
