@@ -39,6 +39,7 @@ constexpr QPoint kCart1(130, 180);
 constexpr QPoint kCart2(130, 215);
 constexpr QPoint kAuto(323, 106); // the AUTO box
 constexpr QPoint kPause1(282, 131);
+constexpr QPoint kStop2(560, 131);
 constexpr QPoint kTalk(773, 455);
 constexpr QPoint kStep1(378, 131); // forward 5 s
 constexpr QPoint kRepeat1(472, 131);
@@ -695,6 +696,55 @@ TEST(Program, AutoMixFadeRunningOrderWithTimeCartsNeverGoesSilent)
         longest = std::max(longest, quiet);
     }
     EXPECT_LE(longest * 0.05, 1.5);
+}
+
+// Under AUTO and MIX the operator stops the cart just mixed in (the wrong one came in): the cart
+// after it comes in at once, and the station is never silent past the outgoing cart's end.
+TEST(Program, StopOfTheCartMixedInUnderAutoPassesOnWithoutSilence)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    struct Cart {
+        int slot, ms;
+        double hz;
+    } const carts[] = {{1, 8000, 440}, {2, 10000, 660}, {3, 4000, 880}};
+    for (const Cart &c : carts) {
+        const QString name = QStringLiteral("cart%1.wav").arg(c.slot);
+        writeSine(p.audioDir() + name, c.ms, 0.5, c.hz);
+        p.row(c.slot, name, c.ms);
+    }
+    // The sequence halts at the empty slot after cart 3.
+    ASSERT_TRUE(p.start("Mix=1\r\ntime_mix=3000\r\nstopblank=1\r\n"));
+    p.click(kAuto);
+    p.click(kCart1);
+    ASSERT_TRUE(p.waitForSound());
+    ASSERT_TRUE(p.waitForOutput(6.5)); // cart 2 came in at 5 s, cart 1 plays to 8 s
+    p.click(kStop2);
+    const QStringList plays = p.waitForPlays(3, 40000);
+    p.finish();
+    ASSERT_EQ(plays.size(), 3) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+    // In the order of their ends: the stopped cart, the outgoing one, the cart after the stopped one.
+    EXPECT_TRUE(plays[0].contains("[CH2]") && plays[0].contains("cart2.wav")) << plays[0].toStdString();
+    EXPECT_TRUE(plays[1].contains("[CH1]") && plays[1].contains("cart1.wav")) << plays[1].toStdString();
+    EXPECT_TRUE(plays[2].contains("[CH2]") && plays[2].contains("cart3.wav")) << plays[2].toStdString();
+
+    const std::vector<float> out = p.output();
+    const auto one = heardStretches(strengthOf(out, 440));
+    const auto two = heardStretches(strengthOf(out, 660));
+    const auto three = heardStretches(strengthOf(out, 880));
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_LT(two[0].second, one[0].second);      // stopped while cart 1 still played
+    EXPECT_LE(three[0].first, one[0].second + 1); // cart 3 heard by cart 1's end
+    EXPECT_NEAR((three[0].second - three[0].first + 1) * 0.05, 4.0, 0.15); // and whole
+    // No silence longer than a monitor tick from cart 1's end to cart 3's.
+    size_t run = 0, longest = 0;
+    for (size_t f = one[0].second * 2205; f < (three[0].second + 1) * 2205 && 2 * f < out.size(); ++f) {
+        run = std::fabs(out[2 * f]) < 1e-4f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 2205u) << "silent frames in a row";
 }
 
 // Play2=Stop1 with a video on channel 1: a cart clicked for channel 2 closes the video (picture

@@ -717,3 +717,61 @@ TEST(ChannelEngine, TheChannelStateFollowsACartFromItsCueToItsEnd)
     EXPECT_EQ(r.e->mark(1, 2), CartMark::None);
     EXPECT_EQ(r.logLines().size(), 1);
 }
+
+// Under FADE each fade of a cart takes at most a third of it, so a 5 s cart and a half-second
+// station ID between fades of 4 s both reach their level. A fade-out begun late (FADE ticked in a
+// cart's last second, MIX off) ends with the file, and the next cart follows within a tick.
+TEST(ChannelEngine, FadesTakeAtMostAThirdOfACartAndALateFadeEndsWithTheFile)
+{
+    const auto at = [](int ms) { return static_cast<size_t>(ms) * 441 / 10 * 2; }; // stereo samples
+    {
+        Rig r;
+        r.g.cfg_fade = true;
+        r.g.timefadein = 4000;
+        r.g.timefadeout = 4000;
+        r.g.time_mix = 4000;
+        r.cart(1, 5000);
+        r.cart(2, 500);
+        r.cart(3, 5000);
+        r.e->setAuto(true);
+        r.e->bt_cart1Click(1);
+        r.run(5500); // cart 1 on channel 1 from 0 s, the ID on channel 2 from 5 s
+        const std::vector<float> one = r.audio->takeCaptured(1);
+        const std::vector<float> two = r.audio->takeCaptured(2);
+        EXPECT_LT(peak(one, 0, at(1000)), 0.35f);                    // still fading in
+        EXPECT_GT(peak(one, at(1700), at(3300)), 0.49f);             // at its level over its middle third
+        EXPECT_LT(peak(one, at(4950), at(5000)), 0.02f);             // faded out by its end
+        EXPECT_GT(peak(two, at(5000 + 170), at(5000 + 330)), 0.49f); // the ID at its level too
+        EXPECT_LT(peak(two, at(5000), at(5000 + 60)), 0.2f);         // after a fade-in
+        EXPECT_TRUE(r.e->isPlaying(1));                              // cart 3 follows the ID
+        EXPECT_EQ(r.logLines().size(), 2);
+    }
+    {
+        Rig r;
+        r.g.timefadein = 0;
+        r.g.timefadeout = 4000;
+        r.g.time_mix = 1000;
+        r.cart(1, 6000);
+        r.cart(2, 3000);
+        r.e->setAuto(true);
+        r.e->bt_cart1Click(1);
+        r.run(5000);
+        r.g.cfg_fade = true; // ticked a second before the end
+        r.run(1500);
+        const std::vector<float> one = r.audio->takeCaptured(1);
+        const std::vector<float> two = r.audio->takeCaptured(2);
+        EXPECT_GT(peak(one, at(4900), at(5000)), 0.49f);
+        EXPECT_LT(peak(one, at(5950), at(6000)), 0.03f); // faded to its end, not cut
+        // Cart 1's last sound and cart 2's first one: no more than a tick apart.
+        size_t last = 0, first = two.size();
+        for (size_t i = 0; i < one.size(); i += 2)
+            if (std::fabs(one[i]) > 0.001f)
+                last = i;
+        for (size_t i = 0; i < two.size() && first == two.size(); i += 2)
+            if (std::fabs(two[i]) > 0.001f)
+                first = i;
+        ASSERT_LT(first, two.size());
+        EXPECT_LE(first, last + at(50));
+        EXPECT_GT(peak(two, first, first + at(500)), 0.49f);
+    }
+}

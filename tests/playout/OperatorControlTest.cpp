@@ -2,9 +2,12 @@
 // of pause, stop, clicks, seeks, repeat and ejects during AUTO, MIX and fades.
 #include <gtest/gtest.h>
 
+#include "support/AnnouncementRig.h"
 #include "support/ChannelFakes.h"
+#include "support/ToneAnalysis.h"
 
 using namespace chtest;
+using zvtest::envelope;
 
 namespace
 {
@@ -57,6 +60,7 @@ TEST(OperatorControl, TheCartJustMixedInPausedHoldsTheSequenceUntilPlay)
     ASSERT_TRUE(r.e->isPlaying(2)); // mixed in at 4 s
     r.t.bt_pauseClick(2);
     EXPECT_EQ(r.s2.pressed, ChannelStrip::Button::Pause);
+    const qsizetype promised = r.deck.calls.filter("finish").size();
     r.audio->takeCaptured(2);
     const std::int64_t held = posMs(r, 2);
     r.run(2000); // cart 1 ends meanwhile
@@ -69,6 +73,7 @@ TEST(OperatorControl, TheCartJustMixedInPausedHoldsTheSequenceUntilPlay)
     EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f); // silent on channel 2's output
     EXPECT_EQ(peak(r.audio->takeCaptured(1)), 0.0f); // and nothing came after cart 1
     EXPECT_EQ(r.logLines().size(), 1);
+    EXPECT_EQ(r.deck.calls.filter("finish").size(), promised); // the finish times stand still
     r.t.bt_playClick(2);
     r.run(500);
     EXPECT_TRUE(r.e->isPlaying(2));
@@ -270,4 +275,56 @@ TEST(OperatorControl, EjectingTheCartJustMixedInPassesOnToTheCartAfterIt)
     EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_EQ(r.e->channel(2).cart, 3);
     EXPECT_EQ(r.logLines().size(), 2); // cart 2's eject (it aired) and cart 1's end
+}
+
+// NEXT under AUTO and FADE: what follows starts at the press, cued or not, under the fade-out, and
+// the air never falls 20 dB below the carts' level (0.5) between them.
+TEST(OperatorControl, NextStartsWhatFollowsAtThePressWithoutADip)
+{
+    struct Case {
+        const char *name;
+        int timeMix;   // the pre-load cues the next cart once this has run
+        bool timeCart; // slot 2 is a time cart
+        bool bed;      // cart 1 repeats
+    } const cases[] = {
+        {"onto a cart not cued yet", 8000, false, false},
+        {"onto a cued cart", 1000, false, false},
+        {"onto a time cart", 8000, true, false},
+        {"off a repeating bed", 8000, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnnouncementRig r;
+        FakeSwitches sw;
+        int volFinal = 30;
+        TransportController t{*r.e, r.g, sw, volFinal};
+        r.clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 1)));
+        writeSine(r.timeDir + "HRS10.mp3", 1000, 0.5, 300);
+        writeSine(r.timeDir + "MIN01.mp3", 1000, 0.5, 900);
+        r.g.cfg_fade = true;
+        r.g.timefadein = 1000;
+        r.g.timefadeout = 2000;
+        r.g.time_mix = c.timeMix;
+        r.cart(1, c.bed ? 2000 : 20000);
+        if (c.timeCart)
+            r.deck.putTimeCart(1, 2);
+        else
+            r.cart(2, 6000);
+        r.cart(3, 6000);
+        t.bt_repeatClick(1, c.bed);
+        r.e->setAuto(true);
+        r.e->bt_cart1Click(1);
+        r.go(3000);
+        r.audio->takeCaptured(1);
+        r.audio->takeCaptured(2);
+        t.bt_nextClick(1);
+        EXPECT_TRUE(c.timeCart ? r.ta.running() : r.e->isPlaying(2));
+        r.go(2500);
+        const std::vector<float> one = envelope(r.audio->takeCaptured(1));
+        const std::vector<float> two = envelope(r.audio->takeCaptured(2));
+        ASSERT_GE(std::min(one.size(), two.size()), 50u);
+        for (size_t i = 0; i < 40; ++i) // 50 ms windows over the whole fade
+            EXPECT_GE(std::max(one[i], two[i]), 0.05f) << "window " << i;
+        EXPECT_NE(r.e->channel(1).cart, 1); // the faded cart has gone
+    }
 }

@@ -153,6 +153,16 @@ TEST(Transport, StopKeepsTheCartYellowAndPlayRestartsItQuietly)
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("10:00:00 [CH1] - 10:00:01 - 10:00:04 - [00:03] cart1.wav"))
         << lines[1].toStdString();
+
+    // Paused, then stopped: the line ends when its sound stopped, at the pause.
+    r.e->bt_cart1Click(1);
+    r.run(1000);
+    r.t.bt_pauseClick(1);
+    r.run(2000);
+    r.t.bt_stopClick(1);
+    ASSERT_EQ(r.logLines().size(), 3);
+    EXPECT_TRUE(r.logLines()[2].startsWith("10:00:05 [CH1] - 10:00:05 - 10:00:06 - [00:03] cart1.wav"))
+        << r.logLines()[2].toStdString();
 }
 
 // A cart cued as NEXT has not aired until it plays: ejected, ended at once by a click on another
