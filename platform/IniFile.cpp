@@ -154,15 +154,32 @@ std::optional<QString> iniLookup(const QList<IniLine> &lines, const QString &sec
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+IniFile IniFile::readOnce(QString path)
+{
+    IniFile ini(std::move(path));
+    ini.held_ = std::make_shared<const Loaded>(load(ini.path_));
+    return ini;
+}
+
+std::shared_ptr<const IniFile::Loaded> IniFile::reading() const
+{
+    return held_ ? held_ : std::make_shared<const Loaded>(load(path_));
+}
+
+QString IniFile::unreadable() const
+{
+    return reading()->refusal;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto v = iniLookup(load(path_).lines, section, key);
+    const auto v = iniLookup(reading()->lines, section, key);
     return (v ? *v : def).left(kMaxValueLength);
 }
 
 std::optional<int> IniFile::readIntegerStrict(const QString &section, const QString &key) const
 {
-    const auto v = iniLookup(load(path_).lines, section, key);
+    const auto v = iniLookup(reading()->lines, section, key);
     if (!v)
         return std::nullopt;
     bool ok = false;
@@ -179,19 +196,19 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return iniLookup(load(path_).lines, section, key).has_value();
+    return iniLookup(reading()->lines, section, key).has_value();
 }
 
 bool IniFile::sectionExists(const QString &section) const
 {
     int end = 0;
-    return findSection(load(path_).lines, section, &end) >= 0;
+    return findSection(reading()->lines, section, &end) >= 0;
 }
 
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const IniLine &l : load(path_).lines)
+    for (const IniLine &l : reading()->lines)
         if (l.kind == IniLine::Section && !out.contains(l.name, Qt::CaseInsensitive))
             out.append(l.name);
     return out;
@@ -199,7 +216,8 @@ QStringList IniFile::sections() const
 
 QStringList IniFile::keys(const QString &section) const
 {
-    const QList<IniLine> lines = load(path_).lines;
+    const std::shared_ptr<const Loaded> r = reading();
+    const QList<IniLine> &lines = r->lines;
     int end = 0;
     const int begin = findSection(lines, section, &end);
     QStringList out;
@@ -320,6 +338,7 @@ WriteResult IniBatch::commit()
                         .arg(ini_.path(), refused_.join(QStringLiteral(", ")))};
     refused_.clear();
     ini_.lastError_ = r.error;
+    ini_.held_.reset(); // the file has changed under that reading
     return r;
 }
 

@@ -7,6 +7,8 @@
 //
 // Nothing is cached: every read reads the file, every write reads it, changes one line and
 // replaces the file atomically, so several windows writing the same file never clobber each other.
+// A whole load (the settings at start) takes one reading of the file (readOnce) and answers all
+// its keys from it, so a large file is parsed once, not once per key.
 // Several changes that belong together (the settings at shutdown, a settings dialog's OK) go
 // through an IniBatch: one read, one atomic save.
 //
@@ -30,7 +32,13 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
     explicit IniFile(QString path);
+    // Reads answered from one reading of the file taken now; writes still read the file afresh
+    // and drop that reading.
+    static IniFile readOnce(QString path);
     const QString &path() const { return path_; }
+    // Why a file that is there cannot be read (too large, not a regular file, no permission...);
+    // "" when it can be, or is missing.
+    QString unreadable() const;
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     // Decimal integer; nullopt when the key is missing or its text is not an integer.
@@ -55,8 +63,12 @@ public:
 
 private:
     friend class IniBatch;
+    // The reading the reads use: the one held, or a fresh one.
+    std::shared_ptr<const Loaded> reading() const;
+
     QString path_;
     QString lastError_;
+    std::shared_ptr<const Loaded> held_;
 };
 
 // Changes to one INI file made in memory and saved together by commit(), in one atomic write.

@@ -213,9 +213,16 @@ TEST(IniFile, OddOrHugeFilesAreNeitherReadNorReplaced)
     zvtest::makeFifo(dir.file("pipe.ini"));
     zvtest::makeSparseFile(dir.file("huge.ini"), qint64(2) << 30);
     zvtest::Watchdog watchdog(5000, "reading a pipe and a 2 GB settings file");
-    for (const char *name : {"pipe.ini", "huge.ini"}) {
+    zvtest::writeFile(dir.file("closed.ini"), kSample);
+    ASSERT_TRUE(QFile::setPermissions(dir.file("closed.ini"), QFileDevice::WriteOwner));
+    const bool root = QFile(dir.file("closed.ini")).open(QIODevice::ReadOnly); // root reads it all the same
+    for (const char *name : {"pipe.ini", "huge.ini", "closed.ini"}) {
         SCOPED_TRACE(name);
+        if (root && QLatin1String(name) == QLatin1String("closed.ini"))
+            continue;
         IniFile ini(dir.file(name));
+        EXPECT_FALSE(ini.unreadable().isEmpty());
+        EXPECT_FALSE(IniFile::readOnce(dir.file(name)).unreadable().isEmpty());
         EXPECT_EQ(ini.readString("Config", "Mix", "def"), "def");
         const platform::WriteResult r = ini.writeString("Config", "Mix", "1");
         EXPECT_FALSE(r.ok);
@@ -223,4 +230,24 @@ TEST(IniFile, OddOrHugeFilesAreNeitherReadNorReplaced)
     }
     EXPECT_EQ(QFileInfo(dir.file("huge.ini")).size(), qint64(2) << 30);
     EXPECT_FALSE(QFileInfo(dir.file("pipe.ini")).isFile());
+    EXPECT_EQ(QFileInfo(dir.file("closed.ini")).size(), kSample.size());
+    EXPECT_TRUE(IniFile(dir.file("missing.ini")).unreadable().isEmpty()); // missing is no obstacle
+}
+
+// A load answers every key from one reading of the file, as it stood then; a write through it
+// reads the file afresh, so it neither loses what others wrote since nor keeps reading the past.
+TEST(IniFile, ReadOnceAnswersFromOneReadingUntilItWrites)
+{
+    zvtest::TempDir dir;
+    const QString path = dir.file("z.ini");
+    zvtest::writeFile(path, kSample);
+    IniFile once = IniFile::readOnce(path);
+    EXPECT_TRUE(once.unreadable().isEmpty());
+    IniFile(path).writeString("Files", "logs", "/elsewhere/");
+    EXPECT_EQ(once.readString("Config", "Mix"), "1");
+    EXPECT_EQ(once.readString("Files", "logs"), "/var/log/zv/"); // the reading taken
+    EXPECT_EQ(once.keys("Config").size(), 7);
+    ASSERT_TRUE(once.writeString("Config", "Mix", "0"));
+    EXPECT_EQ(once.readString("Files", "logs"), "/elsewhere/");
+    EXPECT_EQ(once.readString("Config", "Mix"), "0");
 }
