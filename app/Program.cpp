@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,10 +37,12 @@
 #include "metadata/MPEGaudio.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
+#include "pages/TimeFormats.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/SafeOpen.h"
 #include "playout/PlayLog.h"
 #include "playout/SerialLamp.h"
 #include "playout/TimeAnnouncement.h"
@@ -47,8 +50,41 @@
 #include "windows/Tform_tag.h"
 #include "windows/Tform_video.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace app
 {
+
+namespace
+{
+
+// Why a settings file that is there cannot be read, in words.
+QString unreadableCause(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {
+    };
+    if (::stat(native.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (st.st_size > platform::kSmallFileCap)
+        return QStringLiteral("it is larger than %1 bytes").arg(platform::kSmallFileCap);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+    ::close(fd);
+    return QStringLiteral("read error");
+}
+
+} // namespace
 
 Program::Program(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock)
     : g_(g), messages_(messages), clock_(clock),
@@ -71,9 +107,15 @@ Program::Program(Pgglobal &g, platform::MessageService &messages, const platform
 
 Program::~Program()
 {
-    FormDestroy();
+    FormDestroy(End::Exit);
+    freeParts();
     // The parts below go before the window: it no longer reaches them.
     form_->setParts({});
+}
+
+void Program::shutdown(End end)
+{
+    FormDestroy(end);
 }
 
 void Program::publishParts()
@@ -224,20 +266,23 @@ void Program::FormCreate()
 
 void Program::LoadSettings()
 {
-    platform::IniFile ini(settings::settingsPath(g_));
+    // One reading of the file answers every key.
+    const platform::IniFile ini = platform::IniFile::readOnce(settings::settingsPath(g_));
+    if (!ini.unreadable().isEmpty())
+        messages_.error(QStringLiteral("The settings file %1 cannot be read: %2.\nThe program starts with "
+                                       "the default settings and leaves that file as it is.")
+                            .arg(ini.path(), unreadableCause(ini.path())));
     const QStringList errors = settings::loadSettingsFile(ini, g_, m_);
     form_->applySettings();
     if (!errors.isEmpty())
         messages_.error(errors.join(QLatin1Char('\n')));
 }
 
-void Program::SaveSettings()
+platform::WriteResult Program::SaveSettings()
 {
     form_->gatherSettings();
     platform::IniFile ini(settings::settingsPath(g_));
-    const platform::WriteResult w = settings::saveSettingsFile(ini, g_, m_);
-    if (!w)
-        messages_.error(w.error);
+    return settings::saveSettingsFile(ini, g_, m_);
 }
 
 void Program::wireWindows()
@@ -438,7 +483,7 @@ void Program::InicializaDevices()
         g_.libera_inicio = false;
 }
 
-void Program::FormDestroy()
+void Program::FormDestroy(End end)
 {
     if (!created_)
         return;
@@ -448,20 +493,39 @@ void Program::FormDestroy()
     for (QTimer *t : form.findChildren<QTimer *>())
         t->stop();
     form.stopAudio();
-    SaveSettings();
+    const platform::WriteResult saved = SaveSettings();
     form.removeKeyHook();
     form.closeSerial();
     form.aceita_dropfiles(false);
+    if (!saved && end == End::Signal) {
+        std::fprintf(stderr, "zorvant2: %s\n", qPrintable(saved.error));
+        std::fflush(stderr);
+        if (g_.rec_log)
+            form.grava_log(pages::TimeToStr(clock_.now()) + QStringLiteral(" - settings not saved: ") +
+                           saved.error);
+    }
     if (g_.rec_log)
         form.grava_log(playout::playlog::endLine(clock_.now()));
-    freeDevices();
+    log_.flush(); // on disk before anything may end the process
+    releaseDevices();
+    // Last, so the END line and the devices do not wait for the operator's answer.
+    if (!saved && end == End::Exit)
+        messages_.error(saved.error);
 }
 
-void Program::freeDevices()
+void Program::releaseDevices()
 {
-    // The video's sound is a stream of the engine that goes below.
+    // The video's sound is a stream of the engine.
     if (const QPointer<windows::Tform_video> video = form_->windows().form_video)
         video->closeWindow();
+    if (sound_)
+        for (int d = 0; sound_->deviceInfo(d); ++d)
+            if (sound_->isInitialized(d))
+                sound_->free(d);
+}
+
+void Program::freeParts()
+{
     dragDrop_.reset();
     copyToCarts_.reset();
     jingles_.reset();

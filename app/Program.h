@@ -38,7 +38,8 @@ public:
     // Runs FormCreate: a step that fails is reported and the start goes on (g.libera_inicio tells
     // whether the program may run).
     Program(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock);
-    // Runs FormDestroy, then frees the parts before the window.
+    // Runs FormDestroy unless shutdown() did, then frees the parts before the window (joining
+    // their workers).
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -47,9 +48,17 @@ public:
     playout::PlayLogWriter &playLog() { return log_; }
     mainwindow::CopyToCarts &copyToCarts() { return *copyToCarts_; }
 
+    // How the run ends: by Exit, where a failure is told in a box that waits for its answer, or
+    // by a shutdown signal, where nobody may be there to answer: it goes to stderr and the play log.
+    enum class End { Exit, Signal };
+    // FormDestroy, once: the teardown's own work, done to its end however slow the disk is — the
+    // settings saved, the play log's END line written (also when the save failed), the sound
+    // devices released. Nothing plays afterwards; the parts themselves go with this object.
+    void shutdown(End end);
+
     // The settings file: read into Pgglobal and the window, written from them.
     void LoadSettings();
-    void SaveSettings();
+    platform::WriteResult SaveSettings();
 
 private:
     void createBrowser();
@@ -63,8 +72,9 @@ private:
     // Wires the parts that use the windows made after the main one, as the window receives them.
     void wireWindows();
     void connectTagWindow();
-    void FormDestroy();
-    void freeDevices();
+    void FormDestroy(End end);
+    void releaseDevices();
+    void freeParts();
     // Tells the window which parts exist now.
     void publishParts();
 

@@ -1,7 +1,10 @@
-// Program block: one instance per user, the splash, the windows in their order, the event loop.
+// Program block: one instance per settings file, the splash, the windows in their order, the event loop.
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
+#include "app/EndingMessages.h"
 #include "app/Program.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Clock.h"
@@ -40,17 +43,32 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(
         QStringLiteral("zorvant2"), QIcon(platform::programFolder() + QStringLiteral("zorvant2.png"))));
 
-    // A second start brings the first to the front and ends.
-    platform::SingleInstance guard(title);
-    if (!guard.claim())
+    // One copy per settings file: a second start brings the first to the front and ends.
+    platform::SingleInstance guard(title, platform::dataFolder() + QStringLiteral("zorvant2.lock"));
+    switch (guard.claim()) {
+    case platform::SingleInstance::Claim::First:
+        break;
+    case platform::SingleInstance::Claim::Activated:
         return 0;
+    case platform::SingleInstance::Claim::NotAnswering: {
+        const QString text = QStringLiteral("Zorvant2 is running but not answering.");
+        std::fprintf(stderr, "zorvant2: %s\n", qPrintable(text));
+        platform::QtMessageService().error(text);
+        return 1;
+    }
+    }
 
-    // A shutdown, a logout or kill ends the program as Exit does, without its question: the event
-    // loops end and the main window takes itself down (play log, settings, devices).
+    // A shutdown, a logout or kill ends the program as Exit does, without its question, at any
+    // moment: the event loops end (a start-up message's too), nothing more is shown, and the main
+    // window takes itself down (settings, play log, devices). Nobody may be there to answer a box
+    // from then on: what would be shown goes to stderr.
+    platform::QtMessageService boxes;
+    app::EndingMessages messages(boxes);
     platform::EndSignals endSignals;
     bool ending = false;
-    QObject::connect(&endSignals, &platform::EndSignals::requested, &app, [&ending] {
+    QObject::connect(&endSignals, &platform::EndSignals::requested, &app, [&ending, &messages] {
         ending = true;
+        messages.toStderr();
         QCoreApplication::exit(0); // quit() would close the windows, and the main window asks first
     });
 
@@ -64,14 +82,13 @@ int main(int argc, char **argv)
         return 0;
 
     platform::SystemClock clock;
-    platform::QtMessageService messages;
     app::Program program(g, messages, clock);
     TMainForm &MainForm = program.form();
     // A start that failed (no sound output) ends here, its message answered: no half-built
     // window is ever shown.
     if (!g.libera_inicio)
         return 0;
-    messages.setParent(&MainForm);
+    boxes.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
     auto *FM_config = new windows::TFM_config(g, MainForm.sound(), MainForm.configHost(), messages, clock,
@@ -107,19 +124,19 @@ int main(int argc, char **argv)
         MainForm.raise();
         MainForm.activateWindow();
     });
-    QObject::connect(
-        &MainForm, &TMainForm::closed, &app,
-        [&guard] {
-            // A new start may begin while this one tears down.
-            guard.release();
-            QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&MainForm, &TMainForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    MainForm.show();
-    const int status = app.exec();
-    // The teardown (the settings, the log's last line, the workers) is bounded: no worker stuck
-    // on a file may keep the process alive past Exit.
+    // A signal during the start-up (its messages, the first-run dialog) has ended every event loop
+    // that ran: the program does not show itself nor run on.
+    if (!ending)
+        MainForm.show();
+    const int status = ending ? 0 : app.exec();
+    // The teardown's own work runs to its end however slow the disk: the settings, the log's END
+    // line, the devices. The settings file is free for a new start only after it.
+    program.shutdown(ending ? app::Program::End::Signal : app::Program::End::Exit);
+    guard.release();
+    // What is left are workers that wind down (probes, decoders, the video thread): one stuck on a
+    // file the kernel never answers may not keep the process alive.
     watchdog.arm(std::chrono::milliseconds(1500), status);
     return status;
 }

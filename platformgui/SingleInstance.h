@@ -1,11 +1,15 @@
 #pragma once
-// One running program per user: the first start listens on a local socket named after the window
-// title; a later start connects, asks the first to come to the front, and learns it must exit.
+// One running program per settings file. The first start holds a lock on a file beside the
+// settings file (so copies started with different runtime folders still see each other) and
+// listens on a local socket whose path it writes into that lock file; a later start finds the lock
+// held, connects, asks the first to come to the front and waits for its answer. Copies with
+// settings files of their own run side by side.
 // The socket lives only in a private folder ($XDG_RUNTIME_DIR, else a 0700 folder of the user's
 // own in the temporary folder, checked before use), and both ends check that the other is run by
 // the same user.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class QLocalServer;
@@ -20,16 +24,20 @@ class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString &title, QObject *parent = nullptr);
+    // lockFile: the lock beside the settings file; its folder is made when missing.
+    SingleInstance(const QString &title, const QString &lockFile, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first: it now owns the socket. False when another runs
-    // (it has been asked to come to the front).
-    bool claim();
-    // Stops answering and frees the name, so a new start is the first again while this process
-    // ends.
+    enum class Claim {
+        First,       // this process holds the lock (and the socket): it runs
+        Activated,   // another copy runs on these settings and has come to the front
+        NotAnswering // another copy holds the lock and gave no answer in time
+    };
+    Claim claim(std::chrono::milliseconds answerWithin = std::chrono::milliseconds(2000));
+    // Stops answering and frees the lock and the socket, so a new start is the first again while
+    // this process ends.
     void release();
-    // "" when no private folder could be had (the program then runs unguarded).
+    // "" when no private folder could be had (the lock alone then guards).
     QString socketName() const { return name_; }
 
 signals:
@@ -37,7 +45,12 @@ signals:
     void activationRequested();
 
 private:
+    bool listen();
+    Claim askTheFirst(std::chrono::milliseconds answerWithin);
+
     QString name_;
+    QString lockFile_;
+    int lockFd_ = -1;
     std::unique_ptr<QLocalServer> server_;
 };
 

@@ -868,3 +868,61 @@ TEST(Program, EndSignalEndsAsExitDoesWithTheCartOnAirLoggedAndTheSettingsSaved)
     EXPECT_TRUE(endLine != lines.end() && endLine > played) << log.toStdString();
     EXPECT_TRUE(zvtest::readFile(ini).contains("stopblank=")) << "the settings were not saved";
 }
+
+// Exit with a settings file that cannot be written: the END line is written and the devices let
+// go, and the message stays up until it is answered, however long that takes; then the program
+// ends, the file as it was and no temporary left beside it.
+TEST(Program, ExitWithAReadOnlySettingsFileWritesTheEndLineAndKeepsItsMessageUpUntilAnswered)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    p.cart(1, "tone.wav", 1000);
+    ASSERT_TRUE(p.start());
+    const QString folder = p.dir.file("config/Dravonel/Zorvant2/");
+    const QByteArray settings = zvtest::readFile(folder + "zorvant2.ini");
+    ASSERT_TRUE(
+        QFile::setPermissions(folder + "zorvant2.ini", QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    p.click(kExit);
+    const bool asked = p.waitForWindow("Confirm");
+    p.xdotool({"key", "Return"});
+    const bool told = p.waitForWindow("Error");
+    const QString logWhileTold = p.log();
+    // Still up (and the program alive) well past the bound the teardown's workers get.
+    const bool endedUnanswered = QTest::qWaitFor([&] { return p.programEnded(); }, 4000);
+    const bool stillTold = p.waitForWindow("Error");
+    p.xdotool({"key", "Return"});
+    const bool ended = QTest::qWaitFor([&] { return p.programEnded(); }, 20000);
+    p.finish();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(told) << p.run.readAllStandardError().toStdString();
+    EXPECT_TRUE(logWhileTold.contains("=== END: ")) << logWhileTold.toStdString();
+    EXPECT_FALSE(endedUnanswered);
+    EXPECT_TRUE(stillTold);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(zvtest::readFile(folder + "zorvant2.ini"), settings);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"zorvant2.ini", "zorvant2.lock"}));
+}
+
+// A shutdown signal while a start-up message is up (page 1's file cannot be opened, before the
+// main window is shown) ends the program as Exit does: the START line gets its END line and the
+// settings are saved; the main window never shows.
+TEST(Program, EndSignalDuringAStartUpMessageEndsTheProgramWithTheEndLine)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    ASSERT_TRUE(p.start("page1=" + p.dir.file("gone.rot") + "\r\n", {}, "Error"));
+    const QString ini = p.dir.file("config/Dravonel/Zorvant2/zorvant2.ini");
+    ASSERT_FALSE(zvtest::readFile(ini).contains("stopblank=")); // written only at the end
+    const bool mainShown =
+        !p.xdotool({"search", "--onlyvisible", "--name", "Zorvant2 - v"}).trimmed().isEmpty();
+    ASSERT_EQ(::kill(pid_t(p.pid), SIGTERM), 0);
+    const bool ended = QTest::qWaitFor([&] { return p.programEnded(); }, 20000);
+    p.finish();
+    EXPECT_FALSE(mainShown);
+    ASSERT_TRUE(ended) << "the program ran on after SIGTERM";
+    const QString log = p.log();
+    EXPECT_TRUE(log.contains("=== START: ")) << log.toStdString();
+    EXPECT_GT(log.indexOf("=== END: "), log.indexOf("=== START: ")) << log.toStdString();
+    EXPECT_TRUE(zvtest::readFile(ini).contains("stopblank=")) << "the settings were not saved";
+}

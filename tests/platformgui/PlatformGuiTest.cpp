@@ -1,12 +1,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -32,25 +36,6 @@ TEST(TColor, ConvertsStoredColours)
     QPalette pal;
     pal.setColor(QPalette::Button, QColor(1, 2, 3));
     EXPECT_EQ(toQColor(clBtnFace, pal), QColor(1, 2, 3));
-}
-
-TEST(SingleInstance, SecondStartSeesTheFirstAndStaleSocketIsRecovered)
-{
-    const QString title = QStringLiteral("Zorvant2 test %1").arg(QCoreApplication::applicationPid());
-    {
-        SingleInstance first(title);
-        ASSERT_TRUE(first.claim());
-        QSignalSpy spy(&first, &SingleInstance::activationRequested);
-        SingleInstance second(title);
-        EXPECT_FALSE(second.claim());
-        EXPECT_TRUE(spy.wait(2000));
-    }
-    // A socket file left behind by a crashed run: nobody listens on it.
-    SingleInstance probe(title);
-    const QString name = probe.socketName();
-    zvtest::writeFile(name, "");
-    SingleInstance third(title);
-    EXPECT_TRUE(third.claim());
 }
 
 namespace
@@ -87,13 +72,92 @@ QString folderOf(const QString &socket)
     return QFileInfo(socket).path();
 }
 
+// A folder only its owner may enter, as a runtime folder must be.
+QString privateDir(const zvtest::TempDir &dir, const char *name)
+{
+    QDir().mkpath(dir.file(name));
+    QFile::setPermissions(dir.file(name),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir.file(name);
+}
+
 } // namespace
+
+// The lock beside the settings file finds the copy that runs on them whatever runtime folder
+// either start has; copies with settings of their own run side by side in one runtime folder.
+TEST(SingleInstance, OneCopyPerSettingsFileWhateverTheRuntimeFolder)
+{
+    zvtest::TempDir dir;
+    const QString title = QStringLiteral("Zorvant2 lock %1").arg(QCoreApplication::applicationPid());
+    const QString lock = dir.file("config/zorvant2.lock"), otherLock = dir.file("other/zorvant2.lock");
+    const QByteArray a = QFile::encodeName(privateDir(dir, "runtimeA"));
+    const QByteArray b = QFile::encodeName(privateDir(dir, "runtimeB"));
+    auto first = [&] {
+        const EnvVar runtime("XDG_RUNTIME_DIR", a);
+        return std::make_unique<SingleInstance>(title, lock);
+    }();
+    ASSERT_EQ(first->claim(), SingleInstance::Claim::First); // makes the missing config folder
+    QSignalSpy spy(first.get(), &SingleInstance::activationRequested);
+    {
+        const EnvVar runtime("XDG_RUNTIME_DIR", b);
+        SingleInstance second(title, lock);
+        EXPECT_EQ(second.claim(), SingleInstance::Claim::Activated);
+        EXPECT_EQ(spy.count(), 1);
+    }
+    {
+        const EnvVar runtime("XDG_RUNTIME_DIR", a);
+        SingleInstance beside(title, otherLock);
+        EXPECT_EQ(beside.claim(), SingleInstance::Claim::First);
+    }
+    // Once the first has let go, a new start is the first; a socket file left behind by a crashed
+    // run (nobody listens on it) is no obstacle.
+    const QString socket = first->socketName();
+    first->release();
+    zvtest::writeFile(socket, "");
+    const EnvVar runtime("XDG_RUNTIME_DIR", a);
+    SingleInstance again(title, lock);
+    EXPECT_EQ(again.claim(), SingleInstance::Claim::First);
+}
+
+// A copy that holds the lock and does not answer (frozen, or its socket gone) is told as such
+// once the wait is over, not taken for none.
+TEST(SingleInstance, ACopyThatHoldsTheLockAndDoesNotAnswerIsTold)
+{
+    zvtest::TempDir dir;
+    const QString title = QStringLiteral("Zorvant2 mute %1").arg(QCoreApplication::applicationPid());
+    const EnvVar runtime("XDG_RUNTIME_DIR", QFile::encodeName(privateDir(dir, "runtime")));
+    const QString lock = dir.file("zorvant2.lock");
+    const int held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Listens but never answers: connections wait in its queue, as with a frozen program.
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(dir.file("runtime/mute")));
+    struct Case {
+        const char *what;
+        QByteArray written;
+    };
+    const Case cases[] = {{"listening, no answer", QFile::encodeName(mute.fullServerName())},
+                          {"nothing listening there", QFile::encodeName(dir.file("runtime/gone"))},
+                          {"no socket written", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::ftruncate(held, 0), 0);
+        ASSERT_EQ(::pwrite(held, c.written.constData(), size_t(c.written.size()), 0), c.written.size());
+        SingleInstance second(title, lock);
+        EXPECT_EQ(second.claim(std::chrono::milliseconds(300)), SingleInstance::Claim::NotAnswering);
+    }
+    ::close(held);
+    SingleInstance after(title, lock);
+    EXPECT_EQ(after.claim(), SingleInstance::Claim::First);
+}
 
 TEST(SingleInstance, SocketOnlyInAPrivateFolder)
 {
     zvtest::TempDir dir;
     const EnvVar tmp("TMPDIR", QFile::encodeName(dir.path()));
     const QString own = dir.path() + QStringLiteral("/zorvant2-%1").arg(::getuid());
+    const QString lock = dir.file("config/zorvant2.lock");
     const QString title = QStringLiteral("Zorvant2 private %1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir.file("shared"));
     QFile::setPermissions(dir.file("shared"), QFileDevice::Permissions(0x7777));
@@ -115,25 +179,25 @@ TEST(SingleInstance, SocketOnlyInAPrivateFolder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const EnvVar runtime("XDG_RUNTIME_DIR", c.runtime);
-        SingleInstance one(title);
+        SingleInstance one(title, lock);
         EXPECT_EQ(folderOf(one.socketName()), c.folder);
         EXPECT_EQ(QFileInfo(c.folder).permissions() & 0x0077, 0);
-        ASSERT_TRUE(one.claim());
-        SingleInstance two(title);
-        EXPECT_FALSE(two.claim());
+        ASSERT_EQ(one.claim(), SingleInstance::Claim::First);
+        SingleInstance two(title, lock);
+        EXPECT_EQ(two.claim(), SingleInstance::Claim::Activated);
     }
 
     // The fallback folder made by someone else, or opened up: not used, the program runs unguarded.
     const EnvVar runtime("XDG_RUNTIME_DIR", QByteArray());
     ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::Permissions(0x7777)));
-    SingleInstance open(title);
+    SingleInstance open(title, lock);
     EXPECT_EQ(open.socketName(), "");
-    EXPECT_TRUE(open.claim());
+    EXPECT_EQ(open.claim(), SingleInstance::Claim::First); // the lock alone guards
     ASSERT_TRUE(
         QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     if (::getuid() == 0) { // only root can give a folder away
         ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
-        SingleInstance foreign(title);
+        SingleInstance foreign(title, lock);
         EXPECT_EQ(foreign.socketName(), "");
     }
 }
@@ -143,7 +207,9 @@ TEST(SingleInstance, AnotherUsersListenerIsNoInstance)
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to listen as another user";
     const QString title = QStringLiteral("Zorvant2 peer %1").arg(QCoreApplication::applicationPid());
-    const QString name = SingleInstance(title).socketName();
+    zvtest::TempDir dir;
+    const QString lock = dir.file("zorvant2.lock");
+    const QString name = SingleInstance(title, lock).socketName();
     ASSERT_FALSE(name.isEmpty());
     // A child binds the name, becomes another user, then listens: its credentials are that user's.
     int ready[2];
@@ -169,8 +235,8 @@ TEST(SingleInstance, AnotherUsersListenerIsNoInstance)
     }
     char r = 0;
     ASSERT_EQ(::read(ready[0], &r, 1), 1);
-    SingleInstance first(title);
-    EXPECT_TRUE(first.claim()); // not told to exit by a stranger's socket
+    SingleInstance first(title, lock);
+    EXPECT_EQ(first.claim(), SingleInstance::Claim::First); // not told to exit by a stranger's socket
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(ready[0]);

@@ -95,9 +95,11 @@ public:
         row(n, name, ms);
         return ::testing::AssertionSuccess();
     }
-    // Starts the program and waits for its window; a failure says why. extraFiles: "key=value\r\n"
-    // lines of [Files].
-    ::testing::AssertionResult start(const QString &extraConfig = {}, const QString &extraFiles = {})
+    // Starts the program and waits for its window (or the first window of that title, a
+    // message the start shows before it); a failure says why. extraFiles: "key=value\r\n" lines
+    // of [Files].
+    ::testing::AssertionResult start(const QString &extraConfig = {}, const QString &extraFiles = {},
+                                     const QString &awaited = QStringLiteral("Zorvant2 - v"))
     {
         zvtest::writeFile(dir.file("page.rot"), pages::writePageFile(page));
         const QString ini =
@@ -114,9 +116,9 @@ public:
             script,
             QStringLiteral(
                 "#!/bin/sh\n\"%1\" &\npid=$!\n"
-                "wid=$(xdotool search --sync --onlyvisible --name 'Zorvant2 - v' | head -n 1)\n"
+                "wid=$(xdotool search --sync --onlyvisible --name '%2' | head -n 1)\n"
                 "echo \"window $DISPLAY $wid $XAUTHORITY $pid\"\nread answer\nkill -KILL $pid\nwait $pid\n")
-                .arg(zvtest::programDir() + "/zorvant2")
+                .arg(zvtest::programDir() + "/zorvant2", awaited)
                 .toUtf8());
         QFile::setPermissions(script,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -144,6 +146,8 @@ public:
         window = QString::fromLatin1(words[2]);
         xauthority = QString::fromLocal8Bit(words[3]);
         pid = words[4].toLongLong();
+        if (awaited != QLatin1String("Zorvant2 - v"))
+            return ::testing::AssertionSuccess();
         const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
         const QSize size(geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt(),
                          geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt());
