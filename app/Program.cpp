@@ -510,7 +510,7 @@ void Program::FormDestroy(End end)
     releaseDevices();
     // Last, so the END line and the devices do not wait for the operator's answer.
     if (!saved && end == End::Exit)
-        messages_.error(saved.error);
+        messages_.error(QStringLiteral("The settings were not saved.\n") + saved.error);
 }
 
 void Program::releaseDevices()
