@@ -78,10 +78,10 @@ public:
     int conta50ms = 0;
     audio::SyncId sync = 0;      // the end of the stream
     audio::SyncId slideSync = 0; // the end of its fade-out
-    // Of the cart opened here: whether it has ever played (a cued cart that never did writes no
-    // log line and is the only kind a mix start may start), and, as the outgoing cart of the
-    // sequence, whether its pre-load and its mix start have happened: each once per cart, so an
-    // ejected NEXT cart is not cued again and a paused or stopped one is not started again.
+    // Of the cart opened here: whether it has ever played (a cued cart that never did is the only
+    // kind a mix start may start, and under AUTO the only kind a Stop leaves cued), and, as the
+    // outgoing cart of the sequence, whether its pre-load and its mix start have happened: each
+    // once per cart, so an ejected NEXT cart is not cued again and a paused one is not started again.
     bool everStarted = false;
     bool preloadDone = false;
     bool mixStarted = false;

@@ -781,7 +781,7 @@ void ChannelEngine::openFailed(audio::StreamId s)
     // Taken off as a cart that never opened: no log line, not held red, the channel free, and
     // the cart the sequence went on from leads it again.
     const bool started = c.everStarted;
-    c.everStarted = false;
+    c.everStarted = c.lineOpen = false;
     if (head_ == k)
         head_ = p.headBefore;
     enableTimer(k, false);
