@@ -305,7 +305,7 @@ bool PageController::SaveDadosPage(const QString &pagina, const QString &pasta)
 
 void PageController::LoadDadosPages()
 {
-    const IniFile ini(settings::settingsPath(cfg_));
+    const IniFile ini = IniFile::readOnce(settings::settingsPath(cfg_)); // one parse for the seven keys
     for (int i = 1; i <= kPages; ++i) {
         page_ = i;
         const QString path = ini.readString(QStringLiteral("Config"), QStringLiteral("page%1").arg(i));

@@ -926,3 +926,62 @@ TEST(Program, EndSignalDuringAStartUpMessageEndsTheProgramWithTheEndLine)
     EXPECT_GT(log.indexOf("=== END: "), log.indexOf("=== START: ")) << log.toStdString();
     EXPECT_TRUE(zvtest::readFile(ini).contains("stopblank=")) << "the settings were not saved";
 }
+
+// One copy per settings file whatever the runtime folder: a second start on the same settings
+// from another runtime folder hands over to the first and ends without a window; with the first
+// frozen it gets no answer and says so, in a box and on stderr, and ends once that is answered.
+TEST(Program, ASecondStartFromAnotherRuntimeFolderFindsTheFirstAndAFrozenFirstIsTold)
+{
+    ASSERT_TRUE(toolsPresent());
+    ProgramRun p;
+    ASSERT_TRUE(p.start());
+    const QString runtime = p.dir.file("runtime2");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = p.displayEnvironment();
+    env.insert("XDG_CONFIG_HOME", p.dir.file("config"));
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    const auto mainWindows = [&] {
+        return p.xdotool({"search", "--onlyvisible", "--name", "Zorvant2 - v"})
+            .split('\n', Qt::SkipEmptyParts)
+            .size();
+    };
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(zvtest::programDir() + "/zorvant2");
+    const bool secondEnded = second.waitForFinished(30000);
+    const int windowsAfterSecond = mainWindows();
+
+    ASSERT_EQ(::kill(pid_t(p.pid), SIGSTOP), 0);
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(zvtest::programDir() + "/zorvant2");
+    QByteArray said;
+    const bool saysSo = QTest::qWaitFor(
+        [&] {
+            said += third.readAllStandardError();
+            return said.contains("Zorvant2 is running but not answering");
+        },
+        30000);
+    const bool boxShown = p.waitForWindow("Error");
+    const QString box = p.xdotool({"search", "--onlyvisible", "--name", "^Error$"}).trimmed();
+    p.xdotool({"windowfocus", "--sync", box});
+    p.xdotool({"key", "Return"});
+    const bool thirdEnded = third.waitForFinished(30000);
+    ::kill(pid_t(p.pid), SIGCONT);
+    if (!thirdEnded)
+        third.kill();
+    p.finish();
+
+    EXPECT_TRUE(secondEnded);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(windowsAfterSecond, 1);
+    EXPECT_TRUE(saysSo) << said.toStdString();
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(thirdEnded);
+    EXPECT_EQ(third.exitCode(), 1);
+}
