@@ -22,7 +22,9 @@ void toFreeChannel(CartClickTarget &t, int busy, int n)
 {
     const int free = busy == 1 ? 2 : 1;
     if (t.mixOn()) {
-        if (t.stopAndPlayOn() && t.fadeOn() && !t.isFading(busy) && t.isPlaying(busy))
+        if (t.stopAndPlayOn() && t.videoChannel() == busy)
+            t.endNow(busy); // a video has no fade: it closes at once
+        else if (t.stopAndPlayOn() && t.fadeOn() && !t.isFading(busy) && t.isPlaying(busy))
             t.fadeOut(busy);
         t.setCartCanal(free, n);
         t.openPlay(free, n);
@@ -76,6 +78,10 @@ void cartClick(CartClickTarget &t, int n)
     const int v = t.videoChannel();
     if (v != 0 && t.channelCart(v) == n && t.channelPage(v) == t.pageShown()) {
         t.closeVideo(v);
+        return;
+    }
+    if (t.showsPicture(n)) {
+        t.closePicture();
         return;
     }
     for (int k = 1; k <= 2; ++k) {

@@ -29,6 +29,8 @@ public:
     virtual bool isFading(int k) const = 0;   // statusfade
     // The channel whose video plays or has ended with its end not yet taken; 0 none.
     virtual int videoChannel() const = 0;
+    // Cart n of the page on screen is the picture on the output screen (it holds no channel).
+    virtual bool showsPicture(int n) const = 0;
 
     virtual bool mixOn() const = 0;         // cfg_mix
     virtual bool fadeOn() const = 0;        // cfg_fade
@@ -44,6 +46,7 @@ public:
     virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
     virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime
     virtual void closeVideo(int k) = 0;       // closes channel k's video and ends the channel at once
+    virtual void closePicture() = 0;          // takes the picture off the output screen
     virtual void showBothBusy(int cartOfChannel2) = 0; // msg101 + n + msg102
 };
 

@@ -89,6 +89,14 @@ public:
     // The operator passed over the cart that followed this one: the sequence goes on after that
     // slot, not after this cart. 0: after this cart.
     int seqAfter = 0;
+    // The pre-load met a video or picture (never cued): the mix point starts it, walking on from
+    // screenAfter, so the cart before overlaps its start instead of fading into nothing.
+    int screenNext = 0;
+    int screenAfter = 0;
+    // The channel holds a video (on the output screen, its sound through the video player); since
+    // when, for the finish times.
+    bool video = false;
+    qint64 videoStartMs = 0;
 
     std::shared_ptr<EndFlag> end = std::make_shared<EndFlag>();
 

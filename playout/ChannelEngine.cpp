@@ -48,6 +48,18 @@ static void ensureDevice(audio::System &audio, int device)
         audio.init(device);
 }
 
+static bool isScreenFile(const QString &path)
+{
+    return mediakinds::inList(mediakinds::extensionOf(path),
+                              QString::fromLatin1(mediakinds::kVideoExtensions));
+}
+
+static bool isPictureFile(const QString &path)
+{
+    return mediakinds::inList(mediakinds::extensionOf(path),
+                              QString::fromLatin1(mediakinds::kPictureExtensions));
+}
+
 // The click rules over the engine's channels.
 class ChannelEngine::ClickTarget final : public CartClickTarget
 {
@@ -93,6 +105,12 @@ public:
         e_.startFadeOut(k);
     }
     void closeVideo(int k) override { e_.stopNow(k); }
+    bool showsPicture(int n) const override
+    {
+        const std::optional<PictureShown> p = e_.picture();
+        return p && p->cart == n && p->page == e_.deck_.pageShown();
+    }
+    void closePicture() override { e_.closePicture(); }
     void showBothBusy(int n) override
     {
         QString text = e_.hooks.bothBusyText ? e_.hooks.bothBusyText(n) : QString();
@@ -116,6 +134,7 @@ ChannelEngine::ChannelEngine(const PgSettings &settings, PgState &state, audio::
 {
     ch1_->monitor.onTick([this] { tick(1); });
     ch2_->monitor.onTick([this] { tick(2); });
+    screenWatch_.onTick([this] { watchScreen(); });
     connect(&relay_, &audio::NoticeRelay::notice, this, [this](quint32 s, quint32, int event) {
         if (event == static_cast<int>(audio::Event::OpenFailed))
             openFailed(s);
@@ -149,6 +168,7 @@ void ChannelEngine::setRealTimers(bool on)
 {
     for (int k = 1; k <= 2; ++k)
         ch(k).monitor.setRealTime(on);
+    screenWatch_.setRealTime(on);
 }
 
 void ChannelEngine::enableTimer(int k, bool on)
@@ -176,19 +196,103 @@ int ChannelEngine::videoChannel() const
 {
     for (int k = 1; k <= 2; ++k) {
         const ChannelTwin &t = ch(k).twin;
-        if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
+        if (ch(k).video && (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded))
             return k;
     }
     return 0;
 }
 
+bool ChannelEngine::hasSound(int k) const
+{
+    return stream(k) != 0 || videoChannel() == k;
+}
+
+void ChannelEngine::slideSound(int k, float level, int ms)
+{
+    if (stream(k) != 0)
+        audio_.slideVolume(stream(k), level, ms);
+    else if (videoChannel() == k && hooks.videoLevel)
+        hooks.videoLevel(level, ms);
+}
+
 void ChannelEngine::closeOwnVideo(int k)
 {
-    const ChannelTwin &t = ch(k).twin;
+    Channel &c = ch(k);
+    if (!c.video)
+        return;
+    const ChannelTwin &t = c.twin;
     if (g_.estado_video == t.videoPlaying && hooks.closeVideo)
         hooks.closeVideo(); // picture and sound stop now; the window hands back "ended"
     if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
         g_.estado_video = VideoState::None;
+    c.video = false;
+}
+
+std::optional<ChannelEngine::PictureShown> ChannelEngine::picture() const
+{
+    if (!picture_)
+        return std::nullopt;
+    return picture_->shown;
+}
+
+void ChannelEngine::endPicture(bool closeWindow)
+{
+    if (!picture_)
+        return;
+    const OnScreen p = *picture_;
+    picture_.reset();
+    screenWatch_.enable(false);
+    const ChannelTwin &t = twinOf(p.shown.k);
+    if (closeWindow && g_.estado_video == t.videoPlaying && hooks.closeVideo)
+        hooks.closeVideo();
+    if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
+        g_.estado_video = VideoState::None;
+    if (deck_.pageShown() == p.shown.page && mark(p.shown.page, p.shown.cart) == CartMark::None) {
+        deck_.setPanelColour(p.shown.cart, platform::clBtnFace);
+        deck_.setButtonColour(p.shown.cart, p.oldcolor);
+    }
+    if (cfg_.rec_log && p.aired)
+        writeLog(playlog::finish(p.inicio, clock_.now(), p.durationLabel, p.title, p.local));
+}
+
+void ChannelEngine::closePicture()
+{
+    endPicture(true);
+}
+
+void ChannelEngine::watchScreen()
+{
+    if (!picture_) {
+        screenWatch_.enable(false);
+        return;
+    }
+    if (g_.estado_video != twinOf(picture_->shown.k).videoPlaying)
+        endPicture(false); // the window closed it (Stop, its close button, a failure)
+}
+
+void ChannelEngine::videoFailed(int code, const QString &reason)
+{
+    g_.bass_erro = code;
+    const int k = videoChannel();
+    int page = 0, cart = 0;
+    const char *prefix = nullptr;
+    if (k != 0) {
+        Channel &c = ch(k);
+        c.everStarted = c.lineOpen = false; // it never aired: no log line
+        page = c.pagina;
+        cart = c.cart;
+        prefix = c.twin.openFail;
+    } else if (picture_) {
+        picture_->aired = false;
+        page = picture_->shown.page;
+        cart = picture_->shown.cart;
+        prefix = twinOf(picture_->shown.k).openFail;
+    } else {
+        return;
+    }
+    messages_.notice(QString::fromLatin1(prefix) + QString::number(code) +
+                     QStringLiteral("]- opening file: ") + g_.arquivo_video + cartNamed(page, cart) +
+                     QStringLiteral(": ") + reason);
 }
 
 QString ChannelEngine::cartNamed(int page, int n) const
@@ -303,7 +407,7 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
         // monitor when it is there; until then the cart's stored length stands.
         c.engineLength = audio_.lengthFinal(s) ? audio_.length(s) : 0;
         c.everStarted = c.preloadDone = c.mixStarted = c.lineOpen = false;
-        c.timeNext = c.seqAfter = 0;
+        c.timeNext = c.seqAfter = c.screenNext = 0;
         c.pausedAt = {};
     }
     slot.stream = s;
@@ -443,6 +547,8 @@ void ChannelEngine::setVolume(int k, int volume)
 {
     ch(k).volume = volume;
     AudioSetVol(stream(k), volume, dev(k));
+    if (videoChannel() == k && hooks.videoLevel)
+        hooks.videoLevel(static_cast<float>(volume) / 100.0f, 0);
 }
 
 void ChannelEngine::setRepeat(int k, bool on)
@@ -487,6 +593,8 @@ CartMark ChannelEngine::mark(int page, int n) const
         if (c.cart != 0 && c.cart == n && c.pagina == page && m != CartMark::Playing)
             m = c.mark;
     }
+    if (picture_ && picture_->shown.cart == n && picture_->shown.page == page)
+        m = CartMark::Playing;
     return m;
 }
 
@@ -518,26 +626,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     c.oldcolor = row.colour; // the cart's own colour, not the focus colour it shows now
     const QString path = row.path();
 
-    if (mediakinds::inList(mediakinds::extensionOf(path),
-                           QString::fromLatin1(mediakinds::kVideoExtensions))) {
-        if (g_.estado_video != VideoState::None)
-            return;
-        c.cart = indice;
-        c.pagina = page;
-        c.everStarted = c.lineOpen = true;
-        c.preloadDone = c.mixStarted = false;
-        c.seqAfter = 0;
-        head_ = k;
-        cor_play(k);
-        g_.estado_video = c.twin.videoPlaying;
-        enableTimer(k, true);
-        c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
-        c.local = playlog::localPiece(row.folder);
-        c.durationLabel = row.durationText;
-        showTitle(k, row.caption);
-        g_.arquivo_video = path;
-        if (hooks.playVideo)
-            hooks.playVideo(k, path);
+    if (isScreenFile(path)) {
+        startScreen(k, indice, page, row, path);
         return;
     }
 
@@ -568,6 +658,73 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
         messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.title + cartNamed(page, indice));
         Limpa_display(k);
     }
+}
+
+bool ChannelEngine::startScreen(int k, int indice, int page, const CartRow &row, const QString &path)
+{
+    Channel &c = ch(k);
+    if (videoChannel() != 0) {
+        // One video at a time: the operator is told, and the sequence passes over this one.
+        messages_.notice(QStringLiteral("Not started, a video is playing: ") + path +
+                         cartNamed(page, indice));
+        return false;
+    }
+    endPicture(true); // a picture on screen gives way to the next video or picture
+    if (isPictureFile(path)) {
+        OnScreen p;
+        p.shown = {k, indice, page, ++pictureSerial_};
+        p.inicio = playlog::videoOpeningPiece(clock_.now(), k);
+        p.local = playlog::localPiece(row.folder);
+        p.durationLabel = row.durationText;
+        p.title = row.caption;
+        p.oldcolor = row.colour;
+        picture_ = p;
+        if (deck_.pageShown() == page) {
+            deck_.setPanelColour(indice, platform::clRed);
+            deck_.setButtonColour(indice, platform::clRed);
+        }
+        g_.estado_video = c.twin.videoPlaying;
+        g_.arquivo_video = path;
+        screenWatch_.enable(true);
+        if (hooks.playVideo)
+            hooks.playVideo(k, path);
+        // The channel stays free: under AUTO the cart after the picture starts with it (the
+        // sequence's own walk goes on by itself).
+        if (auto_ && openedFor_.by != OpenedBy::Sequence)
+            startNext(k, indice, page, true, k);
+        return true;
+    }
+    c.cart = indice;
+    c.pagina = page;
+    c.video = true;
+    c.videoStartMs = clock_.elapsedMs();
+    c.everStarted = c.lineOpen = true;
+    c.preloadDone = c.mixStarted = false;
+    c.timeNext = c.screenNext = c.seqAfter = 0;
+    c.nextplay = false;
+    c.stopRequested = false;
+    c.statusfade = false;
+    c.conta50ms = 0;
+    head_ = k;
+    c.calculando = true;
+    ch(other(k)).calculando = false;
+    cor_play(k);
+    g_.estado_video = c.twin.videoPlaying;
+    enableTimer(k, true);
+    c.inicio = playlog::videoOpeningPiece(clock_.now(), k);
+    c.local = playlog::localPiece(row.folder);
+    c.durationLabel = row.durationText;
+    showTitle(k, row.caption);
+    c.strip->setNextVisible(false);
+    g_.arquivo_video = path;
+    // Its sound comes in as an audio cart's does: full, or ducked under TALK.
+    const float level = startLevel(k);
+    showVolume(k, static_cast<int>(std::lround(level * 100.0f)));
+    if (hooks.videoLevel)
+        hooks.videoLevel(level, 0);
+    if (hooks.playVideo)
+        hooks.playVideo(k, path);
+    return true;
 }
 
 void ChannelEngine::AudioSetVol(HSTREAM canal, double volume, int /*device*/)
@@ -619,6 +776,7 @@ void ChannelEngine::preload(int k)
     // Once per outgoing cart: a failure is reported once, an ejected NEXT cart stays ejected.
     c.preloadDone = true;
     c.timeNext = 0;
+    c.screenNext = 0;
     preloadAfter(k, sequenceAfter(k), 0);
 }
 
@@ -632,8 +790,14 @@ void ChannelEngine::preloadAfter(int k, int after, int firstFailed)
         cartCanal(o) = next;
         if (next == cartCanal(k) || next == firstFailed)
             return;
-        if (deck_.row(c.pagina, next).isTimeCart() && !cfg_.pasta_time.isEmpty()) {
+        const CartRow row = deck_.row(c.pagina, next);
+        if (row.isTimeCart() && !cfg_.pasta_time.isEmpty()) {
             c.timeNext = next; // told at the mix point, in the place of a cued cart
+            return;
+        }
+        if (!row.isTimeCart() && !row.file.isEmpty() && isScreenFile(row.path())) {
+            c.screenNext = next; // never cued: started at the mix point
+            c.screenAfter = after;
             return;
         }
         openedFor_ = PendingOpen{};
@@ -669,6 +833,12 @@ void ChannelEngine::followSequence(int k, bool preloadOther, bool startOther)
         c.timeNext = 0;
         c.mixStarted = true;
         announceTime(slot, c.pagina, k);
+    } else if (c.screenNext != 0) {
+        c.screenNext = 0;
+        if (ch(o).cart == 0) { // else the end of this cart goes on with it
+            c.mixStarted = true;
+            startNext(o, c.screenAfter, c.pagina, true, k);
+        }
     } else if (freshCue(o)) {
         c.mixStarted = true;
         bt_playClick(o);
@@ -851,7 +1021,8 @@ void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
 {
     const Channel &c = ch(k);
     const int o = other(k);
-    snap.ms = bytesToMs(audio_.position(stream(k)));
+    // A video's time is the player's: since its start.
+    snap.ms = c.video ? clock_.elapsedMs() - c.videoStartMs : bytesToMs(audio_.position(stream(k)));
     snap.dur = dur(k);
     snap.loop = c.loop;
     snap.autoOn = auto_;
@@ -862,7 +1033,8 @@ void ChannelEngine::fillSequenceView(int k, MonitorSnapshot &snap) const
     snap.timeFadeOut = cfg_.timefadeout;
     snap.otherHasCart = ch(o).cart != 0;
     snap.otherCued = freshCue(o);
-    snap.timeNext = c.timeNext != 0;
+    // A time cart or a video or picture next: started at the mix point without a cue.
+    snap.timeNext = c.timeNext != 0 || c.screenNext != 0;
     snap.isHead = head_ == k;
     snap.preloadDone = c.preloadDone;
     snap.mixStarted = c.mixStarted;
@@ -886,9 +1058,9 @@ void ChannelEngine::tick(int k)
     snap.stopRequested = c.stopRequested;
     if (g_.estado_video == VideoState::None)
         snap.video = VideoView::None;
-    else if (g_.estado_video == c.twin.videoPlaying)
+    else if (c.video && g_.estado_video == c.twin.videoPlaying)
         snap.video = VideoView::OwnPlaying;
-    else if (g_.estado_video == c.twin.videoEnded)
+    else if (c.video && g_.estado_video == c.twin.videoEnded)
         snap.video = VideoView::OwnEnded;
     else
         snap.video = VideoView::OtherInHand;
@@ -932,6 +1104,9 @@ void ChannelEngine::tick(int k)
         OnEndPlayChan(k);
         return;
     case MonitorStep::Idle:
+        c.conta50ms = d.finishTick; // a video's finish times go on ticking
+        if (d.refreshFinishTimes)
+            deck_.refreshFinishTimes(cartCanal(k), snap.ms);
         enableTimer(k, true);
         return;
     case MonitorStep::Monitor:
@@ -1002,9 +1177,15 @@ void ChannelEngine::logOnAir()
 {
     for (int k = 1; k <= 2; ++k) {
         Channel &c = ch(k);
-        if (cfg_.rec_log && c.lineOpen && stream(k) != 0)
+        if (cfg_.rec_log && c.lineOpen && (stream(k) != 0 || videoChannel() == k))
             writeLog(finishLine(k, c.title));
         c.everStarted = c.lineOpen = false;
+    }
+    if (picture_) {
+        OnScreen &p = *picture_;
+        if (cfg_.rec_log && p.aired)
+            writeLog(playlog::finish(p.inicio, clock_.now(), p.durationLabel, p.title, p.local));
+        p.aired = false;
     }
 }
 

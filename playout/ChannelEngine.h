@@ -43,6 +43,8 @@ public:
         std::function<void()> timeAnnouncement;                    // bt_clockClick
         std::function<bool(int k, const QString &path)> playVideo; // shows the video window
         std::function<void()> closeVideo;
+        // The level (0..1) of the video's sound, reached over ms: the channel's fader and TALK.
+        std::function<void(float level, int ms)> videoLevel;
         std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
         std::function<void()> startJingleTimer;         // Timer_jingle on
         std::function<QString(int cart)> bothBusyText;  // msg101 + cart + msg102; "": built in
@@ -175,7 +177,30 @@ public:
     bool isPaused(int k) const;
     bool videoInHand() const;
     // The channel whose video plays, or has ended with its end not yet taken by the monitor; 0.
+    // A picture holds no channel.
     int videoChannel() const;
+    // Channel k sounds: an audio stream, or its video's sound.
+    bool hasSound(int k) const;
+    // Slides what channel k sounds to `level` (0..1) over ms (TALK).
+    void slideSound(int k, float level, int ms);
+
+    // The picture on the output screen. It holds no channel: the sequence goes on beside it, and
+    // it stays until it is stopped or another video or picture takes the screen.
+    struct PictureShown {
+        int k = 0; // the channel it was started for (its log line's CH1v / CH2v)
+        int cart = 0;
+        int page = 0;
+        unsigned serial = 0; // counts the showings
+    };
+    std::optional<PictureShown> picture() const;
+    // Takes the picture off the screen and the page (the operator's stop, its cart clicked).
+    void closePicture();
+    // The video window could not open the video or picture it was handed: no log line; the
+    // message names the cart, the file and why. The window hands the end back as ever.
+    void videoFailed(int code, const QString &reason);
+    // The picture watch (every 50 ms while a picture shows): the window hands its end back.
+    void watchScreen();
+    bool screenWatchOn() const { return screenWatch_.on(); }
     bool stopManual1() const { return stop_manual1_; }
     // What the parts that play through the channels read (the settings) and own (their handles).
     const PgSettings &settings() const { return cfg_; }
@@ -261,6 +286,10 @@ private:
     void announceTime(int slot, int page, int from);
     // A main channel is never freed while its video plays: the video closes first.
     void closeOwnVideo(int k);
+    // Shows a picture cart; or starts a video cart on channel k. False when refused.
+    bool startScreen(int k, int indice, int page, const CartRow &row, const QString &path);
+    // The picture leaves the screen (its window closed when closeWindow); its line when it aired.
+    void endPicture(bool closeWindow);
     // " (cart n: caption)" for the messages of a cart that fails.
     QString cartNamed(int page, int n) const;
     void storeMeasuredLength(int k, int page, int n, const CartRow &row);
@@ -291,7 +320,19 @@ private:
     int afterTimeFrom_ = 1;
     audio::NoticeRelay relay_; // open failures found on the engine's workers, handed to this thread
     audio::FxId fxACGhandle_ = 0;
-    int dur_hc_ = 0;                   // slot 6's length; the announcement itself never reads it
+    int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it
+    struct OnScreen {
+        PictureShown shown;
+        QString inicio; // its log pieces, as a channel's
+        QString local;
+        QString durationLabel;
+        QString title;
+        platform::TColor oldcolor = platform::clBtnFace;
+        bool aired = true; // false once it failed to open or was logged at the end
+    };
+    std::optional<OnScreen> picture_;
+    unsigned pictureSerial_ = 0;
+    MonitorTimer screenWatch_{50};
     void attachAgc(audio::StreamId s); // the damping effect with the AGC parameters
 };
 

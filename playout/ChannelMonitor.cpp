@@ -25,6 +25,16 @@ SequenceDecision decideSequence(const MonitorSnapshot &s)
     return q;
 }
 
+// The finish-time column is refreshed every 15th tick.
+static void countFinishTick(const MonitorSnapshot &s, MonitorDecision &d)
+{
+    d.finishTick = s.finishTick + 1;
+    if (d.finishTick >= 15) {
+        d.finishTick = 0;
+        d.refreshFinishTimes = true;
+    }
+}
+
 MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
 {
     MonitorDecision d;
@@ -39,6 +49,9 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     }
     if (s.video == VideoView::OwnPlaying) {
         d.step = MonitorStep::Idle;
+        // The finish times go on from the video's own time, as from a cart's.
+        if (s.autoOn && s.channelPageShown && s.drivesFinishTimes)
+            countFinishTick(s, d);
         return d;
     }
     if (s.endFlag) {
@@ -64,13 +77,8 @@ MonitorDecision decideMonitorTick(const MonitorSnapshot &s)
     const std::int64_t fadeOut = std::min(s.timeFadeOut, s.dur / 3);
     const bool fadeDue = s.fadeOn && !s.fading && !s.loop && s.dur > 0 && remain <= fadeOut;
     if (s.autoOn) {
-        if (s.channelPageShown && s.drivesFinishTimes) {
-            d.finishTick = s.finishTick + 1;
-            if (d.finishTick >= 15) {
-                d.finishTick = 0;
-                d.refreshFinishTimes = true;
-            }
-        }
+        if (s.channelPageShown && s.drivesFinishTimes)
+            countFinishTick(s, d);
         const SequenceDecision q = decideSequence(s);
         d.preloadOther = q.preloadOther;
         d.startOther = q.startOther;

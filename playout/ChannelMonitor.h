@@ -52,7 +52,8 @@ enum class MonitorStep {
     RestartLoop, // end with repeat on: position 0 and play again
     EndOfPlay,   // end with no repeat: free and continue the sequence
     VideoEnded,  // this channel's video ended: end of play
-    Idle,        // own video playing or the stream is paused: nothing but re-arming
+    Idle,        // own video playing or the stream is paused: nothing but re-arming (and a
+                 // video's finish times)
     Monitor,     // the stream runs: display and the rules below
 };
 

@@ -251,8 +251,8 @@ void TransportController::bt_micClick()
 {
     TalkInput in;
     in.on = talk_;
-    in.open1 = e_.stream(1) != 0;
-    in.open2 = e_.stream(2) != 0;
+    in.open1 = e_.hasSound(1); // a video's sound is its channel's
+    in.open2 = e_.hasSound(2);
     in.fading1 = e_.channel(1).statusfade;
     in.fading2 = e_.channel(2).statusfade;
     in.fader1 = e_.state(1).volume;
@@ -260,9 +260,9 @@ void TransportController::bt_micClick()
     const TalkPlan plan = talkOver(in);
     const int fademic = g_.fademic;
     if (plan.slide1)
-        e_.audio().slideVolume(e_.stream(1), *plan.slide1, fademic);
+        e_.slideSound(1, *plan.slide1, fademic);
     if (plan.slide2)
-        e_.audio().slideVolume(e_.stream(2), *plan.slide2, fademic);
+        e_.slideSound(2, *plan.slide2, fademic);
     vol_final = plan.vol_final;
     talk_ = plan.on;
     e_.setTalkLevel(talk_ ? std::optional<float>(vol_final / 100.0f) : std::nullopt);

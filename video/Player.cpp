@@ -51,11 +51,13 @@ class Player::Impl
 {
 public:
     Impl(Player *q, std::uint64_t session, audio::System &sound, QString path, int device, QString filters,
-         float volume)
+         float volume, float level, bool repeat)
         : q_(q), session_(session), sound_(sound), path_(std::move(path)), device_(device),
           filters_(std::move(filters))
     {
         control_.volume = volume;
+        control_.level = level;
+        control_.repeat = repeat;
         thread_ = std::thread([this] { run(); });
     }
     ~Impl()
@@ -74,7 +76,10 @@ public:
         bool seekPending = false;
         std::int64_t seekUs = 0;
         float volume = 1.0f;
+        float level = 1.0f;
+        int levelMs = 0; // the next change of level slides over this long
         bool volumeChanged = true;
+        bool repeat = false;
         std::vector<std::array<std::string, 3>> commands;
     };
     template <typename F> void change(F &&f)
@@ -101,9 +106,10 @@ public:
 
 private:
     void run();
-    bool openFile(QString &reason);
+    bool openFile(QString &reason, audio::Error &code);
     void closeFile();
     bool decodeNext();
+    void rewindPictures(); // back to the first picture, for the next pass of a repeat
     bool buildGraph(const AVFrame *f);
     std::shared_ptr<Frame> filter(AVFrame *f);
     bool applyControl(double &skipUntil); // true after a seek
@@ -163,6 +169,7 @@ private:
     double audioOffset_ = 0; // s from the file's start to the sound's first sample
     bool paused_ = false;
     bool audioEnded_ = false;
+    bool repeat_ = false; // the sound loops; the pictures follow it round
     // The clock: the sound's position while it plays, else the wall clock from the last reading.
     double anchorMedia_ = 0;
     WallClock::time_point anchorWall_{};
@@ -171,9 +178,10 @@ private:
 void Player::Impl::run()
 {
     QString reason;
-    if (!openFile(reason)) {
+    audio::Error code = audio::Error::FileOpen;
+    if (!openFile(reason, code)) {
         closeFile();
-        post([reason](Player *q) { emit q->openFailed(reason); });
+        post([reason, code](Player *q) { emit q->openFailed(reason, static_cast<int>(code)); });
         return;
     }
     const std::int64_t durationUs = fmt_->duration > 0 ? fmt_->duration : 0;
@@ -188,6 +196,9 @@ void Player::Impl::run()
     double framePts = 0, lastPts = -1, lastPositionWall = -1;
     std::int64_t decodedSinceOpen = 0;
     bool still = false, endedSent = false;
+    // Repeat: the pictures of the next pass wait until the sound has gone round (its clock
+    // falls back below the last picture of the pass before).
+    double wrapFrom = -1;
     WallClock::time_point lastShown = WallClock::now();
     const WallClock::time_point start = WallClock::now();
     anchorWall_ = start;
@@ -234,12 +245,32 @@ void Player::Impl::run()
                 const AVRational tb = fmt_->streams[videoIndex_]->time_base;
                 framePts = ts != AV_NOPTS_VALUE ? ts * av_q2d(tb) - fileStart_
                                                 : (lastPts < 0 ? 0 : lastPts + frameStep_);
+            } else if (repeat_ && audio_ != 0 && !audioEnded_ && decodedSinceOpen > 1) {
+                rewindPictures();
+                wrapFrom = std::max(lastPts, 0.0);
             } else {
                 videoEof = true;
                 // One picture and no sound: a still that stays until the player stops.
                 if (decodedSinceOpen == 1 && audio_ == 0)
                     still = true;
             }
+            continue;
+        }
+
+        if (haveFrame && wrapFrom >= 0) {
+            if (now >= wrapFrom && repeat_ && !audioEnded_) {
+                waitFor(kMaxWait);
+                continue;
+            }
+            wrapFrom = -1; // the sound went round (or stopped repeating): a new pass
+            lastPts = -1;
+        }
+        if (haveFrame && repeat_ && lastPts >= 0 && now + 0.25 < lastPts) {
+            // The sound went round before the last pictures had their time: on with the next pass.
+            rewindPictures();
+            haveFrame = false;
+            ready.reset();
+            lastPts = -1;
             continue;
         }
 
@@ -307,12 +338,22 @@ void Player::Impl::run()
     closeFile();
 }
 
+void Player::Impl::rewindPictures()
+{
+    avformat_seek_file(fmt_, -1, std::numeric_limits<std::int64_t>::min(),
+                       static_cast<std::int64_t>(std::llround(fileStart_ * AV_TIME_BASE)),
+                       static_cast<std::int64_t>(std::llround(fileStart_ * AV_TIME_BASE)), 0);
+    if (codec_)
+        avcodec_flush_buffers(codec_);
+    inputEof_ = false;
+}
+
 bool Player::Impl::waitFor(double s)
 {
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait_for(lock, std::chrono::duration<double>(std::max(s, 0.0)), [this] {
         return quit_ || control_.seekPending || control_.paused != paused_ || !control_.commands.empty() ||
-               control_.volumeChanged;
+               control_.volumeChanged || control_.repeat != repeat_;
     });
     return !quit_;
 }
@@ -347,10 +388,21 @@ bool Player::Impl::applyControl(double &skipUntil)
         c = control_;
         control_.seekPending = false;
         control_.volumeChanged = false;
+        control_.levelMs = 0;
         control_.commands.clear();
     }
-    if (c.volumeChanged && audio_ != 0)
-        sound_.setVolume(audio_, c.volume);
+    if (c.volumeChanged && audio_ != 0) {
+        const float v = std::clamp(c.volume * c.level, 0.0f, 1.0f);
+        if (c.levelMs > 0)
+            sound_.slideVolume(audio_, v, c.levelMs);
+        else
+            sound_.setVolume(audio_, v);
+    }
+    if (c.repeat != repeat_) {
+        repeat_ = c.repeat;
+        if (audio_ != 0)
+            sound_.setLoop(audio_, repeat_);
+    }
     commandsSent_ = !c.commands.empty();
     for (const auto &cmd : c.commands) {
         lastCommands_[{cmd[0], cmd[1]}] = cmd[2];
@@ -395,9 +447,10 @@ bool Player::Impl::applyControl(double &skipUntil)
     return c.seekPending;
 }
 
-bool Player::Impl::openFile(QString &reason)
+bool Player::Impl::openFile(QString &reason, audio::Error &code)
 {
     reason = QStringLiteral("cannot open the file");
+    code = audio::Error::FileOpen;
     const QByteArray name = QFile::encodeName(path_);
     audio::MediaOpenOptions options;
     options.guessByName = false;
@@ -405,12 +458,15 @@ bool Player::Impl::openFile(QString &reason)
     audio::MediaOpenStatus status;
     input_ = audio::MediaInput::open(name, options, status);
     if (!input_) {
-        if (status != audio::MediaOpenStatus::NotFound)
+        if (status != audio::MediaOpenStatus::NotFound) {
             reason = QStringLiteral("not a video or picture file");
+            code = audio::Error::FileFormat;
+        }
         return false;
     }
     fmt_ = input_->context();
     reason = QStringLiteral("not a video or picture file");
+    code = audio::Error::FileFormat;
     if (!input_->findStreamInfo())
         return false;
     input_->formatFound();
@@ -434,6 +490,7 @@ bool Player::Impl::openFile(QString &reason)
     if (videoIndex_ >= 0) {
         AVStream *stream = fmt_->streams[videoIndex_];
         reason = QStringLiteral("no decoder for its pictures");
+        code = audio::Error::Codec;
         codec_ = avcodec_alloc_context3(vcodec);
         if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
             return false;
@@ -446,6 +503,7 @@ bool Player::Impl::openFile(QString &reason)
             frameStep_ = std::clamp(av_q2d(av_inv_q(rate)), 0.001, 1.0);
     }
     reason = QStringLiteral("out of memory");
+    code = audio::Error::Memory;
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     filtered_ = av_frame_alloc();
@@ -465,6 +523,7 @@ bool Player::Impl::openFile(QString &reason)
             anchorMedia_ = 0;
         } else if (videoIndex_ < 0) {
             reason = QStringLiteral("its sound cannot be played");
+            code = audio::System::lastError();
             return false;
         }
     }
@@ -472,10 +531,13 @@ bool Player::Impl::openFile(QString &reason)
     {
         std::lock_guard<std::mutex> lock(m_);
         paused_ = control_.paused;
-        volume = control_.volume;
+        volume = std::clamp(control_.volume * control_.level, 0.0f, 1.0f);
+        repeat_ = control_.repeat;
+        control_.volumeChanged = false;
     }
     if (audio_ != 0) {
         sound_.setVolume(audio_, volume);
+        sound_.setLoop(audio_, repeat_);
         if (!paused_)
             sound_.play(audio_);
     }
@@ -626,7 +688,7 @@ void Player::open(const QString &path, int device)
     }
     framePending_ = false;
     const std::uint64_t session = ++session_;
-    impl_ = std::make_unique<Impl>(this, session, sound_, path, device, filters_, volume_);
+    impl_ = std::make_unique<Impl>(this, session, sound_, path, device, filters_, volume_, level_, repeat_);
 }
 
 void Player::stop()
@@ -686,6 +748,24 @@ void Player::setAudioVolume(float gain)
             c.volume = volume_;
             c.volumeChanged = true;
         });
+}
+
+void Player::setChannelLevel(float level, int ms)
+{
+    level_ = std::clamp(level, 0.0f, 1.0f);
+    if (impl_)
+        impl_->change([this, ms](Impl::Control &c) {
+            c.level = level_;
+            c.levelMs = std::max(ms, 0);
+            c.volumeChanged = true;
+        });
+}
+
+void Player::setRepeat(bool on)
+{
+    repeat_ = on;
+    if (impl_)
+        impl_->change([on](Impl::Control &c) { c.repeat = on; });
 }
 
 std::shared_ptr<const Frame> Player::latestFrame() const

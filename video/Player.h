@@ -68,9 +68,18 @@ public:
     // Changes a running filter ("hue", "s", "0"); commands sent while no file plays are lost.
     void sendVideoFilterCommand(const QString &target, const QString &command, const QString &arg);
 
-    // The sound's gain, 0..1.
+    // The sound's gain, 0..1: the window's own fader.
     void setAudioVolume(float gain);
     float audioVolume() const { return volume_; }
+    // The level of the channel the video plays for, 0..1, reached over ms (its fader, TALK);
+    // the sound plays at gain x level. Kept for the next file.
+    void setChannelLevel(float level, int ms = 0);
+    float channelLevel() const { return level_; }
+    // Repeat: a file with sound loops inside its sound stream, without a gap at the loop point,
+    // the pictures starting again as the sound does; ended() does not come while it is on.
+    // Kept for the next file.
+    void setRepeat(bool on);
+    bool repeat() const { return repeat_; }
 
     // Kept from one file to the next; the view reads them when it paints.
     double aspectRatio = 0; // 0 the file's own ratio, -1 fill the view, else width / height
@@ -82,7 +91,8 @@ public:
 
 signals:
     void fileOpened(std::int64_t durationUs, int width, int height);
-    void openFailed(const QString &message);
+    // code: the sound engine's error number for the cause (2 file, 41 format, 44 codec...).
+    void openFailed(const QString &message, int code);
     void position(std::int64_t us);
     void ended();
     void frameReady();
@@ -98,6 +108,8 @@ private:
     std::atomic<bool> framePending_{false};
     Stats lastStats_;
     float volume_ = 1.0f;
+    float level_ = 1.0f;
+    bool repeat_ = false;
 };
 
 } // namespace video

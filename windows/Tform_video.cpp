@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
@@ -80,6 +81,7 @@ Tform_video::Tform_video(PgSettings &settings, PgState &state, TTela &tela, vide
     connect(&player_, &video::Player::position, this, &Tform_video::FFPlayerPosition);
     connect(&player_, &video::Player::ended, this, &Tform_video::FFPlayerEnd);
     connect(&player_, &video::Player::openFailed, this, &Tform_video::openFailed);
+    tela_.installEventFilter(this);
     connect(&tela_, &TTela::FormClick, this, [this] {
         placement_.FormClick(view_, monitors());
         applyView();
@@ -206,6 +208,7 @@ void Tform_video::buildControls()
     connect(cb_fullscreen, &QCheckBox::clicked, this, &Tform_video::cb_fullscreenMouseUp);
     connect(cb_monitor, &QComboBox::activated, this, &Tform_video::cb_monitorSelect);
     connect(cb_originalsize, &QCheckBox::clicked, this, &Tform_video::cb_originalsizeClick);
+    connect(bt_repeat, &QToolButton::toggled, this, [this](bool on) { player_.setRepeat(on); });
 }
 
 Monitors Tform_video::monitors() const
@@ -240,6 +243,11 @@ void Tform_video::closeWindow()
         FormCloseQuery();
 }
 
+void Tform_video::setChannelLevel(float level, int ms)
+{
+    player_.setChannelLevel(level, ms);
+}
+
 void Tform_video::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -253,6 +261,49 @@ void Tform_video::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void Tform_video::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    keepWhole();
+}
+
+void Tform_video::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    keepWhole();
+}
+
+bool Tform_video::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == &tela_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        keepWhole();
+    return QWidget::eventFilter(watched, e);
+}
+
+void Tform_video::keepWhole()
+{
+    if (keepingWhole_ || !isVisible())
+        return;
+    const QScopedValueRollback<bool> guard(keepingWhole_, true);
+    const Monitors m = monitors();
+    if (m.geometry.isEmpty())
+        return;
+    const QRect screen1 = m.geometry.first();
+    const int top = screen1.top() + screen1.height() - frameGeometry().height() - 30;
+    if (frameGeometry().top() != top)
+        move(x(), top); // a window's move places its frame, title bar included
+    // On monitor 1 and not full screen, the output screen's frame ends above this window's.
+    if (placement_.monitor(m) != 1 || !tela_.isVisible() || view_.frameless)
+        return;
+    const int over = tela_.frameGeometry().bottom() - (frameGeometry().top() - 1);
+    if (over > 0 && tela_.height() > over) {
+        QRect r = tela_.geometry();
+        r.setHeight(r.height() - over);
+        tela_.setGeometry(r);
+        view_.rect.setHeight(view_.rect.height() - over);
+    }
+}
+
 void Tform_video::FormShow()
 {
     const Monitors m = monitors();
@@ -261,6 +312,9 @@ void Tform_video::FormShow()
     // Shown again while a file plays (a click on the output screen): nothing to open.
     if (tela_.isVisible())
         return;
+
+    // Each file starts playing: the transport shows play, whatever the last one was left at.
+    setChecked(bt_play1, true);
 
     const QSignalBlocker b1(trbBrightness), b2(trbSaturation), b3(trbHue);
     trbBrightness->setValue(0);
@@ -292,11 +346,13 @@ void Tform_video::FormShow()
     applyView();
 
     player_.setVideoFilters(neutralFilters());
+    player_.setRepeat(bt_repeat->isChecked());
     player_.open(g_.arquivo_video, device_);
     if (cb_originalsize->isChecked())
         cb_originalsizeClick();
     tela_.activateWindow();
     tela_.setFocus();
+    keepWhole();
 }
 
 void Tform_video::FormCloseQuery()
@@ -309,13 +365,16 @@ void Tform_video::FormCloseQuery()
     tela_.hide();
 }
 
-void Tform_video::openFailed(const QString &reason)
+void Tform_video::openFailed(const QString &reason, int code)
 {
-    Q_UNUSED(reason);
-    // Closed first, so the channel ends the cart instead of waiting behind the message.
+    // Told before the window closes, so the end handed back is known as one that never aired;
+    // the message does not hold the channel, which ends the cart.
     const QString path = g_.arquivo_video;
+    if (onOpenFailed)
+        onOpenFailed(code, reason);
     closeWindow();
-    messages_.notice(QStringLiteral("Error opening file: ") + path);
+    if (!onOpenFailed)
+        messages_.notice(QStringLiteral("Error opening file: ") + path);
 }
 
 void Tform_video::applyView()

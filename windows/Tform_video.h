@@ -5,6 +5,7 @@
 // Playing1 -> Ended1, Playing2 -> Ended2).
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "windows/TelaPlacement.h"
 
@@ -46,6 +47,11 @@ public:
     void playOn(int device);
     // Closes the window the way its close button does (the channel's red-cart click).
     void closeWindow();
+    // The level of the channel the video plays for (its fader, TALK), 0..1 over ms.
+    void setChannelLevel(float level, int ms);
+    // Who hears that the file could not be opened (the channels, which name the cart); without
+    // one the window says so itself. The end is handed back in either case.
+    std::function<void(int code, const QString &reason)> onOpenFailed;
 
     // Handlers.
     void bt_play1Click();
@@ -109,12 +115,18 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildControls();
     void FormShow();
     void FormCloseQuery();
-    void openFailed(const QString &reason);
+    void openFailed(const QString &reason, int code);
+    // This window whole at the bottom of monitor 1 and the output screen above it, once the
+    // window manager has put its frames on (they are not known before the windows show).
+    void keepWhole();
     void applyView();
     void thumbTo(int position);
 
@@ -128,6 +140,7 @@ private:
     bool hasFixedMonitors_ = false;
     QButtonGroup *transport_ = nullptr;
     int device_ = 1;
+    bool keepingWhole_ = false;
 };
 
 } // namespace windows

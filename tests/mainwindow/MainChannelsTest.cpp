@@ -95,24 +95,42 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
 {
     WidgetRig r;
     r.cart(1, 5000);
+    PageTable &t = r.pages->table(1);
+    t.setCell(2, PageTable::ColKind, "M");
+    t.setCell(2, PageTable::ColFile, "v.mp4");
+    t.setCell(2, PageTable::ColFolder, r.dir.slashed());
+    r.view->setCaption(2, "v.mp4");
+    std::vector<std::pair<float, int>> levels; // what reaches the video's sound
+    r.mc->engine().hooks.videoLevel = [&](float level, int ms) { levels.push_back({level, ms}); };
     r.form.show();
+
+    QTest::mouseClick(r.view->bt_cart(2), Qt::LeftButton);
+    ASSERT_EQ(r.mc->engine().videoChannel(), 1) << r.messages.texts().join('\n').toStdString();
+    EXPECT_EQ(r.view->ncartColor(2), platform::clRed);
+    EXPECT_EQ(r.mc->strip(1).lblfile->text(), "v.mp4");
+    QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
+    QTest::mouseClick(r.mc->strip(1).bt_eject, Qt::LeftButton);
+    EXPECT_EQ(r.mc->engine().videoChannel(), 1);
+    EXPECT_EQ(r.mc->engine().state(1).cart, 2);
+    r.mc->strip(1).trackVolume->setValue(40); // the fader still acts, on the video's sound
+    ASSERT_FALSE(levels.empty());
+    EXPECT_NEAR(levels.back().first, 0.40f, 0.001f);
+    QTest::mouseClick(r.w.bt_mic, Qt::LeftButton); // and TALK ducks it
+    EXPECT_TRUE(r.mc->transport().talkOn());
+    EXPECT_TRUE(r.w.bt_mic->isChecked());
+    EXPECT_EQ(levels.back().second, r.g.fademic);
+    EXPECT_LT(levels.back().first, 0.40f);
+
+    // The window hands the video's end back: the transport acts on the next cart.
+    r.g.estado_video = VideoState::Ended1;
+    r.mc->engine().tick(1);
+    EXPECT_EQ(r.mc->engine().videoChannel(), 0);
+    r.clock.advance(250); // past the click guard
     QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
     ASSERT_TRUE(r.mc->engine().isPlaying(1)) << r.messages.texts().join('\n').toStdString();
     EXPECT_EQ(r.view->ncartColor(1), platform::clRed);
     EXPECT_TRUE(r.mc->strip(1).bt_play->isChecked());
     EXPECT_EQ(r.mc->strip(1).lblfile->text(), "c1.wav");
-
-    r.g.estado_video = VideoState::Playing1;
-    QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
-    QTest::mouseClick(r.mc->strip(1).bt_eject, Qt::LeftButton);
-    EXPECT_TRUE(r.mc->engine().isPlaying(1));
-    r.mc->strip(1).trackVolume->setValue(40); // faders still act
-    EXPECT_NEAR(r.audio.volume(r.g.stream1).value_or(-1), 0.40f, 0.001f);
-    QTest::mouseClick(r.w.bt_mic, Qt::LeftButton); // and TALK
-    EXPECT_TRUE(r.mc->transport().talkOn());
-    EXPECT_TRUE(r.w.bt_mic->isChecked());
-
-    r.g.estado_video = VideoState::None;
     QTest::mouseClick(r.mc->strip(1).bt_pause, Qt::LeftButton);
     EXPECT_TRUE(r.mc->engine().isPaused(1));
     EXPECT_EQ(r.view->ncartColor(1), platform::clYellow);

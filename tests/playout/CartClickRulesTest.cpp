@@ -21,7 +21,8 @@ public:
     int page[3] = {0, 1, 1};
     bool fading[3] = {false, false, false};
     bool mix = false, fade = false, stopAndPlay = false, timeFolder = true;
-    int video = 0; // the channel whose video plays
+    int video = 0;   // the channel whose video plays
+    int picture = 0; // the cart of page 1 whose picture is on the output screen
     int emptyCart = 0, timeCart = 0;
     std::optional<CartMark> markOverride; // a mark for cart 1 other than its state's
     QStringList calls;
@@ -47,6 +48,7 @@ public:
     int cartCanal(int k) const override { return k; }
     bool isFading(int k) const override { return fading[k]; }
     int videoChannel() const override { return video; }
+    bool showsPicture(int n) const override { return n == picture; }
     bool mixOn() const override { return mix; }
     bool fadeOn() const override { return fade; }
     bool stopAndPlayOn() const override { return stopAndPlay; }
@@ -61,6 +63,7 @@ public:
     void cue(int k) override { calls << QStringLiteral("cue%1").arg(k); }
     void fadeOut(int k) override { calls << QStringLiteral("fade%1").arg(k); }
     void closeVideo(int k) override { calls << QStringLiteral("closevideo%1").arg(k); }
+    void closePicture() override { calls << "closepicture"; }
     void showBothBusy(int n) override { calls << QStringLiteral("busy(%1)").arg(n); }
 };
 
@@ -110,14 +113,27 @@ TEST(CartClickRules, ThirdCartGoesToAChannelTable)
         EXPECT_EQ(t.calls.join(' '), QString::fromLatin1(c.calls)) << c.calls;
     }
 
-    // Play2=Stop1 and FADE over a video: it cannot fade, so it closes at once and the clicked
-    // cart starts (cued, it would wait for a fade's end that never comes)
-    FakeTarget t;
-    t.state[1] = Ch::Playing;
-    t.video = 1;
-    t.stopAndPlay = t.fade = true;
-    cartClick(t, 5);
-    EXPECT_EQ(t.calls.join(' '), "end1 cart2=5 open2(5)");
+    // Play2=Stop1 over a video, whatever MIX and FADE: it cannot fade, so it closes at once and
+    // the clicked cart starts (cued, it would wait for a fade's end that never comes); without
+    // Play2=Stop1 it plays on beside the cart
+    const struct {
+        bool mix, fade, stopAndPlay;
+        const char *calls;
+    } overVideo[] = {
+        {false, true, true, "end1 cart2=5 open2(5)"}, {false, false, true, "stop1 cart2=5 open2(5)"},
+        {true, true, true, "end1 cart2=5 open2(5)"},  {true, false, true, "end1 cart2=5 open2(5)"},
+        {true, true, false, "cart2=5 open2(5)"},      {false, false, false, "cart2=5 cue2"},
+    };
+    for (const auto &c : overVideo) {
+        FakeTarget t;
+        t.state[1] = Ch::Playing;
+        t.video = 1;
+        t.mix = c.mix;
+        t.fade = c.fade;
+        t.stopAndPlay = c.stopAndPlay;
+        cartClick(t, 5);
+        EXPECT_EQ(t.calls.join(' '), QString::fromLatin1(c.calls)) << c.mix << c.fade << c.stopAndPlay;
+    }
 }
 
 TEST(CartClickRules, CartsTheChannelsHold)
@@ -130,6 +146,7 @@ TEST(CartClickRules, CartsTheChannelsHold)
         int video;
         std::optional<CartMark> mark1;
         const char *calls;
+        int picture = 0;
     } cases[] = {
         {"cued cart 1 starts", Ch::Cued, Ch::Playing, 1, 1, 0, {}, "play1"},
         {"paused cart 2 resumes", Ch::Playing, Ch::Paused, 1, 2, 0, {}, "play2"},
@@ -142,6 +159,9 @@ TEST(CartClickRules, CartsTheChannelsHold)
         {"the video cart of channel 2", Ch::Free, Ch::Playing, 1, 2, 2, {}, "closevideo2"},
         // the other channel's cart stops as ever while the video plays on
         {"audio cart beside a video", Ch::Playing, Ch::Playing, 1, 2, 1, {}, "stopcart2"},
+        // the picture's cart takes it off the screen; the channels play on
+        {"the picture's cart", Ch::Playing, Ch::Free, 1, 7, 0, {}, "closepicture", 7},
+        {"another cart beside a picture", Ch::Playing, Ch::Free, 1, 5, 0, {}, "cart2=5 cue2", 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +171,7 @@ TEST(CartClickRules, CartsTheChannelsHold)
         t.page[1] = c.page1;
         t.video = c.video;
         t.markOverride = c.mark1;
+        t.picture = c.picture;
         t.fade = true;
         cartClick(t, c.clicked);
         EXPECT_EQ(t.calls.join(' '), QString::fromLatin1(c.calls));

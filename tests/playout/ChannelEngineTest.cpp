@@ -599,6 +599,70 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
     }
 }
 
+// What is on the output screen when the program ends is logged as ending then, once: a video (it
+// holds no stream) and a picture (it holds no channel). One that failed to open writes no line;
+// its message names cart, file and cause, and AUTO passes over it. A second video is refused
+// with a word.
+TEST(ChannelEngine, VideoAndPictureLinesAtTheEndNoneForOneThatFailed)
+{
+    const QString png = QStringLiteral("logo.png");
+    for (const int shown : {5, 7}) {
+        SCOPED_TRACE(shown);
+        VideoRig r;
+        r.deck.put(1, 7, r.file(png), 0);
+        r.e->AudioOpenPlay(2, shown);
+        EXPECT_EQ(r.e->picture().has_value(), shown == 7);
+        EXPECT_EQ(r.e->state(2).cart, shown == 7 ? 0 : shown); // a picture holds no channel
+        EXPECT_EQ(r.deck.panel[shown], platform::clRed);
+        r.run(2000);
+        r.e->logOnAir();
+        r.e->stopNow(2); // the teardown closes the window afterwards
+        r.e->closePicture();
+        r.run(100);
+        const QStringList lines = r.logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith("CH2v - 10:00:00 - 10:00:02 - ") &&
+                    lines[0].contains(r.deck.rows[1][shown].file))
+            << lines[0].toStdString();
+        EXPECT_EQ(r.deck.panel[shown], platform::clBtnFace);
+    }
+    for (const bool isPicture : {false, true}) {
+        SCOPED_TRACE(isPicture);
+        VideoRig r;
+        const int failing = 5;
+        if (isPicture)
+            r.deck.put(1, failing, r.file(png), 0);
+        r.e->setAuto(true);
+        r.e->AudioOpenPlay(1, failing);
+        r.e->videoFailed(41, "not a video or picture file");
+        r.e->hooks.closeVideo(); // the window closes and hands the end back
+        r.run(100);
+        EXPECT_EQ(r.g.estado_video, VideoState::None);
+        ASSERT_EQ(r.messages.texts().size(), 1) << r.messages.texts().join("\n").toStdString();
+        const QString path = r.deck.rows[1][failing].path();
+        EXPECT_EQ(r.messages.texts()[0].toStdString(),
+                  QStringLiteral("E1555[41]- opening file: %1 (cart %2: %3): not a video or picture file")
+                      .arg(path)
+                      .arg(failing)
+                      .arg(r.deck.rows[1][failing].caption)
+                      .toStdString());
+        EXPECT_TRUE(r.e->isPlaying(1) || r.e->isPlaying(2)); // the cart after it
+        r.e->logOnAir();
+        for (const QString &l : r.logLines())
+            EXPECT_FALSE(l.startsWith("CH")) << l.toStdString();
+    }
+    {
+        VideoRig r;
+        r.deck.put(1, 8, r.file("other.mp4"), 3000);
+        r.e->AudioOpenPlay(1, 5);
+        r.e->AudioOpenPlay(2, 8);
+        EXPECT_EQ(r.shown, 1);
+        EXPECT_EQ(r.e->state(2).cart, 0);
+        EXPECT_EQ(r.messages.texts(), QStringList{"Not started, a video is playing: " + r.file("other.mp4") +
+                                                  " (cart 8: other.mp4)"});
+    }
+}
+
 // The end of a channel clears the slot of the cart it held, also when a time cart clicked meanwhile
 // made cart_canal2 name another slot (channel 2 plays a video and holds no stream).
 TEST(ChannelEngine, TheEndOfAVideoClearsItsOwnSlotAfterATimeCartWasClicked)

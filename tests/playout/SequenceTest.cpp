@@ -35,6 +35,10 @@ Slot video(int n, int ms)
 {
     return {n, ms, -1, Kind::Video};
 }
+Slot picture(int n)
+{
+    return {n, 0, -1, Kind::Picture};
+}
 Slot missing(int n)
 {
     return {n, 2000, -1, Kind::Audio, true};
@@ -66,7 +70,12 @@ struct HandCase {
 
 QString slotName(const Slot &s)
 {
-    return QStringLiteral("cart%1.%2").arg(s.n).arg(s.kind == Kind::Video ? "mp4" : s.bare ? "mp3" : "wav");
+    return QStringLiteral("cart%1.%2")
+        .arg(s.n)
+        .arg(s.kind == Kind::Video     ? "mp4"
+             : s.kind == Kind::Picture ? "png"
+             : s.bare                  ? "mp3"
+                                       : "wav");
 }
 
 // The spoken time: an hour file and a minute file of fixed lengths, whatever the minute.
@@ -74,7 +83,8 @@ const seqmodel::Announcement kTold{600, 400};
 const QDateTime kStart(QDate(2024, 3, 15), QTime(10, 1, 0));
 
 // The announcement rig with a stand-in for the video window that plays each video for its
-// cart's length on the manual clock and hands its end back as the window does.
+// cart's length on the manual clock and hands its end back as the window does; a picture stays
+// until it is closed.
 struct SequenceRig : AnnouncementRig {
     std::int64_t videoEnds = -1;
     std::map<int, std::int64_t> videoLengths;
@@ -88,8 +98,8 @@ struct SequenceRig : AnnouncementRig {
         for (int m = 1; m <= 9; ++m)
             writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')),
                       int(kTold.minute), 0.5, 900);
-        e->hooks.playVideo = [this](int k, const QString &) {
-            videoEnds = now + videoLengths[e->channel(k).cart];
+        e->hooks.playVideo = [this](int k, const QString &path) {
+            videoEnds = path.endsWith(".png") ? -1 : now + videoLengths[e->channel(k).cart];
             return true;
         };
         e->hooks.closeVideo = [this] { handBack(); };
@@ -254,8 +264,18 @@ void runCase(const SequenceCase &c, int firstChannel, const HandCase *hand = nul
     for (const Play &p : expected)
         if (p.slot != 0 && p.end != 0 && p.end <= until)
             ended.push_back(p);
-    std::stable_sort(ended.begin(), ended.end(), [](const Play &a, const Play &b) {
-        return a.end != b.end ? a.end < b.end : a.channel < b.channel;
+    // At one time a picture's line comes first: it is written as it gives way, the line of a
+    // cart that ended after the continuation it led to.
+    const auto isPicture = [&c](const Play &p) {
+        return std::any_of(c.carts.begin(), c.carts.end(),
+                           [&](const Slot &x) { return x.n == p.slot && x.kind == Kind::Picture; });
+    };
+    std::stable_sort(ended.begin(), ended.end(), [&](const Play &a, const Play &b) {
+        if (a.end != b.end)
+            return a.end < b.end;
+        if (isPicture(a) != isPicture(b))
+            return isPicture(a);
+        return a.channel < b.channel;
     });
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(ended.size()));
@@ -466,10 +486,33 @@ TEST(Sequence, TimeCartsTellTheTimeOnceAndTheSequenceGoesOn)
 }
 
 // A video plays on one channel while the other's audio carts start, end, are logged and lead
-// the sequence on; a video is neither cued nor mixed.
-TEST(Sequence, VideoBesideAudio)
+// the sequence on; a video is never cued, and starts at the mix point of the cart before, which
+// fades out over it instead of into nothing. A picture takes no time: the cart after it starts
+// with it, and it stays on screen, logged when the next video or picture takes its place.
+TEST(Sequence, VideoAndPictureBesideAudio)
 {
     runCases({
+        {"MIX and FADE: a video and a picture",
+         true,
+         true,
+         2000,
+         1500,
+         false,
+         {{1, 4000}, video(2, 3000), {3, 3000}, picture(4), {5, 2500}}},
+        {"MIX and FADE: a picture after a short cart, a video after a long one",
+         true,
+         true,
+         2000,
+         3000,
+         false,
+         {{1, 1000}, picture(2), {3, 5000}, video(4, 2500), {5, 3500}}},
+        {"AUTO alone: a picture between carts",
+         false,
+         false,
+         2000,
+         1500,
+         false,
+         {{1, 2000}, picture(2), {3, 1500}}},
         {"a tail ends beside a video",
          true,
          false,

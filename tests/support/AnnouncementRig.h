@@ -35,6 +35,8 @@ struct AnnouncementRig : Rig {
             for (int k = 1; k <= 2; ++k)
                 if (e->timerOn(k))
                     e->tick(k);
+            if (e->screenWatchOn())
+                e->watchScreen();
             if (ta.timerOn(1))
                 ta.Timer_HC1Timer();
             if (ta.timerOn(2))

@@ -180,6 +180,8 @@ struct Rig {
                 if (e->timerOn(k))
                     e->tick(k);
             }
+            if (e->screenWatchOn())
+                e->watchScreen();
             if (afterTick)
                 afterTick();
         }

@@ -4,6 +4,7 @@
 // starts. Shared by the sequence tests and the day-long run in bench/.
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct Play {
     std::int64_t end = 0; // the tick that takes the end
 };
 
-enum class Kind { Audio, Time, Video };
+enum class Kind { Audio, Time, Video, Picture };
 
 // One filled slot of the page. `length` is what the engine measures (its rules count with it;
 // a video's: how long it plays); `heard`, when not -1, how long the file really sounds, which is
@@ -67,7 +68,10 @@ struct Hand {
 // The sequence from a start at time `at` on firstChannel over the filled slots `items` (page
 // order, going round): the next cart starts at the first tick at or after the mix point where
 // the mix applies, else at the tick that takes the previous cart's end; on the other channel
-// when that is free, else on the same one. Videos are neither mixed into nor mixed out of.
+// when that is free, else on the same one. A video or picture starts where a cart would (at the
+// mix point, so the cart before overlaps it); a video is not mixed out of. A picture takes no
+// time: the cart after it starts with it, on its channel; its line ends when the next video or
+// picture takes the screen (end 0 while it stays).
 // A time cart is told in the place of a cart (at the mix point or the end of the cart before);
 // a run of time carts is told once; the cart after it starts at the announcement's end on the
 // channel of the cart before when that is free, else on the other, else on the first to end.
@@ -109,8 +113,20 @@ inline std::vector<Play> expectedSequence(const std::vector<Item> &items, const 
             i = j;
             continue;
         }
+        if (it.kind == Kind::Picture) {
+            for (Play &p : out) // the picture before gives way
+                if (p.end == 0 && p.slot != 0 && p.channel < 0)
+                    p.end = s;
+            out.push_back({it.slot, -channel, s, 0}); // marked until the end: fixed below
+            ++i;
+            continue;
+        }
         const std::int64_t d = it.length;
         const bool video = it.kind == Kind::Video;
+        if (video)
+            for (Play &p : out)
+                if (p.end == 0 && p.slot != 0 && p.channel < 0)
+                    p.end = s;
         const bool fades = !video && t.fade && d > 0;
         const std::int64_t sounds = it.heard >= 0 ? it.heard : d;
         const bool handHere = hand.kind != Hand::None && out.size() == hand.play;
@@ -118,7 +134,7 @@ inline std::vector<Play> expectedSequence(const std::vector<Item> &items, const 
         const std::int64_t held = handHere && hand.kind == Hand::Pause ? hand.resume - hand.at : 0;
         std::int64_t end = nextTick(s + (fades ? std::min(d, sounds) : sounds)) + held;
         const Item &following = items[(i + 1) % n];
-        const bool mixes = n > 1 && !video && following.kind != Kind::Video;
+        const bool mixes = n > 1 && !video;
         const std::int64_t mix = mixes ? pages::mixPointMs(d, t) : -1;
         const int other = channel == 1 ? 2 : 1;
         std::int64_t mixAt = mix >= 0 ? nextTick(s + mix) : -1;
@@ -163,6 +179,8 @@ inline std::vector<Play> expectedSequence(const std::vector<Item> &items, const 
         s = next;
         ++i;
     }
+    for (Play &p : out)
+        p.channel = std::abs(p.channel);
     return out;
 }
 
@@ -189,6 +207,11 @@ public:
     std::function<bool()> announcing;
     void observe(std::int64_t now)
     {
+        const std::optional<playout::ChannelEngine::PictureShown> shown = e_.picture();
+        if (shown && shown->serial != pictureSerial_) {
+            pictureSerial_ = shown->serial;
+            plays.push_back({shown->cart, shown->k, now, 0});
+        }
         for (int k = 1; k <= 2; ++k) {
             const audio::StreamId s = e_.stream(k);
             if (s != 0 && s != last_[k] && e_.isPlaying(k)) {
@@ -214,6 +237,7 @@ private:
     audio::StreamId last_[3] = {0, 0, 0};
     bool video_[3] = {false, false, false};
     bool told_ = false;
+    unsigned pictureSerial_ = 0;
 };
 
 } // namespace seqmodel

@@ -35,6 +35,16 @@ inline bool makeClip(const QString &path, int w, int h, double seconds)
                    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
 }
 
+// The same in Matroska with PCM sound: no codec's padding at the sound's ends, so a silence at
+// a loop point is the player's own.
+inline bool makePcmClip(const QString &path, int w, int h, double seconds)
+{
+    return ffmpeg({"-f", "lavfi", "-i",
+                   QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(w).arg(h).arg(seconds), "-f",
+                   "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-ac", "2",
+                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest", path});
+}
+
 // One w x h picture of testsrc2, in the format its extension names.
 inline bool makePicture(const QString &path, int w, int h)
 {

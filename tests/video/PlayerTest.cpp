@@ -110,6 +110,55 @@ TEST_F(AudioRealtime, VideoRepeatReplaysAndStopInsideTheEndHandlerReturns)
     EXPECT_GT(highestAfterFirstEnd, 800000);
 }
 
+// Repeat on: the clip's sound loops inside its stream, no silence at the loop points longer than
+// one audio period (512 frames), and the pictures go round with it; off again, it ends at its end.
+TEST_F(AudioRealtime, VideoRepeatLoopsItsSoundWithoutAGapAndThePicturesGoRoundWithIt)
+{
+    std::mutex m;
+    std::vector<float> left;
+    sound.setOutputTap(1, [&](const float *frames, int count) {
+        std::lock_guard<std::mutex> lock(m);
+        for (int i = 0; i < count; ++i)
+            left.push_back(frames[2 * i]);
+    });
+    const QString loop = dir.file("loop.mkv");
+    ASSERT_TRUE(vtest::makePcmClip(loop, 64, 48, 1.0));
+    video::Player player(sound);
+    player.setRepeat(true);
+    QSignalSpy ended(&player, &video::Player::ended);
+    int rounds = 0;
+    std::int64_t last = -1;
+    QObject::connect(&player, &video::Player::position, [&](std::int64_t us) {
+        rounds += last > 500000 && us < last - 500000;
+        last = us;
+    });
+    player.open(loop, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rounds >= 2; }, 8000));
+    EXPECT_EQ(ended.size(), 0);
+    const video::Stats looped = player.stats();
+    player.setRepeat(false);
+    ASSERT_TRUE(ended.wait(5000));
+    player.stop();
+    sound.setOutputTap(1, {});
+    EXPECT_GE(looped.presented, 50); // pictures in every pass, not only the first
+
+    std::lock_guard<std::mutex> lock(m);
+    size_t first = 0, lastLoud = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (std::fabs(left[i]) > 0.01f) {
+            first = first == 0 ? i : first;
+            lastLoud = i;
+        }
+    }
+    ASSERT_GT(lastLoud, first + 3 * 44100 * 9 / 10); // three passes of a second were heard
+    int quiet = 0, longest = 0;
+    for (size_t i = first; i <= lastLoud; ++i) {
+        quiet = std::fabs(left[i]) < 0.005f ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_LE(longest, 512);
+}
+
 TEST_F(AudioRealtime, VideoNoEventOfTheFirstFileAfterASecondOneOpened)
 {
     const QString picture = dir.file("still.PNG");

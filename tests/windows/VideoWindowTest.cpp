@@ -264,9 +264,14 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     // Repeat pressed: the clip starts again and the window stays until the channel closes it.
     g.estado_video = VideoState::Playing1;
     form_video.bt_repeat->setChecked(true);
-    QSignalSpy ended(&player, &video::Player::ended);
+    int rounds = 0;
+    std::int64_t last = -1;
+    QObject::connect(&player, &video::Player::position, [&](std::int64_t us) {
+        rounds += last > 500000 && us < last - 500000;
+        last = us;
+    });
     form_video.playOn(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rounds >= 2; }, 8000));
     EXPECT_EQ(g.estado_video, VideoState::Playing1);
     EXPECT_TRUE(form_video.isVisible());
     form_video.closeWindow(); // a click on the red cart
