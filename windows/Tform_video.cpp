@@ -23,6 +23,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -353,6 +354,10 @@ void Tform_video::FormShow()
     tela_.activateWindow();
     tela_.setFocus();
     keepWhole();
+    // A window manager puts its frames on after the windows show, and may tell no move of this
+    // window when it does: look again once it has.
+    QTimer::singleShot(250, this, &Tform_video::keepWhole);
+    QTimer::singleShot(1000, this, &Tform_video::keepWhole);
 }
 
 void Tform_video::FormCloseQuery()

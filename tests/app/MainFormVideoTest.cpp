@@ -5,9 +5,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QSlider>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <vector>
+
 #include "app/Program.h"
 #include "audio/System.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/MainChannels.h"
+#include "mainwindow/MainFormLayout.h"
 #include "mainwindow/TMainForm.h"
 #include "pages/PageTable.h"
 #include "pages/PageView.h"
@@ -80,4 +89,77 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
         },
         5000))
         << log.toStdString();
+}
+
+// A video's sound is its channel's: TALK ducks it and the channel's fader sets it, heard on the
+// device as an audio cart would be (RMS of the clip's tone after each step, against full level).
+TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
+{
+    QFile::remove(platform::dataFolder() + QStringLiteral("zorvant2.ini"));
+    zvtest::TempDir dir;
+    ASSERT_TRUE(vtest::makeClip(dir.file("clip.mp4"), 64, 48, 8.0));
+
+    Pgglobal g;
+    g.libera_inicio = true;
+    zvtest::RecordingMessages msgs;
+    platform::SystemClock clock;
+    app::Program program(g, msgs, clock);
+    TMainForm &f = program.form();
+    g.fademic = 100;
+    video::Player player(f.sound());
+    windows::TTela tela(player);
+    windows::Tform_video form_video(g, g, tela, player, msgs);
+    TMainForm::Windows w;
+    w.Tela = &tela;
+    w.form_video = &form_video;
+    f.setWindows(w);
+    PageTable &t = f.pages().table(1);
+    t.setCell(1, PageTable::ColKind, "M");
+    t.setCell(1, PageTable::ColFile, "clip.mp4");
+    t.setCell(1, PageTable::ColFolder, dir.slashed());
+    f.pageView().setCaption(1, "clip.mp4");
+    f.show();
+
+    std::mutex m;
+    std::vector<float> left;
+    f.sound().setOutputTap(g.dev_canal1, [&](const float *frames, int count) {
+        std::lock_guard<std::mutex> lock(m);
+        for (int i = 0; i < count; ++i)
+            left.push_back(frames[2 * i]);
+    });
+    const auto heard = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return left.size();
+    };
+    // RMS of 0.3 s of output, taken once 0.3 s have passed after the step.
+    const auto levelAfter = [&](const std::function<void()> &step) {
+        step();
+        const size_t from = heard() + 44100 * 3 / 10, to = from + 44100 * 3 / 10;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard() >= to; }, 5000));
+        std::lock_guard<std::mutex> lock(m);
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(left[i]) * left[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    QSlider *fader = f.channels().strip(1).trackVolume;
+    QAbstractButton *talk = f.ui().bt_mic;
+    const double full = levelAfter([&] { QTest::mouseClick(f.pageView().bt_cart(1), Qt::LeftButton); });
+    ASSERT_EQ(g.estado_video, VideoState::Playing1) << msgs.texts().join('\n').toStdString();
+    ASSERT_GT(full, 0.05);
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        double ratio;
+    } steps[] = {
+        {"TALK on", [&] { QTest::mouseClick(talk, Qt::LeftButton); }, 0.30},
+        {"TALK off", [&] { QTest::mouseClick(talk, Qt::LeftButton); }, 1.0},
+        {"fader at 50", [&] { fader->setValue(50); }, 0.50},
+        {"fader at 20", [&] { fader->setValue(20); }, 0.20},
+        {"fader back at 100", [&] { fader->setValue(100); }, 1.0},
+    };
+    for (const auto &s : steps)
+        EXPECT_NEAR(levelAfter(s.act) / full, s.ratio, 0.04) << s.step;
+    f.sound().setOutputTap(g.dev_canal1, {});
+    form_video.closeWindow();
 }

@@ -985,3 +985,97 @@ TEST(Program, ASecondStartFromAnotherRuntimeFolderFindsTheFirstAndAFrozenFirstIs
     EXPECT_TRUE(thirdEnded);
     EXPECT_EQ(third.exitCode(), 1);
 }
+
+// A picture reached by AUTO shows and the cart after it starts at once: within one monitor tick
+// of the end of the cart before, or over its fade at the mix point; no quiet window between
+// (nothing below -20 dB of the carts' level). The picture stays on screen.
+TEST(Program, APictureReachedByAutoLetsTheNextCartStartAtOnce)
+{
+    ASSERT_TRUE(toolsPresent());
+    const struct {
+        const char *name;
+        const char *config;
+    } runs[] = {
+        {"AUTO", ""},
+        {"AUTO, MIX and FADE", "Mix=1\r\nFade=1\r\ntime_mix=1000\r\ntimefadeout=1000\r\ntimefadein=0\r\n"},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.name);
+        ProgramRun p;
+        writeSine(p.audioDir() + "before.wav", 3000, 0.5, 440.0);
+        p.row(1, "before.wav", 3000);
+        ASSERT_TRUE(vtest::makePicture(p.audioDir() + "logo.png", 320, 240));
+        p.row(2, "logo.png", 0);
+        writeSine(p.audioDir() + "after.wav", 2000, 0.5, 660.0);
+        p.row(3, "after.wav", 2000);
+        ASSERT_TRUE(p.start(QString::fromLatin1(r.config) + "stopblank=1\r\n"));
+        p.click(kAuto);
+        p.click(kCart1);
+        const QStringList plays = p.waitForPlays(2, 30000);
+        const bool shown = p.waitForWindow("Zorvant2 - logo.png");
+        ASSERT_TRUE(p.waitForOutput(0.3));
+        p.finish();
+        ASSERT_EQ(plays.size(), 2) << p.log().toStdString() << p.run.readAllStandardError().toStdString();
+        EXPECT_TRUE(shown);
+
+        const std::vector<float> out = p.output();
+        const auto before = heardStretches(strengthOf(out, 440));
+        const auto after = heardStretches(strengthOf(out, 660));
+        ASSERT_EQ(before.size(), 1u);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_LE(after[0].first, before[0].second + 2); // at most one 50 ms window between
+        const std::vector<float> env = envelope(out);
+        int quiet = 0, longest = 0;
+        for (size_t i = before[0].first; i <= after[0].second && i < env.size(); ++i) {
+            quiet = env[i] < 0.05f ? quiet + 1 : 0;
+            longest = std::max(longest, quiet);
+        }
+        EXPECT_LE(longest, 1);
+    }
+}
+
+// A video on air when the program ends, by Exit or by a shutdown signal: its line ends then.
+TEST(Program, AVideoOnAirAtExitOrAnEndSignalIsLogged)
+{
+    ASSERT_TRUE(toolsPresent());
+    for (const bool byExit : {true, false}) {
+        SCOPED_TRACE(byExit ? "Exit" : "SIGTERM");
+        ProgramRun p;
+        ASSERT_TRUE(vtest::makeClip(p.audioDir() + "clip.mp4", 320, 240, 20.0));
+        p.row(1, "clip.mp4", 20000);
+        ASSERT_TRUE(p.start());
+        p.click(kCart1);
+        ASSERT_TRUE(p.waitForSound());
+        ASSERT_TRUE(p.waitForOutput(2.0));
+        const QTime sent = QTime::currentTime();
+        bool asked = true;
+        if (byExit) {
+            p.clickThrough(kExit);
+            asked = p.waitForWindow("Confirm");
+            p.xdotool({"key", "Return"});
+        } else {
+            ASSERT_EQ(::kill(pid_t(p.pid), SIGTERM), 0);
+        }
+        const bool ended = QTest::qWaitFor([&] { return p.programEnded(); }, 30000);
+        p.finish();
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(ended) << p.run.readAllStandardError().toStdString();
+        const QStringList lines = p.log().split("\r\n", Qt::SkipEmptyParts);
+        const auto video = std::find_if(lines.begin(), lines.end(),
+                                        [](const QString &l) { return l.startsWith("CH1v - "); });
+        ASSERT_NE(video, lines.end()) << p.log().toStdString();
+        EXPECT_TRUE(video->contains("clip.mp4")) << video->toStdString();
+        // "CH1v - start - end - [duration] title": the end is when the program was told to end.
+        const QStringList parts = video->split(" - ");
+        ASSERT_GE(parts.size(), 3) << video->toStdString();
+        const QTime end = QTime::fromString(parts[2].trimmed(), "hh:mm:ss");
+        ASSERT_TRUE(end.isValid()) << video->toStdString();
+        EXPECT_LE(std::abs(sent.secsTo(end)), 3) << video->toStdString();
+        const auto endLine = std::find_if(lines.begin(), lines.end(),
+                                          [](const QString &l) { return l.startsWith("=== END"); });
+        EXPECT_TRUE(endLine != lines.end() && endLine > video) << p.log().toStdString();
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith("CH1v"); }),
+            1);
+    }
+}

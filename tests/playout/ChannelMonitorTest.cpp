@@ -190,21 +190,26 @@ TEST(MonitorDecision, StallAndDisplay)
     EXPECT_EQ(decideMonitorTick(s).positionBar, 100);
 }
 
+// Also while the channel's video plays: its finish times go on from the video's own time.
 TEST(MonitorDecision, FinishTimesEveryFifteenthTickOfTheDrivingChannel)
 {
-    MonitorSnapshot s = playing(30000);
-    s.autoOn = true;
-    s.otherHasCart = true;
-    s.channelPageShown = true;
-    s.drivesFinishTimes = true;
-    int refreshes = 0;
-    for (int i = 0; i < 45; ++i) {
-        const MonitorDecision d = decideMonitorTick(s);
-        refreshes += d.refreshFinishTimes;
-        s.finishTick = d.finishTick;
+    for (const VideoView video : {VideoView::None, VideoView::OwnPlaying}) {
+        SCOPED_TRACE(video == VideoView::None ? "a cart" : "a video");
+        MonitorSnapshot s = playing(30000);
+        s.video = video;
+        s.autoOn = true;
+        s.otherHasCart = true;
+        s.channelPageShown = true;
+        s.drivesFinishTimes = true;
+        int refreshes = 0;
+        for (int i = 0; i < 45; ++i) {
+            const MonitorDecision d = decideMonitorTick(s);
+            refreshes += d.refreshFinishTimes;
+            s.finishTick = d.finishTick;
+        }
+        EXPECT_EQ(refreshes, 3);
+        s.drivesFinishTimes = false;
+        s.finishTick = 14;
+        EXPECT_FALSE(decideMonitorTick(s).refreshFinishTimes);
     }
-    EXPECT_EQ(refreshes, 3);
-    s.drivesFinishTimes = false;
-    s.finishTick = 14;
-    EXPECT_FALSE(decideMonitorTick(s).refreshFinishTimes);
 }

@@ -261,6 +261,10 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
 
+    // Paused before it ended, the window shows play again for the next file.
+    QTest::mouseClick(form_video.bt_pause1, Qt::LeftButton);
+    EXPECT_TRUE(form_video.bt_pause1->isChecked());
+
     // Repeat pressed: the clip starts again and the window stays until the channel closes it.
     g.estado_video = VideoState::Playing1;
     form_video.bt_repeat->setChecked(true);
@@ -271,6 +275,8 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
         last = us;
     });
     form_video.playOn(1);
+    EXPECT_TRUE(form_video.bt_play1->isChecked());
+    EXPECT_FALSE(form_video.bt_pause1->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rounds >= 2; }, 8000));
     EXPECT_EQ(g.estado_video, VideoState::Playing1);
     EXPECT_TRUE(form_video.isVisible());
