@@ -142,12 +142,12 @@ QString CartDrops::text(const QString &label, const char *builtIn) const
 
 bool CartDrops::isRed(int n) const
 {
-    return view_.ncartColor(n) == platform::clRed;
+    return engine_.mark(pages_.page(), n) == playout::CartMark::Playing;
 }
 
 bool CartDrops::isYellow(int n) const
 {
-    return view_.ncartColor(n) == platform::clYellow;
+    return engine_.mark(pages_.page(), n) == playout::CartMark::Cued;
 }
 
 std::optional<qint64> CartDrops::probeVideo(const QString &path)
@@ -332,17 +332,16 @@ bool CartDrops::fromClock(int n)
 
 void CartDrops::selectFirstEmpty()
 {
-    const TColor c = view_.ncartColor(g_.cart_sel);
-    if (c != platform::clRed && c != platform::clYellow)
+    const auto busy = [this](int n) { return isRed(n) || isYellow(n); };
+    if (!busy(g_.cart_sel))
         view_.setNcartColor(g_.cart_sel, platform::clBtnFace);
     for (int i = 1; i <= kCarts; ++i) {
-        if (view_.caption(i).isEmpty()) {
+        if (!pages::slotFilled(pages_.currentTable(), i)) {
             g_.cart_sel = i;
             view_.setNcartColor(i, platform::clLime);
             return;
         }
-        const TColor p = view_.ncartColor(i);
-        if (p != platform::clRed && p != platform::clYellow)
+        if (!busy(i))
             view_.setNcartColor(i, platform::clBtnFace);
     }
 }

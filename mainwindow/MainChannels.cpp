@@ -84,8 +84,6 @@ class MainChannels::Switches final : public playout::SwitchPanel
 {
 public:
     explicit Switches(const Widgets &w) : w_(w) {}
-    bool mixChecked() const override { return w_.CHK_MIX && w_.CHK_MIX->isChecked(); }
-    bool autoChecked() const override { return w_.chk_auto && w_.chk_auto->isChecked(); }
     void setStopAndPlayChecked(bool on) override
     {
         if (w_.ck_stop_and_play)

@@ -125,9 +125,11 @@ void JinglePage::applyLoaded(const QString &path, PageTable loaded)
             const QString full = cartPath(asg7_jingle_, n);
             const bool exists = services_.fileExists ? services_.fileExists(full) : QFileInfo(full).isFile();
             // Loading shows the file's own name with its extension; no tags are read.
-            view_.setCaption(n, exists ? QLatin1Char('[') + asg7_jingle_.cell(n, PageTable::ColTime) +
-                                             QStringLiteral("] ") + doubled(file)
-                                       : QStringLiteral("<NOK> ") + doubled(full));
+            setLabel(n,
+                     exists ? QLatin1Char('[') + asg7_jingle_.cell(n, PageTable::ColTime) +
+                                  QStringLiteral("] ") + doubled(file)
+                            : QStringLiteral("<NOK> ") + doubled(full),
+                     !exists);
         }
         bool number = false;
         const int colour = asg7_jingle_.cell(n, PageTable::ColColour).toInt(&number);
@@ -151,7 +153,7 @@ void JinglePage::newPage()
     for (int n = 1; n <= kJingles; ++n) {
         if (n == g_.jingle_ativo)
             continue;
-        view_.setCaption(n, QString());
+        setLabel(n, QString());
         for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
                       PageTable::ColFolder})
             asg7_jingle_.setCell(n, c, QString());
@@ -223,9 +225,28 @@ bool JinglePage::saveAs()
     return true;
 }
 
+bool JinglePage::playable(int n) const
+{
+    return inRange(n) && !asg7_jingle_.cell(n, PageTable::ColFile).trimmed().isEmpty() && !missing_[n];
+}
+
+QString JinglePage::label(int n) const
+{
+    return inRange(n) ? labels_[n] : QString();
+}
+
+void JinglePage::setLabel(int n, const QString &text, bool missing)
+{
+    view_.setCaption(n, text);
+    if (!inRange(n))
+        return;
+    labels_[n] = text;
+    missing_[n] = missing;
+}
+
 void JinglePage::clearJingle(int n)
 {
-    view_.setCaption(n, QString());
+    setLabel(n, QString());
     for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
                   PageTable::ColFolder})
         asg7_jingle_.setCell(n, c, QString());
@@ -255,7 +276,7 @@ void JinglePage::fillFromFile(int n, const QString &name, const QString &folder,
     t.setCell(n, PageTable::ColTitle, cellText(title));
     t.setCell(n, PageTable::ColTime, DurtoStr(durationMs));
     t.setCell(n, PageTable::ColLength, formatLengthCell(durationMs));
-    view_.setCaption(n, jingleCaption(cfg_.cfg_use_tag, t.cell(n, PageTable::ColTime), title, artist, name));
+    setLabel(n, jingleCaption(cfg_.cfg_use_tag, t.cell(n, PageTable::ColTime), title, artist, name));
 }
 
 bool JinglePage::moveJingle(int m, int n)
@@ -263,13 +284,13 @@ bool JinglePage::moveJingle(int m, int n)
     PageTable &t = asg7_jingle_;
     if (m == n || t.cell(m, PageTable::ColFile).isEmpty())
         return false;
-    view_.setCaption(n, view_.caption(m));
+    setLabel(n, labels_[m], missing_[m]);
     for (int c : {PageTable::ColFile, PageTable::ColFolder, PageTable::ColArtist, PageTable::ColTitle,
                   PageTable::ColTime, PageTable::ColLength})
         t.setCell(n, c, t.cell(m, c));
     t.setCell(n, PageTable::ColNumber, QString::number(n));
     t.setCell(n, PageTable::ColKind, QStringLiteral("M"));
-    view_.setCaption(m, QString());
+    setLabel(m, QString());
     for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColTime, PageTable::ColFile,
                   PageTable::ColFolder, PageTable::ColArtist, PageTable::ColTitle})
         t.setCell(m, c, QString());
@@ -285,7 +306,7 @@ bool JinglePage::copyFromCart(int n, const PageTable &cartPage, int c, const QSt
     if (ext.isEmpty() || mediakinds::inList(ext, QString::fromLatin1(mediakinds::kVideoExtensions)))
         return false;
     PageTable &t = asg7_jingle_;
-    view_.setCaption(n, QLatin1Char('[') + durationLabel + QStringLiteral("] ") + cartCaption);
+    setLabel(n, QLatin1Char('[') + durationLabel + QStringLiteral("] ") + cartCaption);
     t.setCell(n, PageTable::ColFile, file);
     t.setCell(n, PageTable::ColNumber, QString::number(n));
     t.setCell(n, PageTable::ColKind, QStringLiteral("M"));

@@ -3,6 +3,7 @@
 // came from, and the commands New, Open and Save as. The 18 buttons come in as a JingleSlotsView;
 // dialogs, messages and the settings key as services, so all of it runs headless.
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "pages/PageTable.h"
@@ -70,6 +71,10 @@ public:
     QString selecao_jingles() const { return selecao_jingles_; }
     // Folder + file name of jingle n ("" for an empty slot).
     QString path(int n) const;
+    // Jingle n holds a file that was there when the page was read: a click plays it.
+    bool playable(int n) const;
+    // The text the page gave jingle n's button (the play log names the jingle by it).
+    QString label(int n) const;
 
     // Unsaved work: the jingles that differ from what the page's file holds (from the empty page
     // while it has none). New keeps the file's contents as the reference, so what New emptied
@@ -114,6 +119,9 @@ private:
     bool readInto(const QString &path, PageTable &into);
     void applyLoaded(const QString &path, PageTable loaded);
     QString text(const QString &label, const char *builtIn) const;
+    bool inRange(int n) const { return n >= 1 && n <= kJingles; }
+    // The button's text, kept with the slot; a slot given a file afresh is no longer missing.
+    void setLabel(int n, const QString &text, bool missing = false);
 
     const PgSettings &cfg_;
     PgState &g_;
@@ -125,6 +133,8 @@ private:
     PageTable asg7_jingle_;
     PageTable saved_;
     QString selecao_jingles_;
+    std::array<QString, kJingles + 1> labels_;
+    std::array<bool, kJingles + 1> missing_{}; // the file was not there when the page was read
 };
 
 } // namespace pages

@@ -69,9 +69,7 @@ TColor PageController::cor_cart(int n) const
 
 bool PageController::isGhost(int n) const
 {
-    // A cleared slot may keep old tag text; without a file name it is empty unless it is a time cart.
-    const PageTable &t = table(page_);
-    return t.cell(n, PageTable::ColFile).isEmpty() && t.cell(n, PageTable::ColKind) != QLatin1String("H");
+    return !slotFilled(table(page_), n);
 }
 
 QString PageController::slotCaption(int n) const

@@ -112,6 +112,11 @@ QString cartFolder(const PageTable &t, int n)
     return platform::toNativeSeparators(t.cell(n, PageTable::ColFolder));
 }
 
+bool slotFilled(const PageTable &t, int n)
+{
+    return !t.cell(n, PageTable::ColFile).isEmpty() || t.cell(n, PageTable::ColKind) == QLatin1String("H");
+}
+
 QString cartPath(const PageTable &t, int n)
 {
     return cartFolder(t, n) + t.cell(n, PageTable::ColFile);

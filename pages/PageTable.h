@@ -78,6 +78,9 @@ QString cellText(QString text);
 // elsewhere); the cell itself stays as it was read.
 QString cartFolder(const PageTable &t, int n);
 QString cartPath(const PageTable &t, int n);
+// Slot n holds a cart: a file, or a time cart. A cleared slot may keep old tag text; without a
+// file name it is empty.
+bool slotFilled(const PageTable &t, int n);
 
 // Column 7: whole milliseconds with one decimal digit and no leading zero ("183245.0", ".0").
 QString formatLengthCell(qint64 ms);

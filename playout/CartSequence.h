@@ -10,7 +10,7 @@ inline constexpr int kCartsPerPage = 24;
 
 // What the rules need to know of one slot of one page (slots 1..24).
 struct SlotView {
-    std::function<bool(int)> filled;   // the cart has a caption
+    std::function<bool(int)> filled;   // the slot holds a cart
     std::function<bool(int)> timeCart; // type column "H"
 };
 

@@ -16,11 +16,13 @@ struct CartRow {
     QString tipo;                                  // "M" media, "H" time cart, "" empty
     QString file;                                  // file name
     QString folder;                                // folder ending in "/"
-    QString caption;                               // what the cart button shows ("" = empty slot)
+    QString caption;                               // the title the cart button shows
     QString durationText;                          // the duration label as shown
     double durationMs = 0;                         // stored length
     platform::TColor colour = platform::clBtnFace; // the cart's own colour
-    bool empty() const { return caption.isEmpty(); }
+    // A slot holds a cart by its kind and file, whatever its button shows; a cleared slot may
+    // keep old tag text.
+    bool empty() const { return file.isEmpty() && !isTimeCart(); }
     bool isTimeCart() const { return tipo == QLatin1String("H"); }
     QString path() const { return folder + file; }
 };

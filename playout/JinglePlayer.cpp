@@ -79,8 +79,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
         picks_->restoreCursor();
         return;
     }
-    const QString caption = buttons_.caption(n);
-    if (caption.isEmpty() || caption.mid(1, 3) == QLatin1String("NOK")) {
+    if (!page_.playable(n)) {
         restoreDownStates();
         return;
     }
@@ -204,7 +203,7 @@ void JinglePlayer::Timer_jingleTimer()
 
 QString JinglePlayer::logLine() const
 {
-    return playlog::jingleFinish(engine_.channel3().inicio3, clock_.now(), buttons_.caption(g_.jingle_ativo),
+    return playlog::jingleFinish(engine_.channel3().inicio3, clock_.now(), page_.label(g_.jingle_ativo),
                                  engine_.channel3().local3);
 }
 

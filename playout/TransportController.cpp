@@ -12,7 +12,8 @@ namespace playout
 
 TransportController::TransportController(ChannelEngine &engine, PgSettings &settings, SwitchPanel &switches,
                                          int &volFinal)
-    : vol_final(volFinal), e_(engine), g_(settings), sw_(switches)
+    : vol_final(volFinal), e_(engine), g_(settings), sw_(switches), mix_(settings.cfg_mix),
+      auto_(engine.autoOn())
 {
 }
 
@@ -206,11 +207,12 @@ QString TransportController::pbPositionHover(int k, int x, int width) const
 
 void TransportController::refreshStopAndPlay()
 {
-    sw_.setStopAndPlayEnabled(!sw_.autoChecked() && !sw_.mixChecked());
+    sw_.setStopAndPlayEnabled(!auto_ && !mix_);
 }
 
 void TransportController::CHK_MIXClick(bool checked)
 {
+    mix_ = checked;
     if (checked) {
         sw_.setStopAndPlayChecked(false);
         sw_.setStopAndPlayEnabled(false);
@@ -237,6 +239,7 @@ void TransportController::ck_stop_and_playClick(bool checked)
 
 void TransportController::CHK_AUTOClick(bool checked)
 {
+    auto_ = checked;
     e_.setAuto(checked);
     if (checked) {
         sw_.setStopAndPlayChecked(false);

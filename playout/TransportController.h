@@ -12,13 +12,12 @@ namespace playout
 
 class ChannelEngine;
 
-// The four switches and TALK as the controller sees them.
+// What the controller shows on the switches and TALK; MIX1+2 and AUTO are its own state, the
+// boxes only show them.
 class SwitchPanel
 {
 public:
     virtual ~SwitchPanel() = default;
-    virtual bool mixChecked() const = 0;
-    virtual bool autoChecked() const = 0;
     virtual void setStopAndPlayChecked(bool on) = 0; // its handler runs (toggled)
     virtual void setStopAndPlayEnabled(bool on) = 0;
     virtual void setTalkOn(bool on) = 0; // the TALK button's look
@@ -56,6 +55,8 @@ public:
     void CHK_AUTOClick(bool checked);
     void bt_micClick();
     bool talkOn() const { return talk_; }
+    bool mixOn() const { return mix_; }
+    bool autoOn() const { return auto_; }
 
     int &vol_final;
 
@@ -68,6 +69,8 @@ private:
     PgSettings &g_;
     SwitchPanel &sw_;
     bool talk_ = false;
+    bool mix_ = false;
+    bool auto_ = false;
 };
 
 } // namespace playout

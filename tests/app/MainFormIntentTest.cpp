@@ -227,7 +227,10 @@ TEST(MainFormIntent, ADesktopDropOnThePlayingCartIsRefusedAsAnInsideDropIs)
 {
     Window w({"a.wav", "b.wav", "c.wav"});
     pages::PageView &v = w.f->pageView();
-    v.setNcartColor(5, platform::clRed);
+    zvtest::writeFile(w.dir.file("on air.wav"), wav(60000));
+    w.fillCart(5, "on air.wav");
+    w.f->channels().engine().bt_cart1Click(5);
+    ASSERT_EQ(v.ncartColor(5), platform::clRed);
 
     // From inside the window onto the playing cart: the message of that refusal.
     platform::InWindowDrag entry;
@@ -247,7 +250,7 @@ TEST(MainFormIntent, ADesktopDropOnThePlayingCartIsRefusedAsAnInsideDropIs)
     dropOn(v.bt_cart(5), &desktop);
     EXPECT_EQ(w.msgs.texts(), (QStringList{msg07, msg07}));
     for (int n = 1; n <= 24; ++n)
-        EXPECT_EQ(v.caption(n), "") << n;
+        EXPECT_EQ(v.caption(n), n == 5 ? "on air.wav" : "") << n;
 
     // Dropped on the cart before it, the later files still pass over the playing one.
     QMimeData three;
@@ -255,7 +258,7 @@ TEST(MainFormIntent, ADesktopDropOnThePlayingCartIsRefusedAsAnInsideDropIs)
                    QUrl::fromLocalFile(w.dir.file("c.wav"))});
     dropOn(v.bt_cart(4), &three);
     EXPECT_EQ(v.caption(4), "a");
-    EXPECT_EQ(v.caption(5), "");
+    EXPECT_EQ(v.caption(5), "on air.wav");
     EXPECT_EQ(v.caption(6), "b");
     EXPECT_EQ(v.caption(7), "c");
     EXPECT_EQ(w.msgs.texts().size(), 2);

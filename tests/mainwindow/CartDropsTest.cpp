@@ -333,10 +333,12 @@ TEST(CartDrops, RefusalsAndSourcesThatGiveNothing)
     // A playing target or source: msg07; a cued source: msg13; nothing moves.
     const QString msg07 = "Este cartucho está tocando. Aguarde-o parar.";
     const QString msg13 = "Este cartucho está carregado como próximo. Descarregue-o antes.";
-    r.view->setNcartColor(1, platform::clRed);
+    r.mc->engine().bt_cart1Click(1);
+    ASSERT_EQ(r.mc->engine().mark(1, 1), playout::CartMark::Playing);
     r.drops->bt_cart1DragDrop(1, DropRig::of(InWindowDrag::Clock, 0));
     r.drops->bt_cart1DragDrop(5, DropRig::of(InWindowDrag::Cart, 1));
-    r.view->setNcartColor(1, platform::clYellow);
+    r.mc->engine().stopNow(1);
+    r.cue(2, 1);
     r.drops->bt_cart1DragDrop(5, DropRig::of(InWindowDrag::Cart, 1));
     EXPECT_EQ(r.messages.texts(), QStringList({msg07, msg07, msg13}));
     EXPECT_EQ(r.row(1), one);
@@ -381,14 +383,18 @@ TEST(CartDrops, DesktopFilesFillSlotsFromTheTarget)
     // A failed sound file keeps its slot (and its panel) and the next file goes one further; a
     // folder takes no slot; a playing slot is passed over.
     r.view->setNcartColor(4, platform::clYellow); // loaded by no channel: it just shows
-    r.view->setNcartColor(6, platform::clRed);
+    r.cart(6, 5000);
+    r.mc->engine().bt_cart1Click(6);
+    const QStringList six = r.row(6);
     r.drops->dropFilesOnCart(4, dropped({"/m/bad.mp3", "/m/sub/", "/m/a.mp3", "/m/c.mp3"}));
     EXPECT_EQ(r.messages.texts(), QStringList{"3- invalid file: /m/bad.mp3"});
     EXPECT_EQ(r.view->caption(4), "");
     EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
     EXPECT_EQ(r.view->caption(5), "a");
-    EXPECT_EQ(r.view->caption(6), "");
+    EXPECT_EQ(r.view->caption(6), "c6.wav");
+    EXPECT_EQ(r.row(6), six);
     EXPECT_EQ(r.view->ncartColor(6), platform::clRed);
+    r.mc->engine().stopNow(r.mc->engine().state(1).cart == 6 ? 1 : 2);
     EXPECT_EQ(r.view->caption(7), "c");
 
     // A video that cannot be opened ends the drop: no total, no selection step.

@@ -5,12 +5,6 @@
 #include <QStringList>
 #include <ostream>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace mdtest
 {
 

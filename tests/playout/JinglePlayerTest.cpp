@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/JinglePage.h"
+#include "pages/PageFile.h"
 #include "pages/TimeFormats.h"
 #include "playout/ChannelMonitor.h"
 #include "playout/JinglePlayer.h"
@@ -78,16 +79,7 @@ struct JingleRig : Rig {
     {
         const QString file = name.isEmpty() ? QStringLiteral("jingle%1.wav").arg(n) : name;
         writeSine(dir.file(file), ms, amplitude);
-        PageTable &t = page.table();
-        t.setCell(n, PageTable::ColNumber, QString::number(n));
-        t.setCell(n, PageTable::ColKind, "M");
-        t.setCell(n, PageTable::ColFile, file);
-        t.setCell(n, PageTable::ColTime, pages::DurtoStr(ms));
-        t.setCell(n, PageTable::ColTitle, "title");
-        t.setCell(n, PageTable::ColArtist, "artist");
-        t.setCell(n, PageTable::ColLength, formatLengthCell(ms));
-        t.setCell(n, PageTable::ColFolder, dir.slashed());
-        b.captions[n] = pages::jingleCaption(false, pages::DurtoStr(ms), {}, {}, file);
+        page.fillFromFile(n, file, dir.slashed(), "title", "artist", ms);
     }
     void runJ(int ms)
     {
@@ -216,7 +208,16 @@ TEST(JinglePlayer, CtrlEmptyAndNokClicksPlayNothingAndLeaveOnlyThePlayingButtonD
     JingleRig r;
     r.jingle(1, 5000);
     r.jingle(2, 5000);
-    r.b.captions[4] = "<NOK> /gone/jingle.wav";
+    // Jingle 4's file is gone when the page is read: its button says <NOK>.
+    r.jingle(4, 5000, "gone.wav");
+    QFile::remove(r.dir.file("gone.wav"));
+    const QString pageFile = r.dir.file("jingles.rot");
+    QFile f(pageFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pages::writePageFile(r.page.table()));
+    f.close();
+    ASSERT_TRUE(r.page.Carrega_Jingles(pageFile));
+    ASSERT_TRUE(r.b.captions[4].startsWith("<NOK> "));
     r.player.AGB1Click(1);
     const HSTREAM s = r.g.stream3;
     struct Case {

@@ -437,13 +437,11 @@ TEST(Transport, EveryStartUnderTalkComesInDuckedAndTalkOffBringsItUp)
 TEST(Transport, SwitchesAndTheVideoGuard)
 {
     TransportRig r;
-    r.sw.mix = true; // the box is checked when its handler runs
     r.t.CHK_MIXClick(true);
     EXPECT_TRUE(r.g.cfg_mix);
     EXPECT_FALSE(r.sw.stopAndPlay);
     EXPECT_FALSE(r.sw.stopAndPlayEnabled);
     EXPECT_FALSE(r.s1.next);
-    r.sw.mix = false;
     r.t.CHK_MIXClick(false);
     EXPECT_FALSE(r.g.cfg_mix);
     EXPECT_TRUE(r.sw.stopAndPlayEnabled);

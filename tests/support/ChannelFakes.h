@@ -200,9 +200,7 @@ struct Rig {
 class FakeSwitches : public SwitchPanel
 {
 public:
-    bool mix = false, autoOn = false, stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
-    bool mixChecked() const override { return mix; }
-    bool autoChecked() const override { return autoOn; }
+    bool stopAndPlay = true, stopAndPlayEnabled = true, talk = false;
     void setStopAndPlayChecked(bool on) override { stopAndPlay = on; }
     void setStopAndPlayEnabled(bool on) override { stopAndPlayEnabled = on; }
     void setTalkOn(bool on) override { talk = on; }
