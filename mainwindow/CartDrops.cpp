@@ -355,8 +355,7 @@ void CartDrops::recarrega_next(int n)
         if (c.cart != n || c.pagina != page)
             continue;
         transport_.bt_ejectClick(k);
-        engine_.cartCanal(k) = n;
-        engine_.carrega_nextplay(k);
+        engine_.cueCart(k, n);
     }
 }
 

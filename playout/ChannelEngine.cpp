@@ -319,6 +319,18 @@ ChannelEngine::ChannelVars ChannelEngine::vars(int k)
     }
 }
 
+ChannelEngine::ConstChannelVars ChannelEngine::vars(int k) const
+{
+    switch (k) {
+    case 1:
+        return {*ch1_, g_.stream1, g_.dur1, g_.cart_canal1, cfg_.dev_canal1};
+    case 2:
+        return {*ch2_, g_.stream2, g_.dur2, g_.cart_canal2, cfg_.dev_canal2};
+    default:
+        throw std::out_of_range("no main channel " + std::to_string(k));
+    }
+}
+
 ChannelEngine::StreamSlot ChannelEngine::streamSlot(int idx_canal)
 {
     switch (idx_canal) {
@@ -432,7 +444,20 @@ float ChannelEngine::startLevel(int k) const
     return talkLevel_ ? std::min(own, *talkLevel_) : own;
 }
 
-QString ChannelEngine::AudioPlay(int k)
+QString PlayResult::text() const
+{
+    switch (failed) {
+    case Failed::Sync:
+        return QStringLiteral("lsync%1[%2]").arg(channel).arg(code);
+    case Failed::Play:
+        return QStringLiteral("play%1[%2]-").arg(channel).arg(code);
+    case Failed::None:
+        break;
+    }
+    return {};
+}
+
+PlayResult ChannelEngine::AudioPlay(int k)
 {
     Channel &c = ch(k);
     const HSTREAM s = stream(k);
@@ -456,12 +481,12 @@ QString ChannelEngine::AudioPlay(int k)
     if (c.sync == 0) {
         const int code = static_cast<int>(audio::System::lastError());
         freeStream(k);
-        return QStringLiteral("lsync%1[%2]").arg(k).arg(code);
+        return {PlayResult::Failed::Sync, k, code};
     }
     if (!audio_.play(s)) {
         const int code = static_cast<int>(audio::System::lastError());
         freeStream(k);
-        return QStringLiteral("play%1[%2]-").arg(k).arg(code);
+        return {PlayResult::Failed::Play, k, code};
     }
     if (hooks.started)
         hooks.started(s);
@@ -479,34 +504,34 @@ QString ChannelEngine::AudioPlay(int k)
     c.calculando = true;
     ch(other(k)).calculando = false;
     enableTimer(k, true);
-    return QStringLiteral("0");
+    return {};
 }
 
-QString ChannelEngine::AudioPlay3()
+PlayResult ChannelEngine::AudioPlay3()
 {
     const HSTREAM s = g_.stream3;
     audio_.setVolume(s, ch3_.vol_max3 / 100.0f);
     ch3_.fimplay3->watched.store(s);
-    const auto fail = [&](const char *what) {
+    const auto fail = [&](PlayResult::Failed step) {
         const int code = static_cast<int>(audio::System::lastError());
         ch3_.fimplay3->watched.store(0);
         audio_.freeStream(s);
         g_.stream3 = 0;
-        return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(code);
+        return PlayResult{step, 3, code};
     };
     ch3_.fimplay3->fimplay.store(false);
     ch3_.sync_canal3 = audio_.onEvent(s, audio::Event::End, endNotice(ch3_.fimplay3));
     if (ch3_.sync_canal3 == 0)
-        return fail("lsync3[") + QStringLiteral("]");
+        return fail(PlayResult::Failed::Sync);
     if (!audio_.play(s))
-        return fail("play3[") + QStringLiteral("]-");
+        return fail(PlayResult::Failed::Play);
     if (hooks.started)
         hooks.started(s);
     ch3_.inicio3 += pages::TimeToStr(clock_.now());
     ch3_.oldpos3 = -1;
     if (hooks.startJingleTimer)
         hooks.startJingleTimer();
-    return QStringLiteral("0");
+    return {};
 }
 
 void ChannelEngine::paintCart(int k, CartMark m)
@@ -653,9 +678,9 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     c.statusfade = false;
     c.strip->setNextVisible(false);
     cor_play(k);
-    const QString r = AudioPlay(k);
-    if (r != QLatin1String("0")) {
-        messages_.notice(QString::fromLatin1(c.twin.playFail) + r + c.title + cartNamed(page, indice));
+    const PlayResult r = AudioPlay(k);
+    if (!r.ok()) {
+        messages_.notice(QString::fromLatin1(c.twin.playFail) + r.text() + c.title + cartNamed(page, indice));
         Limpa_display(k);
     }
 }
@@ -1084,10 +1109,10 @@ void ChannelEngine::tick(int k)
     case MonitorStep::RestartLoop: {
         audio_.setPosition(s, 0);
         c.statusfade = false; // the slide is over: the next pass may fade again
-        const QString r = AudioPlay(k);
+        const PlayResult r = AudioPlay(k);
         c.end->fimplay.store(false);
-        if (r != QLatin1String("0"))
-            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r + c.title);
+        if (!r.ok())
+            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r.text() + c.title);
         return;
     }
     case MonitorStep::EndOfPlay:
@@ -1232,12 +1257,12 @@ void ChannelEngine::OnEndPlayChan(int k)
         paintCart(o, CartMark::Playing);
         oc.strip->setNextVisible(false);
         AudioSetVol(stream(o), oc.vol_max, dev(o));
-        const QString r = AudioPlay(o);
-        if (r == QLatin1String("0")) {
+        const PlayResult r = AudioPlay(o);
+        if (r.ok()) {
             oc.strip->showPressed(ChannelStrip::Button::Play);
             oc.nextplay = false;
         } else {
-            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r + oc.title);
+            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r.text() + oc.title);
         }
     } else if (auto_ && wasHead) {
         // The next cart goes to the other channel, or back to this one while the other still
@@ -1333,6 +1358,12 @@ void ChannelEngine::inicia_prox_canal(int k)
 bool ChannelEngine::carrega_nextplay(int k)
 {
     return carrega_nextplay(k, deck_.pageShown());
+}
+
+bool ChannelEngine::cueCart(int k, int n)
+{
+    cartCanal(k) = n;
+    return carrega_nextplay(k);
 }
 
 bool ChannelEngine::carrega_nextplay(int k, int page)
@@ -1439,7 +1470,7 @@ void ChannelEngine::bt_playClick(int k)
     c.nextplay = false;
     if (stream(k) == 0)
         return;
-    if (AudioPlay(k) == QLatin1String("0"))
+    if (AudioPlay(k).ok())
         cor_play(k);
 }
 

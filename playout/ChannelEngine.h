@@ -35,6 +35,17 @@ class PlayLogWriter;
 // the message "Can't initialize device" has then been shown.
 bool InicializaDevices(audio::System &audio, platform::MessageService &messages);
 
+// How a start of a stream went: started, or the step that failed and the sound engine's error.
+struct PlayResult {
+    enum class Failed { None, Sync, Play };
+    Failed failed = Failed::None;
+    int channel = 0;
+    int code = 0;
+    bool ok() const { return failed == Failed::None; }
+    // The failure as the messages quote it: "lsync1[5]", "play2[3]-".
+    QString text() const;
+};
+
 class ChannelEngine : public QObject
 {
     Q_OBJECT
@@ -74,11 +85,11 @@ public:
     // The AGC switch and its parameters as they stand now, given to the streams already open
     // on channels 1 and 2 (the settings change them while a cart plays).
     void applyAgc();
-    QString AudioPlay(int k);
-    QString AudioPlay1() { return AudioPlay(1); }
-    QString AudioPlay2() { return AudioPlay(2); }
+    PlayResult AudioPlay(int k);
+    PlayResult AudioPlay1() { return AudioPlay(1); }
+    PlayResult AudioPlay2() { return AudioPlay(2); }
     // Channel 3 (jingles): stream3 at full volume, never a fade; its end raises fimplay3.
-    QString AudioPlay3();
+    PlayResult AudioPlay3();
     void AudioOpenPlay(int k, int indice);
     void AudioOpenPlay1(int indice) { AudioOpenPlay(1, indice); }
     void AudioOpenPlay2(int indice) { AudioOpenPlay(2, indice); }
@@ -132,6 +143,8 @@ public:
     // Cueing, fading and starting a loaded channel.
     bool carrega_nextplay(int k); // cart_canal of the page on screen
     bool carrega_nextplay(int k, int page);
+    // Cart n of the page on screen cued on channel k, as NEXT cues it.
+    bool cueCart(int k, int n);
     void fade_canal(int k);
     // Pause and Stop hold a cart that fades out: the slide and its end notice are dropped and
     // the volume stays where the fade had brought it (the fader shows it).
@@ -153,6 +166,15 @@ public:
         const int &dev; // dev_canal1 / dev_canal2, a setting
     };
     ChannelVars vars(int k);
+    // The same mapping, read only.
+    struct ConstChannelVars {
+        const Channel &state;
+        HSTREAM stream;
+        int dur;
+        int cart;
+        int dev;
+    };
+    ConstChannelVars vars(int k) const;
     // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe,
     // 6 the time announcement; any other number throws std::out_of_range.
     struct StreamSlot {
@@ -163,14 +185,14 @@ public:
 
     // State the transport and the other windows read.
     Channel &channel(int k) { return vars(k).state; }
-    const Channel &channel(int k) const { return self().vars(k).state; }
+    const Channel &channel(int k) const { return vars(k).state; }
     HSTREAM &stream(int k) { return vars(k).stream; }
-    HSTREAM stream(int k) const { return self().vars(k).stream; }
+    HSTREAM stream(int k) const { return vars(k).stream; }
     int &dur(int k) { return vars(k).dur; }
-    int dur(int k) const { return self().vars(k).dur; }
+    int dur(int k) const { return vars(k).dur; }
     int &cartCanal(int k) { return vars(k).cart; }
-    int cartCanal(int k) const { return self().vars(k).cart; }
-    int dev(int k) const { return self().vars(k).dev; }
+    int cartCanal(int k) const { return vars(k).cart; }
+    int dev(int k) const { return vars(k).dev; }
     bool isPlaying(int k) const;
     // At the program's end: the line of each cart still on air, ending now; written once.
     void logOnAir();
@@ -227,8 +249,6 @@ public:
 
 private:
     class ClickTarget;
-    // Const accessors share the one mapping of vars(); nothing is written through it.
-    ChannelEngine &self() const { return const_cast<ChannelEngine &>(*this); }
     Channel &ch(int k) { return channel(k); }
     const Channel &ch(int k) const { return channel(k); }
     static int other(int k) { return k == 1 ? 2 : 1; }

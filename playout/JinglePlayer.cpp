@@ -136,9 +136,9 @@ void JinglePlayer::play_canal3()
         g_.jingle_ativo = 0;
         return;
     }
-    const QString r = engine_.AudioPlay3();
-    if (r != QLatin1String("0")) {
-        messages_.notice(QStringLiteral("E5188- ") + r + g_.arquivo_canal3);
+    const PlayResult r = engine_.AudioPlay3();
+    if (!r.ok()) {
+        messages_.notice(QStringLiteral("E5188- ") + r.text() + g_.arquivo_canal3);
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;
     }

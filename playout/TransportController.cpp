@@ -44,7 +44,7 @@ void TransportController::bt_pauseClick(int k)
     } else if (e_.isPaused(k)) {
         if (c.volume < 30)
             e_.AudioSetVol(e_.stream(k), c.vol_max, e_.dev(k));
-        const bool started = e_.AudioPlay(k) == QLatin1String("0");
+        const bool started = e_.AudioPlay(k).ok();
         c.nextplay = false;
         if (started)
             e_.cor_play(k);

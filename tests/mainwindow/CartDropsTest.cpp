@@ -103,8 +103,7 @@ struct DropRig : ChannelWidgetsRig {
     // Cue cart n on channel k, as a click in NEXT mode would.
     void cue(int k, int n)
     {
-        mc->engine().cartCanal(k) = n;
-        ASSERT_TRUE(mc->engine().carrega_nextplay(k)) << messages.texts().join('\n').toStdString();
+        ASSERT_TRUE(mc->engine().cueCart(k, n)) << messages.texts().join('\n').toStdString();
         ASSERT_EQ(view->ncartColor(n), platform::clYellow);
     }
     static InWindowDrag entry(const QString &folder, const QString &name, bool folderEntry = false)

@@ -310,7 +310,7 @@ TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
     ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
     EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - ");
     EXPECT_EQ(r.e->channel3().local3, " (" + r.dir.slashed() + ")");
-    EXPECT_EQ(r.e->AudioPlay3(), "0");
+    EXPECT_TRUE(r.e->AudioPlay3().ok());
     EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - 10:00:00");
     EXPECT_EQ(timers, 1);
     EXPECT_EQ(r.audio->volume(r.g.stream3).value_or(-1), 1.0f);
@@ -513,7 +513,7 @@ TEST(ChannelEngine, AShortFileThatEndsWhileTheGuiThreadIsHeldAfterItsStartIsSeen
     r.g.dev_canal3 = 3;
     writeSine(r.file("jingle.wav"), 30);
     ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
-    EXPECT_EQ(r.e->AudioPlay3(), "0");
+    EXPECT_TRUE(r.e->AudioPlay3().ok());
     EXPECT_TRUE(r.e->channel3().fimplay3->fimplay.load());
 }
 
@@ -838,4 +838,15 @@ TEST(ChannelEngine, FadesTakeAtMostAThirdOfACartAndALateFadeEndsWithTheFile)
         EXPECT_LE(first, last + at(50));
         EXPECT_GT(peak(two, first, first + at(500)), 0.49f);
     }
+}
+
+TEST(ChannelEngine, AFailedStartIsQuotedByItsStepChannelAndCode)
+{
+    using F = PlayResult::Failed;
+    EXPECT_TRUE(PlayResult{}.ok());
+    EXPECT_EQ(PlayResult{}.text(), "");
+    EXPECT_FALSE((PlayResult{F::Sync, 1, 5}.ok()));
+    EXPECT_EQ((PlayResult{F::Sync, 1, 5}.text()), "lsync1[5]");
+    EXPECT_EQ((PlayResult{F::Play, 2, 3}.text()), "play2[3]-");
+    EXPECT_EQ((PlayResult{F::Play, 3, 14}.text()), "play3[14]-");
 }
