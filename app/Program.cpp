@@ -367,9 +367,9 @@ void Program::createChannels()
     channels_ = std::make_unique<mainwindow::MainChannels>(g_, g_, *sound_, *pages_, *pageView_, w, log_,
                                                            clock_, messages_, m_.vol_final);
 
-    MPEGaudio_ = std::make_unique<metadata::TMPEGaudio>();
-    channels_->engine().hooks.isVbr = [this](const QString &path) {
-        return metadata::eh_vbr(*MPEGaudio_, path);
+    channels_->engine().hooks.isVbr = [](const QString &path) {
+        metadata::TMPEGaudio reader; // asked on a sound worker: a reader of its own
+        return metadata::eh_vbr(reader, path);
     };
     channels_->engine().hooks.bothBusyText = [this](int cart) {
         // Channel 2's cart may be only cued: the message must not say it plays.

@@ -16,10 +16,6 @@ namespace mainwindow
 class CopyToCarts;
 class TagActions;
 } // namespace mainwindow
-namespace metadata
-{
-class TMPEGaudio;
-}
 namespace media
 {
 class MediaProbe;
@@ -103,7 +99,6 @@ private:
     std::unique_ptr<playout::SerialLine> serialLine_; // COM1
     std::unique_ptr<playout::SerialLamp> serial_;     // the port and its lamp ComLed1
     std::unique_ptr<mainwindow::CartDragDrop> dragDrop_;
-    std::unique_ptr<metadata::TMPEGaudio> MPEGaudio_;    // eh_vbr's reader
     std::unique_ptr<mainwindow::TagActions> tagActions_; // the tag window's handlers
     bool created_ = false;
 };

@@ -108,17 +108,6 @@ void Device::prune()
     retired_.erase(gone, retired_.end());
 }
 
-bool Device::waitApplied(std::uint64_t command, std::chrono::milliseconds limit) const
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (applied() < command) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 std::vector<std::shared_ptr<Stream>> Device::streams()
 {
     std::lock_guard<std::mutex> lock(commandMutex_);
@@ -215,7 +204,7 @@ void Device::apply(const Command &c, std::chrono::steady_clock::time_point now)
             }
         break;
     case Command::Op::Seek:
-        s.seekTo(c.frames, c.index, c.loops);
+        s.startSeek(c.seek, c.frames);
         break;
     case Command::Op::DampOn:
         // On the air the level glides from what is heard now (an effect still on its way out included).

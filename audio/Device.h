@@ -44,8 +44,7 @@ struct Command {
     Stream *added = nullptr; // Add
     float value = 0.0f;      // Volume, Slide
     std::int64_t frames = 0; // Slide, Seek
-    std::uint64_t index = 0; // Seek: ring index where the new position starts
-    std::uint64_t loops = 0; // Seek: loop points pushed before it
+    std::uint32_t seek = 0;  // Seek: its number (Stream::askSeek)
     SyncId sync = 0;         // AddSync, RemoveSync
     Event event = Event::End;
     DampParams damp; // DampSet
@@ -76,8 +75,6 @@ public:
     std::uint64_t post(Command c, std::shared_ptr<Stream> added = nullptr);
     // The number of the last command the audio thread applied.
     std::uint64_t applied() const { return applied_.load(std::memory_order_acquire); }
-    // Waits at most `limit` for a command to be applied; a few periods at most when the device runs.
-    bool waitApplied(std::uint64_t command, std::chrono::milliseconds limit) const;
     // The streams on the device, for advance().
     std::vector<std::shared_ptr<Stream>> streams();
     std::size_t streamCount();

@@ -1,7 +1,8 @@
 #pragma once
 // The state behind audio::System: devices, the stream registry, sync callbacks and the notice
-// thread. Lock order: delivery -> registry -> syncs -> a stream's decodeMutex -> a device's command
-// lock. The audio thread takes none of them.
+// thread. Lock order: delivery -> registry -> syncs -> a stream's askMutex -> a device's command
+// lock. A stream's decodeMutex belongs to its producers alone (the opening thread, its worker,
+// advance()): no call waits for a file. The audio thread takes none of them.
 #include "audio/Device.h"
 #include "audio/Stream.h"
 #include "audio/System.h"

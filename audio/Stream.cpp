@@ -18,8 +18,10 @@ Stream::Stream(StreamId id_, int device_, std::unique_ptr<Decoder> decoder, std:
     lengthPending_.store(!decoder_->exactLength());
 }
 
-Stream::Stream(StreamId id_, int device_, std::string path, bool prescan, std::size_t ringFrames)
-    : id(id_), device(device_), lengthFrames(0), path_(std::move(path)), prescan_(prescan), ring_(ringFrames)
+Stream::Stream(StreamId id_, int device_, std::string path, bool prescan, std::size_t ringFrames,
+               std::function<bool()> prescanIf)
+    : id(id_), device(device_), lengthFrames(0), path_(std::move(path)), prescan_(prescan),
+      prescanIf_(std::move(prescanIf)), ring_(ringFrames)
 {
     syncs.reserve(kMaxSyncs);
     opening_.store(static_cast<int>(Opening::Pending));
@@ -45,7 +47,8 @@ void Stream::openNow(std::uint64_t prefill)
     if (opening() != Opening::Pending || cancel_.load())
         return;
     Error error = Error::Unknown;
-    auto d = Decoder::open(path_, prescan_, error, &cancel_, true);
+    const bool prescan = prescan_ || (prescanIf_ && prescanIf_());
+    auto d = Decoder::open(path_, prescan, error, &cancel_, true);
     if (!d) {
         if (cancel_.load())
             return; // the stream is being freed: nobody is told
@@ -60,6 +63,7 @@ void Stream::openNow(std::uint64_t prefill)
         decoder_ = std::move(d);
         lengthFrames.store(decoder_->lengthFrames(), std::memory_order_release);
         lengthPending_.store(!decoder_->exactLength(), std::memory_order_release);
+        serveSeek(); // asked while the file opened: the start is buffered from there
         if (prefill > 0)
             fillUntil(prefill);
     }
@@ -109,7 +113,11 @@ bool Stream::nextLoopPoint(std::uint64_t &index) const
 
 bool Stream::fill(std::uint64_t maxFrames)
 {
-    if (!decoder_ || endIndex_.load(std::memory_order_acquire) != kNoEnd)
+    if (!decoder_)
+        return false;
+    if (loop_.load(std::memory_order_acquire))
+        reopenEnd();
+    if (endIndex_.load(std::memory_order_acquire) != kNoEnd)
         return false;
     bool progressed = false;
     while (maxFrames > 0) {
@@ -141,12 +149,11 @@ bool Stream::fill(std::uint64_t maxFrames)
     return progressed;
 }
 
-void Stream::setLoop(bool on)
+void Stream::reopenEnd()
 {
-    loop_.store(on, std::memory_order_release);
     // An end already decoded becomes a loop point, unless its last frame is already out.
     const std::uint64_t end = endIndex_.load(std::memory_order_acquire);
-    if (!on || end == kNoEnd || ring_.readIndex() == end || passFrames_ == 0)
+    if (end == kNoEnd || ring_.readIndex() == end || passFrames_ == 0)
         return;
     if (loopTail_.load() - loopHead_.load() >= kMaxLoopPoints || !decoder_->seek(0))
         return;
@@ -158,9 +165,91 @@ void Stream::setLoop(bool on)
 void Stream::fillUntil(std::uint64_t frames)
 {
     frames = std::min(frames, ring_.capacity());
-    while (ring_.writeIndex() - ring_.readIndex() < frames)
-        if (!fill(std::min(kChunk, frames - (ring_.writeIndex() - ring_.readIndex()))))
+    // What lies before the last seek's start is of the old place: the mixer drops it.
+    const auto buffered = [this] { return ring_.writeIndex() - std::max(ring_.readIndex(), servedIndex_); };
+    while (buffered() < frames)
+        if (!fill(std::min(kChunk, frames - buffered())))
             break;
+}
+
+std::uint32_t Stream::askSeek(std::int64_t frame)
+{
+    if (++lastAsked_ == 0) // 0 is no seek
+        ++lastAsked_;
+    const auto seq = askSeq_.load(std::memory_order_relaxed);
+    askSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    askNumber_.store(lastAsked_, std::memory_order_relaxed);
+    askFrame_.store(frame, std::memory_order_relaxed);
+    askSeq_.store(seq + 2, std::memory_order_release);
+    return lastAsked_;
+}
+
+bool Stream::readAsk(SeekAsk &a) const
+{
+    // The writer holds the odd count for two stores only.
+    for (;;) {
+        const auto before = askSeq_.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        a.number = askNumber_.load(std::memory_order_relaxed);
+        a.frame = askFrame_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (askSeq_.load(std::memory_order_relaxed) == before)
+            return a.number != 0;
+    }
+}
+
+void Stream::publishPoint(const SeekPoint &p)
+{
+    const auto seq = pointSeq_.load(std::memory_order_relaxed);
+    pointSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    pointNumber_.store(p.number, std::memory_order_relaxed);
+    pointIndex_.store(p.index, std::memory_order_relaxed);
+    pointLoops_.store(p.loops, std::memory_order_relaxed);
+    pointRefused_.store(p.refused, std::memory_order_relaxed);
+    pointSeq_.store(seq + 2, std::memory_order_release);
+}
+
+bool Stream::readPoint(SeekPoint &p) const
+{
+    // One try: the mixer never waits, it looks again next period.
+    const auto before = pointSeq_.load(std::memory_order_acquire);
+    if (before & 1)
+        return false;
+    p.number = pointNumber_.load(std::memory_order_relaxed);
+    p.index = pointIndex_.load(std::memory_order_relaxed);
+    p.loops = pointLoops_.load(std::memory_order_relaxed);
+    p.refused = pointRefused_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return pointSeq_.load(std::memory_order_relaxed) == before;
+}
+
+bool Stream::serveSeek()
+{
+    SeekAsk a;
+    if (!decoder_ || !readAsk(a) || a.number == served_)
+        return false;
+    served_ = a.number;
+    SeekPoint p;
+    p.number = a.number;
+    p.index = ring_.writeIndex();
+    p.loops = loopTail_.load(std::memory_order_relaxed);
+    // Asked while the file opened, before its length was known: past the end nothing moves, as
+    // for a stream that was open.
+    if (!lengthPending() && a.frame > lengthFrames.load(std::memory_order_acquire)) {
+        p.refused = true;
+        publishPoint(p);
+        return true;
+    }
+    const bool moved = decoder_->seek(a.frame);
+    passFrames_ = a.frame;
+    // A place the decoder cannot reach has nothing to play: the stream ends there.
+    endIndex_.store(moved ? kNoEnd : p.index, std::memory_order_release);
+    servedIndex_ = p.index;
+    publishPoint(p);
+    return true;
 }
 
 void Stream::startWorker(std::uint64_t prefill)
@@ -203,20 +292,29 @@ void Stream::worker(std::uint64_t prefill)
         if (opening() == Opening::Ready)
             startLengthCount(path_);
     }
+    // After a seek the ring has room once the mixer has let the old place go, within a period or
+    // two: until then the worker looks again every millisecond, not every 20.
+    Clock::time_point hurryUntil{};
     for (;;) {
         bool progressed = false;
-        if (!seekWanted.load(std::memory_order_acquire)) {
+        {
             std::lock_guard<std::mutex> lock(decodeMutex);
+            if (serveSeek())
+                hurryUntil = Clock::now() + std::chrono::milliseconds(200);
             progressed = fill(kChunk);
         }
+        if (progressed)
+            hurryUntil = {};
         std::unique_lock<std::mutex> lock(wakeMutex_);
         if (quit_)
             return;
-        if (progressed && !seekWanted.load(std::memory_order_acquire))
+        if (progressed)
             continue;
         // The ring holds seconds; a relaxed wake-up keeps it topped up without any signal from
         // the audio callback.
-        wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return quit_ || kicked_; });
+        const auto nap =
+            Clock::now() < hurryUntil ? std::chrono::milliseconds(1) : std::chrono::milliseconds(20);
+        wake_.wait_for(lock, nap, [this] { return quit_ || kicked_; });
         kicked_ = false;
         if (quit_)
             return;
@@ -225,7 +323,7 @@ void Stream::worker(std::uint64_t prefill)
 
 std::int64_t Stream::positionFrame(const Status &st, bool interpolate) const
 {
-    if (!interpolate || st.state != State::Playing)
+    if (!interpolate || st.state != State::Playing || st.seeking)
         return st.consumed;
     const auto elapsed = std::chrono::duration<double>(Clock::now() - st.periodTime).count();
     const auto ahead = static_cast<std::int64_t>(elapsed * kRate);
@@ -257,12 +355,47 @@ void Stream::seekTo(std::int64_t frame, std::uint64_t index, std::uint64_t loops
     meter.reset();
 }
 
+void Stream::startSeek(std::uint32_t number, std::int64_t frame)
+{
+    seeking = true;
+    seekNumber = number;
+    seekFrame = frame;
+    endPending = false; // an end of the old place is not heard
+    periodPos = frame;
+    periodFrames = 0;
+    meter.reset();
+}
+
+bool Stream::takeSeek()
+{
+    // The write index first: the producer publishes a seek's point before it writes the frames
+    // after it, so what lies below this index is of an earlier place unless that point is seen.
+    const std::uint64_t w = ring_.writeIndex();
+    std::uint64_t drop = w;
+    SeekPoint p;
+    if (readPoint(p)) {
+        if (p.number == seekNumber) {
+            seeking = false;
+            if (!p.refused)
+                seekTo(seekFrame, p.index, p.loops);
+            return true;
+        }
+        // A later seek's frames, whose command is on its way: kept for it.
+        if (static_cast<std::int32_t>(p.number - seekNumber) > 0)
+            drop = std::min(w, p.index);
+    }
+    const std::uint64_t r = ring_.readIndex();
+    if (drop > r)
+        ring_.commitRead(drop - r);
+    return false;
+}
+
 void Stream::start(Clock::time_point now)
 {
     if (state == State::Playing)
         return;
     state = State::Playing;
-    periodPos = consumedFrame();
+    periodPos = heardFrame();
     periodFrames = 0;
     periodTime = now;
 }
@@ -275,12 +408,13 @@ void Stream::publish()
     pubState_.store(static_cast<int>(state), std::memory_order_relaxed);
     pubStalled_.store(stalled, std::memory_order_relaxed);
     pubVolume_.store(volume, std::memory_order_relaxed);
-    pubConsumed_.store(consumedFrame(), std::memory_order_relaxed);
+    pubConsumed_.store(heardFrame(), std::memory_order_relaxed);
     pubPeriodPos_.store(periodPos, std::memory_order_relaxed);
     pubPeriodFrames_.store(periodFrames, std::memory_order_relaxed);
     pubPeriodTime_.store(periodTime.time_since_epoch().count(), std::memory_order_relaxed);
     pubLeft_.store(meter.left(), std::memory_order_relaxed);
     pubRight_.store(meter.right(), std::memory_order_relaxed);
+    pubSeeking_.store(seeking, std::memory_order_relaxed);
     pubSeq_.store(seq + 2, std::memory_order_release);
 }
 
@@ -300,6 +434,7 @@ Stream::Status Stream::status() const
         st.periodTime = Clock::time_point(Clock::duration(pubPeriodTime_.load(std::memory_order_relaxed)));
         st.left = pubLeft_.load(std::memory_order_relaxed);
         st.right = pubRight_.load(std::memory_order_relaxed);
+        st.seeking = pubSeeking_.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (pubSeq_.load(std::memory_order_relaxed) == before)
             return st;
@@ -325,7 +460,17 @@ void Stream::mix(float *out, int count, bool immediateEnd, NoticeQueue &notices,
         // nothing of the file or of a fade-in is lost to the open.
         if (state == State::Playing) {
             stalled = true;
-            periodPos = consumedFrame();
+            periodPos = heardFrame();
+            periodFrames = 0;
+            periodTime = now;
+        }
+        return;
+    }
+    if (seeking && !takeSeek()) {
+        // The new place is not decoded yet: silent where it was asked, slides waiting with it.
+        if (state == State::Playing) {
+            stalled = true;
+            periodPos = seekFrame;
             periodFrames = 0;
             periodTime = now;
         }

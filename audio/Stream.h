@@ -33,7 +33,10 @@ public:
     Stream(StreamId id, int device, std::unique_ptr<Decoder> decoder, std::size_t ringFrames);
     // A stream whose file opens later (openNow(), or the worker of startWorker()): until then it
     // has no decoder, and the mixer holds it where it is (position 0, slides waiting).
-    Stream(StreamId id, int device, std::string path, bool prescan, std::size_t ringFrames);
+    // prescanIf, when given, is asked on the opening thread whether to pre-scan as well (a check
+    // that reads the file keeps off the caller's thread).
+    Stream(StreamId id, int device, std::string path, bool prescan, std::size_t ringFrames,
+           std::function<bool()> prescanIf = {});
     ~Stream();
 
     enum class Opening : int { Ready, Pending, Failed };
@@ -61,19 +64,27 @@ public:
     // without its walk gets the walk; the others a packet count.
     void countLengthNow(const std::string &path);
 
-    // --- producer side: hold decodeMutex ---
+    // --- producer side: hold decodeMutex (the opening thread, the worker, advance()) ---
     std::mutex decodeMutex;
     // Decodes up to maxFrames into the ring; false when the ring is full or the file ended.
     bool fill(std::uint64_t maxFrames);
-    // Decodes inline until `frames` are buffered or the file ended.
+    // Decodes inline until `frames` are buffered past the last seek's start, or the file ended.
     void fillUntil(std::uint64_t frames);
-    Decoder &decoder() { return *decoder_; }
-    FrameRing &ring() { return ring_; }
+    // Moves the decoder to the place last asked (askSeek) and tells the mixer where in the ring
+    // that place starts; true when there was a seek to serve.
+    bool serveSeek();
 
     // Repeat: at the file's end decoding goes on from its start, so the mixer plays through the
     // loop point with no gap and sends no End; off again, the stream ends at the next end of the
-    // file. Caller holds decodeMutex. A last frame the mixer plays meanwhile still ends the stream.
-    void setLoop(bool on);
+    // file. Any thread: an end already decoded is reopened by the producer's next fill(). A last
+    // frame the mixer plays meanwhile still ends the stream.
+    void setLoop(bool on) { loop_.store(on, std::memory_order_release); }
+
+    // --- callers' side: a seek takes no lock the producer or the mixer holds ---
+    // Records the place for the producer and returns the seek's number for the mixer's command.
+    // Callers among themselves hold askMutex, so requests and commands keep one order.
+    std::mutex askMutex;
+    std::uint32_t askSeek(std::int64_t frame);
 
     // Background decoding ahead (real-time mode); a stream made to open later opens there first,
     // buffers prefill frames and then starts its length count where one is needed.
@@ -81,7 +92,6 @@ public:
     // join false: told to stop, joined when the stream goes.
     void stopWorker(bool join = true);
     void kick();
-    std::atomic<bool> seekWanted{false};
 
     // --- mixer side: the audio thread (in manual-clock mode whoever holds the device's lock) ---
     enum class State { Stopped, Playing, Paused };
@@ -113,17 +123,14 @@ public:
     {
         return segmentPos + static_cast<std::int64_t>(ring_.readIndex() - segmentIndex);
     }
-    // The mixer's part of a seek: what lies before ring index `index`, and loop points before
-    // number `loops`, are of the old position.
-    void seekTo(std::int64_t frame, std::uint64_t index, std::uint64_t loops);
-    // The producer's part of a seek, under decodeMutex after the decoder moved; returns the
-    // number of loop points pushed so far.
-    std::uint64_t seekDecoded(std::int64_t frame)
-    {
-        endIndex_.store(kNoEnd, std::memory_order_release);
-        passFrames_ = frame;
-        return loopTail_.load(std::memory_order_relaxed);
-    }
+    // A seek, from its command on: the stream stands at `frame`, silent, dropping what the ring
+    // holds of the old place, until the producer has moved there (see takeSeek()).
+    bool seeking = false;
+    std::uint32_t seekNumber = 0;
+    std::int64_t seekFrame = 0;
+    void startSeek(std::uint32_t number, std::int64_t frame);
+    // The frame the stream stands at: the one asked while a seek is under way.
+    std::int64_t heardFrame() const { return seeking ? seekFrame : consumedFrame(); }
     void start(Clock::time_point now);
     // Mixes `count` frames into out and queues the notices that fall due in this period.
     void mix(float *out, int count, bool immediateEnd, NoticeQueue &notices, Clock::time_point now);
@@ -141,6 +148,7 @@ public:
         Clock::time_point periodTime{};
         float left = 0.0f;
         float right = 0.0f;
+        bool seeking = false;
     };
     void publish(); // mixer side
     Status status() const;
@@ -158,8 +166,44 @@ public:
 
 private:
     void worker(std::uint64_t prefill);
+    // The mixer's part of a seek: what lies before ring index `index`, and loop points before
+    // number `loops`, are of the old position.
+    void seekTo(std::int64_t frame, std::uint64_t index, std::uint64_t loops);
+    // True once the producer has moved to the place asked last; until then the old place's
+    // frames are dropped, so the ring has room for the new ones.
+    bool takeSeek();
+    // Producer: an end already decoded becomes a loop point once repeat is on.
+    void reopenEnd();
     std::string path_;
     bool prescan_ = false;
+    std::function<bool()> prescanIf_;
+
+    // A seek asked (callers write, the producer reads) and served (the producer writes, the mixer
+    // reads), each under a sequence lock whose writer never waits.
+    struct SeekAsk {
+        std::uint32_t number = 0;
+        std::int64_t frame = 0;
+    };
+    struct SeekPoint {
+        std::uint32_t number = 0;
+        std::uint64_t index = 0; // ring index where the new place starts
+        std::uint64_t loops = 0; // loop points pushed before it
+        bool refused = false;    // past the end of the file once it opened: nothing moves
+    };
+    bool readAsk(SeekAsk &a) const;
+    bool readPoint(SeekPoint &p) const;
+    void publishPoint(const SeekPoint &p);
+    std::uint32_t lastAsked_ = 0; // under askMutex
+    std::atomic<std::uint64_t> askSeq_{0};
+    std::atomic<std::uint32_t> askNumber_{0};
+    std::atomic<std::int64_t> askFrame_{0};
+    std::uint32_t served_ = 0;      // producer
+    std::uint64_t servedIndex_ = 0; // producer: where the last seek's frames start
+    std::atomic<std::uint64_t> pointSeq_{0};
+    std::atomic<std::uint32_t> pointNumber_{0};
+    std::atomic<std::uint64_t> pointIndex_{0};
+    std::atomic<std::uint64_t> pointLoops_{0};
+    std::atomic<bool> pointRefused_{false};
     std::atomic<int> opening_{static_cast<int>(Opening::Ready)};
     std::atomic<int> openError_{0};
     std::atomic<bool> cancel_{false}; // the stream is going: an open or walk under way stops
@@ -191,6 +235,7 @@ private:
     std::atomic<Clock::rep> pubPeriodTime_{0};
     std::atomic<float> pubLeft_{0.0f};
     std::atomic<float> pubRight_{0.0f};
+    std::atomic<bool> pubSeeking_{false};
 
     std::thread thread_;
     std::mutex wakeMutex_;

@@ -260,12 +260,13 @@ StreamId System::open(int device, const std::string &path, bool prescan)
     return id;
 }
 
-StreamId System::openAsync(int device, const std::string &path, bool prescan)
+StreamId System::openAsync(int device, const std::string &path, bool prescan, std::function<bool()> prescanIf)
 {
     const auto d = deviceForStream(*this, *engine_, device);
     if (!d)
         return 0;
-    auto s = std::make_shared<Stream>(newStreamId(*engine_), device, path, prescan, ringFrames(*engine_));
+    auto s = std::make_shared<Stream>(newStreamId(*engine_), device, path, prescan, ringFrames(*engine_),
+                                      std::move(prescanIf));
     Engine *engine = engine_.get();
     s->onOpenFailed = [engine](Stream &stream, Error e) { engine->openFailed(stream, e); };
     s->onLengthFinal = [engine](Stream &stream) { engine->lengthFinal(stream); };
@@ -448,22 +449,21 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
     if (!lookup(*engine_, id, h))
         return false;
     Stream &s = *h.stream;
-    if (s.opening() != Stream::Opening::Ready)
-        return fail(Error::NotAvailable); // no decoder to move yet
-    if (bytes < 0 || bytes > s.lengthFrames.load() * kBytesPerFrame)
+    const Stream::Opening opening = s.opening();
+    if (opening == Stream::Opening::Failed)
+        return fail(Error::NotAvailable); // no file to move in
+    // While the file opens its length is not known: the producer checks the place once it is.
+    if (bytes < 0 || (opening == Stream::Opening::Ready && bytes > s.lengthFrames.load() * kBytesPerFrame))
         return fail(Error::Position);
     const std::int64_t frame = bytes / kBytesPerFrame;
-    s.seekWanted.store(true);
     {
-        std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
-        s.seekWanted.store(false);
-        if (!s.decoder().seek(frame))
-            return fail(Error::Position);
+        // The decoder moves on the stream's producer; the mixer stands silent at the new place
+        // from this command until the producer's frames for it are there.
+        std::lock_guard<std::mutex> askLock(s.askMutex);
         Command c;
         c.op = Command::Op::Seek;
-        c.loops = s.seekDecoded(frame);
         c.frames = frame;
-        c.index = s.ring().writeIndex();
+        c.seek = s.askSeek(frame);
         s.askedFrame.store(frame);
         s.seekAsked.store(~std::uint64_t{0}, std::memory_order_release);
         std::uint64_t n = 0;
@@ -471,10 +471,6 @@ bool System::setPosition(StreamId id, std::int64_t bytes)
         s.seekAsked.store(n, std::memory_order_release);
         if (!sent)
             return false;
-        // The ring makes room for the new position once the mixer has let the old frames go,
-        // within a period; should the device not run, the worker fills it later.
-        if (!engine_->config.manualClock && h.device->waitApplied(n, std::chrono::milliseconds(100)))
-            s.fillUntil(kPrefillFrames);
     }
     s.kick();
     return ok();
@@ -485,14 +481,8 @@ bool System::setLoop(StreamId id, bool on)
     Engine::Handle h;
     if (!engine_->find(id, h))
         return fail(Error::Handle);
-    Stream &s = *h.stream;
-    s.seekWanted.store(true);
-    {
-        std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
-        s.seekWanted.store(false);
-        s.setLoop(on);
-    }
-    s.kick();
+    h.stream->setLoop(on);
+    h.stream->kick(); // an end already decoded is reopened by the producer
     return ok();
 }
 
@@ -724,18 +714,29 @@ bool System::advance(int ms)
     for (const auto &[weak, path] : lengths)
         if (const auto s = weak.lock())
             s->countLengthNow(path);
-    // Whole frames of the running total, so that many small steps add up exactly.
-    const std::int64_t from = engine_->manualMs * kRate / 1000;
-    engine_->manualMs += ms;
-    std::int64_t left = engine_->manualMs * kRate / 1000 - from;
-    const int period = std::max(1, engine_->config.periodFrames);
-    std::vector<float> buffer(static_cast<std::size_t>(period) * 2);
     std::vector<std::shared_ptr<Device>> devices;
     {
         std::lock_guard<std::mutex> lock(engine_->registry);
         for (const auto &[n, d] : engine_->devices)
             devices.push_back(d);
     }
+    // Seeks asked since the last advance move the decoders here, as a worker would.
+    const auto serveSeeks = [&devices] {
+        for (const auto &d : devices)
+            for (const auto &s : d->streams())
+                if (s->opening() == Stream::Opening::Ready) {
+                    std::lock_guard<std::mutex> lock(s->decodeMutex);
+                    s->serveSeek();
+                }
+    };
+    if (!engine_->config.seeksOnAdvance)
+        serveSeeks();
+    // Whole frames of the running total, so that many small steps add up exactly.
+    const std::int64_t from = engine_->manualMs * kRate / 1000;
+    engine_->manualMs += ms;
+    std::int64_t left = engine_->manualMs * kRate / 1000 - from;
+    const int period = std::max(1, engine_->config.periodFrames);
+    std::vector<float> buffer(static_cast<std::size_t>(period) * 2);
     do {
         const int count = static_cast<int>(std::min<std::int64_t>(left, period));
         for (const auto &d : devices) {
@@ -751,6 +752,8 @@ bool System::advance(int ms)
         engine_->drain();
         left -= count;
     } while (left > 0);
+    if (engine_->config.seeksOnAdvance)
+        serveSeeks();
     // Opens left for later complete after these periods, as a worker's take a moment; their
     // lengths still to count come at the next advance.
     for (const auto &weak : opens) {

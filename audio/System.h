@@ -5,8 +5,10 @@
 // Threads: every public call may come from any thread (in practice the GUI thread and the
 // notice thread). Streams decode ahead on a worker each; the device's audio callback mixes what
 // is ready and never waits for a decoder, allocates, or takes a lock: calls reach it as queued
-// commands and read back what it publishes, or what they asked until it has taken that in. Notices run on the
-// engine's notice thread (in manual-clock mode on the thread that calls advance() or slideVolume()).
+// commands and read back what it publishes, or what they asked until it has taken that in. No
+// call on a stream opened with openAsync() reads its file or waits for the thread that does
+// (opening, seeking, decoding ahead). Notices run on the engine's notice thread (in manual-clock
+// mode on the thread that calls advance() or slideVolume()).
 //
 // Positions and lengths are bytes of 44100 Hz 16-bit stereo (4 bytes a frame), whatever the
 // file's own format. Handles are never reused; 0 is "none".
@@ -106,6 +108,9 @@ struct Config {
     // Tests (manual clock): openAsync() leaves the open to the end of the next advance(), as a
     // worker would do it a moment later; otherwise the manual clock opens at once.
     bool opensOnAdvance = false;
+    // Tests (manual clock): the decoder moves to a place asked by setPosition() at the end of the
+    // next advance(), the stream standing silent there meanwhile; otherwise at its start.
+    bool seeksOnAdvance = false;
     // Tests: stands in for SDL's word on whether an output device is still there (an unplugged
     // one is gone). Called on the audio thread.
     std::function<bool(int device)> deviceGone = {};
@@ -143,7 +148,10 @@ public:
     // comes as an OpenFailed notice (openError() tells why) and leaves the stream standing still
     // until it is freed. 0 (with the error) only when the device or the stream count refuses.
     // In manual-clock mode the open happens here (see opensOnAdvance) and a failure returns 0.
-    StreamId openAsync(int device, const std::string &path, bool prescan);
+    // prescanIf, when given, is asked on the thread that opens the file whether to pre-scan too
+    // (a check that reads the file, kept off the caller's thread).
+    StreamId openAsync(int device, const std::string &path, bool prescan,
+                       std::function<bool()> prescanIf = {});
     OpenState openState(StreamId s) const; // Failed also for a stream that does not exist
     Error openError(StreamId s) const;     // why the open failed; Ok while it has not
     bool play(StreamId s);                 // starts, or resumes where the stream is
@@ -156,9 +164,15 @@ public:
     std::int64_t length(StreamId s) const;   // bytes, see open(); -1 on failure
     bool lengthFinal(StreamId s) const;      // false while the file opens or its exact length is counted
     std::int64_t position(StreamId s) const; // bytes; -1 on failure
-    bool setPosition(StreamId s, std::int64_t bytes); // past the end: Position, nothing changes
+    // Returns at once: the stream's worker moves the decoder and buffers from there. From the
+    // call on position() reads the new place, and the stream stands silent there, playing or
+    // not, until its frames are decoded; nothing more of the old place is heard. Past the end:
+    // Position, nothing changes; while the file still opens the place is checked once it is open
+    // (past the end, nothing changes then). A place the decoder cannot reach ends the stream.
+    bool setPosition(StreamId s, std::int64_t bytes);
     // Repeat: at its end the stream goes on from its start with no gap and sends no End; switched
     // off, it ends at the next end of the file. A stream whose last frame is already out ends.
+    // Returns at once; an end already decoded is reopened by the stream's worker.
     bool setLoop(StreamId s, bool on);
     double toSeconds(StreamId s, std::int64_t bytes) const; // negative on failure
     std::int64_t toBytes(StreamId s, double seconds) const; // -1 on failure

@@ -378,7 +378,8 @@ void ChannelEngine::applyAgc()
     }
 }
 
-HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan)
+HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan,
+                                 std::function<bool()> prescanIf)
 {
     const StreamSlot slot = streamSlot(idx_canal);
     if (idx_canal >= 1 && idx_canal <= 3) {
@@ -400,8 +401,8 @@ HSTREAM ChannelEngine::AudioOpen(int idx_canal, const QString &Arquivo, int devi
     // A cart's file opens on the engine's worker: the click only posts its start.
     const bool cart = idx_canal == 1 || idx_canal == 2;
     const std::string path = platform::encodePath(Arquivo).toStdString();
-    const audio::StreamId s =
-        cart ? audio_.openAsync(device, path, faz_prescan) : audio_.open(device, path, faz_prescan);
+    const audio::StreamId s = cart ? audio_.openAsync(device, path, faz_prescan, std::move(prescanIf))
+                                   : audio_.open(device, path, faz_prescan);
     if (s == 0) {
         g_.bass_erro = static_cast<int>(audio::System::lastError());
         return 0;
@@ -1381,9 +1382,12 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     const QString ext = mediakinds::extensionOf(path);
     if (row.file.isEmpty() || mediakinds::inList(ext, QString::fromLatin1(mediakinds::kVideoExtensions)))
         return true; // video, pictures and empty slots are never cued
-    const bool prescan = hooks.isVbr ? hooks.isVbr(path) : false;
+    // The VBR check reads the file: the worker that opens it asks.
+    std::function<bool()> prescan;
+    if (hooks.isVbr)
+        prescan = [isVbr = hooks.isVbr, path] { return isVbr(path); };
     const bool onScreen = deck_.pageShown() == page;
-    if (AudioOpen(k, path, dev(k), prescan) == 0) {
+    if (AudioOpen(k, path, dev(k), false, std::move(prescan)) == 0) {
         messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) +
                          QStringLiteral("]- opening file: ") + path + cartNamed(page, cartCanal(k)));
         if (onScreen)

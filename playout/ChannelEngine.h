@@ -56,9 +56,11 @@ public:
         std::function<void()> closeVideo;
         // The level (0..1) of the video's sound, reached over ms: the channel's fader and TALK.
         std::function<void(float level, int ms)> videoLevel;
-        std::function<bool(const QString &path)> isVbr; // eh_vbr: pre-scan when cueing
-        std::function<void()> startJingleTimer;         // Timer_jingle on
-        std::function<QString(int cart)> bothBusyText;  // msg101 + cart + msg102; "": built in
+        // eh_vbr: pre-scan when cueing. Asked on the sound engine's worker that opens the file,
+        // so it must be safe to call on any thread.
+        std::function<bool(const QString &path)> isVbr;
+        std::function<void()> startJingleTimer;        // Timer_jingle on
+        std::function<QString(int cart)> bothBusyText; // msg101 + cart + msg102; "": built in
         // Runs the moment a stream of channel 1, 2 or 3 has started (tests hold the GUI thread
         // there while the sound plays on).
         std::function<void(HSTREAM)> started;
@@ -81,7 +83,10 @@ public:
     bool autoOn() const { return auto_; }
 
     // Opening and starting.
-    HSTREAM AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan);
+    // prescanIf: for a cart (slots 1 and 2), asked on the worker that opens the file whether to
+    // pre-scan as well.
+    HSTREAM AudioOpen(int idx_canal, const QString &Arquivo, int device, bool faz_prescan,
+                      std::function<bool()> prescanIf = {});
     // The AGC switch and its parameters as they stand now, given to the streams already open
     // on channels 1 and 2 (the settings change them while a cart plays).
     void applyAgc();

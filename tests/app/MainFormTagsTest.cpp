@@ -22,6 +22,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using pages::PageTable;
 
 namespace
@@ -74,6 +77,15 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
     ASSERT_TRUE(e.hooks.isVbr);
     EXPECT_TRUE(e.hooks.isVbr(w.dir.file("xing.mp3")));
     EXPECT_FALSE(e.hooks.isVbr(w.dir.file("plain.mp3")));
+    // The check reads the file three times: the cue leaves it to the worker that opens the file.
+    std::atomic<int> asked{0}, onGui{0};
+    e.hooks.isVbr = [check = e.hooks.isVbr, gui = std::this_thread::get_id(), &asked,
+                     &onGui](const QString &p) {
+        ++asked;
+        if (std::this_thread::get_id() == gui)
+            ++onGui;
+        return check(p);
+    };
 
     for (const char *name : {"xing.mp3", "plain.mp3"}) {
         SCOPED_TRACE(name);
@@ -91,6 +103,8 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
         f.stopAudio();
     }
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_EQ(onGui.load(), 0);
 }
 
 TEST(MainFormTags, TheBrowsersMp3TagEntryOpensTheTagWindow)

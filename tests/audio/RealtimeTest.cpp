@@ -15,6 +15,9 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <future>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace audio;
@@ -323,4 +326,109 @@ TEST(AudioRealtime, AStartOpenedOnTheWorkerPlaysEveryFrameOrTellsItsFailure)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toUInt(), last);
     EXPECT_EQ(heard.load(), 22050);
+}
+
+namespace
+{
+
+// Frame i of a file holds i mod 20000 + 1 on the left: never silent, so what the device took
+// reads back as runs of the file's frames.
+FrameFn countFromOne()
+{
+    return [](std::int64_t i, std::int16_t &l, std::int16_t &r) {
+        l = static_cast<std::int16_t>(i % 20000 + 1);
+        r = static_cast<std::int16_t>(-l);
+    };
+}
+
+// What the device takes that is not silence, as runs of consecutive frames of such a file:
+// (first frame mod 20000, length). Kept without allocating on the audio thread.
+struct Heard {
+    static constexpr std::size_t kMax = 44100 * 8;
+    static inline std::vector<int> lefts = std::vector<int>(kMax);
+    static inline std::atomic<std::size_t> count{0};
+    static void tap(const float *frames, int n)
+    {
+        std::size_t at = count.load(std::memory_order_relaxed);
+        for (int i = 0; i < n && at < kMax; ++i)
+            if (frames[2 * i] != 0.0f)
+                lefts[at++] = static_cast<int>(std::lround(frames[2 * i] * 32768.0f));
+        count.store(at, std::memory_order_release);
+    }
+    static std::vector<std::pair<int, int>> runs()
+    {
+        std::vector<std::pair<int, int>> out;
+        const std::size_t n = count.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < n; ++i) {
+            const int frame = lefts[i] - 1;
+            if (!out.empty() && frame == (out.back().first + out.back().second) % 20000)
+                ++out.back().second;
+            else
+                out.emplace_back(frame, 1);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// Seeks are left to the stream's producer. An opener held inside the open of a file (a slow check
+// of it before the decoder opens) holds no call on its stream: they return, and the place asked
+// meanwhile is where the sound starts once the file is open. A playing stream's worker moves it:
+// nothing more of the old place is heard, every frame from the new one is.
+TEST(AudioRealtime, CallsReturnWhileTheOpenerIsHeldAndSeeksPlayEveryFrameFromTheirPlace)
+{
+    zvtest::TempDir dir;
+    System sys;
+    ASSERT_TRUE(sys.init(1)) << static_cast<int>(System::lastError());
+    const int n = 2 * 44100;
+    const std::string path = writeWav(dir.file("count.wav"), n, countFromOne()).toStdString();
+    NoticeRelay relay(sys);
+    QSignalSpy spy(&relay, &NoticeRelay::notice);
+    Heard::count = 0;
+    ASSERT_TRUE(sys.setOutputTap(1, &Heard::tap));
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inside{false};
+    const StreamId s = sys.openAsync(1, path, false, [released, &inside] {
+        inside = true;
+        released.wait();
+        return false;
+    });
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 10000));
+    std::packaged_task<bool()> calls([&] {
+        return sys.setLoop(s, true) && sys.setLoop(s, false) && sys.setPosition(s, 70001 * 4) &&
+               sys.position(s) == 70001 * 4 && sys.onEvent(s, Event::End, relay.callback()) != 0 &&
+               sys.play(s) && sys.setVolume(s, 1.0f) && sys.activity(s) != Activity::Stopped &&
+               sys.position(s) == 70001 * 4;
+    });
+    std::future<bool> answered = calls.get_future();
+    std::thread caller(std::move(calls));
+    const bool returned = answered.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    caller.join();
+    ASSERT_TRUE(returned) << "a call waited for the opener";
+    EXPECT_TRUE(answered.get());
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_EQ(spy.at(0).at(2).toInt(), static_cast<int>(Event::End));
+    EXPECT_EQ(Heard::runs(), (std::vector<std::pair<int, int>>{{10001, n - 70001}}));
+
+    spy.clear();
+    Heard::count = 0;
+    const StreamId p = sys.open(1, path, false);
+    ASSERT_NE(p, 0u);
+    ASSERT_NE(sys.onEvent(p, Event::End, relay.callback()), 0u);
+    ASSERT_TRUE(sys.play(p));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Heard::count.load() >= 13230; }, 10000));
+    ASSERT_TRUE(sys.setPosition(p, 70001 * 4));
+    EXPECT_EQ(sys.position(p), 70001 * 4);
+    ASSERT_TRUE(spy.wait(10000));
+    const auto runs = Heard::runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_GE(runs[0].second, 13230);
+    EXPECT_EQ(runs[1], std::make_pair(10001, n - 70001));
+    ASSERT_TRUE(sys.setOutputTap(1, {}));
 }

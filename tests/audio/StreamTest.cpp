@@ -254,6 +254,96 @@ TEST(AudioStream, SeeksAreSampleExactOnWav)
     EXPECT_EQ(System::lastError(), Error::Position);
 }
 
+// A seek whose decoder moves a moment after the call, as the stream's worker moves it (here at the
+// end of the next advance): from the call on the stream reads the new place and stands silent
+// there, nothing more of the old place heard and never taken for ended; then every frame from
+// there plays. Playing (asked twice, the later place wins), paused and started at once, and
+// still opening.
+TEST(AudioStream, ASeekLeftToTheWorkerStandsSilentAtTheNewPlaceThenPlaysEveryFrameFromIt)
+{
+    enum class Before { Playing, Paused, Opening };
+    struct Case {
+        const char *name;
+        Before before;
+        std::int64_t frame;
+    };
+    for (const Case &c : {Case{"playing", Before::Playing, 100001}, Case{"paused", Before::Paused, 20},
+                          Case{"opening", Before::Opening, 77777}}) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempDir dir;
+        System sys{Config{
+            .manualClock = true, .opensOnAdvance = c.before == Before::Opening, .seeksOnAdvance = true}};
+        ASSERT_TRUE(sys.init(1));
+        ASSERT_TRUE(sys.capture(1, true));
+        const std::string path = writeWav(dir.file("count.wav"), 3 * 44100, counter()).toStdString();
+        const StreamId s =
+            c.before == Before::Opening ? sys.openAsync(1, path, false) : sys.open(1, path, false);
+        ASSERT_NE(s, 0u);
+        Recorder ended;
+        ASSERT_NE(sys.onEvent(s, Event::End, ended.callback()), 0u);
+        if (c.before != Before::Opening) {
+            ASSERT_TRUE(sys.play(s));
+            sys.advance(100);
+        }
+        if (c.before == Before::Paused) {
+            ASSERT_TRUE(sys.pause(s));
+        }
+        if (c.before == Before::Playing) {
+            ASSERT_TRUE(sys.setPosition(s, 50000 * 4));
+        }
+        sys.takeCaptured(1);
+
+        ASSERT_TRUE(sys.setPosition(s, c.frame * 4));
+        EXPECT_EQ(sys.position(s), c.frame * 4);
+        if (c.before != Before::Playing) {
+            ASSERT_TRUE(sys.play(s));
+        }
+        sys.advance(50); // the decoder moves at its end
+        EXPECT_EQ(sys.position(s), c.frame * 4);
+        EXPECT_EQ(sys.activity(s), Activity::Stalled);
+        const std::vector<float> held = sys.takeCaptured(1);
+        EXPECT_EQ(held.size(), 2u * 2205);
+        EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](float v) { return v == 0.0f; }));
+
+        sys.advance(200);
+        EXPECT_EQ(sys.position(s), (c.frame + 8820) * 4);
+        EXPECT_EQ(sys.activity(s), Activity::Playing);
+        const std::vector<float> out = sys.takeCaptured(1);
+        ASSERT_EQ(out.size(), 2u * 8820);
+        int wrong = 0; // frames that are not the file's frame at their place
+        for (int i = 0; i < 8820; ++i)
+            wrong += std::lround(out[2 * i] * 32768.0f) != (c.frame + i) % 20000 ||
+                             std::lround(out[2 * i + 1] * 32768.0f) != -((c.frame + i) % 20000)
+                         ? 1
+                         : 0;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(ended.notices.empty());
+    }
+}
+
+// Asked while the file still opens, the place is checked once the length is known: past the end
+// nothing moves, as for an open stream.
+TEST(AudioStream, ASeekPastTheEndAskedWhileOpeningMovesNothing)
+{
+    zvtest::TempDir dir;
+    System sys{Config{.manualClock = true, .opensOnAdvance = true}};
+    ASSERT_TRUE(sys.init(1));
+    ASSERT_TRUE(sys.capture(1, true));
+    const StreamId s =
+        sys.openAsync(1, writeWav(dir.file("count.wav"), 44100, counter()).toStdString(), false);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(sys.setPosition(s, 5 * 44100 * 4));
+    ASSERT_TRUE(sys.play(s));
+    sys.advance(50); // opens at its end
+    sys.takeCaptured(1);
+    sys.advance(100);
+    EXPECT_EQ(sys.position(s), 4410 * 4);
+    const std::vector<float> out = sys.takeCaptured(1);
+    ASSERT_EQ(out.size(), 2u * 4410);
+    EXPECT_EQ(std::lround(out[0] * 32768.0f), 0);
+    EXPECT_EQ(std::lround(out[2 * 4409] * 32768.0f), 4409);
+}
+
 TEST(AudioStream, PrescannedVbrLengthMatchesTheDecodedLength)
 {
     zvtest::TempDir dir;

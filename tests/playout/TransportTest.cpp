@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "playout/TransportMath.h"
 #include "support/ChannelFakes.h"
 
@@ -346,6 +348,81 @@ TEST(Transport, PauseResumeBackAndForward)
     r.t.pbPositionMouseDown(1, 100, 100);
     r.run(100);
     EXPECT_EQ(r.e->channel(1).cart, 0);
+}
+
+// The transport's seeks are left to the stream's worker (here it moves at the end of the next
+// advance). From the click on the stream reads the new place, and the strip shows it from the
+// monitor's tick on, never the old one again; the cart is not taken for stalled; nothing of the
+// old place is heard, then every frame plays from the new place: the bar, back and forward on a
+// playing cart, Stop then Play, the bar on a paused cart then resume.
+TEST(Transport, SeeksShowTheNewPlaceAtOnceAndPlayEveryFrameFromIt)
+{
+    struct Case {
+        const char *name;
+        int playMs;
+        std::function<void(TransportRig &)> click;
+        int toMs;
+    };
+    const Case cases[] = {
+        {"position bar", 3000, [](TransportRig &r) { r.t.pbPositionMouseDown(1, 3, 4); }, 15000},
+        {"back", 8000, [](TransportRig &r) { r.t.bt_backClick(1); }, 3000},
+        {"forward", 3000, [](TransportRig &r) { r.t.bt_stepClick(1); }, 8000},
+        {"stop, then play", 3000,
+         [](TransportRig &r) {
+             r.t.bt_stopClick(1);
+             r.t.bt_playClick(1);
+         },
+         0},
+        {"bar while paused, then resume", 3000,
+         [](TransportRig &r) {
+             r.t.bt_pauseClick(1);
+             r.t.pbPositionMouseDown(1, 1, 4);
+             r.t.bt_pauseClick(1);
+         },
+         5000},
+    };
+    // 20 s whose frame i holds i mod 20000 + 1 on the left: never silent, every frame its own.
+    QByteArray pcm;
+    for (int i = 0; i < 20 * 44100; ++i) {
+        zvtest::appendSample(pcm, static_cast<std::int16_t>(i % 20000 + 1));
+        zvtest::appendSample(pcm, 0);
+    }
+    const QByteArray wav = zvtest::pcmWav(pcm, 2, 44100);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportRig r{true};
+        zvtest::writeFile(r.file("count.wav"), wav);
+        r.deck.put(1, 1, r.file("count.wav"), 20000);
+        r.e->bt_cart1Click(1);
+        r.run(c.playMs);
+        r.audio->takeCaptured(1);
+        const std::int64_t to = std::int64_t{c.toMs} * 441 / 10;
+
+        c.click(r);
+        const auto showsTheNewPlace = [&] {
+            EXPECT_EQ(r.audio->position(r.g.stream1), to * 4);
+            EXPECT_EQ(r.s1.elapsed, pages::DurtoStr(c.toMs));
+            EXPECT_EQ(r.s1.remain, "-" + pages::DurtoStr(20000 - c.toMs));
+            EXPECT_EQ(r.e->channel(1).cart, 1);
+            EXPECT_TRUE(r.e->isPlaying(1));
+        };
+        EXPECT_EQ(r.audio->position(r.g.stream1), to * 4); // back and forward leave the labels to the monitor
+        r.e->tick(1);
+        showsTheNewPlace();
+        r.run(50); // the worker moves at its end
+        showsTheNewPlace();
+        const std::vector<float> held = r.audio->takeCaptured(1);
+        EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](float v) { return v == 0.0f; }));
+
+        r.run(500);
+        EXPECT_EQ(r.audio->position(r.g.stream1), (to + 22050) * 4);
+        const std::vector<float> out = r.audio->takeCaptured(1);
+        ASSERT_EQ(out.size(), 2u * 22050);
+        int wrong = 0; // frames that are not the file's frame at their place
+        for (int i = 0; i < 22050; ++i)
+            wrong += std::lround(out[2 * i] * 32768.0f) != (to + i) % 20000 + 1 ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Transport, TalkOverDucksAndRestores)

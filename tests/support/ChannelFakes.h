@@ -141,12 +141,14 @@ struct Rig {
     FakeDeck deck;
     std::unique_ptr<ChannelEngine> e;
 
-    // opensOnAdvance: a cart's file opens at the end of the next advance, as on a worker.
-    explicit Rig(bool opensOnAdvance = false)
+    // opensOnAdvance: a cart's file opens at the end of the next advance, as on a worker;
+    // seeksOnAdvance: so does the decoder move to a place asked.
+    explicit Rig(bool opensOnAdvance = false, bool seeksOnAdvance = false)
     {
         audio::Config cfg;
         cfg.manualClock = true;
         cfg.opensOnAdvance = opensOnAdvance;
+        cfg.seeksOnAdvance = seeksOnAdvance;
         audio = std::make_unique<audio::System>(cfg);
         g.dev_canal1 = 1;
         g.dev_canal2 = 2;
@@ -208,6 +210,7 @@ public:
 
 // The rig with the transport strips on top, as the window wires them.
 struct TransportRig : Rig {
+    explicit TransportRig(bool seeksOnAdvance = false) : Rig(false, seeksOnAdvance) {}
     FakeSwitches sw;
     int volFinal = 30;
     TransportController t{*e, g, sw, volFinal};
