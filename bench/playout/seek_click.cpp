@@ -6,6 +6,8 @@
 // 128 kb/s MP3 with no Xing, Info or VBRI header (ffmpeg and libmp3lame). CLICKS of each kind,
 // 100 by default, spaced like an operator's so each seek is done before the next click. "cold"
 // drops the file's pages from the page cache before each click, as for a file not read lately.
+// Wall time, and the part of it the thread ran on the processor: the rest is waiting (for the
+// file, a lock) or other programs' turn on a busy machine.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "audio/System.h"
@@ -90,6 +94,14 @@ void dropFromCache(const QString &file)
     }
 }
 
+// The GUI thread's own processor time: the wall time less what other programs took from it.
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double pct(const std::vector<double> &v, double p)
 {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
@@ -155,10 +167,15 @@ int main(int argc, char **argv)
 
     constexpr int barWidth = 400;
     struct Kind {
+        Kind(const char *n, std::function<void()> c, std::function<void()> a = {})
+            : name(n), click(std::move(c)), after(std::move(a))
+        {
+        }
         const char *name;
         std::function<void()> click;
         std::function<void()> after; // undone outside the measured time
         std::vector<double> ms;
+        std::vector<double> cpuMs;
     };
     std::vector<Kind> kinds;
     // Each bar click's place must be where the sound goes on from, a moment later.
@@ -172,12 +189,11 @@ int main(int argc, char **argv)
                          const std::int64_t at = audio.position(g.stream1);
                          if (at <= asked || at > asked + 44100 * 4)
                              ++missed;
-                     },
-                     {}});
-    kinds.push_back({"back 5 s", [&] { transport.bt_backClick(1); }, {}, {}});
-    kinds.push_back({"forward 5 s", [&] { transport.bt_stepClick(1); }, {}, {}});
+                     }});
+    kinds.push_back({"back 5 s", [&] { transport.bt_backClick(1); }});
+    kinds.push_back({"forward 5 s", [&] { transport.bt_stepClick(1); }});
     kinds.push_back(
-        {"Stop's rewind", [&] { transport.bt_stopClick(1); }, [&] { transport.bt_playClick(1); }, {}});
+        {"Stop's rewind", [&] { transport.bt_stopClick(1); }, [&] { transport.bt_playClick(1); }});
     kinds.push_back({"cueing click",
                      [&] {
                          guardClock.advance(300); // past the click guard
@@ -186,8 +202,7 @@ int main(int argc, char **argv)
                      [&] {
                          QThread::msleep(100); // the open done, as an operator's next click finds it
                          transport.bt_ejectClick(2);
-                     },
-                     {}});
+                     }});
 
     QElapsedTimer clock;
     clock.start();
@@ -197,9 +212,12 @@ int main(int argc, char **argv)
             betweenClicks();
             if (cold)
                 dropFromCache(file);
+            const double cpu0 = threadCpuMs();
             const qint64 t0 = clock.nsecsElapsed();
             k.click();
+            const double cpu1 = threadCpuMs();
             k.ms.push_back(static_cast<double>(clock.nsecsElapsed() - t0) / 1e6);
+            k.cpuMs.push_back(cpu1 - cpu0);
             if (k.after)
                 k.after();
             if (g.stream1 == 0 || !engine.isPlaying(1))
@@ -215,10 +233,12 @@ int main(int argc, char **argv)
 
     std::printf("GUI thread per click on %s%s, %d clicks of each kind (ms):\n",
                 qPrintable(QFileInfo(file).fileName()), cold ? " (cold: out of the page cache)" : "", clicks);
-    std::printf("%-16s %8s %8s %8s\n", "click", "median", "p99", "max");
+    std::printf("%-16s %8s %8s %8s   %s\n", "click", "median", "p99", "max", "on the processor: median p99");
     for (Kind &k : kinds) {
         std::sort(k.ms.begin(), k.ms.end());
-        std::printf("%-16s %8.3f %8.3f %8.3f\n", k.name, pct(k.ms, 0.5), pct(k.ms, 0.99), k.ms.back());
+        std::sort(k.cpuMs.begin(), k.cpuMs.end());
+        std::printf("%-16s %8.3f %8.3f %8.3f   %8.3f %8.3f\n", k.name, pct(k.ms, 0.5), pct(k.ms, 0.99),
+                    k.ms.back(), pct(k.cpuMs, 0.5), pct(k.cpuMs, 0.99));
     }
     return 0;
 }
