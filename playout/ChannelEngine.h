@@ -2,7 +2,9 @@
 // The two main channels of the cart player: opening and starting carts on their devices, the
 // 50 ms monitors, the end of play with its continuation (takeover of a cued cart, the automatic
 // sequence, the pointer parking) and the play-log lines, and the cart click entry. Widget-free:
-// the window is reached through CartDeck and ChannelStrip, sound through audio::System.
+// the window is reached through CartDeck and ChannelStrip, sound through audio::System. Its
+// definitions sit in one file per job (ChannelEngine, ChannelOpener, ChannelWalk, ChannelEnds,
+// ChannelView, ChannelPlayLog, ChannelVideo .cpp).
 #include <QObject>
 #include <QString>
 #include <functional>

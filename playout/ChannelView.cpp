@@ -1,0 +1,78 @@
+// The channel engine's view updates: the strips and the cart page painted from state changes.
+#include "playout/ChannelEngine.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "pages/TimeFormats.h"
+#include "platform/Clock.h"
+#include "platform/FileNames.h"
+#include "platform/MediaKinds.h"
+#include "platform/MessageService.h"
+#include "playout/CartClickRules.h"
+#include "playout/ChannelEngineHelpers.h"
+#include "playout/ChannelMonitor.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
+
+namespace playout
+{
+
+void ChannelEngine::paintCart(int k, CartMark m)
+{
+    Channel &c = ch(k);
+    c.mark = m;
+    // The slot of the cart the channel holds, which cart_canal may no longer name.
+    if (deck_.pageShown() == c.pagina) {
+        deck_.setPanelColour(c.cart, markColour(m));
+        deck_.setButtonColour(c.cart, markColour(m));
+    }
+}
+
+void ChannelEngine::cor_play(int k)
+{
+    paintCart(k, CartMark::Playing);
+    ch(k).strip->showPressed(ChannelStrip::Button::Play);
+}
+
+void ChannelEngine::cor_parado(int k)
+{
+    paintCart(k, CartMark::Cued);
+}
+
+void ChannelEngine::showTitle(int k, const QString &title)
+{
+    ch(k).title = title;
+    ch(k).strip->setTitle(title);
+}
+
+void ChannelEngine::showVolume(int k, int volume)
+{
+    ch(k).volume = volume;
+    ch(k).strip->setFader(volume);
+}
+
+void ChannelEngine::Limpa_display(int k)
+{
+    Channel &c = ch(k);
+    showTitle(k, QStringLiteral(" "));
+    c.strip->setRemain(QStringLiteral("-00:00"));
+    c.strip->setElapsed(QStringLiteral("00:00"));
+    if (deck_.pageShown() == c.pagina && c.cart != 0) {
+        deck_.setPanelColour(c.cart, platform::clBtnFace);
+        deck_.setButtonColour(c.cart, c.oldcolor);
+    }
+    c.strip->setLevels(0, 0);
+    c.strip->setPositionBar(0);
+    if (!cfg_.cfg_mix && (k == 2 || ch(2).cart != 0))
+        c.strip->setNextVisible(true);
+    c.cart = 0;
+    c.pagina = 0;
+    c.mark = CartMark::None;
+}
+
+} // namespace playout
