@@ -1,6 +1,8 @@
 #include "ReportPrint.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -9,6 +11,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QVBoxLayout>
+
+#include "platform/MessageService.h"
+#include "platformgui/QtMessageService.h"
 
 namespace windows
 {
@@ -64,8 +69,34 @@ void printReport(QPrinter *printer, const SpinReport &report)
     reportDocument(report)->print(printer);
 }
 
-ReportPreviewDialog::ReportPreviewDialog(QPrinter *printer, SpinReport report, QWidget *parent)
-    : QDialog(parent), printer_(printer), report_(std::move(report)), choose_([this](QPrinter *p) {
+bool printsToFile(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+platform::WriteResult savePdf(const QPrinter &printer, const SpinReport &report, platform::SaveSystem &sys)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPdfVersion(printer.pdfVersion());
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setPageRanges(printer.pageRanges());
+        pdf.setTitle(printer.docName());
+        pdf.setCreator(printer.creator());
+        reportDocument(report)->print(&pdf);
+    }
+    return platform::writeFileAtomic(printer.outputFileName(), bytes, sys, platform::Links::Refuse);
+}
+
+ReportPreviewDialog::ReportPreviewDialog(QPrinter *printer, SpinReport report, QWidget *parent,
+                                         platform::MessageService *messages)
+    : QDialog(parent), printer_(printer), report_(std::move(report)),
+      ownMessages_(messages ? nullptr : std::make_unique<platform::QtMessageService>(this)),
+      messages_(messages ? messages : ownMessages_.get()), choose_([this](QPrinter *p) {
           QPrintDialog dlg(p, this);
           return dlg.exec() == QDialog::Accepted;
       })
@@ -104,11 +135,19 @@ ReportPreviewDialog::ReportPreviewDialog(QPrinter *printer, SpinReport report, Q
     l->addWidget(preview, 1);
 }
 
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
 void ReportPreviewDialog::bt_printClick()
 {
     if (!choose_(printer_))
         return;
-    preview->print();
+    if (printsToFile(*printer_)) {
+        const platform::WriteResult r = savePdf(*printer_, report_);
+        if (!r)
+            messages_->error(r.error);
+    } else {
+        preview->print();
+    }
     // The printer's settings may have changed in its dialog.
     preview->updatePreview();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/AtomicFile.h"
 #include "windows/SpinReport.h"
 
 class QPrinter;
@@ -12,17 +13,33 @@ class QPrintPreviewWidget;
 class QPushButton;
 class QTextDocument;
 
+namespace platform
+{
+class MessageService;
+}
+
 namespace windows
 {
 
 std::unique_ptr<QTextDocument> reportDocument(const SpinReport &report);
 void printReport(QPrinter *printer, const SpinReport &report);
 
+// Whether the printer prints to a file (PDF) rather than to a printer.
+bool printsToFile(const QPrinter &printer);
+// The report as a PDF with the printer's page settings, to the printer's output file as the
+// other exports write theirs: made whole in memory, then saved by the save helper (a full disk
+// leaves the old file and says so; a link in its place is refused).
+platform::WriteResult savePdf(const QPrinter &printer, const SpinReport &report,
+                              platform::SaveSystem &sys = platform::SaveSystem::real());
+
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ReportPreviewDialog(QPrinter *printer, SpinReport report, QWidget *parent = nullptr);
+    // messages: where a failed print to file is told (a box of the dialog's own when null).
+    ReportPreviewDialog(QPrinter *printer, SpinReport report, QWidget *parent = nullptr,
+                        platform::MessageService *messages = nullptr);
+    ~ReportPreviewDialog() override;
 
     QPrintPreviewWidget *preview = nullptr;
     QPushButton *bt_previous = nullptr;
@@ -32,12 +49,14 @@ public:
 
     // How the printer is chosen before printing (the print dialog unless replaced); false cancels.
     void setPrinterChooser(std::function<bool(QPrinter *)> choose) { choose_ = std::move(choose); }
-    // Prints every page to the chosen printer; the preview stays open.
+    // Prints every page to the chosen printer or file; the preview stays open.
     void bt_printClick();
 
 private:
     QPrinter *printer_;
     SpinReport report_;
+    std::unique_ptr<platform::MessageService> ownMessages_;
+    platform::MessageService *messages_;
     std::function<bool(QPrinter *)> choose_;
 };
 

@@ -41,7 +41,7 @@ Tfm_report::Tfm_report(const PgSettings &g, const platform::Clock &clock, QWidge
         dlg.exec();
     };
     preview_ = [this](QPrinter &p, const SpinReport &r) {
-        ReportPreviewDialog dlg(&p, r, this);
+        ReportPreviewDialog dlg(&p, r, this, messages_);
         dlg.exec();
     };
 

@@ -282,6 +282,32 @@ TEST(ReportPreview, StaysOpenAfterPrinting)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// Print to file as the other exports save: a link in the file's place is refused, and said so.
+TEST(ReportPreview, PrintToALinkIsRefusedAndSaid)
+{
+    zvtest::TempDir dir;
+    windows::SpinReport r;
+    r.first = r.last = kToday;
+    r.period = windows::periodText(r.first, r.last);
+    r.rows.append({1, QStringLiteral("Title"), "03:15", 1});
+    zvtest::writeFile(dir.file("elsewhere.txt"), "keep");
+    const QString link = dir.file("out.pdf");
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere.txt"), link));
+    QPrinter printer(QPrinter::HighResolution);
+    zvtest::RecordingMessages messages;
+    windows::ReportPreviewDialog dlg(&printer, r, nullptr, &messages);
+    dlg.setPrinterChooser([&link](QPrinter *p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(link);
+        return true;
+    });
+    dlg.show();
+    QTest::mouseClick(dlg.bt_print, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"Unable to write to " + link + ": it is a symbolic link"});
+    EXPECT_EQ(zvtest::readFile(dir.file("elsewhere.txt")), "keep");
+    EXPECT_TRUE(dlg.isVisible());
+}
+
 // A 2 GB day (sparse: its first lines, zeros, one line near the end): the viewer shows the lines
 // before the cap, says the day was cut, and holds about the cap, not the file.
 TEST_F(LogWindowsTest, LogViewerShowsAHugeDayUpToTheCapAndSaysSo)

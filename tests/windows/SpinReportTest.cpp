@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +224,16 @@ SpinReport escapingReport()
     return r;
 }
 
+// A printer that prints to a PDF file (Print to file).
+std::unique_ptr<QPrinter> pdfPrinter(const QString &path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
 } // namespace
 
 TEST(SpinReportExport, ExcelWorkbook)
@@ -347,6 +359,42 @@ TEST(SpinReportPrint, LongReportRepeatsTheHeaderOnEveryPage)
     EXPECT_TRUE(all.contains("2024.01.01 to 2024.12.31"));
 }
 
+// Print to file writes the PDF whole or not at all: a disk that fills up keeps the old file and
+// says so.
+TEST(SpinReportPrint, PrintToFileOnAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    zvtest::TempDir dir;
+    const QString pdf = dir.file("report.pdf");
+    const auto printer = pdfPrinter(pdf);
+    platform::WriteResult r = savePdf(*printer, escapingReport());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains("Tom & Jerry <Live>"));
+    const QByteArray old = zvtest::readFile(pdf);
+
+    class FullDisk : public platform::SaveSystem
+    {
+    public:
+        ssize_t write(int fd, const char *data, size_t n) override
+        {
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t k = std::min(size_t(room), n);
+            room -= qint64(k);
+            return SaveSystem::write(fd, data, k);
+        }
+        qint64 room = 2048;
+    } full;
+    SpinReport longer = escapingReport();
+    longer.rows.append({3, "Another title", "02:00", 1});
+    r = savePdf(*printer, longer, full);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Unable to write to " + pdf + ": No space left on device");
+    EXPECT_EQ(zvtest::readFile(pdf), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+}
+
 // A 2 GB day (sparse: plays, zeros, one more play near its end) beside a normal one: the report
 // counts the plays before the cap and holds neither the file nor the working file whole.
 TEST_F(SpinReportTest, AHugeDayCountsUpToTheCap)
@@ -384,6 +432,7 @@ TEST(SpinReportExport, ReadOnlyTargetsAndLinksAreRefusedAndNothingIsLeftBehind)
     const Writer writers[] = {
         {"report.xlsx", [](const QString &p) { return saveXlsx(p, escapingReport()); }},
         {"report.docx", [](const QString &p) { return saveDocx(p, escapingReport()); }},
+        {"report.pdf", [](const QString &p) { return savePdf(*pdfPrinter(p), escapingReport()); }},
     };
     const QString elsewhere = dir.file("elsewhere");
     for (const Writer &w : writers) {
