@@ -55,43 +55,6 @@ bool pending(const Engine::Handle &h, const std::atomic<std::uint64_t> &asked)
 
 } // namespace
 
-const char *errorText(Error e)
-{
-    switch (e) {
-    case Error::Ok:
-        return "no error";
-    case Error::Memory:
-        return "out of memory";
-    case Error::FileOpen:
-        return "the file cannot be opened";
-    case Error::Driver:
-        return "the output device cannot be started";
-    case Error::Handle:
-        return "invalid handle";
-    case Error::Position:
-        return "position out of range";
-    case Error::Init:
-        return "the device is not initialised";
-    case Error::Already:
-        return "the device is already initialised";
-    case Error::IllegalParam:
-        return "illegal parameter";
-    case Error::Device:
-        return "no such device";
-    case Error::NotPlaying:
-        return "the stream is not playing";
-    case Error::NotAvailable:
-        return "not available";
-    case Error::FileFormat:
-        return "unsupported file format";
-    case Error::Codec:
-        return "unsupported codec";
-    case Error::Unknown:
-        return "unknown error";
-    }
-    return "unknown error";
-}
-
 // ---------------------------------------------------------------------------------------------
 // System
 

@@ -30,7 +30,8 @@ using FxId = std::uint32_t;
 inline constexpr int kRate = 44100;
 inline constexpr int kBytesPerFrame = 4;
 
-// Fixed numbers: messages show them to the operator ("E1555[2]- opening file: ...").
+// Fixed numbers: messages show them to the operator, with the words of ErrorText.h after them
+// ("E1555[2] File not found- opening file: ...").
 enum class Error : int {
     Ok = 0,
     Memory = 1,
@@ -48,7 +49,6 @@ enum class Error : int {
     Codec = 44,
     Unknown = -1,
 };
-const char *errorText(Error e);
 
 // Stopped also covers a stream that was never started and one that reached its end.
 enum class Activity : int { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };

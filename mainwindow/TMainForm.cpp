@@ -37,6 +37,7 @@
 #include "mainwindow/FavouriteTabs.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/StartStep.h"
+#include "mainwindow/StartSweep.h"
 #include "mainwindow/TagActions.h"
 #include "metadata/MPEGaudio.h"
 #include "pages/UnsavedWork.h"
@@ -235,6 +236,9 @@ void TMainForm::FormShow()
         grava_log(playout::playlog::headerLine());
     }
     mainwindow::runStartStep(messages_, "LoadDadosPages", [this] { LoadDadosPages(); });
+    mainwindow::runStartStep(messages_, "temporaries", [this] {
+        mainwindow::sweepAtStart(g_, platform::IniFile(settings::settingsPath(g_)));
+    });
     raise();
     activateWindow();
 }

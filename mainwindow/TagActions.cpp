@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "browser/TFileListData.h"
+#include "metadata/FileTags.h"
 #include "metadata/TagFile.h"
 #include "platform/FileRename.h"
 #include "platform/MessageService.h"
@@ -209,10 +210,8 @@ void TagActions::bt_saveTagClick()
         QString error;
         if (!metadata::userMayWrite(QFile::encodeName(path)))
             error = QStringLiteral("Existing file %1 is not writable").arg(path);
-        else if (!v1.SaveToFile(path))
-            error = QStringLiteral("Unable to save the ID3v1 tag of %1").arg(path);
-        else if (!v2.SaveToFile(path))
-            error = QStringLiteral("Unable to save the ID3v2 tag of %1").arg(path);
+        else
+            error = metadata::saveTags(v1, v2, path);
         QMetaObject::invokeMethod(
             this, [this, error] { finishSave(error); }, Qt::QueuedConnection);
     });

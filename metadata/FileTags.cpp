@@ -4,6 +4,10 @@
 #include "ID3v2.h"
 #include "MPEGaudio.h"
 
+#include "platform/FailureText.h"
+
+#include <cerrno>
+
 namespace metadata
 {
 
@@ -42,6 +46,21 @@ FileTags le_tags(const QString &folder, const QString &name)
         t.year = corta_nulo(v2.Year());
     }
     return t;
+}
+
+QString saveTags(TID3v1 &v1, TID3v2 &v2, const QString &path)
+{
+    const auto failed = [&path](const char *tag, int err) {
+        return QStringLiteral("Unable to save the %1 tag of %2: %3")
+            .arg(QLatin1String(tag), path, platform::failureText(err));
+    };
+    errno = 0;
+    if (!v2.SaveToFile(path))
+        return failed("ID3v2", errno);
+    errno = 0;
+    if (!v1.SaveToFile(path))
+        return failed("ID3v1", errno);
+    return {};
 }
 
 } // namespace metadata

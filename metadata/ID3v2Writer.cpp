@@ -6,6 +6,8 @@
 #include "TagFile.h"
 #include "TagText.h"
 
+#include "platform/TempFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
@@ -184,6 +186,9 @@ QByteArray BuildTagHeader(TagInfo &info, qint64 a, qint64 oldSize, bool oldSizeT
 bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
 {
     const QByteArray path = targetPath(FileName);
+    // What killed rewrites left in the folder goes with every save into it.
+    if (!path.isEmpty())
+        platform::sweepTemporaries(platform::folderOf(path));
     TagFile file;
     TagInfo info;
     if (path.isEmpty() || !file.open(QFile::decodeName(path)))
@@ -241,6 +246,8 @@ bool ID3v2Writer::WriteTag(const QString &FileName, const TagEdit &edit)
 bool ID3v2Writer::RewriteWithoutTag(const QString &FileName)
 {
     const QByteArray path = targetPath(FileName);
+    if (!path.isEmpty())
+        platform::sweepTemporaries(platform::folderOf(path));
     TagFile file;
     TagInfo info;
     if (path.isEmpty() || !file.open(QFile::decodeName(path)) || !ReadTagHeader(file, info) || !info.hasID3())
@@ -284,12 +291,13 @@ bool ID3v2Writer::RewriteWithTag(const QByteArray &path, const QByteArray &tag, 
     ok = ok && ::fstat(fd, &written) == 0 && written.st_size == out &&
          out == tag.size() + src.size() - audioStart;
     ok = ok && fs_.sync(fd);
-    fs_.close(fd);
+    // Closed only once renamed or removed: the open file keeps its lock against the sweeps.
     ok = ok && fs_.setMode(temp, st.st_mode & 07777) && fs_.rename(temp, path);
-    if (!ok) {
+    if (!ok)
         fs_.remove(temp);
+    fs_.close(fd);
+    if (!ok)
         return false;
-    }
     // Make the rename itself durable.
     const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

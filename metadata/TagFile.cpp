@@ -2,9 +2,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/SafeOpen.h"
+#include "platform/TempFiles.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,20 +101,7 @@ int TagFileSystem::openReadWrite(const QByteArray &path)
 
 int TagFileSystem::createTemp(const QByteArray &beside, mode_t mode, QByteArray &created)
 {
-    const qsizetype slash = beside.lastIndexOf('/');
-    const QByteArray dir = beside.left(slash + 1);
-    const QByteArray base = beside.mid(slash + 1).left(200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        created =
-            dir + '.' + base + ".tag-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        int fd;
-        do {
-            fd = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return platform::createTemporaryBeside(beside, mode, created);
 }
 
 qint64 TagFileSystem::writeAt(int fd, const char *data, qint64 n, qint64 offset)

@@ -41,7 +41,8 @@ public:
     virtual ~TagFileSystem() = default;
     virtual int openReadWrite(const QByteArray &path);
     // Creates a new file of a unique name in the folder of `beside` for writing with the given
-    // mode and stores its name in `created`; no existing file or link is touched.
+    // mode and stores its name in `created`; no existing file or link is touched. The file is
+    // locked until its last descriptor closes (platform/TempFiles.h).
     virtual int createTemp(const QByteArray &beside, mode_t mode, QByteArray &created);
     virtual qint64 writeAt(int fd, const char *data, qint64 n, qint64 offset);
     virtual bool truncate(int fd, qint64 size);

@@ -1,14 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FailureText.h"
+#include "platform/TempFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,9 +46,7 @@ namespace
 
 WriteResult failure(const QString &path, int err)
 {
-    return {
-        false,
-        QStringLiteral("Unable to write to %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)))};
+    return {false, QStringLiteral("Unable to write to %1: %2").arg(path, failureText(err))};
 }
 
 WriteResult notWritable(const QString &path)
@@ -61,38 +59,6 @@ WriteResult notWritable(const QString &path)
 bool writable(const QByteArray &name, const struct stat &st)
 {
     return mayWrite(name, st.st_mode);
-}
-
-// "dir/" and the prefix of every temporary name a save of target uses: ".<name>.tmp-".
-void tempParts(const QByteArray &target, QByteArray &dir, QByteArray &prefix)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    dir = slash >= 0 ? target.left(slash + 1) : QByteArray();
-    const QByteArray base = slash >= 0 ? target.mid(slash + 1) : target;
-    prefix = '.' + base.left(200) + ".tmp-";
-}
-
-// A new file of a unique name beside the target; created with 0666 so the umask applies as it
-// does to any new file. It is locked for as long as it is open, which tells a running save's
-// file from a killed one's.
-int createTemp(const QByteArray &target, QByteArray &tempName)
-{
-    QByteArray dir, prefix;
-    tempParts(target, dir, prefix);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = dir + prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        int fd;
-        do {
-            fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 bool writeAll(SaveSystem &sys, int fd, const QByteArray &bytes, int &err)
@@ -119,7 +85,7 @@ bool writeAll(SaveSystem &sys, int fd, const QByteArray &bytes, int &err)
 
 TemporaryBeside::TemporaryBeside(const QString &target)
 {
-    fd_ = createTemp(QFile::encodeName(target), path_);
+    fd_ = createTemporaryBeside(QFile::encodeName(target), 0666, path_);
     if (fd_ < 0) {
         err_ = errno;
         path_.clear();
@@ -136,7 +102,7 @@ TemporaryBeside::~TemporaryBeside()
 
 QString TemporaryBeside::errorString() const
 {
-    return QString::fromLocal8Bit(std::strerror(err_));
+    return failureText(err_);
 }
 
 WriteResult checkWritable(const QString &path)
@@ -147,44 +113,6 @@ WriteResult checkWritable(const QString &path)
     if (::stat(name.constData(), &st) != 0 || writable(name, st))
         return {true, {}};
     return notWritable(path);
-}
-
-void removeStaleTemporaries(const QByteArray &target)
-{
-    QByteArray dir, prefix;
-    tempParts(target, dir, prefix);
-    const int dfd = ::open(dir.isEmpty() ? "." : dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return;
-    DIR *d = ::fdopendir(dfd);
-    if (!d) {
-        ::close(dfd);
-        return;
-    }
-    const auto ours = [&prefix](const char *name) {
-        const size_t n = std::strlen(name);
-        if (n <= size_t(prefix.size()) || std::memcmp(name, prefix.constData(), size_t(prefix.size())) != 0)
-            return false;
-        for (const char *c = name + prefix.size(); *c; ++c)
-            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
-                return false;
-        return true;
-    };
-    while (const dirent *e = ::readdir(d)) {
-        if (!ours(e->d_name))
-            continue;
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        struct stat st {
-        };
-        // A save still running holds its file locked.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dfd, e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(d);
 }
 
 WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSystem &sys, Links links)
@@ -203,16 +131,19 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSy
     };
     const bool hadOld = ::stat(target.constData(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode))
-        return failure(path, EINVAL); // never replace a pipe, device or folder with a file
+        return failure(path, EISDIR); // never replace a pipe, device or folder with a file
     if (hadOld && !writable(target, old))
         return notWritable(path);
 
-    removeStaleTemporaries(target);
+    sweepTemporaries(folderOf(target));
 
     QByteArray temp;
-    const int fd = createTemp(target, temp);
+    const int fd = createTemporaryBeside(target, 0666, temp);
     if (fd < 0)
         return failure(path, errno);
+    // The lock lives as long as any descriptor of the file: this one holds it until the file
+    // has its final name, so no sweep takes it for a killed save's.
+    const int lock = ::dup(fd);
     int err = 0;
     bool ok = writeAll(sys, fd, bytes, err);
     if (ok && hadOld && ::fchmod(fd, old.st_mode & 07777) != 0) {
@@ -231,10 +162,12 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &bytes, SaveSy
         err = errno;
         ok = false;
     }
-    if (!ok) {
+    if (!ok)
         ::unlink(temp.constData());
+    if (lock >= 0)
+        ::close(lock);
+    if (!ok)
         return failure(path, err);
-    }
     // The rename itself lives in the folder: sync it too so a crash cannot undo it.
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray dir = slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : ".");

@@ -4,8 +4,8 @@
 // the old file byte-identical and is reported with the file's name. QSaveFile is not enough: it
 // buffers, and its commit() can report success after the final flush failed.
 // An existing file the user may not write is never replaced (root included: a file without any
-// write bit is refused). Temporary files that a killed save of the same file left behind are
-// removed at the next save.
+// write bit is refused). Every save first removes from its folder the temporary files that
+// killed saves left there (TempFiles.h).
 #include <QByteArray>
 #include <QString>
 
@@ -51,7 +51,7 @@ bool mayWrite(const QByteArray &name, unsigned mode);
 
 // A file under the save helper's temporary name beside target, for writers that must hand a
 // library a path: locked while this lives, removed with it; if the program is killed, the next
-// save of target removes it.
+// sweep of the folder removes it.
 class TemporaryBeside
 {
 public:
@@ -69,9 +69,5 @@ private:
     int err_ = 0;
     QByteArray path_;
 };
-
-// Removes what killed saves of target left beside it: our own temporary names, regular files of
-// this user that no running save holds. Called by every save; exposed for the tests.
-void removeStaleTemporaries(const QByteArray &target);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SafeOpen.h"
 
+#include "platform/FailureText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,6 +11,30 @@
 
 namespace platform
 {
+
+namespace
+{
+
+OpenStatus statusOf(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return OpenStatus::NotFound;
+    case EACCES:
+    case EPERM:
+        return OpenStatus::NoPermission;
+    case ELOOP:
+        return OpenStatus::LinkLoop;
+    case ENXIO: // a socket
+    case ENODEV:
+        return OpenStatus::NotRegular;
+    default:
+        return OpenStatus::ReadError;
+    }
+}
+
+} // namespace
 
 class RegularFileOpener
 {
@@ -22,13 +48,23 @@ public:
         do {
             fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
+        if (fd < 0) {
+            r.status = statusOf(errno);
             return r;
+        }
         r.file.fd_ = fd;
         struct stat st {
         };
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return {};
+        if (::fstat(fd, &st) != 0) {
+            r.file = RegularFile();
+            r.status = OpenStatus::ReadError;
+            return r;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            r.file = RegularFile();
+            r.status = OpenStatus::NotRegular;
+            return r;
+        }
         // Regular files never block; reads stay plain so callers need not retry EAGAIN.
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0)
@@ -50,9 +86,15 @@ QString openStatusText(OpenStatus status)
     case OpenStatus::Ok:
         return {};
     case OpenStatus::NotFound:
-        return QStringLiteral("File not found");
+        return failureText(ENOENT);
+    case OpenStatus::NotRegular:
+        return failureText(EISDIR);
+    case OpenStatus::NoPermission:
+        return failureText(EACCES);
+    case OpenStatus::LinkLoop:
+        return failureText(ELOOP);
     case OpenStatus::TooLarge:
-        return QStringLiteral("File too large");
+        return failureText(EFBIG);
     case OpenStatus::ReadError:
         return QStringLiteral("File could not be read");
     }

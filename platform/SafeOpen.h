@@ -1,7 +1,7 @@
 #pragma once
 // Every path a user, a page file or the settings file names is opened here: without blocking
 // (a named pipe would wait for a writer forever), and only when it is a regular file. Pipes,
-// sockets, devices and folders get the same answer as a missing file.
+// sockets, devices and folders are refused as no regular file, and each refusal says why.
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +12,17 @@ namespace platform
 // before it is read.
 inline constexpr qint64 kSmallFileCap = 1024 * 1024;
 
-enum class OpenStatus { Ok, NotFound, TooLarge, ReadError };
+enum class OpenStatus {
+    Ok,
+    NotFound,     // missing, or a folder on its path is
+    NotRegular,   // a named pipe, socket, device or folder
+    NoPermission, // the user may not read it
+    LinkLoop,     // symbolic links that never end in a file
+    TooLarge,     // past the size cap of its kind
+    ReadError,    // any other failure of the open or the read
+};
 
-// The text shown to the user for a status ("" for Ok).
+// The words shown to the user for a status ("" for Ok): "File not found", "Not a regular file" ...
 QString openStatusText(OpenStatus status);
 
 // A read-only descriptor of a regular file; closes itself.

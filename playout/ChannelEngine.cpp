@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/ErrorText.h"
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
@@ -166,9 +167,9 @@ bool ChannelEngine::isPaused(int k) const
 
 void ChannelEngine::mostra_erro(const QString &text)
 {
-    messages_.message(text.isEmpty()
-                          ? QStringLiteral("Error code: %1").arg(static_cast<int>(audio::System::lastError()))
-                          : text);
+    const int code = static_cast<int>(audio::System::lastError());
+    messages_.message(
+        text.isEmpty() ? QStringLiteral("Error code: %1 %2").arg(code).arg(audio::errorText(code)) : text);
 }
 
 ChannelEngine::ChannelVars ChannelEngine::vars(int k)

@@ -44,7 +44,8 @@ struct PlayResult {
     int channel = 0;
     int code = 0;
     bool ok() const { return failed == Failed::None; }
-    // The failure as the messages quote it: "lsync1[5]", "play2[3]-".
+    // The failure as the messages quote it, the cause in words after the code: "lsync1[5] Invalid
+    // handle", "play2[3] The output device cannot be started-".
     QString text() const;
 };
 

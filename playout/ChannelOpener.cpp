@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/ErrorText.h"
 #include "pages/TimeFormats.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
@@ -119,9 +120,9 @@ QString PlayResult::text() const
 {
     switch (failed) {
     case Failed::Sync:
-        return QStringLiteral("lsync%1[%2]").arg(channel).arg(code);
+        return QStringLiteral("lsync%1[%2] %3").arg(channel).arg(code).arg(audio::errorText(code));
     case Failed::Play:
-        return QStringLiteral("play%1[%2]-").arg(channel).arg(code);
+        return QStringLiteral("play%1[%2] %3-").arg(channel).arg(code).arg(audio::errorText(code));
     case Failed::None:
         break;
     }
@@ -221,8 +222,9 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
 
     if (AudioOpen(k, path, dev(k), false) == 0) {
         deck_.setPanelColour(indice, platform::clBtnFace);
-        messages_.notice(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) +
-                         QStringLiteral("]- opening file: ") + path + cartNamed(page, indice));
+        messages_.notice(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) + "] " +
+                         audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
+                         cartNamed(page, indice));
         return;
     }
     noteOpen(k, path, page, indice, false);
@@ -294,8 +296,8 @@ void ChannelEngine::openFailed(audio::StreamId s)
     c.statusfade = false;
     c.strip->showPressed(ChannelStrip::Button::Eject);
     messages_.notice(QString::fromLatin1(p.cue ? c.twin.cueFail : c.twin.openFail) +
-                     QString::number(g_.bass_erro) + QStringLiteral("]- opening file: ") + p.path +
-                     cartNamed(p.page, p.cart));
+                     QString::number(g_.bass_erro) + "] " + audio::errorText(g_.bass_erro, p.path) +
+                     "- opening file: " + p.path + cartNamed(p.page, p.cart));
     if (!auto_)
         return;
     // The sequence passes over it, as over a cart whose open fails at once.
@@ -372,8 +374,9 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
         prescan = [isVbr = hooks.isVbr, path] { return isVbr(path); };
     const bool onScreen = deck_.pageShown() == page;
     if (AudioOpen(k, path, dev(k), false, std::move(prescan)) == 0) {
-        messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) +
-                         QStringLiteral("]- opening file: ") + path + cartNamed(page, cartCanal(k)));
+        messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) + "] " +
+                         audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
+                         cartNamed(page, cartCanal(k)));
         if (onScreen)
             deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/ErrorText.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
@@ -130,7 +131,10 @@ void JinglePlayer::play_canal3()
     const int n = g_.jingle_ativo;
     g_.arquivo_canal3 = page_.path(n);
     if (engine_.AudioOpen(3, g_.arquivo_canal3, cfg_.dev_canal3, false) == 0) {
-        messages_.notice(QStringLiteral("E5179[%1]- opening file[%2]: ").arg(g_.bass_erro).arg(n) +
+        messages_.notice(QStringLiteral("E5179[%1] %3- opening file[%2]: ")
+                             .arg(g_.bass_erro)
+                             .arg(n)
+                             .arg(audio::errorText(g_.bass_erro, g_.arquivo_canal3)) +
                          g_.arquivo_canal3);
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;

@@ -56,8 +56,10 @@ private:
         QString path;
         QString text;
         bool ok = false; // once written
+        QString why;     // the cause when it failed
     };
-    bool writeLine(const QString &path, const QString &line);
+    // "" when written, else the cause.
+    QString writeLine(const QString &path, const QString &line);
     void settle(const Line &line);
     void settleWritten();
     void writerLoop();

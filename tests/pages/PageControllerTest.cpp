@@ -582,17 +582,24 @@ TEST_F(Pages, PipesFoldersAndHugeFilesAsPageFilesAreRefusedWithoutBlocking)
     setKey("page2", dir.file("folder.rot"));
     setKey("page3", dir.file("huge.rot"));
     setKey("page4", dir.file("missing.rot"));
+    QFile::link(dir.file("loop.rot"), dir.file("loop.rot"));
+    setKey("page5", dir.file("loop.rot"));
+    setKey("page6", "/dev/zero");
     {
-        zvtest::Watchdog watchdog(5000, "loading a pipe, a folder and a 2 GB page file");
+        zvtest::Watchdog watchdog(5000, "loading a pipe, a folder, a device and a 2 GB page file");
         pages->LoadDadosPages();
     }
-    ASSERT_EQ(msgs.shown.size(), 4);
-    // A pipe and a folder read as a missing file does; the huge file is named too large.
-    EXPECT_EQ(msgs.texts()[0], "Cannot open page file \"" + dir.file("pipe.rot") + "\": File not found");
-    EXPECT_EQ(msgs.texts()[1], "Cannot open page file \"" + dir.file("folder.rot") + "\": File not found");
-    EXPECT_EQ(msgs.texts()[2], "Cannot open page file \"" + dir.file("huge.rot") + "\": File too large");
-    EXPECT_EQ(msgs.texts()[3], "Cannot open page file \"" + dir.file("missing.rot") + "\": File not found");
-    for (int p = 1; p <= 4; ++p)
+    // Each says what is wrong with it.
+    const auto refused = [](const QString &path, const QString &why) {
+        return "Cannot open page file \"" + path + "\": " + why;
+    };
+    EXPECT_EQ(msgs.texts(), QStringList({refused(dir.file("pipe.rot"), "Not a regular file"),
+                                         refused(dir.file("folder.rot"), "Not a regular file"),
+                                         refused(dir.file("huge.rot"), "File too large"),
+                                         refused(dir.file("missing.rot"), "File not found"),
+                                         refused(dir.file("loop.rot"), "Symbolic link loop"),
+                                         refused("/dev/zero", "Not a regular file")}));
+    for (int p = 1; p <= 6; ++p)
         EXPECT_EQ(pages->nome_selecao(p), "");
 }
 

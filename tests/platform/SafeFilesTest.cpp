@@ -1,10 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +15,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/SafeOpen.h"
+#include "platform/TempFiles.h"
+#include "support/KilledWriter.h"
 #include "support/testsupport.h"
 
 using namespace platform;
@@ -244,36 +249,63 @@ private:
 
 } // namespace
 
-TEST(AtomicFile, StaleTemporariesOfKilledSavesGoAtTheNextSave)
+// What killed saves of any file left in a folder goes at the next save into it, whatever that
+// save writes; names not of our shape, what is no regular file of this user and what a running
+// writer holds stay.
+TEST(AtomicFile, StaleTemporariesOfEveryKindGoAtASaveIntoTheirFolder)
 {
     zvtest::TempDir dir;
     const QString path = dir.file("zorvant2.ini");
     zvtest::writeFile(path, "old");
-    for (int kill = 0; kill < 3; ++kill) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            KilledAtFsync sys;
-            (void)writeFileAtomic(path, QByteArray(1000, 'k'), sys);
-            std::_Exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KilledAtFsync sys;
+        (void)writeFileAtomic(path, QByteArray(1000, 'k'), sys);
+        std::_Exit(1);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_EQ(zvtest::readFile(path), "old");
-    // Each killed save removed what the one before it left.
-    ASSERT_EQ(folderEntries(dir.path()).filter(".zorvant2.ini.tmp-").size(), 1);
-    // Names that are not our temporaries, or belong to another file, stay.
-    const QStringList others = {".zorvant2.ini.tmp-UPPER", ".zorvant2.ini.tmp-", ".page.rot.tmp-abc",
-                                "zorvant2.ini.tmp-abc"};
+    for (const char *target : {"page.rot", "20240101-20240131.xlsx", "song.mp3", "b.rot"})
+        zvtest::killedWriter(dir.file(target));
+    // An old tag rewrite's, which took no lock: gone once untouched for long, kept while fresh.
+    zvtest::writeFile(dir.file(".old.mp3.tag-2x7c"), "old rewrite");
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(".old.mp3.tag-2x7c")).constData(), hourAgo, 0),
+              0);
+    const QStringList stale = folderEntries(dir.path()).filter(QRegularExpression("^\\..*\\.(tmp|tag)-"));
+    ASSERT_EQ(stale.size(), 6) << stale.join(' ').toStdString();
+
+    // Not ours, or not to be touched.
+    QStringList others = {".zorvant2.ini.tmp-UPPER",
+                          ".zorvant2.ini.tmp-",
+                          "zorvant2.ini.tmp-abc",
+                          ".tmp-abc",
+                          ".a.rot.tmp-12345678901234",
+                          ".new.mp3.tag-2x7c",
+                          "notes.txt"};
     for (const QString &n : others)
         zvtest::writeFile(dir.file(n), "theirs");
+    QFile::link(dir.file("notes.txt"), dir.file(".link.rot.tmp-abc"));
+    QDir(dir.path()).mkdir(".folder.rot.tmp-abc");
+    zvtest::makeFifo(dir.file(".pipe.rot.tmp-abc"));
+    others += QStringList{".link.rot.tmp-abc", ".folder.rot.tmp-abc", ".pipe.rot.tmp-abc"};
+    if (::geteuid() == 0) {
+        zvtest::writeFile(dir.file(".nobody.rot.tmp-abc"), "another user's");
+        ASSERT_EQ(::chown(QFile::encodeName(dir.file(".nobody.rot.tmp-abc")).constData(), 65534, 65534), 0);
+        others += ".nobody.rot.tmp-abc";
+    }
+    // A writer of this process at work: its file is held for as long as it is open.
+    const TemporaryBeside live(dir.file("report.docx"));
+    ASSERT_TRUE(live.isValid());
+    const QString liveName = QFile::decodeName(live.nativePath()).section('/', -1);
 
-    // A save running beside this one keeps its temporary file: it is locked while open.
-    SaveInTheMiddle outer(path);
-    ASSERT_TRUE(writeFileAtomic(path, "outer", outer));
+    // A save running beside another one keeps the other's temporary file.
+    SaveInTheMiddle outer(dir.file("other.rot"));
+    ASSERT_TRUE(writeFileAtomic(dir.file("other.rot"), "outer", outer));
     EXPECT_TRUE(outer.inner.ok) << outer.inner.error.toStdString();
-    EXPECT_EQ(zvtest::readFile(path), "outer");
-    QStringList expected = others + QStringList{"zorvant2.ini"};
+    EXPECT_EQ(zvtest::readFile(dir.file("other.rot")), "outer");
+    QStringList expected = others + QStringList{"zorvant2.ini", "other.rot", liveName};
     expected.sort();
     EXPECT_EQ(folderEntries(dir.path()), expected);
 }
@@ -288,17 +320,38 @@ TEST(SafeOpen, OddFilesAreRefusedLikeMissingOnesWithoutBlocking)
     zvtest::makeSparseFile(dir.file("huge.rot"), qint64(2) << 30);
     zvtest::writeFile(dir.file("small.rot"), "abc");
 
+    QFile::link(dir.file("loop.rot"), dir.file("loop.rot"));
+
+    // Each refusal says why, in the words every message gives after its file or code.
     zvtest::Watchdog watchdog(2000, "opening odd files");
-    for (const QString name : {"pipe.mp3", "folder.rot", "socket.lng", "missing.rot"}) {
-        SCOPED_TRACE(name.toStdString());
-        const OpenedFile f = openRegularFile(dir.file(name));
-        EXPECT_EQ(f.status, OpenStatus::NotFound);
+    struct Case {
+        QString path;
+        OpenStatus status;
+        QString words;
+    };
+    const Case cases[] = {
+        {dir.file("pipe.mp3"), OpenStatus::NotRegular, "Not a regular file"},
+        {dir.file("folder.rot"), OpenStatus::NotRegular, "Not a regular file"},
+        {dir.file("socket.lng"), OpenStatus::NotRegular, "Not a regular file"},
+        {"/dev/zero", OpenStatus::NotRegular, "Not a regular file"},
+        {dir.file("missing.rot"), OpenStatus::NotFound, "File not found"},
+        {dir.file("small.rot/x.rot"), OpenStatus::NotFound, "File not found"},
+        {QString(), OpenStatus::NotFound, "File not found"},
+        {dir.file("loop.rot"), OpenStatus::LinkLoop, "Symbolic link loop"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const OpenedFile f = openRegularFile(c.path);
+        EXPECT_EQ(f.status, c.status);
         EXPECT_FALSE(f.file.isOpen());
-        EXPECT_EQ(readSmallFile(dir.file(name)).status, OpenStatus::NotFound);
+        EXPECT_EQ(readSmallFile(c.path).status, c.status);
+        EXPECT_EQ(openStatusText(f.status), c.words);
     }
-    EXPECT_EQ(openRegularFile(QStringLiteral("/dev/zero")).status, OpenStatus::NotFound);
-    EXPECT_EQ(openRegularFile(QString()).status, OpenStatus::NotFound);
-    EXPECT_EQ(openStatusText(OpenStatus::NotFound), "File not found");
+    // A file no one but root may read (root reads anything: as root, read it as another user).
+    zvtest::writeFile(dir.file("private.rot"), "abc");
+    ::chmod(QFile::encodeName(dir.file("private.rot")).constData(), 0);
+    const auto privateFile = [&] { return openStatusText(readSmallFile(dir.file("private.rot")).status); };
+    EXPECT_EQ(::geteuid() == 0 ? zvtest::runAsNobody(privateFile) : privateFile(), "Permission denied");
 
     // A 2 GB file opens for streaming, but is refused as a small file before any read.
     const OpenedFile huge = openRegularFile(dir.file("huge.rot"));

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.e->bt_cart1Click(3);
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
-              "E1555[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
+              "E1555[2] File not found- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(1).cart, 0);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.deck.panel[3], platform::clBtnFace);
@@ -174,8 +175,39 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     r.e->bt_cart1Click(3); // NEXT regime, Play2=Stop1 off: cued on channel 2, which fails
     ASSERT_EQ(r.messages.texts().size(), 2);
     EXPECT_EQ(r.messages.texts()[1],
-              "E3540[2]- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
+              "E3540[2] File not found- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
+}
+
+// The code stays for whoever looks it up; the words after it say what is wrong with the file.
+TEST(ChannelEngine, OpenFailuresSayTheirCauseAfterTheCode)
+{
+    Rig r;
+    zvtest::makeFifo(r.file("pipe.mp3"));
+    QDir(r.dir.path()).mkdir("folder.mp3");
+    QFile::link(r.file("loop.mp3"), r.file("loop.mp3"));
+    zvtest::writeFile(r.file("corrupt.mp3"), QByteArray(20000, '\x5a'));
+    struct Case {
+        QString path, code, words;
+    };
+    const Case cases[] = {
+        {r.file("missing.mp3"), "2", "File not found"},    {r.file("pipe.mp3"), "2", "Not a regular file"},
+        {r.file("folder.mp3"), "2", "Not a regular file"}, {r.file("loop.mp3"), "2", "Symbolic link loop"},
+        {"/dev/zero", "2", "Not a regular file"},          {r.file("corrupt.mp3"), "41", "Unreadable format"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ++n;
+        r.deck.put(1, n, c.path, 1000);
+        r.run(300); // past the click guard
+        r.e->bt_cart1Click(n);
+        ASSERT_EQ(r.messages.texts().size(), n);
+        EXPECT_EQ(r.messages.texts().last(), "E1555[" + c.code + "] " + c.words +
+                                                 "- opening file: " + c.path + " (cart " +
+                                                 QString::number(n) + ": " + r.deck.rows[1][n].caption + ")");
+        EXPECT_EQ(r.e->channel(1).cart, 0);
+    }
 }
 
 TEST(ChannelEngine, ClickGuardAndCtrl)
@@ -846,7 +878,7 @@ TEST(ChannelEngine, AFailedStartIsQuotedByItsStepChannelAndCode)
     EXPECT_TRUE(PlayResult{}.ok());
     EXPECT_EQ(PlayResult{}.text(), "");
     EXPECT_FALSE((PlayResult{F::Sync, 1, 5}.ok()));
-    EXPECT_EQ((PlayResult{F::Sync, 1, 5}.text()), "lsync1[5]");
-    EXPECT_EQ((PlayResult{F::Play, 2, 3}.text()), "play2[3]-");
+    EXPECT_EQ((PlayResult{F::Sync, 1, 5}.text()), "lsync1[5] Invalid handle");
+    EXPECT_EQ((PlayResult{F::Play, 2, 3}.text()), "play2[3] The output device cannot be started-");
     EXPECT_EQ((PlayResult{F::Play, 3, 14}.text()), "play3[14]-");
 }

@@ -311,7 +311,7 @@ TEST(JinglePlayer, AFileThatCannotBeOpenedIsReportedAndLeavesTheChannelIdle)
     r.player.AGB1Click(2);
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
-              QStringLiteral("E5179[%1]- opening file[2]: ").arg(int(audio::Error::FileOpen)) +
+              QStringLiteral("E5179[%1] File not found- opening file[2]: ").arg(int(audio::Error::FileOpen)) +
                   r.dir.file("jingle2.wav"));
     EXPECT_EQ(r.g.stream3, 0u);
     EXPECT_EQ(r.g.jingle_ativo, 0);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
@@ -121,7 +122,8 @@ TEST_F(PlayLogTest, UnwritableFolderIsReportedOnce)
     EXPECT_FALSE(log.grava_log(missing, "one"));
     EXPECT_FALSE(log.grava_log(missing, "two"));
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts()[0], "Cannot write to log file : " + missing + "/03152024.txt");
+    EXPECT_EQ(messages.texts()[0],
+              "Cannot write to log file : " + missing + "/03152024.txt: Folder not found");
     EXPECT_TRUE(log.grava_log(dir.path(), "other folder works"));
 
     // Once the folder works again, a new failure is told again: no line is lost unseen.
@@ -182,10 +184,29 @@ TEST_F(PlayLogTest, FullDiskLeavesNoPartOfALine)
                 const bool ok = log.grava_log(dir.path(), line);
                 return (ok ? QStringLiteral("ok|") : QStringLiteral("failed|")) + messages.texts().join("|");
             });
-            EXPECT_EQ(shown, "failed|Cannot write to log file : " + file);
+            EXPECT_EQ(shown, "failed|Cannot write to log file : " + file + ": File too large");
             EXPECT_EQ(zvtest::readFile(file), earlier);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"03152024.txt"});
         }
+    }
+    // A disk that is full says so, for an append and for a rewrite.
+    class NoSpace : public platform::SaveSystem
+    {
+    public:
+        ssize_t write(int, const char *, size_t) override
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+    } full;
+    zvtest::writeFile(file, earlier);
+    for (const QString &line : {longLine, QString::fromUtf8("Песня ") + longLine}) {
+        RecordingMessages messages;
+        PlayLogWriter log(clock, messages, full);
+        EXPECT_FALSE(log.grava_log(dir.path(), line));
+        EXPECT_EQ(messages.texts(),
+                  QStringList{"Cannot write to log file : " + file + ": No space left on device"});
+        EXPECT_EQ(zvtest::readFile(file), earlier);
     }
 }
 
@@ -201,7 +222,10 @@ TEST_F(PlayLogTest, PipeOrFolderAsDayFileIsReportedWithoutBlocking)
     zvtest::Watchdog watchdog(5000, "logging into a pipe");
     EXPECT_FALSE(log.grava_log(dir.file("a"), "line"));
     EXPECT_FALSE(log.grava_log(dir.file("b"), "line"));
-    EXPECT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList({"Cannot write to log file : " + dir.file("a/03152024.txt") + ": Not a regular file",
+                     "Cannot write to log file : " + dir.file("b/03152024.txt") + ": Not a regular file"}));
 }
 
 TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
@@ -215,6 +239,7 @@ TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
         const char *what;
         std::function<void()> plant;
         QString untouched; // a file that must keep its bytes
+        QString why;
     };
     const Case cases[] = {
         {"link to a file",
@@ -222,15 +247,15 @@ TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
              zvtest::writeFile(elsewhere, "keep\r\n");
              QFile::link(elsewhere, day);
          },
-         elsewhere},
-        {"dangling link", [&] { QFile::link(elsewhere, day); }, QString()},
+         elsewhere, "It is a symbolic link"},
+        {"dangling link", [&] { QFile::link(elsewhere, day); }, QString(), "It is a symbolic link"},
         // Root may write any file: the mode alone tells that this one is not to be written.
         {"read-only day file",
          [&] {
              zvtest::writeFile(day, "keep\r\n");
              QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
          },
-         day},
+         day, "Permission denied"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +267,7 @@ TEST_F(PlayLogTest, DayFileBehindALinkOrWithoutWriteBitIsRefused)
             messages.shown.clear();
             PlayLogWriter fresh(clock, messages);
             EXPECT_FALSE(fresh.grava_log(dir.path(), line));
-            EXPECT_EQ(messages.texts(), QStringList{"Cannot write to log file : " + day});
+            EXPECT_EQ(messages.texts(), QStringList{"Cannot write to log file : " + day + ": " + c.why});
             if (!c.untouched.isEmpty()) {
                 EXPECT_EQ(zvtest::readFile(c.untouched), "keep\r\n");
             }
@@ -292,7 +317,8 @@ TEST_F(PlayLogTest, WriterThreadKeepsOrderAndWholeLinesUpToAFullDisk)
     };
     const Case cases[] = {
         {"room for all, no flush before the writer goes", 1 << 20, 40, false, ""},
-        {"full inside line 21", ends[19] + 5, 20, true, "Cannot write to log file : " + file},
+        {"full inside line 21", ends[19] + 5, 20, true,
+         "Cannot write to log file : " + file + ": File too large"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,14 +104,14 @@ TEST(Transport, CueingACartAsNext)
     EXPECT_FALSE(r.e->carrega_nextplay(2));
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
-              "E3540[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
+              "E3540[2] File not found- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
     EXPECT_EQ(r.e->channel(2).cart, 0);
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
     r.g.cart_canal1 = 5; // channel 1's twin of the message
     EXPECT_FALSE(r.e->carrega_nextplay(1));
     EXPECT_EQ(r.messages.texts().value(1),
-              "E3491[2]- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
+              "E3491[2] File not found- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
 
     r.g.cart_canal2 = 2;
     EXPECT_TRUE(r.e->carrega_nextplay(2));
