@@ -222,8 +222,8 @@ TEST(TjanLanguage, PipesFoldersAndHugeFilesAreRefusedWithoutBlocking)
     zvtest::makeSparseFile(dir.file("huge.lng"), qint64(2) << 30);
     zvtest::Watchdog watchdog(5000, "loading a pipe, a folder and a 2 GB language file");
     const std::pair<const char *, platform::OpenStatus> cases[] = {
-        {"pipe.lng", platform::OpenStatus::NotFound},
-        {"folder.lng", platform::OpenStatus::NotFound},
+        {"pipe.lng", platform::OpenStatus::NotRegular},
+        {"folder.lng", platform::OpenStatus::NotRegular},
         {"missing.lng", platform::OpenStatus::NotFound},
         {"huge.lng", platform::OpenStatus::TooLarge},
     };
