@@ -1,5 +1,6 @@
 #include "AddSelected.h"
 
+#include "audio/ErrorText.h"
 #include "mainwindow/LeTags.h"
 #include "pages/PageTable.h"
 #include "pages/TimeFormats.h"
@@ -148,7 +149,10 @@ void AddWalk::add(int id, const browser::TFileListData &d, const Answer &a)
         page_.setCaption(n, caption);
     } else {
         if (!a.audio.ok) {
-            messages_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(a.audio.error) + folder + name);
+            messages_.message(QStringLiteral("E2079[%1] %2- invalid file: ")
+                                  .arg(a.audio.error)
+                                  .arg(audio::errorText(a.audio.error, folder + name)) +
+                              folder + name);
             list_.deselect(id);
             return;
         }

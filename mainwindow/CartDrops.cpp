@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "audio/ErrorText.h"
 #include "pages/JinglePage.h"
 #include "pages/PageController.h"
 #include "pages/PageTable.h"
@@ -237,7 +238,10 @@ bool CartDrops::fromList(int n, const InWindowDrag &source)
     } else {
         const CartProbe::Audio a = probe_.audio(folder, name);
         if (!a.ok) {
-            messages_.message(QStringLiteral("E3241[%1]- invalid file: ").arg(a.error) + folder + name);
+            messages_.message(QStringLiteral("E3241[%1] %2- invalid file: ")
+                                  .arg(a.error)
+                                  .arg(audio::errorText(a.error, folder + name)) +
+                              folder + name);
             return false;
         }
         view_.setCaption(n, pages::Monta_Caption(cfg_.cfg_use_tag, a.title, a.artist, name));
@@ -399,7 +403,9 @@ void CartDrops::dropFilesOnCart(int r, const QList<DroppedFile> &files)
         case FileKind::Audio: {
             const CartProbe::Audio a = probe_.audio(folder, name);
             if (!a.ok) {
-                messages_.message(QStringLiteral("3- invalid file: ") + folder + name);
+                messages_.message(
+                    QStringLiteral("3 %1- invalid file: ").arg(audio::errorText(a.error, folder + name)) +
+                    folder + name);
                 continue;
             }
             fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
@@ -428,7 +434,9 @@ void CartDrops::dropFilesOnJingle(int r, const QList<DroppedFile> &files)
             const QString folder = folderOf(f.path);
             const CartProbe::Audio a = probe_.audio(folder, name);
             if (!a.ok) {
-                messages_.message(QStringLiteral("E4273- invalid file: ") + folder + name);
+                messages_.message(
+                    QStringLiteral("E4273 %1- invalid file: ").arg(audio::errorText(a.error, folder + name)) +
+                    folder + name);
                 return false;
             }
             jinglePage_->fillFromFile(pos, name, folder, a.title, a.artist, a.durationMs);
@@ -469,8 +477,10 @@ void CartDrops::adiciona_dragdrop_jingle(int n, const InWindowDrag &source)
             return;
         const CartProbe::Audio a = probe_.audio(source.folder, source.name);
         if (!a.ok) {
-            messages_.message(QStringLiteral("E4944[%1]- invalid file: ").arg(a.error) + source.folder +
-                              source.name);
+            messages_.message(QStringLiteral("E4944[%1] %2- invalid file: ")
+                                  .arg(a.error)
+                                  .arg(audio::errorText(a.error, source.folder + source.name)) +
+                              source.folder + source.name);
             return;
         }
         jinglePage_->fillFromFile(n, source.name, source.folder, a.title, a.artist, a.durationMs);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/ErrorText.h"
 #include "pages/TimeFormats.h"
 #include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
@@ -91,7 +92,8 @@ void CuePlayer::FormShow()
     view_.setFileName(QFileInfo(g_.arquivo_cue).fileName());
     if (host_.AudioOpen(g_.arquivo_cue, cfg_.dev_cue, true) == 0) {
         enableTimer(false);
-        messages_.message(QStringLiteral("Error opening file: ") + g_.arquivo_cue);
+        messages_.message(QStringLiteral("Error opening file: ") + g_.arquivo_cue + QStringLiteral(": ") +
+                          audio::errorText(g_.bass_erro, g_.arquivo_cue));
         return;
     }
     view_.setFader(100);

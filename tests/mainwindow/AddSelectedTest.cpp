@@ -96,7 +96,7 @@ TEST(AddSelected, FillsConsecutiveSlotsAndMovesTheSelection)
     EXPECT_EQ(page.table.cell(2, PageTable::ColFolder), "/music/");
     // the broken file is reported and skipped; the next file takes the slot it would have had
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(messages.texts()[0], "E2079[41]- invalid file: /music/broken.mp3");
+    EXPECT_EQ(messages.texts()[0], "E2079[41] Unreadable format- invalid file: /music/broken.mp3");
     EXPECT_EQ(page.captions[3], "taken");
     EXPECT_EQ(page.captions[4], "song.mp3");
     EXPECT_EQ(page.table.cell(4, PageTable::ColTitle), "T song.mp3");

@@ -351,7 +351,7 @@ TEST(CartDrops, RefusalsAndSourcesThatGiveNothing)
     r.drops->bt_cart1DragDrop(7, DropRig::entry("/m/", "broken.mp4"));
     r.drops->bt_cart1DragDrop(7, DropRig::entry("/m/", "broken.mp3"));
     EXPECT_EQ(r.messages.texts(), QStringList({"E4330- invalid format file: /m/broken.mp4",
-                                               "E3241[2]- invalid file: /m/broken.mp3"}));
+                                               "E3241[2] File not found- invalid file: /m/broken.mp3"}));
     EXPECT_EQ(r.view->caption(7), "");
     EXPECT_EQ(r.g.cart_sel, 9);
 
@@ -386,7 +386,7 @@ TEST(CartDrops, DesktopFilesFillSlotsFromTheTarget)
     r.mc->engine().bt_cart1Click(6);
     const QStringList six = r.row(6);
     r.drops->dropFilesOnCart(4, dropped({"/m/bad.mp3", "/m/sub/", "/m/a.mp3", "/m/c.mp3"}));
-    EXPECT_EQ(r.messages.texts(), QStringList{"3- invalid file: /m/bad.mp3"});
+    EXPECT_EQ(r.messages.texts(), QStringList{"3 File not found- invalid file: /m/bad.mp3"});
     EXPECT_EQ(r.view->caption(4), "");
     EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
     EXPECT_EQ(r.view->caption(5), "a");
@@ -436,7 +436,7 @@ TEST(CartDrops, DropsOntoJingles)
     r.jingleButtons.captions[17] = "[00:01] x";
     r.jingleButtons.captions[18] = "[00:01] y";
     r.drops->dropFilesOnJingle(15, dropped({"/m/bad.mp3", "/m/v.mp4", "/m/a.mp3", "/m/b.mp3", "/m/a.mp3"}));
-    EXPECT_EQ(r.messages.texts(), QStringList{"E4273- invalid file: /m/bad.mp3"});
+    EXPECT_EQ(r.messages.texts(), QStringList{"E4273 File not found- invalid file: /m/bad.mp3"});
     EXPECT_EQ(r.jingleButtons.captions[15], "[00:04] a");
     EXPECT_EQ(r.jingleButtons.captions[16], "[00:05] b");
     EXPECT_EQ(r.jingles->table().cell(15, PageTable::ColTitle), "Title");
@@ -449,9 +449,10 @@ TEST(CartDrops, DropsOntoJingles)
     r.drops->AGB1DragDrop(2, DropRig::of(InWindowDrag::Jingle, 15));
     r.drops->AGB1DragDrop(2, DropRig::of(InWindowDrag::Clock, 0));
     r.drops->AGB1DragDrop(2, DropRig::entry("/m/", "gone.mp3"));
-    EXPECT_EQ(r.messages.texts(), QStringList({"Este cartucho está tocando. Aguarde-o parar.",
-                                               "Este cartucho está tocando. Aguarde-o parar.",
-                                               "Origem inválida", "E4944[2]- invalid file: /m/gone.mp3"}));
+    EXPECT_EQ(r.messages.texts(),
+              QStringList({"Este cartucho está tocando. Aguarde-o parar.",
+                           "Este cartucho está tocando. Aguarde-o parar.", "Origem inválida",
+                           "E4944[2] File not found- invalid file: /m/gone.mp3"}));
     r.g.jingle_ativo = 0;
     r.drops->AGB1DragDrop(2, DropRig::of(InWindowDrag::Jingle, 16));
     EXPECT_EQ(r.jingleButtons.captions[2], "[00:05] b");

@@ -224,13 +224,16 @@ TEST(CueWindow, AFileThatCannotBeOpenedIsReportedAndStopsTheTimer)
 {
     CueRig c;
     zvtest::writeFile(c.r.file("notes.wav"), QByteArray("not a sound file at all"));
-    for (const QString &bad : {c.r.file("missing.wav"), c.r.file("notes.wav"), c.r.dir.path()}) {
+    const std::pair<QString, QString> cases[] = {{c.r.file("missing.wav"), "File not found"},
+                                                 {c.r.file("notes.wav"), "Unreadable format"},
+                                                 {c.r.dir.path(), "Not a regular file"}};
+    for (const auto &[bad, why] : cases) {
         c.fm->cue(c.sine("good.wav", 3000));
         c.run(200);
         ASSERT_TRUE(c.fm->player().timerOn());
         c.r.messages.shown.clear();
         c.fm->cue(bad);
-        EXPECT_EQ(c.r.messages.texts(), QStringList{"Error opening file: " + bad});
+        EXPECT_EQ(c.r.messages.texts(), QStringList{"Error opening file: " + bad + ": " + why});
         EXPECT_TRUE(c.fm->isVisible()); // stays open
         EXPECT_FALSE(c.fm->player().timerOn());
         EXPECT_EQ(c.stream(), 0u);
