@@ -237,7 +237,7 @@ void TMainForm::FormShow()
     }
     mainwindow::runStartStep(messages_, "LoadDadosPages", [this] { LoadDadosPages(); });
     mainwindow::runStartStep(messages_, "temporaries", [this] {
-        mainwindow::sweepAtStart(g_, platform::IniFile(settings::settingsPath(g_)));
+        mainwindow::sweepAtStart(g_, platform::IniFile::readOnce(settings::settingsPath(g_)));
     });
     raise();
     activateWindow();
