@@ -880,5 +880,5 @@ TEST(ChannelEngine, AFailedStartIsQuotedByItsStepChannelAndCode)
     EXPECT_FALSE((PlayResult{F::Sync, 1, 5}.ok()));
     EXPECT_EQ((PlayResult{F::Sync, 1, 5}.text()), "lsync1[5] Invalid handle");
     EXPECT_EQ((PlayResult{F::Play, 2, 3}.text()), "play2[3] The output device cannot be started-");
-    EXPECT_EQ((PlayResult{F::Play, 3, 14}.text()), "play3[14]-");
+    EXPECT_EQ((PlayResult{F::Play, 3, 14}.text()), "play3[14] The device is already initialised-");
 }
