@@ -34,12 +34,13 @@ public:
         }
         return platform::MsgResult::Cancel;
     }
-    void notice(const QString &text) override
+    using MessageService::notice;
+    void notice(const QString &text, const QString &about) override
     {
         if (toStderr_)
             show(text, {}, platform::MsgIcon::None, platform::MsgButtons::Ok);
         else
-            boxes_.notice(text);
+            boxes_.notice(text, about);
     }
 
 private:

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
     windows::EngineCueHost cueHost(MainForm.channels().engine());
-    platform::QtMessageService cueMessages; // over the cue window, which stays on top
+    platform::QtMessageService cueMessages(nullptr, &clock); // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
     video::Player player(MainForm.sound()); // draws on the output screen, plays through the channels' engine

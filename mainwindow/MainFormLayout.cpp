@@ -189,11 +189,15 @@ void MainFormLayout::buildDisplays(QWidget *parent)
     chk_auto->setToolTip(QStringLiteral("Reproduz somente 1 ou todos em sequência."));
     img_infinito = named(new QLabel(QStringLiteral("\u221E"), DsGroup2), "img_infinito");
     img_infinito->setStyleSheet(QStringLiteral("color: yellow;"));
-    for (QCheckBox *c : {CHK_MIX, chk_fade, ck_stop_and_play}) {
-        c->setStyleSheet(QStringLiteral("color: white;"));
-        modes->addWidget(c);
+    for (QCheckBox *c : {CHK_MIX, chk_fade, ck_stop_and_play, chk_auto}) {
+        // White on the black panel, the box alone: a bare "color" would reach its tooltip too.
+        c->setStyleSheet(QStringLiteral("QCheckBox { color: white; }"));
+        // A click leaves the keyboard with the cart: Space goes on playing the cart under the
+        // pointer instead of switching the mode.
+        c->setFocusPolicy(Qt::NoFocus);
     }
-    chk_auto->setStyleSheet(QStringLiteral("color: white;"));
+    for (QCheckBox *c : {CHK_MIX, chk_fade, ck_stop_and_play})
+        modes->addWidget(c);
     // The loop picture sits 2 px right of AUTO.
     auto *autoRow = new QHBoxLayout;
     autoRow->setSpacing(2);
@@ -229,6 +233,7 @@ void MainFormLayout::buildCarts(QWidget *parent)
     for (int n = 1; n <= 6; ++n) {
         bt_page[n] = new QPushButton(QString::number(n), GridPanel1_Paginas);
         bt_page[n]->setObjectName(QStringLiteral("bt_page%1").arg(n));
+        bt_page[n]->setFocusPolicy(Qt::NoFocus); // as the mode boxes
         pages->addWidget(bt_page[n]);
     }
     l->addWidget(GridPanel1_Paginas);

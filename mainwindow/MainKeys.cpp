@@ -2,14 +2,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <optional>
 
 #include "components/TGlowButton.h"
 #include "components/TvynParButton.h"
 #include "mainwindow/MainChannels.h"
 #include "pages/PageTable.h"
 #include "pages/PageView.h"
+#include "platformgui/KeyRepeat.h"
 #include "playout/KeyControl.h"
 #include "settings/Pgglobal.h"
 
@@ -32,6 +39,7 @@ void MainKeys::installKeyHook()
     if (!installed_ && qApp) {
         qApp->installEventFilter(this);
         installed_ = true;
+        applicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
     }
 }
 
@@ -71,8 +79,42 @@ void MainKeys::clica_controle(QAbstractButton *control)
         Qt::QueuedConnection);
 }
 
+namespace
+{
+
+// A control that takes typed text: the keys there are the text's.
+bool isTextField(const QWidget *w)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QAbstractSpinBox *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QTextEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *c = qobject_cast<const QComboBox *>(w))
+        return c->isEditable();
+    return false;
+}
+
+} // namespace
+
+void MainKeys::applicationActive(bool active)
+{
+    // A press counts only while the program has the keyboard; a key already down when it gets it
+    // was pressed for another program.
+    pressed_.clear();
+    heldElsewhere_ = active ? platform::keysHeldNow() : QSet<quint32>();
+}
+
 bool MainKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ApplicationStateChange && watched == qApp) {
+        applicationActive(static_cast<QApplicationStateChangeEvent *>(event)->applicationState() ==
+                          Qt::ApplicationActive);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     // A key event travels up from the focus widget (from the window when nothing has the focus);
@@ -81,10 +123,17 @@ bool MainKeys::eventFilter(QObject *watched, QEvent *event)
     if (!start || watched != start)
         return false;
     auto *e = static_cast<QKeyEvent *>(event);
+    // Another program's key: neither the keys nor the control under them (the file list's Enter)
+    // see its repeats or its release.
+    if (heldElsewhere_.contains(e->nativeScanCode())) {
+        if (event->type() == QEvent::KeyRelease && !e->isAutoRepeat())
+            heldElsewhere_.remove(e->nativeScanCode());
+        return true;
+    }
     const int code = playout::windowsKeyCode(e->key(), e->modifiers());
     // Keys act in every window of the program, never behind a modal dialog.
     if (!window_ || !QApplication::activeWindow() || QApplication::activeModalWidget()) {
-        if (event->type() == QEvent::KeyRelease && !e->isAutoRepeat())
+        if (!e->isAutoRepeat())
             pressed_.remove(code);
         return false;
     }
@@ -103,37 +152,45 @@ int MainKeys::focusedCart() const
 bool MainKeys::keyEvent(QKeyEvent *e, bool mainActive)
 {
     const bool release = e->type() == QEvent::KeyRelease;
-    // The code of the key itself, repeats included, decides what is swallowed. Only the release
-    // of a press seen here acts, once: a held key repeats presses (and on X11 release and press
-    // pairs marked as repeats), and a press that closed a message box was never seen here.
     const int code = playout::windowsKeyCode(e->key(), e->modifiers());
-    bool acts = false;
-    if (code != 0 && !e->isAutoRepeat()) {
-        if (release)
-            acts = pressed_.remove(code);
-        else
-            pressed_.insert(code);
+    if (code == 0)
+        return false;
+    const bool typing = isTextField(QApplication::focusWidget());
+    // Only the release of a press made here acts, once, with the modifiers of that press: a held
+    // key repeats its press, and a press that closed a message box was never seen here.
+    std::optional<Qt::KeyboardModifiers> press;
+    if (!e->isAutoRepeat()) {
+        if (release) {
+            if (const auto it = pressed_.constFind(code); it != pressed_.cend()) {
+                press = it.value();
+                pressed_.erase(it);
+            }
+        } else if (!pressed_.contains(code)) {
+            pressed_.insert(code, e->modifiers());
+        }
     }
-    const bool ctrlOrAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    const auto withCtrlOrAlt = [](Qt::KeyboardModifiers m) {
+        return (m & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    };
+    const bool acts = press && !withCtrlOrAlt(*press);
 
     if (const int cart = playout::functionKeyCart(g_.cfg_letras, code)) {
-        if (acts && !ctrlOrAlt)
+        if (acts)
             clica_controle(view_.bt_cart(cart));
         return true;
     }
-
-    // In another window the keys typed into a text field are that field's.
-    const QWidget *focus = QApplication::focusWidget();
-    if (!mainActive && focus && focus->testAttribute(Qt::WA_InputMethodEnabled))
+    // In a text field the keys are the text's.
+    if (typing) {
+        pressed_.remove(code);
         return false;
-    const int focused = focusedCart();
-    if (!focused)
-        return false;
+    }
     if (code >= playout::vk::Left && code <= playout::vk::Down) {
-        // The arrows of another window move in that window.
-        if (!mainActive)
+        // The arrows move between the carts of the main window while one has the focus; elsewhere
+        // they move where they are.
+        const int focused = focusedCart();
+        if (!mainActive || !focused)
             return false;
-        if (acts) {
+        if (press) {
             const playout::ArrowMove to = playout::arrowMove(code, focused);
             if (to.page)
                 clica_controle(view_.bt_page(to.page));
@@ -142,9 +199,14 @@ bool MainKeys::keyEvent(QKeyEvent *e, bool mainActive)
         }
         return true;
     }
-    if (acts && !ctrlOrAlt)
+    const bool ours = playout::cartForKey(g_.cfg_letras, code) != 0 ||
+                      playout::channelKeyFor(code) != playout::ChannelKey::None;
+    if (!ours)
+        return false;
+    if (acts)
         bt_cart1KeyUp(code);
-    return false;
+    // Swallowed unless Ctrl or Alt make it another key (Ctrl+A in the file list).
+    return !withCtrlOrAlt(e->modifiers());
 }
 
 void MainKeys::bt_cart1KeyUp(int code)

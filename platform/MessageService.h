@@ -20,8 +20,15 @@ public:
 
     void message(const QString &text) { show(text); }
     // A message that must not hold what runs (the playout's failures): shown and left open while
-    // ticks, ends and log lines go on. Where no window can stay open it is shown as message().
-    virtual void notice(const QString &text) { show(text); }
+    // ticks, ends and log lines go on, without taking the keyboard. `about` names what failed
+    // (a cart and its file): while its box is open, the same failure again updates that box
+    // instead of opening another. Where no window can stay open it is shown as message().
+    virtual void notice(const QString &text, const QString &about)
+    {
+        Q_UNUSED(about);
+        show(text);
+    }
+    void notice(const QString &text) { notice(text, text); }
     void error(const QString &text) { show(text, QStringLiteral("Error"), MsgIcon::Error); }
     bool askYesNo(const QString &text, const QString &title = {})
     {

@@ -117,7 +117,8 @@ void ChannelEngine::tick(int k)
         const PlayResult r = AudioPlay(k);
         c.end->fimplay.store(false);
         if (!r.ok())
-            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r.text() + c.title);
+            messages_.notice(QString::fromLatin1(c.twin.loopFail) + r.text() + c.title,
+                             failureOf(c.pagina, c.cart, deck_.row(c.pagina, c.cart).path()));
         return;
     }
     case MonitorStep::EndOfPlay:
@@ -205,7 +206,8 @@ void ChannelEngine::OnEndPlayChan(int k)
             oc.strip->showPressed(ChannelStrip::Button::Play);
             oc.nextplay = false;
         } else {
-            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r.text() + oc.title);
+            messages_.notice(QString::fromLatin1(c.twin.takeoverFail) + r.text() + oc.title,
+                             failureOf(oc.pagina, oc.cart, deck_.row(oc.pagina, oc.cart).path()));
         }
     } else if (auto_ && wasHead) {
         // The next cart goes to the other channel, or back to this one while the other still

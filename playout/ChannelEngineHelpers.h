@@ -37,4 +37,10 @@ inline bool isPictureFile(const QString &path)
                               QString::fromLatin1(mediakinds::kPictureExtensions));
 }
 
+// What a failure is about: one box per cart and file, however often it fails.
+inline QString failureOf(int page, int n, const QString &path)
+{
+    return QStringLiteral("cart %1/%2 %3").arg(page).arg(n).arg(path);
+}
+
 } // namespace playout

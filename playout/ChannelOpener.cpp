@@ -223,8 +223,9 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     if (AudioOpen(k, path, dev(k), false) == 0) {
         deck_.setPanelColour(indice, platform::clBtnFace);
         messages_.notice(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) + "] " +
-                         audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
-                         cartNamed(page, indice));
+                             audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
+                             cartNamed(page, indice),
+                         failureOf(page, indice, path));
         return;
     }
     noteOpen(k, path, page, indice, false);
@@ -245,7 +246,8 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     cor_play(k);
     const PlayResult r = AudioPlay(k);
     if (!r.ok()) {
-        messages_.notice(QString::fromLatin1(c.twin.playFail) + r.text() + c.title + cartNamed(page, indice));
+        messages_.notice(QString::fromLatin1(c.twin.playFail) + r.text() + c.title + cartNamed(page, indice),
+                         failureOf(page, indice, path));
         Limpa_display(k);
     }
 }
@@ -296,8 +298,9 @@ void ChannelEngine::openFailed(audio::StreamId s)
     c.statusfade = false;
     c.strip->showPressed(ChannelStrip::Button::Eject);
     messages_.notice(QString::fromLatin1(p.cue ? c.twin.cueFail : c.twin.openFail) +
-                     QString::number(g_.bass_erro) + "] " + audio::errorText(g_.bass_erro, p.path) +
-                     "- opening file: " + p.path + cartNamed(p.page, p.cart));
+                         QString::number(g_.bass_erro) + "] " + audio::errorText(g_.bass_erro, p.path) +
+                         "- opening file: " + p.path + cartNamed(p.page, p.cart),
+                     failureOf(p.page, p.cart, p.path));
     if (!auto_)
         return;
     // The sequence passes over it, as over a cart whose open fails at once.
@@ -375,8 +378,9 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     const bool onScreen = deck_.pageShown() == page;
     if (AudioOpen(k, path, dev(k), false, std::move(prescan)) == 0) {
         messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) + "] " +
-                         audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
-                         cartNamed(page, cartCanal(k)));
+                             audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
+                             cartNamed(page, cartCanal(k)),
+                         failureOf(page, cartCanal(k), path));
         if (onScreen)
             deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
         return false;

@@ -126,8 +126,9 @@ void ChannelEngine::videoFailed(int code, const QString &reason)
         return;
     }
     messages_.notice(QString::fromLatin1(prefix) + QString::number(code) +
-                     QStringLiteral("]- opening file: ") + g_.arquivo_video + cartNamed(page, cart) +
-                     QStringLiteral(": ") + reason);
+                         QStringLiteral("]- opening file: ") + g_.arquivo_video + cartNamed(page, cart) +
+                         QStringLiteral(": ") + reason,
+                     failureOf(page, cart, g_.arquivo_video));
 }
 
 bool ChannelEngine::startScreen(int k, int indice, int page, const CartRow &row, const QString &path)

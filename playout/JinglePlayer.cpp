@@ -132,17 +132,19 @@ void JinglePlayer::play_canal3()
     g_.arquivo_canal3 = page_.path(n);
     if (engine_.AudioOpen(3, g_.arquivo_canal3, cfg_.dev_canal3, false) == 0) {
         messages_.notice(QStringLiteral("E5179[%1] %3- opening file[%2]: ")
-                             .arg(g_.bass_erro)
-                             .arg(n)
-                             .arg(audio::errorText(g_.bass_erro, g_.arquivo_canal3)) +
-                         g_.arquivo_canal3);
+                                 .arg(g_.bass_erro)
+                                 .arg(n)
+                                 .arg(audio::errorText(g_.bass_erro, g_.arquivo_canal3)) +
+                             g_.arquivo_canal3,
+                         QStringLiteral("jingle %1 %2").arg(n).arg(g_.arquivo_canal3));
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;
         return;
     }
     const PlayResult r = engine_.AudioPlay3();
     if (!r.ok()) {
-        messages_.notice(QStringLiteral("E5188- ") + r.text() + g_.arquivo_canal3);
+        messages_.notice(QStringLiteral("E5188- ") + r.text() + g_.arquivo_canal3,
+                         QStringLiteral("jingle %1 %2").arg(n).arg(g_.arquivo_canal3));
         buttons_.setDown(n, false);
         g_.jingle_ativo = 0;
     }

@@ -189,6 +189,8 @@ void Tfm_log::FormShow()
 {
     setDay(clock_.now().date());
     load(DateTimePicker1->date());
+    // The day's log has the keyboard, not the date field: the cart and channel keys act from here.
+    Memo1->setFocus();
 }
 
 void Tfm_log::FormActivate()

@@ -8,13 +8,19 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "browser/FileBrowser.h"
 #include "browser/FileBrowserPanel.h"
 #include "browser/FileListView.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/MainJingles.h"
 #include "pages/PageTable.h"
 #include "pages/PageView.h"
 #include "platform/Clock.h"
@@ -25,6 +31,7 @@
 #include "support/testsupport.h"
 #include "windows/CuePlayer.h"
 #include "windows/Tfm_cue.h"
+#include "windows/Tfm_log.h"
 
 using pages::PageTable;
 
@@ -138,12 +145,13 @@ TEST(MainKeys, FunctionKeysPlayFromTheFileListAndNeverReachIt)
     EXPECT_FALSE(spy.pressed.contains(Qt::Key_F2));
     auto &engine = w.f->channels().engine();
     EXPECT_TRUE(engine.channel(1).cart == 1 || engine.channel(2).cart == 1);
-    // In mode "2" the digits need a focused cart: "1" in the list plays nothing.
+    // The digits of mode "2" play from the list too, and do not search it.
     QSignalSpy clicked13(w.cart(13), &QAbstractButton::clicked);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(clicked13.count(), 0);
+    EXPECT_EQ(clicked13.count(), 1);
+    EXPECT_FALSE(spy.pressed.contains(Qt::Key_1));
 }
 
 TEST(MainKeys, ArrowsMoveTheFocusRoundTheGridAndUpClicksAPage)
@@ -176,6 +184,7 @@ enum class Ev { Press, Release, Repeat };
 struct KeyStep {
     Ev ev;
     Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier; // held at this event
 };
 
 // Sends the events to the widget that has the focus (the active window when none has), as the
@@ -187,7 +196,7 @@ void send(const std::vector<KeyStep> &steps)
             QWidget *to =
                 QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
             ASSERT_TRUE(to);
-            QKeyEvent e(type, s.key, Qt::NoModifier, QString(), repeat);
+            QKeyEvent e(type, s.key, s.modifiers, QString(), repeat);
             QApplication::sendEvent(to, &e);
         };
         if (s.ev == Ev::Repeat) {
@@ -237,6 +246,25 @@ TEST(MainKeys, AKeyActsOnceOnTheReleaseOfAPressItSawInAnyWindowOfTheProgram)
         {"F3 held with the cue window active", "2", true, held(Qt::Key_F3, 12), 3, 1},
         {"7 with the cue window active", "2", true, held(Qt::Key_7, 0), 19, 1},
         {"F2 release without its press", "2", false, {{Ev::Release, Qt::Key_F2}}, 2, 0},
+        // The modifiers are those of the press, whenever Ctrl is let go or pressed.
+        {"Ctrl+F1 with Ctrl let go first",
+         "2",
+         false,
+         {{Ev::Press, Qt::Key_F1, Qt::ControlModifier}, {Ev::Release, Qt::Key_F1}},
+         1,
+         0},
+        {"Ctrl+A with Ctrl let go first",
+         "1",
+         false,
+         {{Ev::Press, Qt::Key_A, Qt::ControlModifier}, {Ev::Release, Qt::Key_A}},
+         1,
+         0},
+        {"F1 with Ctrl pressed before its release",
+         "2",
+         false,
+         {{Ev::Press, Qt::Key_F1}, {Ev::Release, Qt::Key_F1, Qt::ControlModifier}},
+         1,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,4 +318,144 @@ TEST(MainKeys, PauseKeyTwiceResumesAndTheKeysKeepWorkingWithoutAMouseMove)
     w.key(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), w.cart(2));
     EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
+}
+
+namespace
+{
+
+QAbstractButton *clickable(TMainForm &f, const char *name)
+{
+    auto *b = f.findChild<QAbstractButton *>(QLatin1String(name));
+    EXPECT_TRUE(b) << name;
+    return b;
+}
+
+} // namespace
+
+// Whatever control the pointer last touched or clicked, and whichever window of the program is
+// active, S stops the playing cart and a cart key plays its cart; only a text field keeps them.
+TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Window &)> touch;
+        bool focusLeavesTheCarts; // the touch takes the keyboard focus away from every cart
+    };
+    const auto clickTwice = [](const char *name) {
+        return [name](Window &w) {
+            // On and off again: the mode is as it was, the click was made.
+            QAbstractButton *box = clickable(*w.f, name);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(box, Qt::LeftButton);
+        };
+    };
+    std::unique_ptr<windows::Tfm_log> log;
+    std::unique_ptr<windows::Tfm_cue> cue;
+    std::unique_ptr<windows::EngineCueHost> cueHost;
+    const std::vector<Case> cases = {
+        {"a page button clicked",
+         [](Window &w) {
+             // To page 2 and back: the cart keys play the carts of the page shown.
+             QTest::mouseClick(w.f->pageView().bt_page(2), Qt::LeftButton);
+             QTest::mouseClick(w.f->pageView().bt_page(1), Qt::LeftButton);
+             ASSERT_EQ(w.f->page(), 1);
+         },
+         false},
+        {"the pointer passed over a jingle",
+         [](Window &w) {
+             QWidget *j = w.f->jingles().bt_jingle(3);
+             QTest::mouseMove(j, QPoint(5, 5));
+             QTest::mouseMove(j, QPoint(9, 7));
+         },
+         true},
+        {"an empty jingle clicked",
+         [](Window &w) {
+             QWidget *j = w.f->jingles().bt_jingle(5);
+             QTest::mouseMove(j);
+             QTest::mouseClick(j, Qt::LeftButton);
+         },
+         true},
+        {"MIX1+2 clicked", clickTwice("CHK_MIX"), false},
+        {"FADE clicked", clickTwice("chk_fade"), false},
+        {"Play2=Stop1 clicked", clickTwice("ck_stop_and_play"), false},
+        {"AUTO clicked", clickTwice("chk_auto"), false},
+        {"a list entry clicked",
+         [](Window &w) {
+             QSignalSpy done(&w.f->browser(), &browser::FileBrowser::refreshFinished);
+             w.f->changedir(w.dir.path());
+             ASSERT_TRUE(done.wait(10000));
+             browser::FileListView *list = w.f->browserPanel().vst_filelistbox;
+             const QRect entry = list->visualRect(list->model()->index(1, 0));
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+         },
+         true},
+        {"a Tab walk past cart 24",
+         [](Window &w) {
+             w.focusCart(24);
+             QTest::keyClick(w.cart(24), Qt::Key_Tab);
+         },
+         true},
+        {"the cue window active",
+         [&](Window &w) {
+             cueHost = std::make_unique<windows::EngineCueHost>(w.f->channels().engine());
+             cue = std::make_unique<windows::Tfm_cue>(w.g, w.g, *cueHost, w.msgs, w.f.get());
+             w.g.arquivo_cue = w.dir.file("two.wav"); // what it opens with
+             cue->show();
+             cue->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(cue.get()));
+         },
+         true},
+        {"the log viewer active",
+         [&](Window &w) {
+             log = std::make_unique<windows::Tfm_log>(w.g, w.clock, w.f.get());
+             log->setWindowFlag(Qt::Window);
+             log->show();
+             log->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(log.get()));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w("1");
+        auto &engine = w.f->channels().engine();
+        w.cart(1)->click();
+        ASSERT_TRUE(engine.isPlaying(1));
+        c.touch(w);
+        if (HasFatalFailure())
+            return;
+        if (c.focusLeavesTheCarts) {
+            EXPECT_FALSE(qobject_cast<TvynParButton *>(QApplication::focusWidget()));
+        }
+        w.clock.advance(1000); // past the click guard
+        send({{Ev::Press, Qt::Key_S}, {Ev::Release, Qt::Key_S}});
+        EXPECT_FALSE(engine.isPlaying(1));
+        send({{Ev::Press, Qt::Key_B}, {Ev::Release, Qt::Key_B}});
+        EXPECT_EQ(engine.channel(1).cart, 2);
+        EXPECT_TRUE(engine.isPlaying(1));
+        EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
+        log.reset();
+        cue.reset();
+        cueHost.reset();
+    }
+}
+
+// In a text field the letters are typed, not played; the function keys still play.
+TEST(MainKeys, ATextFieldKeepsTheLettersAndTheChannelKeys)
+{
+    Window w("2");
+    auto &engine = w.f->channels().engine();
+    w.cart(1)->click();
+    ASSERT_TRUE(engine.isPlaying(1));
+    auto *filter = w.f->findChild<QLineEdit *>("Filtro");
+    ASSERT_TRUE(filter && filter->isEnabled());
+    filter->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), filter);
+    w.clock.advance(1000);
+    send(
+        {{Ev::Press, Qt::Key_S}, {Ev::Release, Qt::Key_S}, {Ev::Press, Qt::Key_1}, {Ev::Release, Qt::Key_1}});
+    EXPECT_TRUE(engine.isPlaying(1));
+    EXPECT_EQ(w.g.stream2, 0u);
+    send({{Ev::Press, Qt::Key_F2}, {Ev::Release, Qt::Key_F2}});
+    EXPECT_EQ(engine.channel(2).cart, 2);
 }

@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platformgui/QtColor.h"
+#include "platformgui/QtMessageService.h"
 #include "platformgui/SingleInstance.h"
 #include "support/testsupport.h"
 
@@ -241,4 +245,70 @@ TEST(SingleInstance, AnotherUsersListenerIsNoInstance)
     ::waitpid(pid, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Failure notices of the playout: every flag that keeps them from taking the keyboard (the
+// offscreen platform activates any window it shows; the program under X shows that they do not),
+// and one box for each cart and file, which counts the repeats.
+TEST(NoticeBox, AskNotToBeActivatedAndOneBoxCountsTheRepeatsOfOneFailure)
+{
+    QWidget main;
+    main.show();
+
+    struct Step {
+        QString text;  // empty: the operator closes the box of `about`
+        QString about; // what failed
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        QStringList boxes; // the texts of the boxes left open
+    };
+    const QString a = QStringLiteral("cart 1/3 /music/gone.wav");
+    const QString b = QStringLiteral("cart 1/4 /music/also gone.wav");
+    const std::vector<Case> cases = {
+        {"one failure", {{"E1555[2]- gone.wav", a}}, {"E1555[2]- gone.wav"}},
+        {"the same failure three times",
+         {{"E1555[2]- gone.wav", a}, {"E1555[2]- gone.wav", a}, {"E1555[2]- gone.wav", a}},
+         {"E1555[2]- gone.wav\n\n3 times, the last at 10:00:02."}},
+        {"the same cart and file, cued and then started",
+         {{"E3540[2]- gone.wav", a}, {"E1851[2]- gone.wav not found", a}},
+         {"E1851[2]- gone.wav not found\n\n2 times, the last at 10:00:01."}},
+        {"two files",
+         {{"E1555[2]- gone.wav", a}, {"E1555[2]- also gone.wav", b}},
+         {"E1555[2]- also gone.wav", "E1555[2]- gone.wav"}},
+        {"closed, then the same failure again",
+         {{"E1555[2]- gone.wav", a}, {"E1555[2]- gone.wav", a}, {"", a}, {"E1555[2]- gone.wav", a}},
+         {"E1555[2]- gone.wav"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        QtMessageService messages(&main, &clock);
+        for (const Step &s : c.steps) {
+            if (s.text.isEmpty()) {
+                ASSERT_TRUE(messages.noticeBox(s.about));
+                messages.noticeBox(s.about)->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                messages.notice(s.text, s.about);
+                QCoreApplication::processEvents();
+                clock.advance(1000);
+            }
+        }
+        QStringList texts;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            texts << box->text();
+            // Every flag that keeps a window system (and a window manager) from activating it.
+            EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+            EXPECT_TRUE(box->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+            EXPECT_EQ(box->windowModality(), Qt::NonModal);
+            EXPECT_TRUE(box->testAttribute(Qt::WA_DeleteOnClose));
+        }
+        texts.sort();
+        EXPECT_EQ(texts, c.boxes);
+    } // the service closes its boxes
 }

@@ -18,6 +18,7 @@ public:
         platform::MsgIcon icon;
         platform::MsgButtons buttons;
         bool modal = true;
+        QString about; // of a notice: what failed
     };
     platform::MsgResult answer = platform::MsgResult::Yes; // to every question
     QList<Shown> shown;
@@ -27,14 +28,15 @@ public:
     platform::MsgResult show(const QString &text, const QString &title, platform::MsgIcon icon,
                              platform::MsgButtons buttons) override
     {
-        shown.append({text, title, icon, buttons});
+        shown.append({text, title, icon, buttons, true, {}});
         if (whileModal)
             whileModal();
         return buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok : answer;
     }
-    void notice(const QString &text) override
+    using MessageService::notice;
+    void notice(const QString &text, const QString &about) override
     {
-        shown.append({text, {}, platform::MsgIcon::None, platform::MsgButtons::Ok, false});
+        shown.append({text, {}, platform::MsgIcon::None, platform::MsgButtons::Ok, false, about});
     }
     QStringList texts() const
     {
