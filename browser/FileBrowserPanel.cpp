@@ -73,7 +73,7 @@ void FileBrowserPanel::build()
     ck_duration = named(new QCheckBox(QStringLiteral("Duration"), Panel_sub), "ck_duration");
     ck_duration->setToolTip(QStringLiteral("Read all audio durations (slow)"));
     for (QCheckBox *c : {ck_sub, ck_duration})
-        c->setStyleSheet(QStringLiteral("color: white;"));
+        c->setStyleSheet(QStringLiteral("QCheckBox { color: white; }")); // not its tooltip
     bt_files =
         toolButton("bt_files", QString(), QStringLiteral("Mostra pasta de arquivos/scripts"), Panel_sub);
     bt_files->setIcon(Panel_sub->style()->standardIcon(QStyle::SP_DirHomeIcon));

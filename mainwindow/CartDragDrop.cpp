@@ -64,7 +64,12 @@ void CartDragDrop::beginDrag(QWidget *from, const InWindowDrag &what)
     platform::putInWindowDrag(*mime, what);
     auto *drag = new QDrag(from);
     drag->setMimeData(mime);
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::CopyAction);
+    QPointer<QWidget> source(from);
+    const Qt::DropAction done = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::CopyAction);
+    // A cart dragged where nothing takes it (a page button, the list) is not left looking chosen:
+    // it gives up the focus, and its lime, that it took when the pointer came over it.
+    if (done == Qt::IgnoreAction && source && qobject_cast<TvynParButton *>(source.data()))
+        source->clearFocus();
 }
 
 int CartDragDrop::cartOf(const QObject *o) const

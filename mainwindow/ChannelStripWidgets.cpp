@@ -87,7 +87,10 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     const bool one = k == 1;
     const QString n = QString::number(k);
     // Display: title on top, times and meters, position bar with its hover label, NEXT.
-    display->setStyleSheet(QStringLiteral("background:black;"));
+    // Black under everything on it, but not under the tooltips (the position bar's).
+    display->setStyleSheet(
+        QStringLiteral("* { background: black; } "
+                       "QToolTip { color: palette(tool-tip-text); background: palette(tool-tip-base); }"));
     QBoxLayout *dl = boxOf(display, QBoxLayout::TopToBottom);
     lblfile =
         label(one ? QStringLiteral("lblfile") : QStringLiteral("lblfile2"), QStringLiteral(" "), display);

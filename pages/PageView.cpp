@@ -55,7 +55,8 @@ PageView::PageView(const std::array<QWidget *, 24> &cells,
         QFont small = s.duracao->font();
         small.setPixelSize(10);
         s.duracao->setFont(small);
-        s.duracao->setStyleSheet(QStringLiteral("color: white;"));
+        // The label alone: a bare "color" would reach its tooltip too (white on pale yellow).
+        s.duracao->setStyleSheet(QStringLiteral("#%1 { color: white; }").arg(s.duracao->objectName()));
 
         s.button = new TvynParButton(cell);
         s.button->setObjectName(QStringLiteral("bt_cart%1").arg(n));

@@ -7,9 +7,11 @@
 #include "components/TvynParButton.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/TMainForm.h"
+#include "pages/PageTable.h"
 #include "pages/PageView.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/TColor.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
 #include "support/MainWindowRig.h"
@@ -184,4 +186,39 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(copied.wait(20000));
     EXPECT_EQ(v.caption(2), "b.wav");
+}
+
+// A cart dragged with the right button where nothing takes it (here the offscreen platform ends
+// the drag unaccepted, as a page button or the list would): nothing moves, and the cart is not left
+// lit lime as if the pointer still stood on it.
+TEST(MainFormDrop, ACartDraggedWhereNothingTakesItKeepsNoLime)
+{
+    Window w;
+    TMainForm &f = *w.f;
+    pages::PageView &v = f.pageView();
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(w.dir.file("a.wav"))});
+    ASSERT_TRUE(dropOn(v.bt_cart(3), &file));
+    const pages::PageTable &page = f.pages().table(1);
+    ASSERT_EQ(page.cell(3, pages::PageTable::ColFile), "a.wav");
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    TvynParButton *cart = v.bt_cart(3);
+    QTest::mouseMove(cart); // the cart under the pointer takes the focus and shows lime
+    ASSERT_EQ(QApplication::focusWidget(), cart);
+    cart->repaint();
+    ASSERT_EQ(cart->Color(), platform::clLime);
+
+    QTest::mousePress(cart, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseMove(cart, QPoint(5 + 3 * QApplication::startDragDistance(), 8));
+    QTest::mouseRelease(cart, Qt::RightButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(page.cell(3, pages::PageTable::ColFile), "a.wav");
+    EXPECT_EQ(f.page(), 1);
+    EXPECT_NE(QApplication::focusWidget(), cart);
+    cart->repaint();
+    EXPECT_NE(cart->Color(), platform::clLime);
+    EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
 }

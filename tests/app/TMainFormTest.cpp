@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -514,6 +517,54 @@ TEST_F(MainFormTest, ALanguageFileTooLargeToReadIsToldOnceAndAPipeNotAtAll)
         else
             EXPECT_TRUE(told.isEmpty()); // as a missing file
     }
+}
+
+namespace
+{
+
+// The contrast of two colours as the web's accessibility rules count it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto lin = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Every tooltip of the main window reads clearly, whatever colour its control's own text has on
+// the black panels.
+TEST_F(MainFormTest, EveryTooltipReadsClearly)
+{
+    auto f = make();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    int shown = 0;
+    for (QWidget *w : f->findChildren<QWidget *>()) {
+        if (w->toolTip().isEmpty() || !w->isVisible())
+            continue;
+        const std::string name = w->objectName().toStdString();
+        QToolTip::showText(w->mapToGlobal(w->rect().center()), w->toolTip(), w);
+        QWidget *tip = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->inherits("QTipLabel") && t->isVisible())
+                tip = t;
+        ASSERT_TRUE(tip) << name;
+        ASSERT_EQ(static_cast<QLabel *>(tip)->text(), w->toolTip()) << name;
+        tip->ensurePolished();
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        const QColor ground = tip->palette().color(tip->backgroundRole());
+        EXPECT_GE(contrast(text, ground), 4.5)
+            << name << ": " << text.name().toStdString() << " on " << ground.name().toStdString();
+        ++shown;
+    }
+    QToolTip::hideText();
+    EXPECT_GE(shown, 24); // the carts' at least
 }
 
 // The smallest window the settings give (width 800): every time on the displays and the LED clock's
