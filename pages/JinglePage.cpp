@@ -103,14 +103,16 @@ QString JinglePage::text(const QString &label, const char *builtIn) const
     return t.isEmpty() ? QString::fromUtf8(builtIn) : t;
 }
 
-bool JinglePage::readInto(const QString &path, PageTable &into)
+PageLoad JinglePage::readInto(const QString &path, PageTable &into)
 {
     return loadPageFile(path, into, messages_, QStringLiteral("jingle page file"));
 }
 
-void JinglePage::applyLoaded(const QString &path, PageTable loaded)
+void JinglePage::applyLoaded(const QString &path, PageTable loaded, const PageLoad &load)
 {
     selecao_jingles_ = path;
+    inUse_ = true;
+    seen_ = {load.bytes, load.cutShort};
     view_.setPageHint(QFileInfo(path).fileName());
     dir_jingles_ = folderOf(path);
     asg7_jingle_ = std::move(loaded);
@@ -123,7 +125,8 @@ void JinglePage::applyLoaded(const QString &path, PageTable loaded)
         const QString file = asg7_jingle_.cell(n, PageTable::ColFile);
         if (!file.trimmed().isEmpty()) {
             const QString full = cartPath(asg7_jingle_, n);
-            const bool exists = services_.fileExists ? services_.fileExists(full) : QFileInfo(full).isFile();
+            const bool exists =
+                services_.fileExists ? services_.fileExists(full) : cartFileExists(full, true);
             // Loading shows the file's own name with its extension; no tags are read.
             setLabel(n,
                      exists ? QLatin1Char('[') + asg7_jingle_.cell(n, PageTable::ColTime) +
@@ -142,9 +145,10 @@ bool JinglePage::Carrega_Jingles(const QString &pasta_jingles)
 {
     // Read on top of what the table holds, as the grid does; applied only once it was read.
     PageTable loaded = asg7_jingle_;
-    if (!readInto(pasta_jingles, loaded))
+    const PageLoad load = readInto(pasta_jingles, loaded);
+    if (!load)
         return false;
-    applyLoaded(pasta_jingles, std::move(loaded));
+    applyLoaded(pasta_jingles, std::move(loaded), load);
     return true;
 }
 
@@ -168,6 +172,8 @@ void JinglePage::bt_jinglenewClick()
     if (!askToKeepWork())
         return;
     newPage();
+    inUse_ = false;
+    seen_.cutShort = false; // nothing of the cut file is left to guard
     view_.setPageHint(QString());
     if (services_.saveDadosPage)
         services_.saveDadosPage(QStringLiteral("jingle"), QString());
@@ -189,11 +195,12 @@ void JinglePage::bt_jingleopenClick()
     // the settings key as they were.
     PageTable loaded = asg7_jingle_;
     loaded.clearCells();
-    if (!readInto(file, loaded) || !askToKeepWork())
+    const PageLoad load = readInto(file, loaded);
+    if (!load || !askToKeepWork())
         return;
     asg7_jingle_.clearCells();
     newPage();
-    applyLoaded(file, std::move(loaded));
+    applyLoaded(file, std::move(loaded), load);
     if (services_.saveDadosPage)
         services_.saveDadosPage(QStringLiteral("jingle"), file);
 }
@@ -210,12 +217,26 @@ bool JinglePage::saveAs()
     const QString file = files_.saveFile(kTitle, folder, name, kFilter, kExt);
     if (file.isEmpty())
         return false;
+    // Two pages on one file would each replace the other's slots at the next start.
+    if (const int page = services_.cartPageOfFile ? services_.cartPageOfFile(file) : 0; page != 0) {
+        messages_.error(QStringLiteral("\"%1\" is the file of page %2. The jingle page is not saved "
+                                       "there: choose another name.")
+                            .arg(file)
+                            .arg(page));
+        return false;
+    }
+    const QByteArray bytes = writePageFile(asg7_jingle_);
+    if (!confirmPageSave(messages_, {file, selecao_jingles_, &seen_, QStringLiteral("jingle")}, asg7_jingle_,
+                         bytes, kJingles))
+        return false;
     // The page takes the new name only once it is written.
-    const platform::WriteResult w = platform::writeFileAtomic(file, writePageFile(asg7_jingle_));
+    const platform::WriteResult w = platform::writeFileAtomic(file, bytes);
     if (!w) {
         messages_.error(QStringLiteral("Cannot save jingle page file \"%1\": %2").arg(file, w.error));
         return false;
     }
+    seen_ = {bytes, false};
+    inUse_ = true;
     saved_ = asg7_jingle_;
     selecao_jingles_ = file;
     dir_jingles_ = folderOf(file);

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+#include "pages/PageFile.h"
+#include "pages/PageSaveChecks.h"
 #include "pages/PageTable.h"
 #include "platform/TColor.h"
 #include "settings/Pgglobal.h"
@@ -60,6 +62,8 @@ public:
         std::function<QString(const QString &label)> msgText;
         // Whether a jingle's file is there (the "<NOK> " caption).
         std::function<bool(const QString &path)> fileExists;
+        // The cart page whose file path is (0 for none), so the jingle page is not saved over it.
+        std::function<int(const QString &path)> cartPageOfFile;
     };
 
     JinglePage(const PgSettings &settings, PgState &state, QString &dir_jingles, JingleSlotsView &view,
@@ -69,6 +73,9 @@ public:
     PageTable &table() { return asg7_jingle_; }
     const PageTable &table() const { return asg7_jingle_; }
     QString selecao_jingles() const { return selecao_jingles_; }
+    // The file the settings name for the jingle page: "" after New, though Save as still
+    // proposes the previous one.
+    QString fileInUse() const { return inUse_ ? selecao_jingles_ : QString(); }
     // Folder + file name of jingle n ("" for an empty slot).
     QString path(int n) const;
     // Jingle n holds a file that was there when the page was read: a click plays it.
@@ -116,8 +123,8 @@ public:
 private:
     void newPage();
     bool saveAs();
-    bool readInto(const QString &path, PageTable &into);
-    void applyLoaded(const QString &path, PageTable loaded);
+    PageLoad readInto(const QString &path, PageTable &into);
+    void applyLoaded(const QString &path, PageTable loaded, const PageLoad &load);
     QString text(const QString &label, const char *builtIn) const;
     bool inRange(int n) const { return n >= 1 && n <= kJingles; }
     // The button's text, kept with the slot; a slot given a file afresh is no longer missing.
@@ -135,6 +142,8 @@ private:
     QString selecao_jingles_;
     std::array<QString, kJingles + 1> labels_;
     std::array<bool, kJingles + 1> missing_{}; // the file was not there when the page was read
+    PageFileSeen seen_;                        // the page's file as last read or written
+    bool inUse_ = false;
 };
 
 } // namespace pages

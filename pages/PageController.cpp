@@ -81,7 +81,7 @@ QString PageController::slotCaption(int n) const
                                     t.cell(n, PageTable::ColArtist), t.cell(n, PageTable::ColFile));
     if (!caption.isEmpty() && t.cell(n, PageTable::ColKind) != QLatin1String("H")) {
         const QString path = cartPath(t, n);
-        const bool exists = fileExists_ ? fileExists_(path) : QFileInfo::exists(path);
+        const bool exists = fileExists_ ? fileExists_(path) : cartFileExists(path);
         if (!exists)
             caption = QStringLiteral("<NOK> ") + QString(path).replace(QLatin1Char('&'), QLatin1String("&&"));
     }
@@ -90,13 +90,14 @@ QString PageController::slotCaption(int n) const
 
 // ---- loading and saving -----------------------------------------------------------------------
 
-bool PageController::readInto(const QString &path, PageTable &into)
+PageLoad PageController::readInto(const QString &path, PageTable &into)
 {
     return loadPageFile(path, into, messages_, QStringLiteral("page file"));
 }
 
-void PageController::applyLoaded(const QString &path, PageTable loaded)
+void PageController::applyLoaded(const QString &path, PageTable loaded, const PageLoad &load)
 {
+    seen_[idx(page_)] = {load.bytes, load.cutShort};
     nome_selecao_[idx(page_)] = path;
     view_.setPageCaption(page_, pageButtonText(path));
     cfg_.ultima_pasta_rot = folderOf(path);
@@ -136,9 +137,10 @@ QString PageController::pageButtonText(const QString &path)
 bool PageController::Carrega_roteiro(const QString &pasta_rot)
 {
     PageTable loaded = currentTable();
-    if (!readInto(pasta_rot, loaded))
+    const PageLoad load = readInto(pasta_rot, loaded);
+    if (!load)
         return false;
-    applyLoaded(pasta_rot, std::move(loaded));
+    applyLoaded(pasta_rot, std::move(loaded), load);
     return true;
 }
 
@@ -171,11 +173,12 @@ void PageController::OpenPlaylist2(const QString &rotname)
     PageTable loaded = currentTable();
     loaded.clearCells();
     clearIdleRows(loaded);
-    if (!readInto(rotname, loaded) || !askToKeepWork(page_))
+    const PageLoad load = readInto(rotname, loaded);
+    if (!load || !askToKeepWork(page_))
         return;
     currentTable().clearCells();
     limpa_grid();
-    applyLoaded(rotname, std::move(loaded));
+    applyLoaded(rotname, std::move(loaded), load);
 }
 
 void PageController::bt_openClick()
@@ -190,11 +193,12 @@ void PageController::bt_openClick()
     PageTable loaded = currentTable();
     loaded.clearCells();
     clearIdleRows(loaded);
-    if (!readInto(path, loaded) || !askToKeepWork(page_))
+    const PageLoad load = readInto(path, loaded);
+    if (!load || !askToKeepWork(page_))
         return;
     currentTable().clearCells();
     limpa_grid();
-    applyLoaded(path, std::move(loaded));
+    applyLoaded(path, std::move(loaded), load);
     SaveDadosPage(QString::number(page_), path);
 }
 
@@ -203,19 +207,51 @@ void PageController::bt_newClick()
     if (!askToKeepWork(page_))
         return;
     nome_selecao_[idx(page_)].clear();
+    seen_[idx(page_)] = {};
     limpa_grid();
     markSaved(page_);
     atualiza_total();
     SaveDadosPage(QString::number(page_), QString());
 }
 
+int PageController::pageOfFile(const QString &path) const
+{
+    for (int q = 1; q <= kPages; ++q)
+        if (samePageFile(nome_selecao(q), path))
+            return q;
+    return 0;
+}
+
+bool PageController::refuseOthersFile(int p, const QString &path)
+{
+    // Two pages on one file would each replace the other's carts at the next start.
+    QString holder;
+    for (int q = 1; q <= kPages && holder.isEmpty(); ++q)
+        if (q != p && samePageFile(nome_selecao(q), path))
+            holder = QStringLiteral("page %1").arg(q);
+    if (holder.isEmpty() && jingleFile_ && samePageFile(jingleFile_(), path))
+        holder = QStringLiteral("the jingle page");
+    if (holder.isEmpty())
+        return false;
+    messages_.error(
+        QStringLiteral("\"%1\" is the file of %2. Page %3 is not saved there: choose another name.")
+            .arg(path, holder)
+            .arg(p));
+    return true;
+}
+
 bool PageController::writePage(int p, const QString &path)
 {
-    const WriteResult r = writeFileAtomic(path, writePageFile(table(p)));
+    const QByteArray bytes = writePageFile(table(p));
+    const SaveTarget target{path, nome_selecao(p), &seen_[idx(p)], QStringLiteral("cart")};
+    if (!confirmPageSave(messages_, target, table(p), bytes, PageTable::kCarts))
+        return false;
+    const WriteResult r = writeFileAtomic(path, bytes);
     if (!r) {
         messages_.error(QStringLiteral("Cannot save page file \"%1\": %2").arg(path, r.error));
         return false;
     }
+    seen_[idx(p)] = {bytes, false};
     markSaved(p);
     return true;
 }
@@ -227,7 +263,7 @@ bool PageController::savePage(int p)
         return writePage(p, current);
     const QString path = files_.saveFile(kTitle, cfg_.pasta_scripts, QString(), kFilter, kExt);
     // The page takes the new name only once it is written.
-    if (path.isEmpty() || !writePage(p, path))
+    if (path.isEmpty() || refuseOthersFile(p, path) || !writePage(p, path))
         return false;
     nome_selecao_[idx(p)] = path;
     view_.setPageCaption(p, pageButtonText(path));
@@ -281,7 +317,7 @@ void PageController::bt_saveasClick()
     const QString folder = current.isEmpty() ? cfg_.pasta_scripts : folderOf(current);
     const QString name = current.isEmpty() ? QString() : QFileInfo(current).fileName();
     const QString path = files_.saveFile(kTitle, folder, name, kFilter, kExt);
-    if (path.isEmpty())
+    if (path.isEmpty() || refuseOthersFile(page_, path))
         return;
     // The page takes the new name only once it is written.
     if (!writePage(page_, path))

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "pages/CartSlotsView.h"
+#include "pages/PageFile.h"
+#include "pages/PageSaveChecks.h"
 #include "pages/PageTable.h"
 #include "platform/TColor.h"
 #include "settings/Pgglobal.h"
@@ -47,6 +49,8 @@ public:
     void setMessageTexts(std::function<QString(const QString &name)> f) { msgText_ = std::move(f); }
     // Whether a cart's file exists (the "<NOK> " label).
     void setFileExists(std::function<bool(const QString &)> f) { fileExists_ = std::move(f); }
+    // The jingle page's file, so no cart page is saved over it.
+    void setJingleFileQuery(std::function<QString()> q) { jingleFile_ = std::move(q); }
 
     // asg_page[p], p = 1..6.
     PageTable &table(int p) { return asg_page_[idx(p)]; }
@@ -54,6 +58,8 @@ public:
     PageTable &currentTable() { return table(page_); }
     int page() const { return page_; }
     QString nome_selecao(int p) const { return nome_selecao_[idx(p)]; }
+    // The cart page whose file path is, 0 for none.
+    int pageOfFile(const QString &path) const;
     int select_cart(int p) const { return select_cart_[idx(p)]; }
     double tempo_total() const { return tempo_total_; }
     // Design colour of cart n as the window's creation stored it.
@@ -114,10 +120,12 @@ private:
     bool held(int n) const;
     // The refusal of Open while a cart of this page is on a channel; true when refused.
     bool refuseWhilePlaying();
-    // Reads a page file into `into`; false with the operator told when it cannot.
-    bool readInto(const QString &path, PageTable &into);
+    // Reads a page file into `into`; not ok with the operator told when it cannot.
+    PageLoad readInto(const QString &path, PageTable &into);
     // Steps of a load after the file was read into `loaded`.
-    void applyLoaded(const QString &path, PageTable loaded);
+    void applyLoaded(const QString &path, PageTable loaded, const PageLoad &load);
+    // Save as onto a file another page holds is refused, naming that page; true when refused.
+    bool refuseOthersFile(int p, const QString &path);
     // The table side of emptying the idle slots.
     void clearIdleRows(PageTable &t) const;
     bool writePage(int p, const QString &path);
@@ -140,10 +148,12 @@ private:
     std::function<void(const QString &)> loadJingles_;
     std::function<QString(const QString &)> msgText_;
     std::function<bool(const QString &)> fileExists_;
+    std::function<QString()> jingleFile_;
 
     std::array<PageTable, kPages> asg_page_;
     std::array<PageTable, kPages> saved_;
     std::array<QString, kPages> nome_selecao_;
+    std::array<PageFileSeen, kPages> seen_; // each page's file as last read or written
     std::array<int, kPages> select_cart_{}; // no target until the operator picks one
     int page_ = 1;
     double tempo_total_ = 0;

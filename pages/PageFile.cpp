@@ -47,7 +47,8 @@ std::optional<int> takeNumber(QString &s)
 
 QString encodeCell(QString text)
 {
-    if (!text.contains(QLatin1Char('\r')))
+    // The grid's escape for a text with line breaks; other control characters go as they are.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
     text.replace(QLatin1Char('\r'), QLatin1Char('\t'));
     text.replace(QLatin1Char('\n'), QLatin1Char('\b'));
@@ -57,14 +58,37 @@ QString encodeCell(QString text)
 
 QString decodeCell(QString text)
 {
-    if (!text.contains(QLatin1Char('\b')))
+    // Only the escape holds a BS together with a TAB (its CR): any other text, a file name with a
+    // BS among them, is taken as it stands.
+    if (!text.contains(QLatin1Char('\b')) || !text.contains(QLatin1Char('\t')))
         return text;
     text.replace(QLatin1Char('\t'), QLatin1Char('\r'));
     text.replace(QLatin1Char('\b'), QLatin1Char('\n'));
     text.replace(QChar(1), QChar(0));
     // Cells hold one line.
     const qsizetype cr = text.indexOf(QLatin1Char('\r'));
-    return cr < 0 ? text : text.left(cr);
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    const qsizetype end = cr < 0 ? lf : (lf < 0 ? cr : qMin(cr, lf));
+    return end < 0 ? text : text.left(end);
+}
+
+bool isControl(QChar ch)
+{
+    return ch.unicode() < 0x20;
+}
+
+// A cell line's "column,row," in front of its text; the length of that prefix, or 0 when the line
+// does not start with two whole numbers.
+qsizetype cellPrefix(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char(','));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(','), first + 1);
+    if (second < 0)
+        return 0;
+    bool colOk = false, rowOk = false;
+    line.left(first).trimmed().toInt(&colOk);
+    line.mid(first + 1, second - first - 1).trimmed().toInt(&rowOk);
+    return colOk && rowOk ? second + 1 : 0;
 }
 
 } // namespace
@@ -92,7 +116,8 @@ QByteArray writePageFile(const PageTable &table)
 
 PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
 {
-    const QStringList lines = platform::splitLines(platform::decodeText(bytes).text);
+    const QString text = platform::decodeText(bytes).text;
+    const QStringList lines = platform::splitLines(text);
     if (lines.isEmpty())
         return {false, QStringLiteral("The page file is empty.")};
 
@@ -112,16 +137,26 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
                     .arg(cols)
                     .arg(PageTable::kColumns)
                     .arg(kMaxCols)};
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        for (const QChar ch : lines.at(i))
-            // TAB, BS and characters 0 and 1 may stand in a cell's text; other control bytes mean
-            // binary data.
-            if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\b') && ch.unicode() > 1)
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // A cell's text may hold any character but a line break, as names and tags do; control
+        // characters anywhere else are nothing the writer makes: binary data.
+        const QString &line = lines.at(i);
+        const qsizetype textStart = line.startsWith(QLatin1String("cw")) ? line.size() : cellPrefix(line);
+        const qsizetype end = textStart > 0 ? textStart : line.size();
+        for (qsizetype k = 0; k < end; ++k)
+            if (isControl(line.at(k)) && line.at(k) != QLatin1Char('\t'))
                 return {false,
                         QStringLiteral("This is not a page file: line %1 holds binary data.").arg(i + 1)};
+    }
     table.setColCount(cols);
     table.setRowCount(qBound(1, rows, kMaxRows));
 
+    // The writer ends every line, writes a width for every column and always has cells in the last
+    // row: a file short of any of these was cut off on its way to the disk.
+    PageFileResult result{true, {}};
+    result.cutShort = !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r'));
+    QList<bool> widthSeen(cols, false);
+    bool lastRowSeen = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.startsWith(QLatin1String("cw"))) {
@@ -130,8 +165,11 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
                 continue;
             bool ok = false;
             const int col = line.mid(3, comma - 3).trimmed().toInt(&ok);
-            if (ok)
+            if (ok) {
                 table.setColWidth(col, leadingInt(line.mid(comma + 1, 255)));
+                if (col >= 0 && col < cols)
+                    widthSeen[col] = true;
+            }
             continue;
         }
         const std::optional<int> col = takeNumber(line);
@@ -140,10 +178,12 @@ PageFileResult readPageFile(const QByteArray &bytes, PageTable &table)
         const std::optional<int> row = takeNumber(line);
         if (!row)
             continue;
+        lastRowSeen = lastRowSeen || *row == rows - 1;
         if (table.inside(*row, *col))
             table.setCell(*row, *col, decodeCell(line));
     }
-    return {true, {}};
+    result.cutShort = result.cutShort || widthSeen.contains(false) || !lastRowSeen;
+    return result;
 }
 
 void Converte_grid1(PageTable &table)
@@ -169,21 +209,27 @@ void Converte_grid1(PageTable &table)
     table.setColCount(PageTable::kColumns);
 }
 
-bool loadPageFile(const QString &path, PageTable &table, platform::MessageService &messages,
-                  const QString &what)
+PageLoad loadPageFile(const QString &path, PageTable &table, platform::MessageService &messages,
+                      const QString &what)
 {
     const platform::ReadFileResult file = platform::readSmallFile(path, platform::kSmallFileCap);
     if (!file) {
         messages.error(QStringLiteral("Cannot open %1 \"%2\": %3")
                            .arg(what, path, platform::openStatusText(file.status)));
-        return false;
+        return {};
     }
     const PageFileResult r = readPageFile(file.bytes, table);
     if (!r) {
         messages.error(QStringLiteral("Cannot load %1 \"%2\": %3").arg(what, path, r.error));
-        return false;
+        return {};
     }
-    return true;
+    if (r.cutShort)
+        messages.show(QStringLiteral("The %1 \"%2\" was cut short: it holds less than its first line "
+                                     "announces. What it holds is loaded; Save asks before it replaces "
+                                     "the file.")
+                          .arg(what, path),
+                      QStringLiteral("Page file cut short"), platform::MsgIcon::Warning);
+    return {true, r.cutShort, file.bytes};
 }
 
 } // namespace pages

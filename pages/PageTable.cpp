@@ -4,7 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
+
+#include <sys/stat.h>
 
 namespace pages
 {
@@ -12,6 +15,8 @@ namespace pages
 PageTable::PageTable() : PageTable(kColumns, kRows)
 {
     writeHeaders();
+    // The footer goes into every file, so a reader can tell a whole file from one cut short.
+    writeFooter();
 }
 
 PageTable::PageTable(int cols, int rows)
@@ -120,6 +125,15 @@ bool slotFilled(const PageTable &t, int n)
 QString cartPath(const PageTable &t, int n)
 {
     return cartFolder(t, n) + t.cell(n, PageTable::ColFile);
+}
+
+bool cartFileExists(const QString &path, bool regularOnly)
+{
+    struct stat st {
+    };
+    if (path.isEmpty() || ::stat(platform::encodePath(path).constData(), &st) != 0)
+        return false;
+    return !regularOnly || S_ISREG(st.st_mode);
 }
 
 QString formatLengthCell(qint64 ms)

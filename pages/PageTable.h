@@ -31,7 +31,7 @@ public:
     static constexpr int kFooterRow = 25;
     static constexpr int kDefaultColWidth = 64;
 
-    // A page as the main window creates it: 9 x 26, header texts in row 0, widths 64.
+    // A page as the main window creates it: 9 x 26, header texts in row 0, the footer, widths 64.
     PageTable();
     PageTable(int cols, int rows);
 
@@ -81,6 +81,9 @@ QString cartPath(const PageTable &t, int n);
 // Slot n holds a cart: a file, or a time cart. A cleared slot may keep old tag text; without a
 // file name it is empty.
 bool slotFilled(const PageTable &t, int n);
+// Whether a cart's file is there, by its own bytes (a name that is no UTF-8 text included);
+// regularOnly: a folder does not count.
+bool cartFileExists(const QString &path, bool regularOnly = false);
 
 // Column 7: whole milliseconds with one decimal digit and no leading zero ("183245.0", ".0").
 QString formatLengthCell(qint64 ms);

@@ -70,7 +70,7 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     QTest::mouseClick(f.ui().bt_page[1], Qt::LeftButton);
     EXPECT_EQ(cart12->text(), "a.mp3");
 
-    zvtest::writeFile(dir.file("Dozen.rot"), "overwritten");
+    ASSERT_TRUE(QFile::remove(dir.file("Dozen.rot")));
     f.ui().bt_save->click();
     EXPECT_EQ(zvtest::readFile(dir.file("Dozen.rot")), original);
     EXPECT_TRUE(msgs.shown.isEmpty());

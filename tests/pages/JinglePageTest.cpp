@@ -383,3 +383,37 @@ TEST(JinglePage, SaveAsOverAReadOnlyFileIsRefusedAndTheFileKept)
     EXPECT_TRUE(r.page->selecao_jingles().isEmpty()); // the page did not take the name
     EXPECT_TRUE(r.keys.isEmpty());
 }
+
+// Save as onto the page's own file asks first when that file was cut short when it was loaded, or
+// changed on disk since.
+TEST(JinglePage, SaveOntoItsOwnFileAsksWhenItWasCutShortOrChangedOnDisk)
+{
+    PageRig r;
+    r.fill(1, "a.wav");
+    r.files.save = r.dir.file("j.rot");
+    ASSERT_TRUE(r.page->save());
+    ASSERT_TRUE(r.messages.shown.isEmpty());
+    const QByteArray ours = zvtest::readFile(r.files.save);
+
+    const QByteArray theirs = ours + "4,2,added elsewhere\r\n";
+    zvtest::writeFile(r.files.save, theirs);
+    r.messages.answer = platform::MsgResult::No;
+    EXPECT_FALSE(r.page->save());
+    ASSERT_EQ(r.messages.shown.size(), 1);
+    EXPECT_TRUE(r.messages.shown[0].text.contains("changed on disk"));
+    EXPECT_EQ(zvtest::readFile(r.files.save), theirs);
+
+    const QByteArray cut = ours.left(ours.size() - 5);
+    zvtest::writeFile(r.files.save, cut);
+    r.messages.shown.clear();
+    ASSERT_TRUE(r.page->Carrega_Jingles(r.files.save));
+    ASSERT_EQ(r.messages.shown.size(), 1);
+    EXPECT_TRUE(r.messages.shown[0].text.contains("cut short"));
+    EXPECT_TRUE(r.messages.shown[0].text.contains(r.files.save));
+    EXPECT_FALSE(r.page->save());
+    EXPECT_EQ(r.messages.shown.size(), 2);
+    EXPECT_EQ(zvtest::readFile(r.files.save), cut);
+    r.messages.answer = platform::MsgResult::Yes;
+    EXPECT_TRUE(r.page->save());
+    EXPECT_EQ(zvtest::readFile(r.files.save), writePageFile(r.page->table()));
+}

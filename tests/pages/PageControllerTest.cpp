@@ -8,11 +8,14 @@
 
 #include "components/TvynParButton.h"
 #include "pages/CartColours.h"
+#include "pages/FileUses.h"
+#include "pages/JinglePage.h"
 #include "pages/PageController.h"
 #include "pages/PageFile.h"
 #include "pages/PageView.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
+#include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "settings/SettingsFile.h"
@@ -567,7 +570,7 @@ TEST_F(Pages, OpenedPageSavesBackByteIdentical)
     const QByteArray original = zvtest::readFile(f);
     files.openAnswer = f;
     pages->bt_openClick();
-    zvtest::writeFile(f, "changed");
+    ASSERT_TRUE(QFile::remove(f));
     pages->bt_saveClick();
     EXPECT_EQ(zvtest::readFile(f), original);
     EXPECT_TRUE(msgs.shown.isEmpty());
@@ -825,4 +828,278 @@ TEST_F(Pages, SaveOnAReadOnlyPageFileIsRefusedAndTheFileKept)
         EXPECT_EQ(zvtest::readFile(f), original);
         EXPECT_EQ(pages->nome_selecao(1), f);
     }
+}
+
+// Linux names and tags may hold any control character but the line breaks; what Save writes,
+// Open reads back, whichever byte it is and wherever it stands.
+TEST_F(Pages, EveryControlCharacterButCrAndLfComesBackThroughSaveAndOpen)
+{
+    QDir().mkpath(g.pasta_scripts);
+    files.saveAnswer = g.pasta_scripts + "controls.rot";
+    for (char16_t b = 0; b < 0x20; ++b) {
+        if (b == u'\r' || b == u'\n')
+            continue;
+        const QChar c(b);
+        PageTable &t = pages->currentTable();
+        t.setCell(1, PageTable::ColKind, "M");
+        t.setCell(1, PageTable::ColFile, c + QString("a") + c + "b.mp3" + c);
+        t.setCell(1, PageTable::ColTitle, QString("T") + c);
+        t.setCell(1, PageTable::ColArtist, c + QString("A"));
+        t.setCell(1, PageTable::ColFolder, "/x" + QString(c) + "y/");
+        t.setCell(2, PageTable::ColKind, "M");
+        t.setCell(2, PageTable::ColFile, QString(c));
+        t.setCell(2, PageTable::ColTitle, QString(c) + c);
+        if (b == 0)
+            pages->bt_saveasClick();
+        else
+            pages->bt_saveClick();
+        ASSERT_TRUE(msgs.shown.isEmpty()) << int(b) << msgs.texts().join('\n').toStdString();
+
+        PageController reader(g, g, *view, msgs, files, clock);
+        ASSERT_TRUE(reader.Carrega_roteiro(files.saveAnswer)) << int(b);
+        for (int n = 1; n <= 24; ++n)
+            for (int col = 0; col < 9; ++col)
+                ASSERT_EQ(reader.table(1).cell(n, col), t.cell(n, col)) << int(b) << " " << n << "," << col;
+        EXPECT_TRUE(msgs.shown.isEmpty()) << int(b) << msgs.texts().join('\n').toStdString();
+    }
+}
+
+// Every prefix of a page file: a prefix that loads keeps every cell whose line it holds whole,
+// and one that lost anything says so by the file's name; Save then asks before replacing it.
+TEST_F(Pages, APageFileCutShortLoadsWhatItHoldsSaysSoAndSaveAsks)
+{
+    const QString folder = audio("a.mp3");
+    const QByteArray whole =
+        rot({{1, "M", "a.mp3", "00:01", "Title", "65280", "Artist", "1000.0", folder},
+             {2, "M", "long name, with a comma.mp3", "00:02", "", "", "", "2000.0", folder},
+             {3, "H", "=== TIME ===", "0:03", "=== TIME ===", "", "", "3000", ""},
+             {24, "M", "a.mp3", "00:01", "", "12345", "", "1000.0", folder}});
+    const QString path = dir.file("cut.rot");
+    zvtest::writeFile(path, whole);
+    PageController reference(g, g, *view, msgs, files, clock);
+    ASSERT_TRUE(reference.Carrega_roteiro(path));
+    ASSERT_TRUE(msgs.shown.isEmpty());
+    const PageTable full = reference.table(1);
+    int told = 0;
+    for (qsizetype size = 0; size < whole.size(); ++size) {
+        const QByteArray prefix = whole.left(size);
+        zvtest::writeFile(path, prefix);
+        msgs.shown.clear();
+        PageController c(g, g, *view, msgs, files, clock);
+        if (!c.Carrega_roteiro(path)) {
+            ASSERT_EQ(msgs.shown.size(), 1) << size;
+            EXPECT_TRUE(msgs.shown[0].text.contains(path)) << size;
+            continue;
+        }
+        bool lost = false;
+        for (int n = 1; n <= 24; ++n)
+            for (int col = 0; col < 9; ++col) {
+                const QString text = full.cell(n, col);
+                lost = lost || c.table(1).cell(n, col) != text;
+                const QByteArray line = QStringLiteral("\n%1,%2,%3\r\n").arg(col).arg(n).arg(text).toLatin1();
+                if (!text.isEmpty() && prefix.contains(line)) {
+                    EXPECT_EQ(c.table(1).cell(n, col), text) << size << " " << n << "," << col;
+                }
+            }
+        const bool cutShort = msgs.texts().join('\n').contains("was cut short");
+        if (lost) {
+            ASSERT_TRUE(cutShort) << size;
+            ASSERT_TRUE(msgs.shown.last().text.contains(path)) << size;
+        }
+        if (!cutShort)
+            continue;
+        ++told;
+        msgs.shown.clear();
+        msgs.answer = MsgResult::No;
+        c.bt_saveClick();
+        ASSERT_EQ(msgs.shown.size(), 1) << size;
+        EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(msgs.shown[0].text.contains(path)) << size;
+        EXPECT_EQ(zvtest::readFile(path), prefix) << size;
+        msgs.answer = MsgResult::Yes;
+    }
+    EXPECT_GT(told, whole.size() / 2);
+
+    // Answered Yes, the page replaces the file; the next Save asks nothing.
+    zvtest::writeFile(path, whole.left(whole.size() / 2));
+    ASSERT_TRUE(pages->Carrega_roteiro(path));
+    msgs.shown.clear();
+    pages->bt_saveClick();
+    EXPECT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(zvtest::readFile(path), writePageFile(pages->currentTable()));
+    pages->bt_saveClick();
+    EXPECT_EQ(msgs.shown.size(), 1);
+}
+
+TEST_F(Pages, SaveAsksBeforeReplacingAPageFileChangedOnDisk)
+{
+    const QString f =
+        writeRot("shared.rot", {{1, "M", "a.mp3", "00:01", "", "", "", "1000.0", audio("a.mp3")}});
+    files.openAnswer = f;
+    pages->bt_openClick();
+    ASSERT_EQ(pages->nome_selecao(1), f);
+    // Our own saves change nothing anyone else wrote.
+    pages->bt_saveClick();
+    pages->currentTable().setCell(5, PageTable::ColColour, "255");
+    pages->bt_saveClick();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join('\n').toStdString();
+
+    // Another studio writes the file: Save asks, and No keeps their file.
+    const QByteArray theirs = rot({{2, "M", "b.mp3", "00:02", "", "", "", "2000.0", "/elsewhere/"}});
+    zvtest::writeFile(f, theirs);
+    msgs.answer = MsgResult::No;
+    pages->bt_saveClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].text.contains("changed on disk"));
+    EXPECT_TRUE(msgs.shown[0].text.contains(f));
+    EXPECT_EQ(zvtest::readFile(f), theirs);
+    // Save as onto the page's own file asks the same; Yes replaces it.
+    files.saveAnswer = f;
+    msgs.answer = MsgResult::Yes;
+    pages->bt_saveasClick();
+    EXPECT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(zvtest::readFile(f), writePageFile(pages->currentTable()));
+    // The file read again at Open is what Save compares with.
+    zvtest::writeFile(f, theirs);
+    pages->bt_openClick();
+    msgs.shown.clear();
+    pages->bt_saveClick();
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+// Names that are not UTF-8 play from a cart, but no page file can keep them (nor a TAB and a BS in
+// one name, the grid's line-break escape): Save names the carts that lose theirs and asks.
+TEST_F(Pages, SaveNamesTheCartsWhoseNamesThePageFileCannotKeep)
+{
+    QDir().mkpath(g.pasta_scripts);
+    PageTable &t = pages->currentTable();
+    t.setCell(3, PageTable::ColKind, "M");
+    t.setCell(3, PageTable::ColFile, platform::decodePath("caf\xE9.mp3"));
+    t.setCell(3, PageTable::ColFolder, "/music/");
+    t.setCell(5, PageTable::ColKind, "M");
+    t.setCell(5, PageTable::ColFile, "a\tb\bc.mp3");
+    t.setCell(7, PageTable::ColKind, "M");
+    t.setCell(7, PageTable::ColFile, QString::fromUtf8("caf\xC3\xA9.mp3"));
+    files.saveAnswer = g.pasta_scripts + "names.rot";
+    msgs.answer = MsgResult::No;
+    pages->bt_saveasClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].text.contains("carts 3 and 5")) << msgs.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(files.saveAnswer));
+    EXPECT_EQ(pages->nome_selecao(1), "");
+    msgs.answer = MsgResult::Yes;
+    pages->bt_saveasClick();
+    EXPECT_EQ(pages->nome_selecao(1), files.saveAnswer);
+    PageTable back;
+    ASSERT_TRUE(readPageFile(zvtest::readFile(files.saveAnswer), back).ok);
+    EXPECT_EQ(back.cell(7, PageTable::ColFile), t.cell(7, PageTable::ColFile));
+}
+
+// Two pages on one file would each replace the other's carts at the next start: Save as onto a
+// file another page or the jingle page holds is refused, naming that page, whichever page saves.
+TEST_F(Pages, SaveAsOntoTheFileOfAnotherPageOrOfTheJinglePageIsRefused)
+{
+    struct Buttons : JingleSlotsView {
+        QString caption(int) const override { return {}; }
+        void setCaption(int, const QString &) override {}
+        void setFaceColour(int, TColor) override {}
+        TColor faceColour(int) const override { return kJingleColour; }
+        void setPageHint(const QString &) override {}
+    } buttons;
+    QString dirJingles;
+    JinglePage::Services s;
+    s.cartPageOfFile = [this](const QString &path) { return pages->pageOfFile(path); };
+    JinglePage jingles(g, g, dirJingles, buttons, msgs, files, s);
+    pages->setJingleFileQuery([&jingles] { return jingles.fileInUse(); });
+
+    const QString folder = audio("a.mp3");
+    const QString one = writeRot("one.rot", {{1, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    const QString jingleFile =
+        writeRot("jingles.rot", {{2, "M", "a.mp3", "00:01", "", "", "", "1000.0", folder}});
+    ASSERT_TRUE(pages->Carrega_roteiro(one));
+    ASSERT_TRUE(jingles.Carrega_Jingles(jingleFile));
+    ASSERT_TRUE(QFile::link(one, dir.file("link.rot")));
+    const QByteArray oneBytes = zvtest::readFile(one), jingleBytes = zvtest::readFile(jingleFile);
+    setKey("page2", "");
+
+    pages->muda_pagina(2);
+    pages->currentTable().setCell(4, PageTable::ColFile, "a.mp3");
+    const struct {
+        QString path;
+        bool jinglePageSaves;
+        QString holder;
+    } cases[] = {
+        {one, false, "is the file of page 1"},
+        {dir.file("link.rot"), false, "is the file of page 1"},
+        {jingleFile, false, "is the file of the jingle page"},
+        {one, true, "is the file of page 1"},
+    };
+    for (const auto &c : cases) {
+        msgs.shown.clear();
+        files.saveAnswer = c.path;
+        if (c.jinglePageSaves)
+            jingles.bt_jinglesaveasClick();
+        else
+            pages->bt_saveasClick();
+        ASSERT_EQ(msgs.shown.size(), 1) << c.path.toStdString();
+        EXPECT_TRUE(msgs.shown[0].text.contains(c.holder)) << msgs.shown[0].text.toStdString();
+    }
+    // Save on a page without a file goes through Save as, and is refused the same way.
+    msgs.shown.clear();
+    files.saveAnswer = jingleFile;
+    pages->bt_saveClick();
+    EXPECT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(zvtest::readFile(one), oneBytes);
+    EXPECT_EQ(zvtest::readFile(jingleFile), jingleBytes);
+    EXPECT_EQ(pages->nome_selecao(2), "");
+    EXPECT_EQ(key(2), "");
+    EXPECT_EQ(jingles.selecao_jingles(), jingleFile);
+
+    // Each page still saves onto its own file; after New the jingle page holds its file no more.
+    msgs.shown.clear();
+    files.saveAnswer = jingleFile;
+    jingles.bt_jinglesaveasClick();
+    pages->muda_pagina(1);
+    files.saveAnswer = one;
+    pages->bt_saveasClick();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join('\n').toStdString();
+    jingles.bt_jinglenewClick();
+    pages->muda_pagina(2);
+    files.saveAnswer = jingleFile;
+    pages->bt_saveasClick();
+    EXPECT_EQ(pages->nome_selecao(2), jingleFile);
+}
+
+// The carts and jingles of the open pages that play a file, or a file in a folder.
+TEST_F(Pages, TheSlotsThatPlayAFileAreNamedByPageAndNumber)
+{
+    struct Buttons : JingleSlotsView {
+        QString caption(int) const override { return {}; }
+        void setCaption(int, const QString &) override {}
+        void setFaceColour(int, TColor) override {}
+        TColor faceColour(int) const override { return kJingleColour; }
+        void setPageHint(const QString &) override {}
+    } buttons;
+    QString dirJingles;
+    JinglePage jingles(g, g, dirJingles, buttons, msgs, files, {});
+    const auto put = [](PageTable &t, int n, const QString &folder, const QString &name) {
+        t.setCell(n, PageTable::ColKind, "M");
+        t.setCell(n, PageTable::ColFile, name);
+        t.setCell(n, PageTable::ColFolder, folder);
+    };
+    put(pages->table(1), 3, "/m/", "a.mp3");
+    put(pages->table(1), 5, "/m/sub/../", "a.mp3");
+    put(pages->table(4), 2, "\\m\\", "a.mp3");
+    put(pages->table(2), 1, "/m/", "b.mp3");
+    put(pages->table(2), 2, "/m/", "a.mp3.bak");
+    put(jingles.table(), 7, "/m/", "a.mp3");
+    put(pages->table(3), 1, "/m/", "a.mp3");
+    pages->table(3).setCell(1, PageTable::ColKind, ""); // an empty slot plays nothing
+
+    EXPECT_EQ(slotsUsingFiles(*pages, &jingles, {"/m/a.mp3"}),
+              "page 1: carts 3 and 5; page 4: cart 2; jingle page: jingle 7");
+    EXPECT_EQ(slotsUsingFiles(*pages, &jingles, {"/m/b.mp3", "/x/a.mp3"}), "page 2: cart 1");
+    EXPECT_EQ(slotsUsingFiles(*pages, nullptr, {"/m/"}),
+              "page 1: carts 3 and 5; page 2: carts 1 and 2; page 4: cart 2");
+    EXPECT_EQ(slotsUsingFiles(*pages, &jingles, {"/m/c.mp3", "/m"}), "");
 }

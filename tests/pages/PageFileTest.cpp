@@ -92,7 +92,7 @@ TEST(PageFile, Windows1252WhenLosslessElseUtf8WithBom)
     EXPECT_EQ(readBack(bytes), page);
 }
 
-TEST(PageFile, ControlCharactersAreEncodedOnlyWhenTheTextHoldsACr)
+TEST(PageFile, ControlCharactersAreEncodedOnlyWhenTheTextHoldsALineBreak)
 {
     PageTable page(9, 26);
     page.setCell(1, 4, QStringLiteral("one\r\ntwo"));
@@ -143,10 +143,14 @@ TEST(PageFile, ReaderCases)
         {"column outside", "9,26\r\n9,1,x\r\n", 9, 26, 1, 8, "keep"},
         {"negative row", "9,26\r\n2,-1,x\r\n", 9, 26, 1, 8, "keep"},
         {"bad coordinates", "9,26\r\nx,1,x\r\n2,y,x\r\n", 9, 26, 1, 2, "keep"},
-        {"BS with TAB", "9,26\r\n4,1,one\t\btwo\r\n", 9, 26, 1, 4, "one"},
-        {"BS without TAB", "9,26\r\n4,1,one\btwo\r\n", 9, 26, 1, 4, "one\ntwo"},
+        {"BS with TAB: the escape", "9,26\r\n4,1,one\t\btwo\r\n", 9, 26, 1, 4, "one"},
+        {"BS without TAB stays", "9,26\r\n4,1,one\btwo\r\n", 9, 26, 1, 4, "one\btwo"},
         {"TAB without BS stays", "9,26\r\n4,1,a\tb\x01\r\n", 9, 26, 1, 4, "a\tb\x01"},
-        {"character 1 becomes NUL", "9,26\r\n4,1,a\bb\x01\r\n", 9, 26, 1, 4, QString("a\nb") + QChar(0)},
+        {"escaped character 1 becomes NUL",
+         "9,26\r\n4,1,\x01"
+         "a\tb\bc\r\n",
+         9, 26, 1, 4, QChar(0) + QString("a")},
+        {"escaped LF ends the cell", "9,26\r\n4,1,a\bb\tc\r\n", 9, 26, 1, 4, "a"},
         {"width line", "9,26\r\ncw 3,120\r\n", 9, 26, 1, 8, "keep"},
         {"blanks and a sign in the size", " +9 , 3\r\n4,2,x\r\n", 9, 3, 2, 4, "x"},
         {"huge row count is clamped", "12,99999999\r\n11,25,x\r\n2,30,y\r\n", 12, 26, 25, 11, "x"},
@@ -193,7 +197,10 @@ TEST(PageFile, WhatIsNoPageTableFailsAndLeavesTheTable)
         {"five columns", "5,26\r\n2,1,a.mp3\r\n"},
         {"huge column count", "99999999,26\r\n2,1,a.mp3\r\n"},
         {"no rows", "9,0\r\n"},
-        {"binary after a good size", "9,26\r\n2,1,a\x02\x03\x1B.mp3\r\n"},
+        {"binary after a good size", "9,26\r\n2,1,a.mp3\r\n\x02\x03,\x1B\x7F\r\n"},
+        {"control byte in a cell's number", "9,26\r\n2\x0B,1,a.mp3\r\n"},
+        {"control byte in a width line", "9,26\r\ncw 3,6\x1B"
+                                         "4\r\n"},
     };
     for (const auto &c : cases) {
         PageTable t;
