@@ -35,6 +35,7 @@
 #include "mainwindow/TagActions.h"
 #include "media/MediaProbe.h"
 #include "metadata/MPEGaudio.h"
+#include "pages/FileUses.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
@@ -175,7 +176,14 @@ void Program::createBrowser()
     installFileBrowser(*browserPanel_, ui);
     createFavourites();
     browserPanel_->setFileActions(
-        {&messages_, [form](const QString &label) { return form->msgText(label); }, {}, nullptr});
+        {&messages_,
+         [form](const QString &label) { return form->msgText(label); },
+         {},
+         nullptr,
+         [this](const QStringList &paths) {
+             return pages_ ? pages::slotsUsingFiles(*pages_, jingles_ ? &jingles_->page() : nullptr, paths)
+                           : QString();
+         }});
     QObject::connect(browser_.get(), &browser::FileBrowser::copyEnabledChanged, ui.bt_copy,
                      &QWidget::setEnabled);
 }
@@ -454,6 +462,7 @@ void Program::createJingles()
         return pages_->SaveDadosPage(pagina, pasta);
     };
     s.page.msgText = [this](const QString &label) { return form_->msgText(label); };
+    s.page.cartPageOfFile = [this](const QString &path) { return pages_->pageOfFile(path); };
     s.prelisten = [this](const QString &path) {
         if (const QPointer<windows::Tfm_cue> cue = form_->windows().fm_cue)
             cue->cue(path);
@@ -466,6 +475,7 @@ void Program::createJingles()
                                                          m_.dir_jingles, s);
     channels_->setJingleMarker([this](bool on) { jingles_->player().marca_jingles(on); });
     pages_->setJingleLoader([this](const QString &path) { jingles_->page().Carrega_Jingles(path); });
+    pages_->setJingleFileQuery([this] { return jingles_ ? jingles_->page().fileInUse() : QString(); });
 
     mainwindow::CartDrops::Services d;
     d.msgText = [this](const QString &label) { return form_->msgText(label); };

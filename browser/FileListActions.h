@@ -27,6 +27,9 @@ public:
         std::function<QString(const QString &label)> msgText; // the message window's texts
         std::function<bool(const QString &path)> removeFile;  // deletes one file; default unlink
         platform::RenameSystem *renameSystem = nullptr;       // default: the real one
+        // The carts and jingles of the open pages that play one of paths (a folder ends in "/"),
+        // "" for none: a rename or a deletion asks first when there are any.
+        std::function<QString(const QStringList &paths)> usedBy;
     };
     // The longest name the editor hands over.
     static constexpr int kMaxNameLength = 1023;

@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include "components/TvynParButton.h"
 #include "mainwindow/MainJingles.h"
 #include "pages/PageView.h"
+#include "platform/FileNames.h"
 
 namespace mainwindow
 {
@@ -147,8 +149,15 @@ void CartDragDrop::drop(QDropEvent *e, int cart, int jingle)
     if (!inside && !other)
         for (const QUrl &u : e->mimeData()->urls())
             if (u.isLocalFile()) {
-                const QString path = u.toLocalFile();
-                files.append({path, QFileInfo(path).isDir()});
+                // The name's own bytes: toLocalFile() turns bytes that are no UTF-8 into U+FFFD, and
+                // that file does not exist.
+                const QString path = platform::decodePath(
+                    QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1()));
+                struct stat st {
+                };
+                const bool folder =
+                    ::stat(platform::encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+                files.append({path, folder});
             }
     QPointer<CartDragDrop> self(this);
     QTimer::singleShot(0, this, [self, inside, other, files, cart, jingle] {

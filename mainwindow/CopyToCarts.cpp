@@ -12,6 +12,7 @@
 #include "metadata/FileTags.h"
 #include "pages/PageController.h"
 #include "pages/PageView.h"
+#include "platform/FileNames.h"
 
 namespace mainwindow
 {
@@ -26,7 +27,7 @@ CartProbe::Audio readAudio(const QString &folder, const QString &name)
     a.tags = metadata::le_tags(folder, name);
     a.title = a.tags.title;
     a.artist = a.tags.artist;
-    const std::string native = QFile::encodeName(folder + name).toStdString();
+    const std::string native = platform::encodePath(folder + name).toStdString();
     audio::Error error = audio::Error::Unknown;
     const auto decoder = audio::Decoder::open(native, a.tags.vbr, error); // VBR files with the pre-scan
     if (!decoder) {

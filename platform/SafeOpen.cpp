@@ -1,6 +1,7 @@
 #include "platform/SafeOpen.h"
 
 #include "platform/FailureText.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 
@@ -161,7 +162,7 @@ OpenedFile openRegularFile(const QByteArray &nativePath, qint64 maxSize)
 
 OpenedFile openRegularFile(const QString &path, qint64 maxSize)
 {
-    return RegularFileOpener::open(QFile::encodeName(path), maxSize);
+    return RegularFileOpener::open(encodePath(path), maxSize);
 }
 
 ReadFileResult readSmallFile(const QString &path, qint64 maxSize)

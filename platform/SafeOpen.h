@@ -58,7 +58,7 @@ struct OpenedFile {
 };
 
 // Opens `path` for reading when it is a regular file no larger than maxSize (-1: any size).
-// Takes the file-system name as it is (QFile::encodeName of a QString).
+// Takes the file-system name as it is (encodePath of a QString).
 OpenedFile openRegularFile(const QByteArray &nativePath, qint64 maxSize = -1);
 OpenedFile openRegularFile(const QString &path, qint64 maxSize = -1);
 

@@ -10,12 +10,14 @@
 #include "pages/PageTable.h"
 #include "pages/PageView.h"
 #include "platform/Clock.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/TColor.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
 #include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
+#include "support/VideoClips.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -221,4 +223,87 @@ TEST(MainFormDrop, ACartDraggedWhereNothingTakesItKeepsNoLime)
     cart->repaint();
     EXPECT_NE(cart->Color(), platform::clLime);
     EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
+}
+
+// Names that are no UTF-8 text (Latin-1 bytes from an old copy) go onto carts from the desktop and
+// through Copy, the tags of an MP3 read too.
+TEST(MainFormDrop, FilesWhoseNamesAreNotUtf8GoOntoCartsFromTheDesktopAndThroughCopy)
+{
+    Window w;
+    TMainForm &f = *w.f;
+    pages::PageView &v = f.pageView();
+    const QByteArray folder = QFile::encodeName(w.dir.slashed());
+    // The temporary folder's own removal cannot reach these names.
+    const zvtest::RemovedAtEnd cleanup{{folder + "caf\xE9.wav", folder + "ch\xE2teau.mp3"}};
+    const QString wavName = platform::decodePath("caf\xE9.wav");
+    const QString mp3Name = platform::decodePath("ch\xE2teau.mp3");
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(w.dir.file("a.wav")).constData(), (folder + "caf\xE9.wav").constData()),
+        0);
+    ASSERT_TRUE(
+        vtest::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ac", "2", "-c:a", "libmp3lame",
+                       "-metadata", "title=Tagged", "-id3v2_version", "3", w.dir.file("tagged.mp3")}));
+    ASSERT_EQ(::rename(QFile::encodeName(w.dir.file("tagged.mp3")).constData(),
+                       (folder + "ch\xE2teau.mp3").constData()),
+              0);
+
+    auto *desktop = new QMimeData;
+    desktop->setUrls({QUrl::fromEncoded("file://" + (folder + "caf\xE9.wav").toPercentEncoding("/"))});
+    ASSERT_TRUE(dropOn(v.bt_cart(1), desktop));
+    delete desktop;
+    const pages::PageTable &t = f.pages().currentTable();
+    EXPECT_EQ(t.cell(1, pages::PageTable::ColFile), wavName);
+    EXPECT_EQ(v.duracao(1), "00:01");
+
+    // Copy: the list shows both; the MP3 is selected and Enter puts it on the first empty cart.
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(w.dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString().startsWith(mp3Name))
+            row = r;
+    ASSERT_GE(row, 0);
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->setFocus();
+    QSignalSpy copied(&w.f.program().copyToCarts().job(), &mainwindow::CopyJob::finished);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(copied.wait(20000));
+    EXPECT_EQ(t.cell(2, pages::PageTable::ColFile), mp3Name);
+    EXPECT_EQ(t.cell(2, pages::PageTable::ColTitle), "Tagged");
+    EXPECT_EQ(v.duracao(2), "00:01");
+    EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join('\n').toStdString();
+}
+
+// Deleting a file that carts of two pages play asks first and names them: No keeps the file.
+TEST(MainFormDrop, DeletingAFileThatCartsPlayNamesThemInTheQuestion)
+{
+    Window w;
+    TMainForm &f = *w.f;
+    auto *desktop = new QMimeData;
+    desktop->setUrls({QUrl::fromLocalFile(w.dir.file("a.wav"))});
+    ASSERT_TRUE(dropOn(f.pageView().bt_cart(3), desktop));
+    delete desktop;
+    f.pages().muda_pagina(2);
+    auto *again = new QMimeData;
+    again->setUrls({QUrl::fromLocalFile(w.dir.file("a.wav")), QUrl::fromLocalFile(w.dir.file("b.wav"))});
+    ASSERT_TRUE(dropOn(f.pageView().bt_cart(7), again));
+    delete again;
+
+    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
+    f.changedir(w.dir.path());
+    ASSERT_TRUE(done.wait(10000));
+    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString().startsWith("a.wav"))
+            list->selectionModel()->select(list->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.msgs.answer = platform::MsgResult::No;
+    f.browserPanel().delete_listboxClick();
+    ASSERT_EQ(w.msgs.shown.size(), 1);
+    EXPECT_TRUE(w.msgs.shown[0].text.contains("page 1: cart 3; page 2: cart 7"))
+        << w.msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(w.dir.file("a.wav")));
 }

@@ -348,3 +348,43 @@ TEST(FileListEditor, DeleteFromThePopupDeselectsAndRefreshes)
         still << d.nome_sempath;
     EXPECT_EQ(still, (QStringList{"c.mp3", "taken.mp3"}));
 }
+
+// A rename or a deletion of a file that carts play asks first, naming them; No keeps the file.
+TEST(FileListActions, RenameAndDeleteNameTheCartsThatPlayTheFile)
+{
+    ActionsFixture f({"song.mp3", "other.mp3"});
+    FileListActions::Services s = f.services();
+    QList<QStringList> asked;
+    s.usedBy = [&](const QStringList &paths) {
+        asked << paths;
+        return paths.contains(f.dir.file("song.mp3"))
+                   ? QString("page 2: carts 3 and 5; jingle page: jingle 7")
+                   : QString();
+    };
+    FileListActions actions(f.fb, s);
+    const QStringList both = {"other.mp3", "song.mp3"};
+
+    f.messages.answer = platform::MsgResult::No;
+    EXPECT_TRUE(actions.EndEdit(f.row("song.mp3"), "new.mp3"));
+    ASSERT_EQ(f.messages.shown.size(), 1);
+    EXPECT_TRUE(f.messages.shown[0].text.contains("page 2: carts 3 and 5; jingle page: jingle 7"));
+    EXPECT_EQ(f.onDisk(), both);
+    EXPECT_EQ(f.fb.model().entry(f.row("song.mp3")).nome_sempath, "song.mp3");
+
+    f.messages.shown.clear();
+    EXPECT_FALSE(actions.delete_listboxClick({f.row("other.mp3"), f.row("song.mp3")}, {}));
+    ASSERT_EQ(f.messages.shown.size(), 1);
+    EXPECT_TRUE(f.messages.shown[0].text.contains("Delete the selected files?"));
+    EXPECT_TRUE(f.messages.shown[0].text.contains("page 2: carts 3 and 5; jingle page: jingle 7"));
+    EXPECT_EQ(f.onDisk(), both);
+    EXPECT_EQ(asked.last(), QStringList({f.dir.file("other.mp3"), f.dir.file("song.mp3")}));
+
+    // A file no cart plays is renamed without a question; Yes renames a played one.
+    f.messages.shown.clear();
+    f.messages.answer = platform::MsgResult::Yes;
+    EXPECT_TRUE(actions.EndEdit(f.row("other.mp3"), "free.mp3"));
+    EXPECT_TRUE(f.messages.shown.isEmpty());
+    EXPECT_TRUE(actions.EndEdit(f.row("song.mp3"), "new.mp3"));
+    EXPECT_EQ(f.messages.shown.size(), 1);
+    EXPECT_EQ(f.onDisk(), QStringList({"free.mp3", "new.mp3"}));
+}

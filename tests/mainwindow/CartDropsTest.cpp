@@ -2,6 +2,7 @@
 // desktop drops, and the re-cue of a loaded cart on the real engine with its manual clock.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/CartDrops.h"
+#include "mainwindow/CopyToCarts.h"
 #include "mainwindow/MainChannels.h"
 #include "pages/JinglePage.h"
 #include "pages/PageController.h"
 #include "pages/PageFile.h"
 #include "pages/PageView.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
 #include "support/ChannelWidgetsRig.h"
 
 using namespace chtest;
@@ -536,4 +539,38 @@ TEST(CartDrops, LoadedTargetsFromEmptySourcesAndFromTheDesktop)
     EXPECT_EQ(r.g.dur1, 7000);
     EXPECT_EQ(r.mc->strip(1).lblfile->text(), QString(40, 'f'));
     EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
+}
+
+// A name that is no UTF-8 text (an old copy's Latin-1 "café") reaches a cart from the desktop and
+// from the list, and a jingle, through the program's own probe; the cart is heard.
+TEST(CartDrops, AFileWhoseNameIsNotUtf8GoesOnCartsAndJinglesAndIsHeard)
+{
+    DropRig r;
+    FileProbe probe;
+    CartDrops drops(r.g, r.g, *r.pages, *r.view, r.mc->engine(), r.mc->transport(), probe, r.messages, {});
+    drops.setJingles(r.jingles.get(), &r.jingleButtons);
+    writeSine(r.dir.file("plain.wav"), 1000);
+    const QByteArray raw = QFile::encodeName(r.dir.slashed()) + "caf\xE9.wav";
+    const zvtest::RemovedAtEnd cleanup{{raw}}; // the temporary folder's own removal cannot reach it
+    ASSERT_EQ(::rename(QFile::encodeName(r.dir.file("plain.wav")).constData(), raw.constData()), 0);
+    const QString path = platform::decodePath(raw);
+    const QString name = path.mid(r.dir.slashed().size());
+
+    drops.dropFilesOnCart(1, dropped({path}));
+    drops.bt_cart1DragDrop(2, DropRig::entry(r.dir.slashed(), name));
+    drops.dropFilesOnJingle(1, dropped({path}));
+    EXPECT_TRUE(r.messages.texts().isEmpty()) << r.messages.texts().join('\n').toStdString();
+    for (int n : {1, 2}) {
+        EXPECT_EQ(r.t().cell(n, PageTable::ColFile), name);
+        EXPECT_EQ(r.t().cell(n, PageTable::ColLength), "1000.0");
+    }
+    EXPECT_EQ(r.jingles->path(1), path);
+    r.pages->muda_pagina(1);
+    EXPECT_FALSE(r.view->caption(1).startsWith("<NOK>")) << r.view->caption(1).toStdString();
+
+    r.audio.capture(1, true);
+    r.cue(1, 1);
+    r.mc->transport().bt_playClick(1);
+    r.audio.advance(500);
+    EXPECT_GT(peak(r.audio.takeCaptured(1)), 0.45f);
 }

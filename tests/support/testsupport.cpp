@@ -30,6 +30,12 @@ QString TempDir::file(const QString &name) const
     return dir_.filePath(name);
 }
 
+RemovedAtEnd::~RemovedAtEnd()
+{
+    for (const QByteArray &p : paths)
+        ::unlink(p.constData());
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -30,6 +30,13 @@ private:
     QTemporaryDir dir_;
 };
 
+// Files named by their own bytes (names that are no UTF-8 text, which QTemporaryDir's removal does
+// not see), unlinked with the object.
+struct RemovedAtEnd {
+    QList<QByteArray> paths;
+    ~RemovedAtEnd();
+};
+
 // Writes bytes to a file, creating parent folders; aborts the test on failure.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
