@@ -184,10 +184,14 @@ int main(int argc, char **argv)
     kinds.push_back({"position bar",
                      [&] { transport.pbPositionMouseDown(1, std::rand() % (barWidth - 1), barWidth); },
                      [&] {
+                         // A cold file may take the worker a while to reach: up to 2 s.
                          asked = audio.position(g.stream1);
-                         QThread::msleep(150);
-                         const std::int64_t at = audio.position(g.stream1);
-                         if (at <= asked || at > asked + 44100 * 4)
+                         std::int64_t at = asked;
+                         for (int wait = 0; wait < 200 && at <= asked; ++wait) {
+                             QThread::msleep(10);
+                             at = audio.position(g.stream1);
+                         }
+                         if (at <= asked || at > asked + 3 * 44100 * 4)
                              ++missed;
                      }});
     kinds.push_back({"back 5 s", [&] { transport.bt_backClick(1); }});
