@@ -3,6 +3,7 @@
 #include "audio/MediaInput.h"
 
 #include "audio/System.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -451,7 +452,7 @@ bool Player::Impl::openFile(QString &reason, audio::Error &code)
 {
     reason = QStringLiteral("cannot open the file");
     code = audio::Error::FileOpen;
-    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray name = platform::encodePath(path_); // the name's own bytes, UTF-8 or not
     audio::MediaOpenOptions options;
     options.guessByName = false;
     options.cancel = &quitting_;

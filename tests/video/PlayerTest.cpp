@@ -1,5 +1,6 @@
 // The video player on real FFmpeg and the real sound engine (SDL's dummy driver): clips and
 // pictures made by ffmpeg, events as the window sees them.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/System.h"
+#include "platform/FileNames.h"
 #include "support/HostileMedia.h"
 #include "support/VideoClips.h"
 #include "support/testsupport.h"
@@ -78,6 +81,20 @@ TEST_F(AudioRealtime, VideoClipOpensRisesAndEndsOnce)
     EXPECT_GE(st.presented, 20);
     ASSERT_NE(player.latestFrame(), nullptr);
     EXPECT_EQ(player.latestFrame()->image.size(), QSize(64, 48));
+}
+
+// A clip whose name is no UTF-8 text (Latin-1 bytes) opens by the name's own bytes.
+TEST_F(AudioRealtime, VideoWhoseNameIsNotUtf8Opens)
+{
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/";
+    const QByteArray bytes = folder + "caf\xE9.mp4";
+    ASSERT_EQ(::rename(QFile::encodeName(clip).constData(), bytes.constData()), 0);
+    const zvtest::RemovedAtEnd cleanup{{bytes}};
+    video::Player player(sound);
+    QSignalSpy opened(&player, &video::Player::fileOpened);
+    player.open(platform::decodePath(bytes), 1);
+    ASSERT_TRUE(opened.wait(5000));
+    EXPECT_EQ(opened[0][1].toInt(), 64);
 }
 
 TEST_F(AudioRealtime, VideoRepeatReplaysAndStopInsideTheEndHandlerReturns)
