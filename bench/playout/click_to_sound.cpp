@@ -17,29 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "audio/System.h"
-#include "platform/Clock.h"
-#include "platform/MessageService.h"
-#include "playout/ChannelEngine.h"
-#include "playout/PlayLogWriter.h"
-#include "support/ChannelFakes.h"
+#include "EngineBench.h"
 #include "support/PcmWav.h"
 
 using namespace playout;
+using enginebench::pct;
 
 namespace
 {
-
-class Messages : public platform::MessageService
-{
-public:
-    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon,
-                             platform::MsgButtons) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return platform::MsgResult::Ok;
-    }
-};
 
 void writeSine(const QString &path, int ms)
 {
@@ -110,8 +95,8 @@ int main(int argc, char **argv)
     } joinLoad{stopBusy, load};
 
     audio::System audio;
-    Messages messages;
-    if (!InicializaDevices(audio, messages)) {
+    enginebench::EngineRig rig;
+    if (!InicializaDevices(audio, rig.messages)) {
         std::fprintf(stderr, "the default output device does not start\n");
         return 1;
     }
@@ -129,16 +114,9 @@ int main(int argc, char **argv)
         }
     });
 
-    Pgglobal g;
-    g.dev_canal1 = 1;
-    g.cfg_fade = false;
-    g.rec_log = false;
-    platform::ManualClock guardClock;
-    PlayLogWriter log(guardClock, messages);
-    chtest::FakeStrip s1, s2;
-    chtest::FakeDeck deck;
-    deck.put(1, 1, file, 2000);
-    ChannelEngine engine(g, g, audio, deck, s1, s2, log, guardClock, messages);
+    Pgglobal &g = rig.g;
+    rig.deck.put(1, 1, file, 2000);
+    ChannelEngine &engine = rig.engine(audio);
 
     // The same file opened and started on the engine directly: what the engine itself costs.
     std::vector<double> openMs, playMs;
@@ -176,7 +154,7 @@ int main(int argc, char **argv)
 
     std::vector<double> ms, handlerMs;
     for (int i = 0; i < clicks; ++i) {
-        guardClock.advance(300); // past the click guard
+        rig.guardClock.advance(300); // past the click guard
         clickAtRandomPhase();
         heard.store(-1);
         const qint64 t0 = clock.nsecsElapsed();
@@ -198,9 +176,6 @@ int main(int argc, char **argv)
     }
     std::sort(ms.begin(), ms.end());
     std::sort(handlerMs.begin(), handlerMs.end());
-    const auto pct = [](const std::vector<double> &v, double p) {
-        return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-    };
     const double period = 512.0 / 44.1; // the engine's device period in ms
     std::printf("busy threads %d\n", busy);
     std::printf("click to sound over %zu clicks: median %.2f ms (%.2f periods), p99 %.2f ms (%.2f periods), "

@@ -26,30 +26,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "audio/System.h"
+#include "EngineBench.h"
 #include "metadata/MPEGaudio.h"
-#include "platform/Clock.h"
-#include "platform/MessageService.h"
-#include "playout/ChannelEngine.h"
-#include "playout/PlayLogWriter.h"
 #include "playout/TransportController.h"
-#include "support/ChannelFakes.h"
 
 using namespace playout;
+using enginebench::pct;
 
 namespace
 {
-
-class Messages : public platform::MessageService
-{
-public:
-    platform::MsgResult show(const QString &text, const QString &, platform::MsgIcon,
-                             platform::MsgButtons) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return platform::MsgResult::Ok;
-    }
-};
 
 bool makeLongMp3(const QString &path)
 {
@@ -102,11 +87,6 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double pct(const std::vector<double> &v, double p)
-{
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
-
 // An operator's clicks come some hundred milliseconds apart, at any phase of the device period.
 void betweenClicks()
 {
@@ -129,22 +109,16 @@ int main(int argc, char **argv)
     }
 
     audio::System audio;
-    Messages messages;
-    if (!InicializaDevices(audio, messages)) {
+    enginebench::EngineRig rig;
+    if (!InicializaDevices(audio, rig.messages)) {
         std::fprintf(stderr, "the default output device does not start\n");
         return 1;
     }
-    Pgglobal g;
-    g.dev_canal1 = g.dev_canal2 = 1;
-    g.cfg_fade = g.cfg_mix = g.cfg_stop_and_play = false;
-    g.rec_log = false;
-    platform::ManualClock guardClock;
-    PlayLogWriter log(guardClock, messages);
-    chtest::FakeStrip s1, s2;
-    chtest::FakeDeck deck;
-    deck.put(1, 1, file, 3600000);
-    deck.put(1, 2, file, 3600000);
-    ChannelEngine engine(g, g, audio, deck, s1, s2, log, guardClock, messages);
+    Pgglobal &g = rig.g;
+    g.cfg_mix = g.cfg_stop_and_play = false;
+    rig.deck.put(1, 1, file, 3600000);
+    rig.deck.put(1, 2, file, 3600000);
+    ChannelEngine &engine = rig.engine(audio);
     engine.hooks.isVbr = [](const QString &path) {
         metadata::TMPEGaudio reader;
         return metadata::eh_vbr(reader, path);
@@ -200,7 +174,7 @@ int main(int argc, char **argv)
         {"Stop's rewind", [&] { transport.bt_stopClick(1); }, [&] { transport.bt_playClick(1); }});
     kinds.push_back({"cueing click",
                      [&] {
-                         guardClock.advance(300); // past the click guard
+                         rig.guardClock.advance(300); // past the click guard
                          engine.bt_cart1Click(2);
                      },
                      [&] {
