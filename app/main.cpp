@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     // The tag window joins here, in its place in the order, as it is built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
-    windows::EngineCueHost cueHost(MainForm.channels().engine());
+    windows::EngineCueHost cueHost(MainForm.channels().engine(), MainForm.sound());
     platform::QtMessageService cueMessages(nullptr, &clock); // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);

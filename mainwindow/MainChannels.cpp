@@ -306,10 +306,7 @@ void MainChannels::stopAudio()
     // as ending now.
     engine_->logOnAir();
     engine_->setRealTimers(false);
-    for (int k = 1; k <= 2; ++k) {
-        if (engine_->stream(k) != 0)
-            engine_->audio().stop(engine_->stream(k));
-    }
+    engine_->silence();
 }
 
 } // namespace mainwindow

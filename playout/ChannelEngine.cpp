@@ -1,7 +1,7 @@
 // The channel engine's own part: the state of both channels, the commands the window and the
-// controllers send (play, volume, repeat, cue, cart clicks) and the snapshots they read. The other
-// jobs live beside it: ChannelOpener, ChannelWalk, ChannelEnds, ChannelView, ChannelPlayLog,
-// ChannelVideo.
+// controllers send (play, volume, repeat, cue, cart clicks, the time announcement's stream) and
+// the snapshots they read. The other jobs live beside it: ChannelOpener, ChannelWalk, ChannelEnds,
+// ChannelView, ChannelPlayLog, ChannelVideo, ChannelTransport, ChannelJingle.
 #include "ChannelEngine.h"
 
 #include <QFileInfo>
@@ -172,19 +172,7 @@ void ChannelEngine::mostra_erro(const QString &text)
         text.isEmpty() ? QStringLiteral("Error code: %1 %2").arg(code).arg(audio::errorText(code)) : text);
 }
 
-ChannelEngine::ChannelVars ChannelEngine::vars(int k)
-{
-    switch (k) {
-    case 1:
-        return {*ch1_, g_.stream1, g_.dur1, g_.cart_canal1, cfg_.dev_canal1};
-    case 2:
-        return {*ch2_, g_.stream2, g_.dur2, g_.cart_canal2, cfg_.dev_canal2};
-    default:
-        throw std::out_of_range("no main channel " + std::to_string(k));
-    }
-}
-
-ChannelEngine::ConstChannelVars ChannelEngine::vars(int k) const
+ChannelEngine::ChannelVars ChannelEngine::vars(int k) const
 {
     switch (k) {
     case 1:
@@ -254,6 +242,11 @@ ChannelState ChannelEngine::state(int k) const
     st.repeat = c.repeat;
     st.volume = c.volume;
     st.video = c.cart != 0 && videoChannel() == k;
+    st.stream = stream(k);
+    st.dur = dur(k);
+    st.cartCanal = cartCanal(k);
+    st.statusfade = c.statusfade;
+    st.nextplay = c.nextplay;
     if (c.cart == 0)
         st.play = ChannelState::Play::Free;
     else if (st.video || isPlaying(k))
@@ -289,6 +282,27 @@ int ChannelEngine::AudioGetVol(HSTREAM canal, int /*device*/) const
     // Rounded to nearest: a fader that mirrors a truncated volume creeps down when written back.
     const std::optional<float> v = audio_.volume(canal);
     return v ? static_cast<int>(std::lround(*v * 100.0f)) : 0;
+}
+
+bool ChannelEngine::playAnnouncement(const std::shared_ptr<EndFlag> &flag)
+{
+    const HSTREAM s = g_.stream_hc;
+    // Watched before it starts: a short file cannot end unseen.
+    sync_hc_ = audio_.onEvent(s, audio::Event::End, endNotice(flag));
+    return sync_hc_ != 0 && audio_.play(s);
+}
+
+void ChannelEngine::freeAnnouncement()
+{
+    HSTREAM &s = g_.stream_hc;
+    if (s != 0) {
+        if (sync_hc_ != 0)
+            audio_.removeSync(s, sync_hc_);
+        audio_.stop(s);
+        audio_.freeStream(s);
+    }
+    s = 0;
+    sync_hc_ = 0;
 }
 
 bool ChannelEngine::cueCart(int k, int n)

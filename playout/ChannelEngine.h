@@ -4,7 +4,8 @@
 // sequence, the pointer parking) and the play-log lines, and the cart click entry. Widget-free:
 // the window is reached through CartDeck and ChannelStrip, sound through audio::System. Its
 // definitions sit in one file per job (ChannelEngine, ChannelOpener, ChannelWalk, ChannelEnds,
-// ChannelView, ChannelPlayLog, ChannelVideo .cpp).
+// ChannelView, ChannelPlayLog, ChannelVideo, ChannelTransport, ChannelJingle .cpp). The channels'
+// state stays inside: the others send commands and read const snapshots.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -161,45 +162,32 @@ public:
     void stopNow(int k);
     void bt_playClick(int k);
 
+    // The operator's transport on channel k; a video, and for most a free channel, ignore them.
+    // Pause of a playing cart, or the resume of a paused one.
+    void pauseOrResume(int k);
+    // Stop: the cart goes back to its start, held cued, and its line is written; under AUTO a
+    // cart that aired is passed over instead. A video closes.
+    void stopAndRewind(int k);
+    // Back or forward by one step from where the cart is.
+    void seekBy(int k, bool forward);
+    // A click at x on the position bar of the given width moves the cart there; the hover text
+    // for the mouse at x.
+    void seekToBar(int k, int x, int width);
+    QString barHover(int k, int x, int width) const;
+    // The title click and NEXT: a playing cart stops (under FADE it fades out), its slot loses
+    // the red at once. A video closes.
+    void stopPlaying(int k);
+    // Eject: the cart leaves the channel at once; under AUTO a cart that aired is passed over.
+    void eject(int k);
+    // MIX switched: the free channels hide NEXT while it is on.
+    void mixSwitched(bool on);
+    // At the program's end: the streams of both channels stop sounding.
+    void silence();
+
     // Cart buttons: the one entry of mouse clicks, cart keys and the sequence.
     void bt_cart1Click(int n, bool ctrlHeld = false);
 
-    // A main channel's state and its variables in Pgglobal. The one way from a channel number to
-    // them: any number but 1 and 2 throws std::out_of_range.
-    struct ChannelVars {
-        Channel &state;
-        HSTREAM &stream;
-        int &dur;
-        int &cart;      // cart_canal1 / cart_canal2
-        const int &dev; // dev_canal1 / dev_canal2, a setting
-    };
-    ChannelVars vars(int k);
-    // The same mapping, read only.
-    struct ConstChannelVars {
-        const Channel &state;
-        HSTREAM stream;
-        int dur;
-        int cart;
-        int dev;
-    };
-    ConstChannelVars vars(int k) const;
-    // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe,
-    // 6 the time announcement; any other number throws std::out_of_range.
-    struct StreamSlot {
-        HSTREAM &stream;
-        int &dur;
-    };
-    StreamSlot streamSlot(int idx_canal);
-
-    // State the transport and the other windows read.
-    Channel &channel(int k) { return vars(k).state; }
-    const Channel &channel(int k) const { return vars(k).state; }
-    HSTREAM &stream(int k) { return vars(k).stream; }
-    HSTREAM stream(int k) const { return vars(k).stream; }
-    int &dur(int k) { return vars(k).dur; }
-    int dur(int k) const { return vars(k).dur; }
-    int &cartCanal(int k) { return vars(k).cart; }
-    int cartCanal(int k) const { return vars(k).cart; }
+    // The setting of channel k's device (dev_canal1 / dev_canal2).
     int dev(int k) const { return vars(k).dev; }
     bool isPlaying(int k) const;
     // At the program's end: the line of each cart still on air, ending now; written once.
@@ -232,15 +220,77 @@ public:
     void watchScreen();
     bool screenWatchOn() const { return screenWatch_.on(); }
     bool stopManual1() const { return stop_manual1_; }
-    // What the parts that play through the channels read (the settings) and own (their handles).
+    // What the parts that play through the channels read: the settings, the clock, the messages.
     const PgSettings &settings() const { return cfg_; }
-    PgState &runState() { return g_; }
-    audio::System &audio() { return audio_; }
-    const audio::System &audio() const { return audio_; }
-    CartDeck &deck() { return deck_; }
     const platform::Clock &clock() const { return clock_; }
     platform::MessageService &messages() { return messages_; }
-    // Channel 3 (jingles): started here, watched by the jingle player.
+
+    // Channel 3 (jingles): opened and started here (AudioOpen(3, …), AudioPlay3), watched and
+    // ended by the jingle player through these.
+    struct JingleState {
+        HSTREAM stream = 0;
+        int dur = 0;
+        bool playing = false; // playing, or stalled
+        bool ended = false;   // its end (or a stall) is raised for the monitor to take
+        QString inicio3;      // the log pieces, built by AudioOpen and AudioPlay3
+        QString local3;
+    };
+    JingleState jingle() const;
+    // The jingle stops at once: its stream stopped and freed, its end flag down.
+    void stopJingle();
+    // One look of the jingle monitor. frozenMs: how long the position has not moved.
+    struct JingleTick {
+        enum class Step {
+            Ended,  // the end was taken: the player ends the jingle
+            Gone,   // nothing on the air (a raised end with no stream is dropped)
+            Paused, // nothing to show
+            Shown   // fader and progress to show
+        };
+        Step step = Step::Gone;
+        int fader = 0;
+        int progress = 0;
+        bool moved = false; // the position moved, or the stream is not playing
+    };
+    JingleTick watchJingle(qint64 frozenMs);
+
+    // Slot 6, the time announcement's stream, opened by AudioOpen(6, …): started watched by
+    // `flag` (false when its end cannot be watched or it cannot start), and freed.
+    bool playAnnouncement(const std::shared_ptr<EndFlag> &flag);
+    void freeAnnouncement();
+    HSTREAM announcementStream() const { return g_.stream_hc; }
+
+    // Raises the end flag of the watched stream (what the engine's notices do).
+    static audio::NoticeCallback endNotice(const std::shared_ptr<EndFlag> &flag);
+
+private:
+    class ClickTarget;
+    // A main channel's state and its variables in Pgglobal. The one way from a channel number to
+    // them: any number but 1 and 2 throws std::out_of_range. Private, so const needs no twin: the
+    // accessors below give the const forms.
+    struct ChannelVars {
+        Channel &state;
+        HSTREAM &stream;
+        int &dur;
+        int &cart;      // cart_canal1 / cart_canal2
+        const int &dev; // dev_canal1 / dev_canal2, a setting
+    };
+    ChannelVars vars(int k) const;
+    Channel &ch(int k) { return vars(k).state; }
+    const Channel &ch(int k) const { return vars(k).state; }
+    HSTREAM &stream(int k) { return vars(k).stream; }
+    HSTREAM stream(int k) const { return vars(k).stream; }
+    int &dur(int k) { return vars(k).dur; }
+    int dur(int k) const { return vars(k).dur; }
+    int &cartCanal(int k) { return vars(k).cart; }
+    int cartCanal(int k) const { return vars(k).cart; }
+    // AudioOpen's slots: 1 and 2 the main channels, 3 the jingles, 4 the cue, 5 the length probe,
+    // 6 the time announcement; any other number throws std::out_of_range.
+    struct StreamSlot {
+        HSTREAM &stream;
+        int &dur;
+    };
+    StreamSlot streamSlot(int idx_canal);
+    // Channel 3's own state beside its stream and length in Pgglobal.
     struct JingleChannel {
         QString inicio3; // the log pieces, built by AudioOpen
         QString local3;
@@ -249,16 +299,6 @@ public:
         std::int64_t oldpos3 = -1;
         int vol_max3 = 100;
     };
-    JingleChannel &channel3() { return ch3_; }
-    const JingleChannel &channel3() const { return ch3_; }
-
-    // Raises the end flag of the watched stream (what the engine's notices do).
-    static audio::NoticeCallback endNotice(const std::shared_ptr<EndFlag> &flag);
-
-private:
-    class ClickTarget;
-    Channel &ch(int k) { return channel(k); }
-    const Channel &ch(int k) const { return channel(k); }
     static int other(int k) { return k == 1 ? 2 : 1; }
     void enableTimer(int k, bool on);
     void paintCart(int k, CartMark m);
@@ -349,6 +389,7 @@ private:
     audio::NoticeRelay relay_; // open failures found on the engine's workers, handed to this thread
     audio::FxId fxACGhandle_ = 0;
     int dur_hc_ = 0; // slot 6's length; the announcement itself never reads it
+    audio::SyncId sync_hc_ = 0;
     struct OnScreen {
         PictureShown shown;
         QString inicio; // its log pieces, as a channel's

@@ -3,6 +3,7 @@
 // channel engine owns both and alone changes them; the strips and the cart page show them, the
 // window and the other controllers read them from the engine and send it commands.
 #include <QString>
+#include <cstdint>
 
 #include "platform/TColor.h"
 
@@ -34,6 +35,11 @@ struct ChannelState {
     bool repeat = false;                 // the repeat switch: the next cart opened takes it
     int volume = 100;                    // the fader's level, 0..100
     bool video = false;                  // the cart is a video in hand (playing or just ended)
+    std::uint32_t stream = 0;            // the stream open on the channel (HSTREAM), 0 none
+    int dur = 0;                         // its length in ms
+    int cartCanal = 0;                   // cart_canal: the slot that Play, a cue and the end act on
+    bool statusfade = false;             // fading out
+    bool nextplay = false;               // a cued cart waits for its start
 };
 
 } // namespace playout

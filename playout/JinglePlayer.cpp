@@ -1,12 +1,9 @@
 #include "playout/JinglePlayer.h"
 
-#include <algorithm>
-
 #include "audio/ErrorText.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "playout/ChannelEngine.h"
-#include "playout/ChannelMonitor.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogWriter.h"
 
@@ -49,10 +46,7 @@ void JinglePlayer::enableTimer(bool on)
 
 bool JinglePlayer::playing() const
 {
-    if (g_.stream3 == 0)
-        return false;
-    const audio::Activity a = engine_.audio().activity(g_.stream3);
-    return a == audio::Activity::Playing || a == audio::Activity::Stalled;
+    return engine_.jingle().playing;
 }
 
 void JinglePlayer::restoreDownStates()
@@ -84,7 +78,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
         restoreDownStates();
         return;
     }
-    if (g_.stream3 == 0) {
+    if (engine_.jingle().stream == 0) {
         g_.jingle_ativo = n;
         restoreDownStates();
         play_canal3();
@@ -154,63 +148,38 @@ void JinglePlayer::stopChannel3()
 {
     // The monitor stops with the stream: no tick may read a freed stream.
     enableTimer(false);
-    engine_.channel3().fimplay3->watched.store(0);
-    engine_.channel3().fimplay3->fimplay.store(false);
-    if (g_.stream3 != 0) {
-        engine_.audio().stop(g_.stream3);
-        engine_.audio().freeStream(g_.stream3);
-    }
-    g_.stream3 = 0;
-    engine_.channel3().sync_canal3 = 0;
+    engine_.stopJingle();
     buttons_.setProgress(0);
 }
 
 void JinglePlayer::Timer_jingleTimer()
 {
     enableTimer(false); // a message box inside the tick cannot run it again
-    audio::System &audio = engine_.audio();
-    if (engine_.channel3().fimplay3->fimplay.load()) {
-        if (g_.stream3 != 0) {
-            if (engine_.channel3().sync_canal3 != 0)
-                audio.removeSync(g_.stream3, engine_.channel3().sync_canal3);
-            engine_.channel3().sync_canal3 = 0;
-            OnEndPlayChan_3();
-        }
-        engine_.channel3().fimplay3->fimplay.store(false);
+    const qint64 now = clock_.elapsedMs();
+    const ChannelEngine::JingleTick t = engine_.watchJingle(now - lastMoveMs_);
+    using Step = ChannelEngine::JingleTick::Step;
+    switch (t.step) {
+    case Step::Ended:
+        OnEndPlayChan_3();
         return;
-    }
-    const HSTREAM s = g_.stream3;
-    if (s == 0)
+    case Step::Gone:
         return; // nothing on the air: the monitor has nothing to watch
-    const audio::Activity a = audio.activity(s);
-    if (a != audio::Activity::Paused) {
-        buttons_.setFader(engine_.AudioGetVol(s, cfg_.dev_canal3));
-        const std::int64_t pos = audio.position(s);
-        const double secs = audio.toSeconds(s, pos);
-        const std::int64_t elapsed = secs > 0 ? static_cast<std::int64_t>(secs * 1000.0) : 0;
-        // A jingle measured at 0 ms shows an empty bar instead of dividing by its length.
-        buttons_.setProgress(
-            g_.dur3 > 0 ? static_cast<int>(std::clamp<std::int64_t>(elapsed * 100 / g_.dur3, 0, 100)) : 0);
-        const qint64 now = clock_.elapsedMs();
-        if (pos != engine_.channel3().oldpos3 || a != audio::Activity::Playing)
+    case Step::Paused:
+        break;
+    case Step::Shown:
+        buttons_.setFader(t.fader);
+        buttons_.setProgress(t.progress);
+        if (t.moved)
             lastMoveMs_ = now;
-        if (pos == engine_.channel3().oldpos3 && a != audio::Activity::Playing) {
-            engine_.channel3().fimplay3->fimplay.store(
-                true); // stopped without its notice: ends at the next tick
-        } else if (pos == engine_.channel3().oldpos3 && now - lastMoveMs_ >= kStallMs) {
-            // Playing but frozen, as on an output that was unplugged: ended like the main channels.
-            engine_.channel3().fimplay3->fimplay.store(true);
-        } else {
-            engine_.channel3().oldpos3 = pos;
-        }
+        break;
     }
     enableTimer(true);
 }
 
 QString JinglePlayer::logLine() const
 {
-    return playlog::jingleFinish(engine_.channel3().inicio3, clock_.now(), page_.label(g_.jingle_ativo),
-                                 engine_.channel3().local3);
+    const ChannelEngine::JingleState j = engine_.jingle();
+    return playlog::jingleFinish(j.inicio3, clock_.now(), page_.label(g_.jingle_ativo), j.local3);
 }
 
 void JinglePlayer::writeLog(const QString &line)
@@ -232,7 +201,7 @@ void JinglePlayer::OnEndPlayChan_3()
 
 void JinglePlayer::trackVolume3Change(int value)
 {
-    engine_.AudioSetVol(g_.stream3, value, cfg_.dev_canal3);
+    engine_.AudioSetVol(engine_.jingle().stream, value, cfg_.dev_canal3);
 }
 
 void JinglePlayer::marca_jingles(bool ativo)
@@ -247,12 +216,7 @@ void JinglePlayer::marca_jingles(bool ativo)
 void JinglePlayer::stopAudio()
 {
     enableTimer(false);
-    engine_.channel3().fimplay3->watched.store(0);
-    if (g_.stream3 != 0) {
-        engine_.audio().stop(g_.stream3);
-        engine_.audio().freeStream(g_.stream3);
-        g_.stream3 = 0;
-    }
+    engine_.stopJingle();
 }
 
 } // namespace playout

@@ -59,7 +59,8 @@ class JinglePlayer final : public QObject
 public:
     static constexpr int kTickMs = 200;
 
-    // settings: read only; state: channel 3's stream, length, file and jingle, the file to cue.
+    // settings: read only; state: channel 3's file and jingle, the file to cue (its stream and
+    // length are the engine's).
     JinglePlayer(const PgSettings &settings, PgState &state, ChannelEngine &engine, pages::JinglePage &page,
                  JingleButtons &buttons, PlayLogWriter &log, const platform::Clock &clock,
                  platform::MessageService &messages, QObject *parent = nullptr);

@@ -44,22 +44,14 @@ void TimeAnnouncement::enable(int n, bool on)
 
 bool TimeAnnouncement::running() const
 {
-    return e_.runState().stream_hc != 0 || Timer_HC1_.on() || Timer_HC2_.on();
+    return e_.announcementStream() != 0 || Timer_HC1_.on() || Timer_HC2_.on();
 }
 
 void TimeAnnouncement::freeStream()
 {
-    HSTREAM &stream_hc = e_.runState().stream_hc;
     fimplay_HC1_->watched.store(0);
     fimplay_HC2_->watched.store(0);
-    if (stream_hc != 0) {
-        if (sync_hc_ != 0)
-            e_.audio().removeSync(stream_hc, sync_hc_);
-        e_.audio().stop(stream_hc);
-        e_.audio().freeStream(stream_hc);
-    }
-    stream_hc = 0;
-    sync_hc_ = 0;
+    e_.freeAnnouncement();
 }
 
 bool TimeAnnouncement::startFile(const QString &name, const std::shared_ptr<EndFlag> &flag)
@@ -73,9 +65,7 @@ bool TimeAnnouncement::startFile(const QString &name, const std::shared_ptr<EndF
         return false;
     flag->fimplay.store(false);
     flag->watched.store(s);
-    // Watched before it starts: a short file cannot end unseen.
-    sync_hc_ = e_.audio().onEvent(s, audio::Event::End, ChannelEngine::endNotice(flag));
-    if (sync_hc_ == 0 || !e_.audio().play(s)) {
+    if (!e_.playAnnouncement(flag)) {
         freeStream();
         return false;
     }
@@ -113,7 +103,7 @@ void TimeAnnouncement::Timer_HC1Timer()
         return;
     }
     fimplay_HC1_->fimplay.store(false);
-    if (e_.runState().stream_hc == 0)
+    if (e_.announcementStream() == 0)
         return;
     freeStream();
     if (minuteFile_.isEmpty()) {

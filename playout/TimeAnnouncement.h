@@ -7,7 +7,6 @@
 #include <QString>
 #include <memory>
 
-#include "audio/System.h"
 #include "playout/Channel.h"
 #include "playout/MonitorTimer.h"
 
@@ -37,7 +36,7 @@ public:
     void stop();
 
 private:
-    // Opens and starts a file of the time folder as stream_hc, watched by `flag`; false (nothing
+    // Opens and starts a file of the time folder on the engine's slot 6, watched by `flag`; false (nothing
     // left open) when the file is missing or cannot play.
     bool startFile(const QString &name, const std::shared_ptr<EndFlag> &flag);
     void freeStream();
@@ -48,7 +47,6 @@ private:
     ChannelEngine &e_;
     std::shared_ptr<EndFlag> fimplay_HC1_ = std::make_shared<EndFlag>();
     std::shared_ptr<EndFlag> fimplay_HC2_ = std::make_shared<EndFlag>();
-    audio::SyncId sync_hc_ = 0;
     QString minuteFile_; // decided when the announcement starts; "" after a full hour
     MonitorTimer Timer_HC1_{50};
     MonitorTimer Timer_HC2_{50};

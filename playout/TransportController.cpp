@@ -1,9 +1,7 @@
 #include "TransportController.h"
 
-#include <cmath>
+#include <optional>
 
-#include "pages/TimeFormats.h"
-#include "platform/Clock.h"
 #include "playout/ChannelEngine.h"
 #include "playout/TransportMath.h"
 
@@ -19,7 +17,7 @@ TransportController::TransportController(ChannelEngine &engine, PgSettings &sett
 
 bool TransportController::holdsCart(int k) const
 {
-    return e_.channel(k).cart != 0;
+    return e_.state(k).cart != 0;
 }
 
 void TransportController::bt_playClick(int k)
@@ -29,74 +27,21 @@ void TransportController::bt_playClick(int k)
 
 void TransportController::bt_pauseClick(int k)
 {
-    if (e_.videoChannel() == k || !holdsCart(k))
-        return;
-    Channel &c = e_.channel(k);
-    if (e_.isPlaying(k)) {
-        // Under AUTO the sequence waits here until the cart resumes: its monitor, which alone
-        // leads it on, is idle while the cart is paused, and the finish times stand still.
-        e_.audio().pause(e_.stream(k));
-        c.pausedAt = e_.clock().now();
-        e_.cancelFadeOut(k);
-        e_.cor_parado(k);
-        c.strip->showPressed(ChannelStrip::Button::Pause);
-        c.calculando = false;
-    } else if (e_.isPaused(k)) {
-        if (c.volume < 30)
-            e_.AudioSetVol(e_.stream(k), c.vol_max, e_.dev(k));
-        const bool started = e_.AudioPlay(k).ok();
-        c.nextplay = false;
-        if (started)
-            e_.cor_play(k);
-    }
+    e_.pauseOrResume(k);
 }
 
 void TransportController::bt_stopClick(int k)
 {
-    if (e_.videoChannel() == k) {
-        e_.stopNow(k); // a video closes, and its channel ends
-        return;
-    }
-    if (!(e_.isPlaying(k) || e_.isPaused(k)))
-        return;
-    Channel &c = e_.channel(k);
-    if (e_.autoOn() && c.everStarted) {
-        e_.passOver(k);
-        return;
-    }
-    audio::System &a = e_.audio();
-    a.setPosition(e_.stream(k), 0);
-    a.pause(e_.stream(k));
-    e_.cancelFadeOut(k);
-    e_.cor_parado(k);
-    c.calculando = false;
-    c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(e_.dur(k)));
-    c.strip->setElapsed(QStringLiteral("00:00"));
-    c.strip->setLevels(0, 0);
-    c.strip->setPositionBar(0);
-    e_.closeLine(k);
-}
-
-void TransportController::seekBy(int k, bool forward)
-{
-    if (e_.videoChannel() == k || !holdsCart(k))
-        return;
-    audio::System &a = e_.audio();
-    const HSTREAM s = e_.stream(k);
-    const double secs = a.toSeconds(s, a.position(s));
-    const double target = forward ? stepTarget(secs) : backTarget(secs);
-    a.setPosition(s, a.toBytes(s, target));
-    // The monitor is left as it is: a cued channel's stays off until the channel starts.
-    e_.channel(k).strip->showPressed(ChannelStrip::Button::Play);
+    e_.stopAndRewind(k);
 }
 
 void TransportController::bt_backClick(int k)
 {
-    seekBy(k, false);
+    e_.seekBy(k, false);
 }
 void TransportController::bt_stepClick(int k)
 {
-    seekBy(k, true);
+    e_.seekBy(k, true);
 }
 
 void TransportController::bt_nextClick(int k)
@@ -107,38 +52,12 @@ void TransportController::bt_nextClick(int k)
 
 void TransportController::lblfileClick(int k)
 {
-    if (e_.videoChannel() == k) {
-        e_.stopNow(k);
-        return;
-    }
-    if (!e_.isPlaying(k))
-        return;
-    Channel &c = e_.channel(k);
-    if (e_.deck().pageShown() == c.pagina) {
-        c.mark = CartMark::None; // fading out: a click on the cart finds it unmarked
-        e_.deck().setPanelColour(e_.cartCanal(k), platform::clBtnFace);
-    }
-    e_.btnStopClick(k);
+    e_.stopPlaying(k);
 }
 
 void TransportController::bt_ejectClick(int k)
 {
-    Channel &c = e_.channel(k);
-    if (e_.videoChannel() == k || !holdsCart(k) || c.title == QLatin1String(" "))
-        return;
-    if (e_.autoOn() && c.everStarted && e_.stream(k) != 0) {
-        e_.passOver(k);
-        return;
-    }
-    const HSTREAM s = e_.stream(k);
-    if (s != 0) {
-        e_.audio().pause(s);
-        c.end->watched.store(0);
-        e_.audio().freeStream(s);
-    }
-    e_.stream(k) = 0;
-    c.sync = 0;
-    e_.finaliza(k);
+    e_.eject(k);
 }
 
 void TransportController::bt_repeatClick(int k, bool down)
@@ -161,48 +80,12 @@ void TransportController::trackVolumeMouseUp(int /*k*/, int value)
 
 void TransportController::pbPositionMouseDown(int k, int x, int width)
 {
-    if (e_.videoChannel() == k || !holdsCart(k))
-        return;
-    audio::System &a = e_.audio();
-    const HSTREAM s = e_.stream(k);
-    Channel &c = e_.channel(k);
-    const std::optional<std::int64_t> at = barPosition(x, width, a.length(s));
-    if (!at)
-        return; // no length to seek in: never an end
-    const std::int64_t pos = *at;
-    if (!a.setPosition(s, pos)) {
-        e_.OnEndPlayChan(k); // the seek failed (at or past the end): the cart is over
-        return;
-    }
-    const std::int64_t ms = static_cast<std::int64_t>(a.toSeconds(s, pos) * 1000.0);
-    const int dur = e_.dur(k);
-    c.strip->setPositionBar(dur > 0 ? static_cast<int>(std::min<double>(100.0, std::round(ms * 100.0 / dur)))
-                                    : 0);
-    c.strip->setElapsed(pages::DurtoStr(ms));
-    if (ms < dur)
-        c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur - ms));
-    if (e_.autoOn() && e_.deck().pageShown() == c.pagina && !e_.channel(1).calculando &&
-        !e_.channel(2).calculando)
-        e_.deck().refreshFinishTimes(e_.cartCanal(k), ms);
-    c.strip->setLevels(0, 0);
-    if (e_.isPlaying(k)) {
-        c.strip->showPressed(ChannelStrip::Button::Play);
-        c.strip->setNextVisible(false);
-        c.nextplay = false;
-    }
+    e_.seekToBar(k, x, width);
 }
 
 QString TransportController::pbPositionHover(int k, int x, int width) const
 {
-    if (e_.videoChannel() == k || !holdsCart(k))
-        return {};
-    const audio::System &a = e_.audio();
-    const HSTREAM s = e_.stream(k);
-    const std::optional<std::int64_t> at = barPosition(x, width, a.length(s));
-    if (!at)
-        return {};
-    const auto ms = static_cast<std::int64_t>(a.toSeconds(s, *at) * 1000.0);
-    return hoverText(ms, e_.dur(k));
+    return e_.barHover(k, x, width);
 }
 
 void TransportController::refreshStopAndPlay()
@@ -220,10 +103,7 @@ void TransportController::CHK_MIXClick(bool checked)
     } else {
         g_.cfg_mix = false;
     }
-    for (int k = 1; k <= 2; ++k) {
-        if (!holdsCart(k))
-            e_.channel(k).strip->setNextVisible(!checked);
-    }
+    e_.mixSwitched(checked);
     refreshStopAndPlay();
 }
 
@@ -256,8 +136,8 @@ void TransportController::bt_micClick()
     in.on = talk_;
     in.open1 = e_.hasSound(1); // a video's sound is its channel's
     in.open2 = e_.hasSound(2);
-    in.fading1 = e_.channel(1).statusfade;
-    in.fading2 = e_.channel(2).statusfade;
+    in.fading1 = e_.state(1).statusfade;
+    in.fading2 = e_.state(2).statusfade;
     in.fader1 = e_.state(1).volume;
     in.vol_final = vol_final;
     const TalkPlan plan = talkOver(in);

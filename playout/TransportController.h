@@ -1,7 +1,8 @@
 #pragma once
 // The transport strips of both main channels and the mode switches: play, pause, stop, back and
 // forward, next, eject, repeat, the title click, the position bar, the faders, MIX1+2 / FADE /
-// Play2=Stop1 / AUTO and TALK. One controller for both twins, on top of the channel engine.
+// Play2=Stop1 / AUTO and TALK. One controller for both twins, on top of the channel engine: it
+// holds the modes and hands the channels' transport to the engine's commands.
 #include <QString>
 #include <functional>
 
@@ -62,7 +63,6 @@ public:
 
 private:
     bool holdsCart(int k) const;
-    void seekBy(int k, bool forward);
     void refreshStopAndPlay();
 
     ChannelEngine &e_;

@@ -38,7 +38,7 @@ int EngineCueHost::AudioGetVol(HSTREAM canal, int device) const
 }
 audio::System &EngineCueHost::audio()
 {
-    return e_.audio();
+    return audio_;
 }
 
 CuePlayer::CuePlayer(const PgSettings &settings, PgState &state, CueHost &host, CueView &view,

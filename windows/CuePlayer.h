@@ -36,11 +36,11 @@ public:
     virtual audio::System &audio() = 0;
 };
 
-// The host over the main window's channel engine (its slot 4).
+// The host over the main window's channel engine (its slot 4) and the sound engine it plays on.
 class EngineCueHost final : public CueHost
 {
 public:
-    explicit EngineCueHost(playout::ChannelEngine &engine) : e_(engine) {}
+    EngineCueHost(playout::ChannelEngine &engine, audio::System &audio) : e_(engine), audio_(audio) {}
     HSTREAM AudioOpen(const QString &Arquivo, int device, bool faz_prescan) override;
     void AudioSetVol(HSTREAM canal, double volume, int device) override;
     int AudioGetVol(HSTREAM canal, int device) const override;
@@ -48,6 +48,7 @@ public:
 
 private:
     playout::ChannelEngine &e_;
+    audio::System &audio_;
 };
 
 class CueView

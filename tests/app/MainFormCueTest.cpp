@@ -35,7 +35,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     ASSERT_TRUE(bt_cue);
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
 
-    windows::EngineCueHost host(f.channels().engine());
+    windows::EngineCueHost host(f.channels().engine(), f.sound());
     windows::Tfm_cue fm_cue(w.g, w.g, host, w.msgs, &f);
     fm_cue.player().setRealTimer(false);
     TMainForm::Windows j;

@@ -99,7 +99,8 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         // A length from the first frame's bit rate would be far off for these files. The file is
         // opened and walked on the sound engine's worker: its length comes a moment after the cue.
         const int decoded = decodedMs(w.dir.file(name));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(e.dur(1) - decoded) <= 30; }, 10000)) << e.dur(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(e.state(1).dur - decoded) <= 30; }, 10000))
+            << e.state(1).dur;
         EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
         f.stopAudio();
     }

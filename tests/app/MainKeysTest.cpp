@@ -100,7 +100,7 @@ TEST(MainKeys, LettersPlayTheirCartsOnceThroughTheClickGuardAndNeverWithCtrl)
     EXPECT_EQ(clicked1.count(), 0);
     w.key(Qt::Key_A);
     EXPECT_EQ(clicked1.count(), 1);
-    EXPECT_EQ(w.f->channels().engine().channel(1).cart, 1);
+    EXPECT_EQ(w.f->channels().engine().state(1).cart, 1);
     EXPECT_NE(w.g.stream1, 0u);
     // The pointer and the focus went to the cart it plays.
     EXPECT_EQ(QApplication::focusWidget(), w.cart(1));
@@ -144,7 +144,7 @@ TEST(MainKeys, FunctionKeysPlayFromTheFileListAndNeverReachIt)
     EXPECT_FALSE(spy.pressed.contains(Qt::Key_F1));
     EXPECT_FALSE(spy.pressed.contains(Qt::Key_F2));
     auto &engine = w.f->channels().engine();
-    EXPECT_TRUE(engine.channel(1).cart == 1 || engine.channel(2).cart == 1);
+    EXPECT_TRUE(engine.state(1).cart == 1 || engine.state(2).cart == 1);
     // The digits of mode "2" play from the list too, and do not search it.
     QSignalSpy clicked13(w.cart(13), &QAbstractButton::clicked);
     list->setFocus();
@@ -270,7 +270,7 @@ TEST(MainKeys, AKeyActsOnceOnTheReleaseOfAPressItSawInAnyWindowOfTheProgram)
         SCOPED_TRACE(c.what);
         Window w(c.letras);
         w.focusCart(5);
-        windows::EngineCueHost host(w.f->channels().engine());
+        windows::EngineCueHost host(w.f->channels().engine(), w.f->sound());
         windows::Tfm_cue cue(w.g, w.g, host, w.msgs, w.f.get());
         if (c.inCueWindow) {
             cue.show();
@@ -397,7 +397,7 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
          true},
         {"the cue window active",
          [&](Window &w) {
-             cueHost = std::make_unique<windows::EngineCueHost>(w.f->channels().engine());
+             cueHost = std::make_unique<windows::EngineCueHost>(w.f->channels().engine(), w.f->sound());
              cue = std::make_unique<windows::Tfm_cue>(w.g, w.g, *cueHost, w.msgs, w.f.get());
              w.g.arquivo_cue = w.dir.file("two.wav"); // what it opens with
              cue->show();
@@ -431,7 +431,7 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
         send({{Ev::Press, Qt::Key_S}, {Ev::Release, Qt::Key_S}});
         EXPECT_FALSE(engine.isPlaying(1));
         send({{Ev::Press, Qt::Key_B}, {Ev::Release, Qt::Key_B}});
-        EXPECT_EQ(engine.channel(1).cart, 2);
+        EXPECT_EQ(engine.state(1).cart, 2);
         EXPECT_TRUE(engine.isPlaying(1));
         EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
         log.reset();
@@ -457,5 +457,5 @@ TEST(MainKeys, ATextFieldKeepsTheLettersAndTheChannelKeys)
     EXPECT_TRUE(engine.isPlaying(1));
     EXPECT_EQ(w.g.stream2, 0u);
     send({{Ev::Press, Qt::Key_F2}, {Ev::Release, Qt::Key_F2}});
-    EXPECT_EQ(engine.channel(2).cart, 2);
+    EXPECT_EQ(engine.state(2).cart, 2);
 }

@@ -482,12 +482,12 @@ TEST(CartDrops, LoadedCartIsCuedAgainByCartAndPage)
     r.probe.ok(fresh, 6000);
     r.drops->bt_cart1DragDrop(5, DropRig::entry(r.dir.slashed(), "fresh.wav"));
     EXPECT_TRUE(r.messages.texts().isEmpty()) << r.messages.texts().join('\n').toStdString();
-    EXPECT_EQ(r.mc->engine().channel(1).cart, 5);
+    EXPECT_EQ(r.mc->engine().state(1).cart, 5);
     EXPECT_EQ(r.view->ncartColor(5), platform::clYellow);
     EXPECT_EQ(r.mc->strip(1).lblfile->text(), "fresh.wav");
     EXPECT_EQ(r.g.dur1, 6000);
     EXPECT_EQ(r.g.stream2, other);
-    EXPECT_EQ(r.mc->engine().channel(2).cart, 7);
+    EXPECT_EQ(r.mc->engine().state(2).cart, 7);
     EXPECT_EQ(r.mc->strip(2).lblfile->text(), "Same");
 
     // The new cart plays from the channel it was cued on.
@@ -504,7 +504,7 @@ TEST(CartDrops, LoadedCartIsCuedAgainByCartAndPage)
     EXPECT_EQ(r.g.dur2, 2500);
     r.probe.videos.insert("/v/clip.mp4", 9000);
     r.drops->bt_cart1DragDrop(7, DropRig::entry("/v/", "clip.mp4"));
-    EXPECT_EQ(r.mc->engine().channel(2).cart, 0);
+    EXPECT_EQ(r.mc->engine().state(2).cart, 0);
     EXPECT_EQ(r.g.stream2, 0u);
     EXPECT_EQ(r.view->ncartColor(7), platform::clBtnFace);
 }
@@ -521,7 +521,7 @@ TEST(CartDrops, LoadedTargetsFromEmptySourcesAndFromTheDesktop)
     r.drops->bt_cart1DragDrop(4, DropRig::of(InWindowDrag::Cart, 11));
     r.drops->bt_cart1DragDrop(4, DropRig::of(InWindowDrag::Jingle, 3));
     EXPECT_EQ(r.g.stream1, held);
-    EXPECT_EQ(r.mc->engine().channel(1).cart, 4);
+    EXPECT_EQ(r.mc->engine().state(1).cart, 4);
     EXPECT_EQ(r.view->ncartColor(4), platform::clYellow);
     EXPECT_EQ(r.view->caption(4), "Four");
 
@@ -534,7 +534,7 @@ TEST(CartDrops, LoadedTargetsFromEmptySourcesAndFromTheDesktop)
     r.drops->dropFilesOnCart(4, dropped({fresh}));
     EXPECT_TRUE(r.messages.texts().isEmpty()) << r.messages.texts().join('\n').toStdString();
     EXPECT_EQ(pages::cartPath(r.t(), 4), fresh);
-    EXPECT_EQ(r.mc->engine().channel(1).cart, 4);
+    EXPECT_EQ(r.mc->engine().state(1).cart, 4);
     EXPECT_NE(r.g.stream1, held);
     EXPECT_EQ(r.g.dur1, 7000);
     EXPECT_EQ(r.mc->strip(1).lblfile->text(), QString(40, 'f'));

@@ -174,7 +174,7 @@ TEST(MainChannels, StripsSendCommandsAndThePageShowsTheEnginesMarks)
     r.g.timefadeout = 2000;
     r.clock.advance(250);
     QTest::mouseClick(r.view->bt_cart(1), Qt::LeftButton);
-    ASSERT_TRUE(r.mc->engine().channel(1).statusfade);
+    ASSERT_TRUE(r.mc->engine().state(1).statusfade);
     EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
     r.pages->muda_pagina(2);
     r.pages->muda_pagina(1);

@@ -44,7 +44,7 @@ TEST(AudioRealtime, ACartWhoseFileFailsOnTheWorkerGivesTheSameMessageAndIsPassed
         r.clock.advance(1000);
         r.e->bt_cart1Click(1);
         r.run(600);
-        ASSERT_EQ(r.e->channel(2).cart, 3);
+        ASSERT_EQ(r.e->state(2).cart, 3);
         atOnce = named(r.messages.texts(), r.dir);
     }
     ASSERT_EQ(atOnce.size(), 2);
@@ -69,8 +69,8 @@ TEST(AudioRealtime, ACartWhoseFileFailsOnTheWorkerGivesTheSameMessageAndIsPassed
 
     e.bt_cart1Click(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown.size() == 1; }, 10000));
-    EXPECT_EQ(e.stream(1), 0u);
-    EXPECT_EQ(e.channel(1).cart, 0);
+    EXPECT_EQ(e.state(1).stream, 0u);
+    EXPECT_EQ(e.state(1).cart, 0);
     EXPECT_NE(deck.panel[2], platform::clRed);
     EXPECT_EQ(s1.title_, " ");
 
@@ -78,14 +78,14 @@ TEST(AudioRealtime, ACartWhoseFileFailsOnTheWorkerGivesTheSameMessageAndIsPassed
     e.bt_cart1Click(1);
     const auto cart3Started = [&] {
         for (int k = 1; k <= 2; ++k)
-            if (e.channel(k).cart == 3 && sys.openState(e.stream(k)) == audio::OpenState::Open &&
+            if (e.state(k).cart == 3 && sys.openState(e.state(k).stream) == audio::OpenState::Open &&
                 e.isPlaying(k))
                 return true;
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(cart3Started, 10000));
     e.setAuto(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return e.channel(1).cart == 0 && e.channel(2).cart == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.state(1).cart == 0 && e.state(2).cart == 0; }, 10000));
 
     EXPECT_EQ(named(messages.texts(), dir), atOnce);
     for (const auto &m : messages.shown)

@@ -20,7 +20,7 @@ TEST(ChannelEngine, ClickPlaysTheCartRedAndItsNaturalEndFreesTheChannelOnce)
     EXPECT_NE(r.g.stream1, 0u);
     EXPECT_EQ(r.deck.panel[1], platform::clRed);
     EXPECT_EQ(r.deck.button[1], platform::clRed);
-    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(r.e->state(1).cart, 1);
     EXPECT_EQ(r.s1.title_, "cart1.wav");
     EXPECT_EQ(r.s1.remain, "-00:01");
     r.run(500);
@@ -31,7 +31,7 @@ TEST(ChannelEngine, ClickPlaysTheCartRedAndItsNaturalEndFreesTheChannelOnce)
     EXPECT_GT(peak(r.audio->takeCaptured(1)), 0.45f);
     r.run(1000);
     EXPECT_EQ(r.g.stream1, 0u);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_FALSE(r.e->timerOn(1));
     EXPECT_EQ(r.deck.panel[1], platform::clBtnFace);
     EXPECT_EQ(r.deck.button[1], r.deck.rows[1][1].colour); // its own colour back
@@ -79,7 +79,7 @@ TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
     r.cart(1, 1000);
     r.e->setRepeat(1, true);
     r.e->bt_cart1Click(1);
-    ASSERT_TRUE(r.e->channel(1).loop);
+    ASSERT_TRUE(r.e->state(1).loop);
     std::int64_t last = -1;
     int passes = 1;
     for (int t = 0; t < 2900; t += 50) {
@@ -94,10 +94,10 @@ TEST(ChannelEngine, LoopRestartsOncePerPassAndAFadedStopEndsIt)
     EXPECT_TRUE(r.logLines().isEmpty());
 
     r.e->btnStopClick(1); // with FADE on: fades, and the end of the fade ends the loop
-    EXPECT_TRUE(r.e->channel(1).statusfade);
+    EXPECT_TRUE(r.e->state(1).statusfade);
     r.run(500);
     EXPECT_EQ(r.g.stream1, 0u);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(" L ")) << lines[0].toStdString();
@@ -140,18 +140,18 @@ TEST(ChannelEngine, FrozenSourceEndsAtTheNextTickHealthyOneNever)
     r.e->bt_cart1Click(1);
     for (int t = 0; t < 20000; t += 50) { // a long healthy play: never taken for a stall
         r.run(50);
-        ASSERT_EQ(r.e->channel(1).cart, 1) << t << " pos " << r.audio->position(r.g.stream1) << " "
-                                           << r.messages.texts().join(";").toStdString();
+        ASSERT_EQ(r.e->state(1).cart, 1) << t << " pos " << r.audio->position(r.g.stream1) << " "
+                                         << r.messages.texts().join(";").toStdString();
     }
     // Time goes on, the stream does not: a frozen source. Ended at the tick after it has stood
     // still for the stall time, not for a short hold-up.
     int ticks = 0;
-    while (r.e->channel(1).cart == 1 && ticks < 20) {
+    while (r.e->state(1).cart == 1 && ticks < 20) {
         r.clock.advance(50);
         r.e->tick(1);
         ++ticks;
     }
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_EQ(ticks, int(kStallMs / 50) + 1);
     EXPECT_EQ(r.logLines().size(), 1);
 }
@@ -164,7 +164,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
               "E1555[2] File not found- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_EQ(r.g.stream1, 0u);
     EXPECT_EQ(r.deck.panel[3], platform::clBtnFace);
 
@@ -176,7 +176,7 @@ TEST(ChannelEngine, OpenFailureLeavesTheChannelFree)
     ASSERT_EQ(r.messages.texts().size(), 2);
     EXPECT_EQ(r.messages.texts()[1],
               "E3540[2] File not found- opening file: " + r.file("missing.mp3") + " (cart 3: missing.mp3)");
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
 }
 
 // The code stays for whoever looks it up; the words after it say what is wrong with the file.
@@ -206,7 +206,7 @@ TEST(ChannelEngine, OpenFailuresSayTheirCauseAfterTheCode)
         EXPECT_EQ(r.messages.texts().last(), "E1555[" + c.code + "] " + c.words +
                                                  "- opening file: " + c.path + " (cart " +
                                                  QString::number(n) + ": " + r.deck.rows[1][n].caption + ")");
-        EXPECT_EQ(r.e->channel(1).cart, 0);
+        EXPECT_EQ(r.e->state(1).cart, 0);
     }
 }
 
@@ -218,12 +218,12 @@ TEST(ChannelEngine, ClickGuardAndCtrl)
     r.e->bt_cart1Click(5); // empty: accepted by the guard, does nothing
     r.run(100);
     r.e->bt_cart1Click(1);
-    EXPECT_EQ(r.e->channel(1).cart, 0); // within 200 ms of the empty click
+    EXPECT_EQ(r.e->state(1).cart, 0); // within 200 ms of the empty click
     r.run(100);
     r.e->bt_cart1Click(1, true); // Ctrl: ignored and does not arm
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     r.e->bt_cart1Click(1);
-    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(r.e->state(1).cart, 1);
 }
 
 TEST(ChannelEngine, AutoRunPlaysTheFilledCartsAlternatingChannels)
@@ -257,13 +257,13 @@ TEST(ChannelEngine, CuedCartTakesOverWithPlay2Stop1AndLogsP)
     r.run(300);
     r.e->bt_cart1Click(2); // channel 1 fades, cart 2 waits cued on channel 2
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
-    EXPECT_TRUE(r.e->channel(2).nextplay);
+    EXPECT_TRUE(r.e->state(2).nextplay);
     EXPECT_TRUE(r.s2.next);
     r.run(400);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_EQ(r.deck.panel[2], platform::clRed);
-    EXPECT_FALSE(r.e->channel(2).nextplay);
+    EXPECT_FALSE(r.e->state(2).nextplay);
     r.e->bt_cart1Click(2); // stop it: FADE on
     r.run(400);
     const QStringList lines = r.logLines();
@@ -308,8 +308,8 @@ TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
     r.run(400);
     EXPECT_EQ(r.deck.calls.mid(0, 2), (QStringList{"page2", "focus2"}));
     EXPECT_EQ(r.deck.calls.last(), "page5");
-    EXPECT_EQ(r.e->channel(2).cart, 2);
-    EXPECT_EQ(r.e->channel(2).pagina, 2);
+    EXPECT_EQ(r.e->state(2).cart, 2);
+    EXPECT_EQ(r.e->state(2).pagina, 2);
     EXPECT_TRUE(r.logLines().value(0).contains("p2.wav"));
 }
 
@@ -324,9 +324,9 @@ TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
     r.g.time_mix = 100000;
     r.e->bt_cart1Click(1);
     r.run(500);
-    EXPECT_EQ(r.e->channel(2).cart, 2); // the next cart started before the failing write
+    EXPECT_EQ(r.e->state(2).cart, 2); // the next cart started before the failing write
     r.run(500);
-    EXPECT_EQ(r.e->channel(1).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 3);
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_TRUE(r.messages.texts()[0].startsWith("Cannot write to log file : "));
 }
@@ -340,15 +340,15 @@ TEST(ChannelEngine, JingleChannelStartsAtFullVolumeAndRaisesItsEndFlag)
     int timers = 0;
     r.e->hooks.startJingleTimer = [&] { ++timers; };
     ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
-    EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - ");
-    EXPECT_EQ(r.e->channel3().local3, " (" + r.dir.slashed() + ")");
+    EXPECT_EQ(r.e->jingle().inicio3, "10:00:00 [CH3] - ");
+    EXPECT_EQ(r.e->jingle().local3, " (" + r.dir.slashed() + ")");
     EXPECT_TRUE(r.e->AudioPlay3().ok());
-    EXPECT_EQ(r.e->channel3().inicio3, "10:00:00 [CH3] - 10:00:00");
+    EXPECT_EQ(r.e->jingle().inicio3, "10:00:00 [CH3] - 10:00:00");
     EXPECT_EQ(timers, 1);
     EXPECT_EQ(r.audio->volume(r.g.stream3).value_or(-1), 1.0f);
-    EXPECT_FALSE(r.e->channel3().fimplay3->fimplay.load());
+    EXPECT_FALSE(r.e->jingle().ended);
     r.run(400);
-    EXPECT_TRUE(r.e->channel3().fimplay3->fimplay.load());
+    EXPECT_TRUE(r.e->jingle().ended);
     EXPECT_EQ(r.g.dur3, 300);
 }
 
@@ -378,14 +378,14 @@ TEST(ChannelEngine, ALengthCorrectedWhilePlayingMovesTheFadeOutToTheRealEnd)
     r.e->bt_cart1Click(1);
     r.run(4500);
     EXPECT_EQ(r.g.dur1, 6037); // 260 AAC frames less the encoder delay
-    EXPECT_FALSE(r.e->channel(1).statusfade);
+    EXPECT_FALSE(r.e->state(1).statusfade);
     EXPECT_EQ(r.audio->volume(r.g.stream1).value_or(-1), 1.0f);
     EXPECT_EQ(r.s1.remain, "-00:02");
     r.run(700);
-    EXPECT_TRUE(r.e->channel(1).statusfade);
+    EXPECT_TRUE(r.e->state(1).statusfade);
     r.run(1500);
     EXPECT_EQ(r.g.stream1, 0u);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
 }
 
 // A cued header-less MP3 shows the cart's stored length until the frame walk, which runs after
@@ -399,11 +399,11 @@ TEST(ChannelEngine, ACuedHeaderlessMp3ShowsItsExactLengthOnceTheWalkTellsIt)
     r.deck.put(1, 3, path, 2000);
     r.g.cart_canal2 = 3;
     ASSERT_TRUE(r.e->carrega_nextplay(2));
-    EXPECT_EQ(r.e->dur(2), 2000);
+    EXPECT_EQ(r.e->state(2).dur, 2000);
     EXPECT_EQ(r.s2.remain, "-00:02");
     r.audio->advance(0); // the walk
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(r.e->dur(2), exact);
+    EXPECT_EQ(r.e->state(2).dur, exact);
     EXPECT_EQ(r.s2.remain, "-" + pages::DurtoStr(exact));
     EXPECT_EQ(r.deck.rows[1][3].durationMs, exact);
     EXPECT_TRUE(r.messages.shown.isEmpty());
@@ -416,24 +416,39 @@ TEST(ChannelEngine, ChannelAndSlotNumbersOutsideTheirRangeAreRefused)
     Rig r;
     r.cart(1, 1000);
     r.e->bt_cart1Click(1);
-    EXPECT_EQ(&r.e->stream(1), &r.g.stream1);
-    EXPECT_EQ(&r.e->dur(2), &r.g.dur2);
-    EXPECT_EQ(&r.e->cartCanal(2), &r.g.cart_canal2);
+    // Distinct values on each side, so that a crossed mapping shows.
+    r.g.dur2 = 1234;
+    r.g.cart_canal2 = 7;
+    ASSERT_NE(r.g.stream1, 0u);
+    EXPECT_EQ(r.e->state(1).stream, r.g.stream1);
+    EXPECT_EQ(r.e->state(2).stream, 0u);
+    EXPECT_EQ(r.e->state(1).cartCanal, 1);
+    EXPECT_EQ(r.e->state(2).cartCanal, 7);
+    EXPECT_EQ(r.e->state(2).dur, 1234);
     for (int k : {0, 3, -1}) {
-        EXPECT_THROW(r.e->channel(k), std::out_of_range) << k;
-        EXPECT_THROW(r.e->stream(k), std::out_of_range) << k;
-        EXPECT_THROW(r.e->dur(k), std::out_of_range) << k;
-        EXPECT_THROW(r.e->cartCanal(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->state(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->setVolume(k, 50), std::out_of_range) << k;
+        EXPECT_THROW(r.e->stopAndRewind(k), std::out_of_range) << k;
+        EXPECT_THROW(r.e->eject(k), std::out_of_range) << k;
     }
     writeSine(r.file("probe.wav"), 300);
-    EXPECT_EQ(&r.e->streamSlot(5).stream, &r.g.stream_probe);
-    EXPECT_EQ(&r.e->streamSlot(4).dur, &r.g.dur_cue);
+    const HSTREAM probe = r.e->AudioOpen(5, r.file("probe.wav"), r.g.dev_cue, false);
+    ASSERT_NE(probe, 0u);
+    EXPECT_EQ(r.g.stream_probe, probe);
+    EXPECT_EQ(r.g.dur_probe, 300);
+    ASSERT_NE(r.e->AudioOpen(4, r.file("probe.wav"), r.g.dev_cue, false), 0u);
+    EXPECT_EQ(r.g.dur_cue, 300);
     const HSTREAM before = r.g.stream1;
-    EXPECT_EQ(&r.e->streamSlot(6).stream, &r.g.stream_hc); // the time announcement
+    const HSTREAM told = r.e->AudioOpen(6, r.file("probe.wav"), r.g.dev_cue, false); // the time announcement
+    ASSERT_NE(told, 0u);
+    EXPECT_EQ(r.g.stream_hc, told);
+    EXPECT_EQ(r.e->announcementStream(), told);
+    r.e->freeAnnouncement();
+    EXPECT_EQ(r.g.stream_hc, 0u);
     EXPECT_THROW(r.e->AudioOpen(7, r.file("probe.wav"), 1, false), std::out_of_range);
     EXPECT_THROW(r.e->AudioOpen(0, r.file("probe.wav"), 1, false), std::out_of_range);
     EXPECT_EQ(r.g.stream1, before); // nothing opened, nothing overwritten
-    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(r.e->state(1).cart, 1);
 }
 
 // The AGC switch and its parameters reach a cart that is already playing, both ways.
@@ -535,7 +550,7 @@ TEST(ChannelEngine, AShortFileThatEndsWhileTheGuiThreadIsHeldAfterItsStartIsSeen
     };
     r.e->bt_cart1Click(1);
     r.run(50);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_TRUE(r.e->isPlaying(2));
     ASSERT_EQ(r.logLines().size(), 1);
     EXPECT_TRUE(r.logLines()[0].contains("cart1.wav"));
@@ -546,7 +561,7 @@ TEST(ChannelEngine, AShortFileThatEndsWhileTheGuiThreadIsHeldAfterItsStartIsSeen
     writeSine(r.file("jingle.wav"), 30);
     ASSERT_NE(r.e->AudioOpen(3, r.file("jingle.wav"), r.g.dev_canal3, false), 0u);
     EXPECT_TRUE(r.e->AudioPlay3().ok());
-    EXPECT_TRUE(r.e->channel3().fimplay3->fimplay.load());
+    EXPECT_TRUE(r.e->jingle().ended);
 }
 
 namespace
@@ -586,10 +601,10 @@ TEST(ChannelEngine, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
             r.e->bt_cart1Click(6);
             EXPECT_EQ(r.closed, 1);
             EXPECT_EQ(r.g.estado_video, VideoState::None);
-            EXPECT_EQ(r.e->channel(vk).cart, 0);
+            EXPECT_EQ(r.e->state(vk).cart, 0);
             EXPECT_TRUE(r.e->isPlaying(o));
             r.run(1050);
-            EXPECT_EQ(r.e->channel(o).cart, 0);
+            EXPECT_EQ(r.e->state(o).cart, 0);
             const QStringList lines = r.logLines();
             ASSERT_EQ(lines.size(), 2);
             EXPECT_TRUE(lines[0].startsWith(QStringLiteral("CH%1v - 10:00:00 - 10:00:02 - ").arg(vk)))
@@ -621,10 +636,10 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
         r.run(1000);
         stop(r);
         EXPECT_EQ(r.g.estado_video, VideoState::None);
-        EXPECT_EQ(r.e->channel(1).cart, 0);
+        EXPECT_EQ(r.e->state(1).cart, 0);
         r.run(500);
         EXPECT_EQ(r.shown, 1);
-        EXPECT_EQ(r.e->channel(2).cart, 0);
+        EXPECT_EQ(r.e->state(2).cart, 0);
         const QStringList lines = r.logLines();
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith("CH1v - 10:00:00 - 10:00:01 - ")) << lines[0].toStdString();
@@ -803,7 +818,7 @@ TEST(ChannelEngine, TheChannelStateFollowsACartFromItsCueToItsEnd)
     EXPECT_EQ(r.deck.panel[2], platform::clBtnFace);
     r.run(250);
     r.e->bt_cart1Click(2);
-    EXPECT_TRUE(r.e->channel(1).statusfade);
+    EXPECT_TRUE(r.e->state(1).statusfade);
     EXPECT_EQ(r.e->state(1).cart, 2);
     r.run(400);
     st = r.e->state(1);

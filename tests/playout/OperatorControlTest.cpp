@@ -13,7 +13,7 @@ namespace
 {
 std::int64_t posMs(const Rig &r, int k)
 {
-    const audio::StreamId s = r.e->stream(k);
+    const audio::StreamId s = r.e->state(k).stream;
     return s == 0 ? -1 : r.audio->position(s) * 1000 / (44100 * 4);
 }
 } // namespace
@@ -35,7 +35,7 @@ TEST(OperatorControl, AFileThatGrewPlaysToItsEndAndThePageLearnsItsLength)
     EXPECT_TRUE(r.e->isPlaying(1));
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), 1.0f, 0.001f);
     r.run(1100);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("[00:03] cart1.wav")) << lines[0].toStdString();
@@ -66,7 +66,7 @@ TEST(OperatorControl, TheCartJustMixedInPausedHoldsTheSequenceUntilPlay)
     r.run(2000); // cart 1 ends meanwhile
     r.audio->takeCaptured(1);
     r.run(2000);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_TRUE(r.e->isPaused(2));
     EXPECT_EQ(posMs(r, 2), held);
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
@@ -80,7 +80,7 @@ TEST(OperatorControl, TheCartJustMixedInPausedHoldsTheSequenceUntilPlay)
     EXPECT_GT(peak(r.audio->takeCaptured(2)), 0.3f);
     r.run(4500); // its mix point, counted from the resume: cart 3 comes in
     EXPECT_TRUE(r.e->isPlaying(1));
-    EXPECT_EQ(r.e->channel(1).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 3);
 }
 
 TEST(OperatorControl, PauseDuringAFadeOutHoldsTheCartAndStopUnderAutoPassesOverIt)
@@ -95,17 +95,17 @@ TEST(OperatorControl, PauseDuringAFadeOutHoldsTheCartAndStopUnderAutoPassesOverI
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(3750); // the fade-out, over the last third, began at 3.35 s; cart 2 waits cued on channel 2
-    ASSERT_TRUE(r.e->channel(1).statusfade);
-    ASSERT_TRUE(r.e->channel(2).nextplay);
+    ASSERT_TRUE(r.e->state(1).statusfade);
+    ASSERT_TRUE(r.e->state(2).nextplay);
     r.t.bt_pauseClick(1);
     const float v = r.audio->volume(r.g.stream1).value_or(-1);
     EXPECT_GT(v, 0.6f);
     EXPECT_LT(v, 0.9f);
     EXPECT_EQ(r.s1.fader_, static_cast<int>(std::lround(v * 100)));
     r.run(4000); // the slide would have ended the cart and started cart 2
-    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(r.e->state(1).cart, 1);
     EXPECT_TRUE(r.e->isPaused(1));
-    EXPECT_FALSE(r.e->channel(1).statusfade);
+    EXPECT_FALSE(r.e->state(1).statusfade);
     EXPECT_FALSE(r.e->isPlaying(2));
     EXPECT_TRUE(r.logLines().isEmpty());
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.001f);
@@ -113,11 +113,11 @@ TEST(OperatorControl, PauseDuringAFadeOutHoldsTheCartAndStopUnderAutoPassesOverI
     EXPECT_TRUE(r.e->isPlaying(1));
     EXPECT_NEAR(r.audio->volume(r.g.stream1).value_or(-1), v, 0.001f);
     r.run(200);
-    ASSERT_TRUE(r.e->channel(1).statusfade); // fading out again towards its end
+    ASSERT_TRUE(r.e->state(1).statusfade); // fading out again towards its end
 
     // Stop during that fade: not this one. Its line ends now, the cued cart starts at once.
     r.t.bt_stopClick(1);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_EQ(r.deck.panel[1], platform::clBtnFace);
     EXPECT_TRUE(r.e->isPlaying(2));
     const QStringList lines = r.logLines();
@@ -140,17 +140,17 @@ TEST(OperatorControl, Play2Stop1WithFadeEndsAPausedChannelAndStartsTheClickedCar
     r.t.bt_pauseClick(1);
     r.run(300);
     r.e->bt_cart1Click(2);
-    EXPECT_EQ(r.e->channel(1).cart, 0); // ended at once and logged
+    EXPECT_EQ(r.e->state(1).cart, 0); // ended at once and logged
     EXPECT_TRUE(r.e->isPlaying(2));
     EXPECT_EQ(r.deck.panel[2], platform::clRed);
     ASSERT_EQ(r.logLines().size(), 1);
     r.run(300);
     r.e->bt_cart1Click(3); // a later click still acts: channel 2 fades, cart 3 waits cued
-    EXPECT_TRUE(r.e->channel(2).statusfade);
-    EXPECT_TRUE(r.e->channel(1).nextplay);
+    EXPECT_TRUE(r.e->state(2).statusfade);
+    EXPECT_TRUE(r.e->state(1).nextplay);
     r.run(700);
     EXPECT_TRUE(r.e->isPlaying(1));
-    EXPECT_EQ(r.e->channel(1).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 3);
 }
 
 TEST(OperatorControl, ARepeatingCartIsNotMixedOverUntilRepeatGoesOff)
@@ -164,14 +164,14 @@ TEST(OperatorControl, ARepeatingCartIsNotMixedOverUntilRepeatGoesOff)
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(6000); // two passes and a half
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
     EXPECT_EQ(peak(r.audio->takeCaptured(2)), 0.0f);
     r.t.bt_repeatClick(1, false);
     r.run(500); // the third pass began at 5 s: at 6.5 s it has run 1.5 s, with 1 s (the mix time) left
     EXPECT_TRUE(r.e->isPlaying(2));
-    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.e->state(2).cart, 2);
     r.run(1100); // cart 1 ended at 7.5 s, and cart 2, having run its mix time, cues it again
-    EXPECT_TRUE(r.e->channel(1).nextplay);
+    EXPECT_TRUE(r.e->state(1).nextplay);
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(" L ") && lines[0].contains("cart1.wav")) << lines[0].toStdString();
@@ -218,10 +218,10 @@ TEST(OperatorControl, AnEjectedNextCartStaysEjectedAndWritesNoLine)
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(1100);
-    ASSERT_TRUE(r.e->channel(2).nextplay);
+    ASSERT_TRUE(r.e->state(2).nextplay);
     r.t.bt_ejectClick(2);
     r.run(1000);
-    EXPECT_EQ(r.e->channel(2).cart, 0); // not cued again for cart 1
+    EXPECT_EQ(r.e->state(2).cart, 0); // not cued again for cart 1
     EXPECT_EQ(r.deck.panel[2], platform::clBtnFace);
     EXPECT_TRUE(r.logLines().isEmpty()); // it never aired
     EXPECT_TRUE(r.messages.texts().isEmpty());
@@ -248,9 +248,9 @@ TEST(OperatorControl, ThePositionBarSpansTheRealLengthAndNeverSeeksPastTheEnd)
     r.run(100);
     EXPECT_TRUE(r.e->isPlaying(1));
     r.t.pbPositionMouseDown(1, 400, 400); // the very end: the last frame, then its natural end
-    EXPECT_EQ(r.e->channel(1).cart, 1);
+    EXPECT_EQ(r.e->state(1).cart, 1);
     r.run(100);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_EQ(r.logLines().size(), 1);
     EXPECT_TRUE(r.messages.texts().isEmpty());
 }
@@ -270,10 +270,10 @@ TEST(OperatorControl, EjectingTheCartJustMixedInPassesOnToTheCartAfterIt)
     r.t.bt_ejectClick(2);
     // Not this one: cart 1 is past its mix point, so cart 3 comes in at once.
     EXPECT_TRUE(r.e->isPlaying(2));
-    EXPECT_EQ(r.e->channel(2).cart, 3);
+    EXPECT_EQ(r.e->state(2).cart, 3);
     r.run(1950); // cart 1 ends at 5 s
-    EXPECT_EQ(r.e->channel(1).cart, 0);
-    EXPECT_EQ(r.e->channel(2).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 3);
     EXPECT_EQ(r.logLines().size(), 2); // cart 2's eject (it aired) and cart 1's end
 }
 
@@ -325,6 +325,6 @@ TEST(OperatorControl, NextStartsWhatFollowsAtThePressWithoutADip)
         ASSERT_GE(std::min(one.size(), two.size()), 50u);
         for (size_t i = 0; i < 40; ++i) // 50 ms windows over the whole fade
             EXPECT_GE(std::max(one[i], two[i]), 0.05f) << "window " << i;
-        EXPECT_NE(r.e->channel(1).cart, 1); // the faded cart has gone
+        EXPECT_NE(r.e->state(1).cart, 1); // the faded cart has gone
     }
 }

@@ -99,7 +99,7 @@ struct SequenceRig : AnnouncementRig {
             writeSine(timeDir + QStringLiteral("MIN%1.mp3").arg(m, 2, 10, QLatin1Char('0')),
                       int(kTold.minute), 0.5, 900);
         e->hooks.playVideo = [this](int k, const QString &path) {
-            videoEnds = path.endsWith(".png") ? -1 : now + videoLengths[e->channel(k).cart];
+            videoEnds = path.endsWith(".png") ? -1 : now + videoLengths[e->state(k).cart];
             return true;
         };
         e->hooks.closeVideo = [this] { handBack(); };
@@ -190,7 +190,7 @@ void runCase(const SequenceCase &c, int firstChannel, const HandCase *hand = nul
         order.push_back(s.n);
     }
     r.e->setAuto(true);
-    seqmodel::StartRecorder rec(*r.e);
+    seqmodel::StartRecorder rec(*r.e, r.g);
     rec.announcing = [&r] { return r.ta.running(); };
     r.afterStep = [&] { rec.observe(r.now); };
 
@@ -331,11 +331,11 @@ Starts runFor(const SequenceCase &c, int firstChannel, bool opensLater, std::int
     audio::StreamId last[3] = {0, 0, 0};
     r.afterStep = [&] {
         for (int k = 1; k <= 2; ++k) {
-            const audio::StreamId s = r.e->stream(k);
+            const audio::StreamId s = r.e->state(k).stream;
             if (s != 0 && s != last[k] && r.audio->openState(s) == audio::OpenState::Open &&
                 r.e->isPlaying(k)) {
                 last[k] = s;
-                run.plays.push_back({r.e->channel(k).cart, k, r.now, 0});
+                run.plays.push_back({r.e->state(k).cart, k, r.now, 0});
             }
         }
     };

@@ -122,7 +122,7 @@ TEST(TimeAnnouncement, HourThenMinuteOnChannelOnesDeviceLeavingTheChannelsAlone)
     EXPECT_TRUE(tones(r.audio->takeCaptured(2)).empty());
     // no channel, display or log line took part
     EXPECT_EQ(r.g.stream1, 0u);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_EQ(r.s1.title_, " ");
     EXPECT_TRUE(r.logLines().isEmpty());
     EXPECT_TRUE(r.messages.texts().isEmpty());
@@ -206,9 +206,9 @@ TEST(TimeAnnouncement, AutoGoesOnOnceAfterTheAnnouncementOnlyWithBothChannelsFre
     r.go(900);
     EXPECT_EQ(r.g.stream1, 0u); // not while the time is told
     r.go(300);
-    EXPECT_EQ(r.e->channel(1).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 3);
     EXPECT_TRUE(r.e->isPlaying(1));
-    EXPECT_EQ(r.e->channel(2).cart, 0); // started once, on channel 1 alone
+    EXPECT_EQ(r.e->state(2).cart, 0); // started once, on channel 1 alone
     r.go(3000);
     // cart 3 played once, then AUTO went on as usual (cart 3 again on channel 2, the only cart)
     const QStringList lines = r.logLines();
@@ -229,8 +229,8 @@ TEST(TimeAnnouncement, AutoGoesOnOnceAfterTheAnnouncementOnlyWithBothChannelsFre
     b.e->bt_cart1Click(2); // the time while cart 1 plays
     b.go(1500);
     EXPECT_FALSE(b.ta.running());
-    EXPECT_EQ(b.e->channel(1).cart, 1);
-    EXPECT_EQ(b.e->channel(2).cart, 0);
+    EXPECT_EQ(b.e->state(1).cart, 1);
+    EXPECT_EQ(b.e->state(2).cart, 0);
     EXPECT_EQ(b.g.stream2, 0u);
 }
 
@@ -252,7 +252,7 @@ TEST(TimeAnnouncement, TimeCartInTheAutoWalkPlaysTheTimeThenTheNextCartNotTogeth
     EXPECT_EQ(r.g.cart_canal2, 2);
     r.go(1100);
     EXPECT_FALSE(r.ta.running());
-    EXPECT_EQ(r.e->channel(1).cart, 3);
+    EXPECT_EQ(r.e->state(1).cart, 3);
     // nothing on channel 2 while the time was told
     EXPECT_TRUE(tones(r.audio->takeCaptured(2)).empty());
     r.go(400);
@@ -279,7 +279,7 @@ TEST(TimeAnnouncement, AMissingOrUnplayableFileGoesOnWithAutoWithoutAMessage)
     a.e->bt_cart1Click(1);
     a.go(600);
     EXPECT_FALSE(a.ta.running());
-    EXPECT_EQ(a.e->channel(1).cart, 3);
+    EXPECT_EQ(a.e->state(1).cart, 3);
     EXPECT_TRUE(a.messages.texts().isEmpty());
 
     // An hour file that is no audio, and no minute file: the same, and the minute's absence too.
@@ -290,7 +290,7 @@ TEST(TimeAnnouncement, AMissingOrUnplayableFileGoesOnWithAutoWithoutAMessage)
     b.cart(3, 500);
     b.e->setAuto(true);
     b.e->bt_cart1Click(2);
-    EXPECT_EQ(b.e->channel(1).cart, 3);
+    EXPECT_EQ(b.e->state(1).cart, 3);
     EXPECT_TRUE(b.messages.texts().isEmpty());
 
     TimeRig c;
@@ -303,7 +303,7 @@ TEST(TimeAnnouncement, AMissingOrUnplayableFileGoesOnWithAutoWithoutAMessage)
     c.go(400);
     EXPECT_EQ(c.g.stream1, 0u);
     c.go(300);
-    EXPECT_EQ(c.e->channel(1).cart, 3);
+    EXPECT_EQ(c.e->state(1).cart, 3);
     EXPECT_TRUE(c.messages.texts().isEmpty());
     const std::vector<Tone> heard = tones(c.audio->takeCaptured(1));
     ASSERT_GE(heard.size(), 1u);

@@ -89,23 +89,23 @@ TEST(Transport, CueingACartAsNext)
     r.g.pasta_time = "/time/";
     r.g.cart_canal2 = 3;
     r.e->carrega_nextplay(2);
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
     r.g.pasta_time.clear();
     r.deck.putTimeCart(1, 3);
     r.g.cart_canal2 = 3; // the next after 3 is the video: left free
     r.e->carrega_nextplay(2);
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
     EXPECT_EQ(r.g.cart_canal2, 4);
     r.g.cart_canal2 = 7; // empty slot
     r.e->carrega_nextplay(2);
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
 
     r.g.cart_canal2 = 5;
     EXPECT_FALSE(r.e->carrega_nextplay(2));
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
               "E3540[2] File not found- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
-    EXPECT_EQ(r.e->channel(2).cart, 0);
+    EXPECT_EQ(r.e->state(2).cart, 0);
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
     r.g.cart_canal1 = 5; // channel 1's twin of the message
@@ -115,12 +115,12 @@ TEST(Transport, CueingACartAsNext)
 
     r.g.cart_canal2 = 2;
     EXPECT_TRUE(r.e->carrega_nextplay(2));
-    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.e->state(2).cart, 2);
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
     EXPECT_EQ(r.deck.button[2], platform::clYellow);
     EXPECT_TRUE(r.s2.next);
-    EXPECT_TRUE(r.e->channel(2).nextplay);
-    EXPECT_TRUE(r.e->channel(2).loop);
+    EXPECT_TRUE(r.e->state(2).nextplay);
+    EXPECT_TRUE(r.e->state(2).loop);
     EXPECT_EQ(r.g.dur2, 2000);
     EXPECT_EQ(r.s2.remain, "-00:02");
     EXPECT_FALSE(r.e->isPlaying(2));
@@ -207,7 +207,7 @@ TEST(Transport, ACuedCartThatNeverPlayedWritesNoLogLine)
                 break;
             }
             if (end != End::ProgramEnd) {
-                EXPECT_EQ(r.e->channel(1).cart, 0);
+                EXPECT_EQ(r.e->state(1).cart, 0);
             }
             r.run(100);
             EXPECT_EQ(r.logLines().size(), played ? 1 : 0) << r.logLines().join('\n').toStdString();
@@ -233,7 +233,7 @@ TEST(Transport, EjectDuringAFadeFreesAndLogsASecondFadeIsIgnored)
     EXPECT_LT(r.audio->volume(r.g.stream1).value_or(-1), during);
     r.t.bt_ejectClick(1);
     EXPECT_EQ(r.g.stream1, 0u);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
     EXPECT_FALSE(r.e->timerOn(1));
     const QStringList lines = r.logLines();
     ASSERT_EQ(lines.size(), 1);
@@ -268,7 +268,7 @@ TEST(Transport, EveryPlayThatAiredIsLoggedWholeWhateverThePageShowsOrHolds)
             r.t.bt_ejectClick(1);
         else
             r.run(1500);
-        EXPECT_EQ(r.e->channel(1).cart, 0);
+        EXPECT_EQ(r.e->state(1).cart, 0);
         const QStringList lines = r.logLines();
         ASSERT_EQ(lines.size(), 1);
         const QString end = c.eject ? "10:00:01" : "10:00:02";
@@ -290,7 +290,7 @@ TEST(Transport, ACartCuedWhenItsSlotIsEmptiedStillPlaysAtTheMixAndIsLoggedWhole)
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(1100);
-    ASSERT_EQ(r.e->channel(2).cart, 2);
+    ASSERT_EQ(r.e->state(2).cart, 2);
     r.deck.rows[1][2] = CartRow{};
     r.run(1000);
     EXPECT_TRUE(r.e->isPlaying(2));
@@ -311,7 +311,7 @@ TEST(Transport, MixAndAutoStartChannel2AtTheMixTime)
     r.e->setAuto(true);
     r.e->bt_cart1Click(1);
     r.run(1100); // pre-loaded once the mix time has passed
-    EXPECT_EQ(r.e->channel(2).cart, 2);
+    EXPECT_EQ(r.e->state(2).cart, 2);
     EXPECT_FALSE(r.e->isPlaying(2));
     r.run(800);
     EXPECT_FALSE(r.e->isPlaying(2));
@@ -347,7 +347,7 @@ TEST(Transport, PauseResumeBackAndForward)
     EXPECT_EQ(r.t.pbPositionHover(1, 25, 100), "[00:05 -00:15]");
     r.t.pbPositionMouseDown(1, 100, 100);
     r.run(100);
-    EXPECT_EQ(r.e->channel(1).cart, 0);
+    EXPECT_EQ(r.e->state(1).cart, 0);
 }
 
 // The transport's seeks are left to the stream's worker (here it moves at the end of the next
@@ -403,7 +403,7 @@ TEST(Transport, SeeksShowTheNewPlaceAtOnceAndPlayEveryFrameFromIt)
             EXPECT_EQ(r.audio->position(r.g.stream1), to * 4);
             EXPECT_EQ(r.s1.elapsed, pages::DurtoStr(c.toMs));
             EXPECT_EQ(r.s1.remain, "-" + pages::DurtoStr(20000 - c.toMs));
-            EXPECT_EQ(r.e->channel(1).cart, 1);
+            EXPECT_EQ(r.e->state(1).cart, 1);
             EXPECT_TRUE(r.e->isPlaying(1));
         };
         EXPECT_EQ(r.audio->position(r.g.stream1), to * 4); // back and forward leave the labels to the monitor
@@ -479,7 +479,7 @@ TEST(Transport, EveryStartUnderTalkComesInDuckedAndTalkOffBringsItUp)
                 r.e->setAuto(true);
                 r.e->bt_cart1Click(1);
                 r.run(r.g.time_mix + 100);
-                ASSERT_EQ(r.e->channel(2).cart, 2); // cued
+                ASSERT_EQ(r.e->state(2).cart, 2); // cued
                 r.t.bt_micClick();
                 ASSERT_TRUE(r.sw.talk);
                 r.audio->takeCaptured(2);
@@ -490,7 +490,7 @@ TEST(Transport, EveryStartUnderTalkComesInDuckedAndTalkOffBringsItUp)
                 r.run(50);
             ASSERT_TRUE(r.e->isPlaying(k));
             r.run(300);
-            const HSTREAM s = r.e->stream(k);
+            const HSTREAM s = r.e->state(k).stream;
             EXPECT_NEAR(r.audio->volume(s).value_or(-1), 0.30f, 0.001f);
             const std::vector<float> heard = r.audio->takeCaptured(k);
             EXPECT_NEAR(peak(heard), 0.5f * 0.30f, 0.01f); // never above the ducked level
@@ -503,9 +503,9 @@ TEST(Transport, EveryStartUnderTalkComesInDuckedAndTalkOffBringsItUp)
             EXPECT_LT(half, 0.8f);
             r.run(250);
             for (int c = 1; c <= 2; ++c) {
-                if (!r.e->isPlaying(c) || r.e->channel(c).statusfade)
+                if (!r.e->isPlaying(c) || r.e->state(c).statusfade)
                     continue;
-                EXPECT_NEAR(r.audio->volume(r.e->stream(c)).value_or(-1), 1.0f, 0.001f) << c;
+                EXPECT_NEAR(r.audio->volume(r.e->state(c).stream).value_or(-1), 1.0f, 0.001f) << c;
             }
         }
     }

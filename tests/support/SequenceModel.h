@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pages/MixTiming.h"
+#include "playout/Channel.h"
 #include "playout/ChannelEngine.h"
 
 namespace seqmodel
@@ -202,7 +203,7 @@ inline std::vector<Play> expectedPlays(const std::vector<int> &order,
 class StartRecorder
 {
 public:
-    explicit StartRecorder(playout::ChannelEngine &e) : e_(e) {}
+    StartRecorder(const playout::ChannelEngine &e, const PgState &g) : e_(e), g_(g) {}
     std::vector<Play> plays;
     std::function<bool()> announcing;
     void observe(std::int64_t now)
@@ -213,15 +214,14 @@ public:
             plays.push_back({shown->cart, shown->k, now, 0});
         }
         for (int k = 1; k <= 2; ++k) {
-            const audio::StreamId s = e_.stream(k);
+            const audio::StreamId s = e_.state(k).stream;
             if (s != 0 && s != last_[k] && e_.isPlaying(k)) {
                 last_[k] = s;
-                plays.push_back({e_.channel(k).cart, k, now, 0});
+                plays.push_back({e_.state(k).cart, k, now, 0});
             }
-            const bool video =
-                e_.videoChannel() == k && e_.runState().estado_video == e_.channel(k).twin.videoPlaying;
+            const bool video = e_.videoChannel() == k && g_.estado_video == playout::twinOf(k).videoPlaying;
             if (video && !video_[k])
-                plays.push_back({e_.channel(k).cart, k, now, 0});
+                plays.push_back({e_.state(k).cart, k, now, 0});
             video_[k] = video;
         }
         const bool told = announcing && announcing();
@@ -233,7 +233,8 @@ public:
     void observeNow(std::int64_t now) { observe(now); }
 
 private:
-    playout::ChannelEngine &e_;
+    const playout::ChannelEngine &e_;
+    const PgState &g_;
     audio::StreamId last_[3] = {0, 0, 0};
     bool video_[3] = {false, false, false};
     bool told_ = false;

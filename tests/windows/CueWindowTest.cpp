@@ -19,7 +19,7 @@ namespace
 
 struct CueRig {
     Rig r;
-    windows::EngineCueHost host{*r.e};
+    windows::EngineCueHost host{*r.e, *r.audio};
     std::unique_ptr<Tfm_cue> fm;
 
     CueRig()
