@@ -49,7 +49,7 @@ struct EngineRig {
     {
         if (!engine_)
             engine_ = std::make_unique<playout::ChannelEngine>(g, g, audio, deck, s1, s2, log, guardClock,
-                                                                messages);
+                                                               messages);
         return *engine_;
     }
 
