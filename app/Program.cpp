@@ -314,11 +314,16 @@ void Program::wireWindows()
             if (const QPointer<windows::Tform_video> video = form_->windows().form_video)
                 video->setChannelLevel(level, ms);
         };
-        if (const QPointer<windows::Tform_video> video = j.form_video)
+        if (const QPointer<windows::Tform_video> video = j.form_video) {
             video->onOpenFailed = [this](int code, const QString &reason) {
                 if (channels_)
                     channels_->engine().videoFailed(code, reason);
             };
+            video->onClosed = [this] {
+                if (channels_)
+                    channels_->engine().videoClosed();
+            };
+        }
         channels_->setPrelisten([cue = j.fm_cue](const QString &path) {
             if (cue)
                 cue->cue(path);

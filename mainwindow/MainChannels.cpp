@@ -185,6 +185,7 @@ MainChannels::MainChannels(PgSettings &settings, PgState &state, audio::System &
         return pages::ChannelHold{c.cart, c.pagina, playout::markColour(c.mark)};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
+    pages.setStartOver([this] { return engine_->startOverOnChannel1(); });
     transport_->autoChanged = [&pages](bool on, bool bothFree) { pages.autoSwitched(on, bothFree); };
 
     for (int n = 1; n <= pages::PageTable::kCarts; ++n) {

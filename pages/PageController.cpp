@@ -106,8 +106,8 @@ void PageController::applyLoaded(const QString &path, PageTable loaded, const Pa
     t.setRowCount(PageTable::kRows);
     t.writeFooter();
     g_.cart_sel = 1;
-    if (g_.stream1 == 0)
-        g_.cart_canal1 = 1;
+    if (startOver_)
+        startOver_();
     if (t.colCount() != PageTable::kColumns)
         Converte_grid1(t);
     dropReservedColours(t);
@@ -391,10 +391,8 @@ void PageController::limpa_grid()
     }
     clearIdleRows(currentTable());
     view_.setTotal(QStringLiteral("00:00:00"));
-    if (g_.stream1 == 0) {
-        g_.cart_canal1 = 1;
+    if (!startOver_ || startOver_())
         g_.cart_sel = 1;
-    }
     if (!held(1)) {
         g_.cart_sel = 1;
         view_.setNcartColor(1, clLime);

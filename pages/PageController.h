@@ -44,6 +44,9 @@ public:
     // Hooks to the rest of the main window; each has a harmless default until it is set.
     void setChannelQuery(std::function<ChannelHold(int k)> q) { channelQuery_ = std::move(q); } // k = 1, 2
     void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }                      // chk_auto
+    // A page opened or cleared: channel 1, unless it holds a cart's stream, takes the next cart
+    // from slot 1; true when it did.
+    void setStartOver(std::function<bool()> f) { startOver_ = std::move(f); }
     void setJingleLoader(std::function<void(const QString &)> f) { loadJingles_ = std::move(f); }
     // Captions of the message-text window's labels (msg101, msg102).
     void setMessageTexts(std::function<QString(const QString &name)> f) { msgText_ = std::move(f); }
@@ -145,6 +148,7 @@ private:
 
     std::function<ChannelHold(int)> channelQuery_;
     std::function<bool()> autoOn_;
+    std::function<bool()> startOver_;
     std::function<void(const QString &)> loadJingles_;
     std::function<QString(const QString &)> msgText_;
     std::function<bool(const QString &)> fileExists_;

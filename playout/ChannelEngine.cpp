@@ -211,6 +211,14 @@ float ChannelEngine::startLevel(int k) const
     return talkLevel_ ? std::min(own, *talkLevel_) : own;
 }
 
+bool ChannelEngine::startOverOnChannel1()
+{
+    if (stream(1) != 0)
+        return false;
+    cartCanal(1) = 1;
+    return true;
+}
+
 void ChannelEngine::setVolume(int k, int volume)
 {
     ch(k).volume = volume;

@@ -140,6 +140,9 @@ public:
     // The operator's Stop outside AUTO: the play's line is written now; a later Play of the cart
     // starts a line of its own.
     void closeLine(int k);
+    // A page opened or cleared: unless channel 1 holds a stream, its next cart is slot 1's. True
+    // when it was free.
+    bool startOverOnChannel1();
     int proximo_cart(int n) const; // over the page on screen
     // The other channel fades out at the operator's hand: what follows starts on channel k now.
     void inicia_prox_canal(int k);
@@ -216,6 +219,9 @@ public:
     // The video window could not open the video or picture it was handed: no log line; the
     // message names the cart, the file and why. The window hands the end back as ever.
     void videoFailed(int code, const QString &reason);
+    // The video window closed (the end of its file, its close button, a stop): the video or
+    // picture it played has ended, and the channel's monitor or the picture watch takes the end.
+    void videoClosed();
     // The picture watch (every 50 ms while a picture shows): the window hands its end back.
     void watchScreen();
     bool screenWatchOn() const { return screenWatch_.on(); }

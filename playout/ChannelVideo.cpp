@@ -27,6 +27,14 @@ bool ChannelEngine::videoInHand() const
     return g_.estado_video == VideoState::Playing1 || g_.estado_video == VideoState::Playing2;
 }
 
+void ChannelEngine::videoClosed()
+{
+    if (g_.estado_video == VideoState::Playing1)
+        g_.estado_video = VideoState::Ended1;
+    else if (g_.estado_video == VideoState::Playing2)
+        g_.estado_video = VideoState::Ended2;
+}
+
 int ChannelEngine::videoChannel() const
 {
     for (int k = 1; k <= 2; ++k) {

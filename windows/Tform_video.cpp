@@ -363,10 +363,8 @@ void Tform_video::FormShow()
 void Tform_video::FormCloseQuery()
 {
     player_.stop(); // its events stay unhandled until the next file opens
-    if (g_.estado_video == VideoState::Playing1)
-        g_.estado_video = VideoState::Ended1;
-    else if (g_.estado_video == VideoState::Playing2)
-        g_.estado_video = VideoState::Ended2;
+    if (onClosed)
+        onClosed();
     tela_.hide();
 }
 
@@ -546,7 +544,7 @@ void Tform_video::FFPlayerEnd()
         return;
     }
     player_.pause();
-    closeWindow(); // hands the end to the channel through estado_video
+    closeWindow(); // hands the end back to the channel
 }
 
 } // namespace windows

@@ -1,8 +1,7 @@
 #pragma once
 // The video window: plays the video or picture the channel handed over (arquivo_video) on the
 // output screen, with transport, seek bar, picture sliders, aspect, flip, monitor, full screen,
-// original size, volume and repeat. Closing it hands the end back to the channel (estado_video
-// Playing1 -> Ended1, Playing2 -> Ended2).
+// original size, volume and repeat. Closing it hands the end back to the channel (onClosed).
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -43,7 +42,7 @@ public:
                 platform::MessageService &messages, QWidget *parent = nullptr);
     ~Tform_video() override;
 
-    // The channel's hand-over: arquivo_video and estado_video are set; the sound goes to `device`.
+    // The channel's hand-over: arquivo_video is set; the sound goes to `device`.
     void playOn(int device);
     // Closes the window the way its close button does (the channel's red-cart click).
     void closeWindow();
@@ -52,6 +51,8 @@ public:
     // Who hears that the file could not be opened (the channels, which name the cart); without
     // one the window says so itself. The end is handed back in either case.
     std::function<void(int code, const QString &reason)> onOpenFailed;
+    // Who takes the end back when the window closes, however it closes (the channels).
+    std::function<void()> onClosed;
 
     // Handlers.
     void bt_play1Click();

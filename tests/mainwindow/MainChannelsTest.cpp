@@ -122,7 +122,7 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     EXPECT_LT(levels.back().first, 0.40f);
 
     // The window hands the video's end back: the transport acts on the next cart.
-    r.g.estado_video = VideoState::Ended1;
+    r.mc->engine().videoClosed();
     r.mc->engine().tick(1);
     EXPECT_EQ(r.mc->engine().videoChannel(), 0);
     r.clock.advance(250); // past the click guard

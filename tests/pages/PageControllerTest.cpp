@@ -73,6 +73,12 @@ protected:
         pages = std::make_unique<PageController>(g, g, *view, msgs, files, clock);
         pages->setChannelQuery([this](int k) { return canal[k]; });
         pages->setAutoQuery([this] { return autoOn; });
+        pages->setStartOver([this] {
+            if (channel1Stream != 0)
+                return false;
+            channel1Next = 1;
+            return true;
+        });
     }
 
     // An existing audio file in the test folder.
@@ -127,6 +133,9 @@ protected:
     std::unique_ptr<PageController> pages;
     ChannelHold canal[3];
     bool autoOn = false;
+    // Channel 1 as the page sees it: its stream, and the slot its next cart comes from.
+    HSTREAM channel1Stream = 0;
+    int channel1Next = 0;
     zvtest::PinnedLocale locale_{QLocale::c()}; // 24-hour finish times
 };
 
@@ -459,18 +468,21 @@ TEST_F(Pages, OpenIsRefusedWhileACartOfThePagePlays)
 
     // Carts of other pages do not stop it; channel 1 keeps its cart number while it has a stream.
     canal[2] = {7, 2, clRed};
-    g.stream1 = 42;
-    g.cart_canal1 = 9;
+    channel1Stream = 42;
+    channel1Next = 9;
     pages->bt_openClick();
     EXPECT_EQ(files.opens, 1);
     EXPECT_EQ(msgs.shown.size(), 2);
     EXPECT_EQ(pages->nome_selecao(1), files.openAnswer);
-    EXPECT_EQ(g.cart_canal1, 9);
+    EXPECT_EQ(channel1Next, 9);
     EXPECT_EQ(key(1), files.openAnswer);
 
-    // A page opened from the file list or a drop is not remembered for the next start.
+    // A page opened from the file list or a drop is not remembered for the next start; with
+    // channel 1 free, its next cart is slot 1's.
+    channel1Stream = 0;
     const QString dropped = writeRot("dropped.rot", {});
     pages->OpenPlaylist2(dropped);
+    EXPECT_EQ(channel1Next, 1);
     EXPECT_EQ(pages->nome_selecao(1), dropped);
     EXPECT_EQ(view->pageCaption(1), "dropped");
     EXPECT_EQ(key(1), files.openAnswer);

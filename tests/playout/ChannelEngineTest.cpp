@@ -578,7 +578,7 @@ struct VideoRig : TransportRig {
         e->hooks.playVideo = [this](int, const QString &) { return ++shown > 0; };
         e->hooks.closeVideo = [this] {
             ++closed;
-            g.estado_video = g.estado_video == VideoState::Playing1 ? VideoState::Ended1 : VideoState::Ended2;
+            e->videoClosed();
         };
         deck.put(1, 5, file("clip.mp4"), 60000);
         cart(6, 1000);
@@ -626,7 +626,7 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
         [](VideoRig &r) { r.t.lblfileClick(1); },
         [](VideoRig &r) { r.e->bt_cart1Click(5); },
         [](VideoRig &r) {
-            r.g.estado_video = VideoState::Ended1; // the window closed at the video's end
+            r.e->videoClosed(); // the window closed at the video's end
             r.e->bt_cart1Click(5);
         },
     };

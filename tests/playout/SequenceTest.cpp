@@ -112,13 +112,7 @@ struct SequenceRig : AnnouncementRig {
             }
         };
     }
-    void handBack()
-    {
-        if (g.estado_video == VideoState::Playing1)
-            g.estado_video = VideoState::Ended1;
-        else if (g.estado_video == VideoState::Playing2)
-            g.estado_video = VideoState::Ended2;
-    }
+    void handBack() { e->videoClosed(); }
     void setUp(const SequenceCase &c)
     {
         g.cfg_mix = c.mix;

@@ -211,7 +211,10 @@ TEST(TelaPlacement, MonitorChoiceGoesFullScreenThereAndClicksLeaveTheWindowAlone
 class AudioRealtime : public ::testing::Test
 {
 protected:
-    AudioRealtime() : player(sound), tela(player), form_video(g, g, tela, player, messages) {}
+    AudioRealtime() : player(sound), tela(player), form_video(g, g, tela, player, messages)
+    {
+        form_video.onClosed = [this] { ++closes; };
+    }
     zvtest::TempDir dir;
     Pgglobal g;
     audio::System sound;
@@ -219,6 +222,7 @@ protected:
     TTela tela;
     zvtest::RecordingMessages messages;
     Tform_video form_video;
+    int closes = 0; // the ends the window handed back
 };
 
 TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
@@ -226,7 +230,6 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     const QString picture = dir.file("logo.PNG");
     ASSERT_TRUE(vtest::makePicture(picture, 32, 24));
     g.arquivo_video = picture;
-    g.estado_video = VideoState::Playing1;
     QSignalSpy frames(&player, &video::Player::frameReady);
     form_video.cb_originalsize->setChecked(true);
     form_video.playOn(1);
@@ -237,12 +240,12 @@ TEST_F(AudioRealtime, VideoWindowShowsAPictureUntilStopClosesIt)
     ASSERT_TRUE(frames.wait(5000));
     QTest::qWait(1500);
     EXPECT_EQ(form_video.lb_size->text(), "(32 x 24)");
-    EXPECT_EQ(tela.size(), QSize(32, 24));           // "Original size": the picture's own, once it opened
-    EXPECT_EQ(g.estado_video, VideoState::Playing1); // a picture does not end
+    EXPECT_EQ(tela.size(), QSize(32, 24)); // "Original size": the picture's own, once it opened
+    EXPECT_EQ(closes, 0);                  // a picture does not end
     EXPECT_TRUE(form_video.isVisible());
 
     QTest::mouseClick(form_video.bt_stop1, Qt::LeftButton);
-    EXPECT_EQ(g.estado_video, VideoState::Ended1);
+    EXPECT_EQ(closes, 1);
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
     EXPECT_FALSE(player.isOpen());
@@ -254,9 +257,8 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     const QString clip = dir.file("clip.mp4");
     ASSERT_TRUE(vtest::makeClip(clip, 64, 48, 1.0));
     g.arquivo_video = clip;
-    g.estado_video = VideoState::Playing2;
     form_video.playOn(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 5000));
     EXPECT_EQ(form_video.lb_size->text(), "(64 x 48)");
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
@@ -266,7 +268,6 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     EXPECT_TRUE(form_video.bt_pause1->isChecked());
 
     // Repeat pressed: the clip starts again and the window stays until the channel closes it.
-    g.estado_video = VideoState::Playing1;
     form_video.bt_repeat->setChecked(true);
     int rounds = 0;
     std::int64_t last = -1;
@@ -278,10 +279,10 @@ TEST_F(AudioRealtime, VideoWindowHandsTheEndOfAClipToItsChannelOrRepeats)
     EXPECT_TRUE(form_video.bt_play1->isChecked());
     EXPECT_FALSE(form_video.bt_pause1->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rounds >= 2; }, 8000));
-    EXPECT_EQ(g.estado_video, VideoState::Playing1);
+    EXPECT_EQ(closes, 1); // repeating, it never ends
     EXPECT_TRUE(form_video.isVisible());
     form_video.closeWindow(); // a click on the red cart
-    EXPECT_EQ(g.estado_video, VideoState::Ended1);
+    EXPECT_EQ(closes, 2);
     EXPECT_FALSE(tela.isVisible());
 }
 
@@ -290,9 +291,8 @@ TEST_F(AudioRealtime, VideoWindowReportsAFileItCannotOpenAndHandsBack)
     const QString bad = dir.file("broken.avi");
     zvtest::writeFile(bad, QByteArray(4096, 'x'));
     g.arquivo_video = bad;
-    g.estado_video = VideoState::Playing1;
     form_video.playOn(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 5000));
     EXPECT_EQ(messages.texts(), QStringList{"Error opening file: " + bad});
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
@@ -313,9 +313,9 @@ TEST_F(AudioRealtime, VideoWindowVolumeFaderScalesTheSoundLinearly)
         form_video.SoundLevel->setValue(fader);
         peak = 0;
         g.arquivo_video = clip;
-        g.estado_video = VideoState::Playing1;
+        const int before = closes;
         form_video.playOn(1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::Ended1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closes == before + 1; }, 5000));
         return peak.load();
     };
     const float full = playAt(100);
