@@ -79,6 +79,22 @@ QLabel *timeLabel(const QString &name, const QString &text, QWidget *parent)
     return l;
 }
 
+// A transport button may shrink from its roomy size, but never below its label: at the narrowest
+// window the row fits with every symbol whole instead of "...".
+class WholeLabelButton : public TGlowButton
+{
+public:
+    explicit WholeLabelButton(QWidget *parent) : TGlowButton(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+    QSize minimumSizeHint() const override
+    {
+        // The face keeps 4 px on each side of its text, and one more keeps the glyphs off its border.
+        return {fontMetrics().horizontalAdvance(text()) + 10, TGlowButton::minimumSizeHint().height()};
+    }
+};
+
 } // namespace
 
 ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *controls, QWidget *faders)
@@ -86,7 +102,7 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
 {
     const bool one = k == 1;
     const QString n = QString::number(k);
-    // Display: title on top, times and meters, position bar with its hover label, NEXT.
+    // Display: title and NEXT on top, times and meters, position bar with its hover label.
     // Black under everything on it, but not under the tooltips (the position bar's).
     display->setStyleSheet(
         QStringLiteral("* { background: black; } "
@@ -110,13 +126,12 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
         l->setStyleSheet(QStringLiteral("color:#00ff00;background:black;font-size:15pt;"));
     lbl_next->setStyleSheet(QStringLiteral("color:#ffa000;background:black;font-weight:bold;"));
     auto *meters = new QVBoxLayout;
-    VrIndicator1 = components::levelMeter(QStringLiteral("VrIndicator%11").arg(k), display);
-    VrIndicator2 = components::levelMeter(QStringLiteral("VrIndicator%12").arg(k), display);
+    VrIndicator1 = components::levelMeter(QStringLiteral("VrIndicator%1%2").arg(k).arg(1), display);
+    VrIndicator2 = components::levelMeter(QStringLiteral("VrIndicator%1%2").arg(k).arg(2), display);
     meters->addWidget(VrIndicator1);
     meters->addWidget(VrIndicator2);
     times->addWidget(lblPosition_elapsed);
     times->addLayout(meters, 1);
-    times->addWidget(lbl_next);
     times->addWidget(lblPosition_remain);
     pbPosition = new QProgressBar(display);
     pbPosition->setObjectName(one ? QStringLiteral("pbPosition") : QStringLiteral("pbPosition2"));
@@ -137,8 +152,14 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     lb_position->setSizePolicy(keep);
     lb_position->setFixedHeight(lb_position->fontMetrics().height());
     lb_position->setVisible(false);
+    // NEXT stands at the end of the title row: the times row has no room left for it at the
+    // narrowest window, and a long title is cut before it rather than widening the display.
+    lblfile->setSizePolicy(QSizePolicy::Ignored, lblfile->sizePolicy().verticalPolicy());
+    auto *title = new QHBoxLayout;
+    title->addWidget(lblfile, 1);
+    title->addWidget(lbl_next);
     if (dl) {
-        dl->addWidget(lblfile);
+        dl->addLayout(title);
         dl->addLayout(times);
         dl->addWidget(pbPosition);
         dl->addWidget(lb_position);
@@ -160,7 +181,7 @@ ChannelStripWidgets::ChannelStripWidgets(int kk, QWidget *display, QWidget *cont
     auto *row = new QHBoxLayout;
     row->setSpacing(1);
     for (const TransportButton &s : buttons) {
-        auto *b = new TGlowButton(controls ? controls : display);
+        auto *b = new WholeLabelButton(controls ? controls : display);
         b->setObjectName(QString::fromLatin1(s.name) + n);
         b->setText(QString::fromUtf8(s.text));
         b->setToolTip(QString::fromLatin1(s.hint));

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -18,8 +21,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "components/TGlowButton.h"
 #include "components/TVrLedClock.h"
 #include "components/TvynParButton.h"
+#include "mainwindow/ChannelStripWidgets.h"
 #include "mainwindow/MainChannels.h"
 #include "mainwindow/MainFormScaling.h"
 #include "mainwindow/TMainForm.h"
@@ -622,6 +627,85 @@ TEST_F(MainFormTest, TimesAndTheLedClockStayWholeAtTheSmallestWindow)
                     << " reaches the ring of radius " << l.ringRadius << " (clock " << clock->width() << "x"
                     << clock->height() << ")";
             }
+    }
+}
+
+// From the smallest window the settings give (width 800) to a wide one, with NEXT shown on both
+// channels: every transport label stays whole, and no control of either strip leaves
+// the left half or lies over another. The window scales itself by the screen's height, so this runs
+// on the screens the program meets, each in a process of its own (a process has one screen).
+TEST_F(MainFormTest, ChannelStripsStayWholeAtEveryWindowWidth)
+{
+    const QString screen = qEnvironmentVariable("ZV_TEST_SCREEN");
+    if (screen.isEmpty()) {
+        zvtest::TempDir dir;
+        for (const QString size : {"1280x720", "1366x768"}) {
+            SCOPED_TRACE(size.toStdString());
+            const QStringList wh = size.split('x');
+            const QString config = dir.file(size + ".json");
+            zvtest::writeFile(config, QStringLiteral("{\"screens\": [{\"name\": \"s\", \"x\": 0, \"y\": 0, "
+                                                     "\"width\": %1, \"height\": %2, \"logicalDpi\": 96}]}")
+                                          .arg(wh[0], wh[1])
+                                          .toUtf8());
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+            env.insert("ZV_TEST_SCREEN", size);
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=MainFormTest.ChannelStripsStayWholeAtEveryWindowWidth"});
+            ASSERT_TRUE(run.waitForFinished(120000));
+            const QString said = QString::fromLocal8Bit(run.readAll());
+            EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+            EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        }
+        return;
+    }
+    const QSize here = QGuiApplication::primaryScreen()->size();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(here.width()).arg(here.height()), screen);
+    for (int width : {800, 1024, 1280, 1366}) {
+        SCOPED_TRACE(width);
+        writeIni(QStringLiteral("[Config]\r\npri_vez=0\r\nMix=0\r\n[Size]\r\nwidth=%1\r\nheight=600\r\n")
+                     .arg(width)
+                     .toUtf8());
+        auto f = make();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        QWidget *left = f->ui().B_Panel_Esquerdo;
+        QList<QWidget *> placed{f->ui().lbl_total};
+        for (int k : {1, 2}) {
+            mainwindow::ChannelStripWidgets &s = f->channels().strip(k);
+            s.setNextVisible(true);
+            placed << s.lblfile << s.lblPosition_elapsed << s.VrIndicator1 << s.VrIndicator2 << s.lbl_next
+                   << s.lblPosition_remain << s.pbPosition;
+            for (TGlowButton *b :
+                 {s.bt_play, s.bt_pause, s.bt_stop, s.bt_back, s.bt_step, s.bt_next, s.bt_eject, s.bt_repeat})
+                placed << b;
+        }
+        QCoreApplication::processEvents();
+        const auto where = [&](QWidget *w) { return QRect(w->mapTo(left, QPoint(0, 0)), w->size()); };
+        for (QWidget *w : placed) {
+            const std::string name = w->objectName().toStdString();
+            ASSERT_TRUE(w->isVisible()) << name;
+            EXPECT_TRUE(left->rect().contains(where(w)))
+                << name << " leaves the left half at window width " << f->width();
+            if (auto *b = qobject_cast<TGlowButton *>(w)) {
+                // The face keeps 4 px on each side of its text; a longer text is drawn elided.
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width())
+                    << name << " elides " << b->text().toStdString() << " at window width " << f->width();
+            }
+        }
+        for (int k : {1, 2}) {
+            QLabel *next = f->channels().strip(k).lbl_next;
+            EXPECT_LE(next->fontMetrics().horizontalAdvance(next->text()), next->contentsRect().width())
+                << "NEXT cut on channel " << k << " at window width " << f->width();
+        }
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(where(placed[i]).intersects(where(placed[j])))
+                    << placed[i]->objectName().toStdString() << " touches "
+                    << placed[j]->objectName().toStdString() << " at window width " << f->width();
     }
 }
 

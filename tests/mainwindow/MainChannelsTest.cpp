@@ -65,6 +65,8 @@ TEST(MainChannels, SwitchInterlockAndNextLabels)
     EXPECT_EQ(s2.pbPosition->objectName(), "pbPosition2");
     EXPECT_EQ(s2.lblPosition_elapsed->objectName(), "lblposition2_elapsed");
     EXPECT_EQ(s1.bt_play->objectName(), "bt_play1");
+    EXPECT_EQ(s1.VrIndicator2->objectName(), "VrIndicator12");
+    EXPECT_EQ(s2.VrIndicator1->objectName(), "VrIndicator21");
 
     r.w.CHK_MIX->setChecked(true);
     EXPECT_TRUE(r.g.cfg_mix);
