@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include "components/TComLed.h"
 #include "components/TVYN_GridPanelGradiente.h"
 #include "components/TVrLedClock.h"
+#include "components/TvynParButton.h"
 #include "mainwindow/CartDragDrop.h"
 #include "mainwindow/CopyToCarts.h"
 #include "mainwindow/FavouriteTabs.h"
@@ -31,6 +33,7 @@
 #include "mainwindow/MainJingles.h"
 #include "mainwindow/MainKeys.h"
 #include "mainwindow/StartStep.h"
+#include "mainwindow/StartSweep.h"
 #include "mainwindow/StudioClockArea.h"
 #include "mainwindow/TagActions.h"
 #include "media/MediaProbe.h"
@@ -39,11 +42,13 @@
 #include "pages/PageController.h"
 #include "pages/PageView.h"
 #include "pages/TimeFormats.h"
+#include "pages/UnsavedWork.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SafeOpen.h"
+#include "playout/KeyControl.h"
 #include "playout/PlayLog.h"
 #include "playout/SerialLamp.h"
 #include "playout/TimeAnnouncement.h"
@@ -91,14 +96,19 @@ Program::Program(Pgglobal &g, platform::MessageService &messages, const platform
     : g_(g), messages_(messages), clock_(clock),
       log_(clock, messages, platform::SaveSystem::real(), playout::PlayLogWriter::Mode::Thread)
 {
-    form_ = std::make_unique<TMainForm>(g_, messages_, clock_, m_);
+    form_ = std::make_unique<TMainForm>(g_, messages_, m_);
     files_.setParent(form_.get());
     // Each part of the window creates its controller and connects its controls here, before
     // FormCreate loads the settings: the boxes set from the file run their handlers then.
     createBrowser();
     createClock();
-    publishParts();
-    QObject::connect(form_.get(), &TMainForm::windowsChanged, form_.get(), [this] { wireWindows(); });
+    TMainForm *form = form_.get();
+    QObject::connect(form, &TMainForm::firstShown, form, [this] { FormShow(); });
+    QObject::connect(form, &TMainForm::resized, form, [this] { FormResized(); });
+    QObject::connect(form->ui().bt_config, &QToolButton::clicked, form, [this] { bt_configClick(); });
+    form->setCloseCheck([this] {
+        return !pages_ || pages::askToSaveAllWork(*pages_, jingles_ ? &jingles_->page() : nullptr, messages_);
+    });
     // The clock's stored properties are set and its handlers connected: its first reading.
     MainFormLayout &ui = form_->ui();
     ui.VrLedClock1->setClock(clock_);
@@ -110,8 +120,6 @@ Program::~Program()
 {
     FormDestroy(End::Exit);
     freeParts();
-    // The parts below go before the window: it no longer reaches them.
-    form_->setParts({});
 }
 
 void Program::shutdown(End end)
@@ -119,25 +127,11 @@ void Program::shutdown(End end)
     FormDestroy(end);
 }
 
-void Program::publishParts()
+void Program::setWindows(const TMainForm::Windows &j)
 {
-    TMainForm::Parts p;
-    p.log = &log_;
-    p.sound = sound_.get();
-    p.pageView = pageView_.get();
-    p.pages = pages_.get();
-    p.browser = browser_.get();
-    p.browserPanel = browserPanel_.get();
-    p.favourites = favourites_.get();
-    p.favouriteTabs = favouriteTabs_;
-    p.clockArea = clockArea_.get();
-    p.timeAnnouncement = timeAnnouncement_.get();
-    p.channels = channels_.get();
-    p.jingles = jingles_.get();
-    p.dragDrop = dragDrop_.get();
-    p.keys = keys_.get();
-    p.serial = serial_.get();
-    form_->setParts(p);
+    windows_ = j;
+    form_->setWindows(j);
+    wireWindows();
 }
 
 void Program::createClock()
@@ -228,7 +222,7 @@ void Program::FormCreate()
     mainwindow::runStartStep(messages_, "cria_grids", [this] { cria_grids(); });
     mainwindow::runStartStep(messages_, "createChannels", [this] { createChannels(); });
     mainwindow::runStartStep(messages_, "createJingles", [this] { createJingles(); });
-    publishParts();
+    handScaledControls();
     if (pageView_)
         for (int n = 1; n <= 24; ++n)
             pageView_->lb_timefinished(n)->lower();
@@ -240,7 +234,9 @@ void Program::FormCreate()
     // The key hook is made now and installed when the window is first shown.
     if (pageView_ && channels_)
         keys_ = std::make_unique<mainwindow::MainKeys>(g_, *pageView_, *channels_, form_.get());
-    publishParts();
+    if (channels_)
+        configHost_ = std::make_unique<mainwindow::MainConfigHost>(
+            form, *clockArea_, *channels_, [this](const QString &line) { grava_log(line); });
     mainwindow::runStartStep(messages_, "ajusta_escala", [&form] { form.ajusta_escala(); });
     form.altura_C_Panel_Rodape = ui.C_Panel_Rodape->height();
 
@@ -268,8 +264,126 @@ void Program::FormCreate()
     }
     g_.estado_video = VideoState::None;
     ui.bt_sobre->setCursor(Qt::PointingHandCursor);
-    mainwindow::runStartStep(messages_, "aceita_dropfiles", [&form] { form.aceita_dropfiles(true); });
+    mainwindow::runStartStep(messages_, "aceita_dropfiles", [this] {
+        if (dragDrop_)
+            dragDrop_->aceita_dropfiles(true);
+    });
     created_ = true;
+}
+
+void Program::handScaledControls()
+{
+    TMainForm::Scaled s;
+    if (channels_)
+        for (int k = 1; k <= 2; ++k) {
+            const mainwindow::ChannelStripWidgets &strip = channels_->strip(k);
+            const auto i = static_cast<std::size_t>(k - 1);
+            s.titles[i] = strip.lblfile;
+            s.elapsed[i] = strip.lblPosition_elapsed;
+            s.remain[i] = strip.lblPosition_remain;
+            s.meters.append({strip.VrIndicator1, strip.VrIndicator2});
+        }
+    for (int n = 1; pageView_ && n <= 24; ++n)
+        s.carts.append(pageView_->bt_cart(n));
+    for (int n = 1; jingles_ && n <= 18; ++n)
+        s.jingles.append(jingles_->bt_jingle(n));
+    form_->setScaled(s);
+}
+
+void Program::FormResized()
+{
+    if (clockArea_) {
+        if (!form_->ui().VrLedClock1->isHidden())
+            clockArea_->placeAmPm();
+        else
+            clockArea_->placeAmPm2();
+    }
+    if (browser_ && browser_->fontSize() < 10)
+        browser_->setFontSize(10);
+}
+
+void Program::FormShow()
+{
+    if (!g_.libera_inicio)
+        return;
+    TMainForm &form = *form_;
+    MainFormLayout &ui = form.ui();
+    g_.pasta_atual = platform::addslash(g_.pasta_atual);
+    browser_->dir_old = g_.pasta_atual;
+    mainwindow::runStartStep(messages_, "changedir", [this] { browser_->changedir(g_.pasta_atual); });
+
+    g_.pri_vez = settings::readFirstRun(platform::IniFile(settings::settingsPath(g_)));
+    // The first run needs the settings dialog; until it exists the start goes on with the defaults.
+    if (g_.pri_vez && windows_.FM_config) {
+        windows_.FM_config->exec();
+        if (g_.pri_vez) {
+            g_.libera_inicio = false;
+            QTimer::singleShot(0, &form, &QWidget::close);
+            return;
+        }
+    }
+    mainwindow::runStartStep(messages_, "config_letras", [this] { config_letras(); });
+    mainwindow::runStartStep(messages_, "config_data", [this] { config_data(); });
+    const auto *list = qobject_cast<QAbstractItemView *>(ui.vst_filelistbox);
+    ui.bt_copy->setEnabled(list && list->selectionModel() && list->selectionModel()->hasSelection());
+    mainwindow::runStartStep(messages_, "clock style", [this, &ui] {
+        const bool ledShown = !ui.VrLedClock1->isHidden();
+        if (g_.cfg_clock != ledShown)
+            clockArea_->bt_change_clockClick();
+    });
+    mainwindow::runStartStep(messages_, "config_serial", [this] { config_serial(); });
+    mainwindow::runStartStep(messages_, "KBHook", [this] {
+        if (keys_)
+            keys_->installKeyHook();
+    });
+    form.setWindowTitle(TMainForm::kCaption);
+    if (g_.rec_log) {
+        if (windows_.fm_log)
+            ui.bt_log->setEnabled(true);
+        grava_log(playout::playlog::startLine(clock_.now()));
+        grava_log(playout::playlog::headerLine());
+    }
+    mainwindow::runStartStep(messages_, "LoadDadosPages", [this] {
+        if (pages_)
+            pages_->LoadDadosPages();
+    });
+    mainwindow::runStartStep(messages_, "temporaries", [this] {
+        mainwindow::sweepAtStart(g_, platform::IniFile::readOnce(settings::settingsPath(g_)));
+    });
+    form.raise();
+    form.activateWindow();
+}
+
+void Program::bt_configClick()
+{
+    if (!windows_.FM_config)
+        return;
+    windows_.FM_config->exec();
+    config_letras();
+    config_data();
+    config_serial();
+}
+
+void Program::config_letras()
+{
+    for (int n = 1; pageView_ && n <= pages::PageTable::kCarts; ++n)
+        pageView_->ncart(n)->setText(playout::cartKeyLabel(g_.cfg_letras, n));
+}
+
+void Program::config_data()
+{
+    clockArea_->config_data();
+}
+
+void Program::config_serial()
+{
+    if (serial_)
+        serial_->config_serial(g_.cfg_serial, g_.porta_serial);
+}
+
+void Program::grava_log(const QString &s)
+{
+    log_.grava_log(g_.pasta_logs, s);
 }
 
 void Program::LoadSettings()
@@ -282,6 +396,7 @@ void Program::LoadSettings()
                             .arg(ini.path(), unreadableCause(ini.path())));
     const QStringList errors = settings::loadSettingsFile(ini, g_, m_);
     form_->applySettings();
+    applyAreaSettings();
     if (!errors.isEmpty())
         messages_.error(errors.join(QLatin1Char('\n')));
 }
@@ -289,29 +404,57 @@ void Program::LoadSettings()
 platform::WriteResult Program::SaveSettings()
 {
     form_->gatherSettings();
+    gatherAreaSettings();
     platform::IniFile ini(settings::settingsPath(g_));
     return settings::saveSettingsFile(ini, g_, m_);
 }
 
+void Program::applyAreaSettings()
+{
+    MainFormLayout &ui = form_->ui();
+    browser_->setFontSize(m_.flb_font_size);
+    // Favourite tabs: ten in the design, more when the file says so.
+    QFont tf = favouriteTabs_->font();
+    tf.setPointSize(m_.favorites_fontsize);
+    favouriteTabs_->setFont(tf);
+    favourites_->load(m_.qtde, m_.favorites);
+    favouriteTabs_->setCurrentIndex(m_.active_page);
+
+    clockArea_->applyClockFormat();
+
+    // Boxes set from the file run their handlers as a click would (toggled carries them).
+    ui.CHK_MIX->setChecked(g_.cfg_mix);
+    if (channels_)
+        channels_->strip(2).lbl_next->setVisible(!g_.cfg_mix);
+    ui.chk_fade->setChecked(g_.cfg_fade);
+    ui.ck_stop_and_play->setChecked(g_.cfg_stop_and_play);
+}
+
+void Program::gatherAreaSettings()
+{
+    m_.favorites_fontsize = favouriteTabs_->font().pointSize();
+    m_.active_page = favouriteTabs_->currentIndex();
+}
+
 void Program::wireWindows()
 {
-    const TMainForm::Windows &j = form_->windows();
+    const TMainForm::Windows &j = windows_;
     connectTagWindow();
     if (channels_) {
         playout::ChannelEngine &e = channels_->engine();
         e.hooks.playVideo = [this](int k, const QString &) {
-            const QPointer<windows::Tform_video> video = form_->windows().form_video;
+            const QPointer<windows::Tform_video> video = windows_.form_video;
             if (!video)
                 return false;
             video->playOn(channels_->engine().dev(k));
             return true;
         };
         e.hooks.closeVideo = [this] {
-            if (const QPointer<windows::Tform_video> video = form_->windows().form_video)
+            if (const QPointer<windows::Tform_video> video = windows_.form_video)
                 video->closeWindow();
         };
         e.hooks.videoLevel = [this](float level, int ms) {
-            if (const QPointer<windows::Tform_video> video = form_->windows().form_video)
+            if (const QPointer<windows::Tform_video> video = windows_.form_video)
                 video->setChannelLevel(level, ms);
         };
         if (const QPointer<windows::Tform_video> video = j.form_video) {
@@ -395,7 +538,7 @@ void Program::createChannels()
             return caption("msg101", "O cartucho nº  ") + QString::number(cart) +
                    caption("msg103", " está carregado como próximo. Aguarde-o tocar ou descarregue-o.");
         }
-        if (!form_->windows().fm_msg)
+        if (!windows_.fm_msg)
             return QString(); // the built-in text
         return form_->msgText(QStringLiteral("msg101")) + QString::number(cart) +
                form_->msgText(QStringLiteral("msg102"));
@@ -433,7 +576,7 @@ void Program::createChannels()
 void Program::connectTagWindow()
 {
     tagActions_.reset();
-    const QPointer<windows::Tform_tag> tagWindow = form_->windows().form_tag;
+    const QPointer<windows::Tform_tag> tagWindow = windows_.form_tag;
     if (!tagWindow || !browserPanel_)
         return;
     mainwindow::TagActions::Services s;
@@ -469,7 +612,7 @@ void Program::createJingles()
     s.page.msgText = [this](const QString &label) { return form_->msgText(label); };
     s.page.cartPageOfFile = [this](const QString &path) { return pages_->pageOfFile(path); };
     s.prelisten = [this](const QString &path) {
-        if (const QPointer<windows::Tfm_cue> cue = form_->windows().fm_cue)
+        if (const QPointer<windows::Tfm_cue> cue = windows_.fm_cue)
             cue->cue(path);
     };
     s.fader2Released = [this](int) {
@@ -512,24 +655,26 @@ void Program::FormDestroy(End end)
     if (!created_)
         return;
     created_ = false;
-    TMainForm &form = *form_;
     // Nothing may tick into state that is being taken down, nor while a message box is open.
-    for (QTimer *t : form.findChildren<QTimer *>())
+    for (QTimer *t : form_->findChildren<QTimer *>())
         t->stop();
-    form.stopAudio();
+    stopAudio();
     const platform::WriteResult saved = SaveSettings();
-    form.removeKeyHook();
-    form.closeSerial();
-    form.aceita_dropfiles(false);
+    if (keys_)
+        keys_->removeKeyHook();
+    if (serial_)
+        serial_->closeSerial();
+    if (dragDrop_)
+        dragDrop_->aceita_dropfiles(false);
     if (!saved && end == End::Signal) {
         std::fprintf(stderr, "zorvant2: %s\n", qPrintable(saved.error));
         std::fflush(stderr);
         if (g_.rec_log)
-            form.grava_log(pages::TimeToStr(clock_.now()) + QStringLiteral(" - settings not saved: ") +
-                           saved.error);
+            grava_log(pages::TimeToStr(clock_.now()) + QStringLiteral(" - settings not saved: ") +
+                      saved.error);
     }
     if (g_.rec_log)
-        form.grava_log(playout::playlog::endLine(clock_.now()));
+        grava_log(playout::playlog::endLine(clock_.now()));
     log_.flush(); // on disk before anything may end the process
     releaseDevices();
     // Last, so the END line and the devices do not wait for the operator's answer.
@@ -537,10 +682,20 @@ void Program::FormDestroy(End end)
         messages_.error(QStringLiteral("The settings were not saved.\n") + saved.error);
 }
 
+void Program::stopAudio()
+{
+    if (jingles_)
+        jingles_->player().stopAudio();
+    if (timeAnnouncement_)
+        timeAnnouncement_->stop();
+    if (channels_)
+        channels_->stopAudio();
+}
+
 void Program::releaseDevices()
 {
     // The video's sound is a stream of the engine.
-    if (const QPointer<windows::Tform_video> video = form_->windows().form_video)
+    if (const QPointer<windows::Tform_video> video = windows_.form_video)
         video->closeWindow();
     if (sound_)
         for (int d = 0; sound_->deviceInfo(d); ++d)
@@ -550,13 +705,13 @@ void Program::releaseDevices()
 
 void Program::freeParts()
 {
+    configHost_.reset();
     dragDrop_.reset();
     copyToCarts_.reset();
     jingles_.reset();
     timeAnnouncement_.reset();
     channels_.reset();
     sound_.reset();
-    publishParts();
 }
 
 } // namespace app

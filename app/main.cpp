@@ -91,16 +91,16 @@ int main(int argc, char **argv)
     boxes.setParent(&MainForm);
     Tfm_msg fm_msg;
     auto *fm_sobre = new Tfm_sobre(&MainForm); // a dialog of the main window, freed with it
-    auto *FM_config = new windows::TFM_config(g, MainForm.sound(), MainForm.configHost(), messages, clock,
+    auto *FM_config = new windows::TFM_config(g, program.sound(), program.configHost(), messages, clock,
                                               &fm_msg, &MainForm);
     // The tag window joins here, in its place in the order, as it is built.
     auto *fm_log = new windows::Tfm_log(g, clock, &MainForm);
     // The cue window plays on the main window's engine; it goes before the main window does.
-    windows::EngineCueHost cueHost(MainForm.channels().engine(), MainForm.sound());
+    windows::EngineCueHost cueHost(program.channels().engine(), program.sound());
     platform::QtMessageService cueMessages(nullptr, &clock); // over the cue window, which stays on top
     windows::Tfm_cue fm_cue(g, g, cueHost, cueMessages, &MainForm);
     cueMessages.setParent(&fm_cue);
-    video::Player player(MainForm.sound()); // draws on the output screen, plays through the channels' engine
+    video::Player player(program.sound()); // draws on the output screen, plays through the channels' engine
     windows::TTela Tela(player);
     auto *fm_report = new windows::Tfm_report(g, clock, &MainForm);
     fm_log->setSpinReport(fm_report);
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     windows.Tela = &Tela;
     windows.form_video = &form_video;
     windows.form_tag = form_tag;
-    MainForm.setWindows(windows);
+    program.setWindows(windows);
 
     QObject::connect(&guard, &platform::SingleInstance::activationRequested, &MainForm, [&MainForm] {
         if (MainForm.isMinimized())

@@ -1,8 +1,9 @@
 #include "mainwindow/MainConfigHost.h"
 
 #include <QLabel>
-#include <QToolButton>
 
+#include "mainwindow/MainChannels.h"
+#include "mainwindow/StudioClockArea.h"
 #include "mainwindow/TMainForm.h"
 
 namespace mainwindow
@@ -15,45 +16,39 @@ void MainConfigHost::showInfinity(bool visible)
 
 void MainConfigHost::habilita_log(bool on)
 {
-    // Without a log viewer the button would open nothing.
-    form_.ui().bt_log->setEnabled(on && form_.windows().fm_log);
+    form_.habilita_log(on);
 }
 
 void MainConfigHost::grava_log(const QString &line)
 {
-    form_.grava_log(line);
+    log_(line);
 }
 
 // The clock area sets the LED clock and both AM/PM labels from cfg_clock_fmt, which the dialog
 // has just set.
 void MainConfigHost::setClockFormat(bool)
 {
-    form_.clockArea().applyClockFormat();
+    clock_.applyClockFormat();
 }
 
 void MainConfigHost::bt_mudacorfundo()
 {
-    form_.channels().picks().bt_mudacorfundo();
+    channels_.picks().bt_mudacorfundo();
 }
 
 void MainConfigHost::bt_mudacorfonte()
 {
-    form_.channels().picks().bt_mudacorfonte();
+    channels_.picks().bt_mudacorfonte();
 }
 
 void MainConfigHost::applyLanguage()
 {
-    const QString file = form_.global().cfg_language;
-    form_.LoadLanguage(&form_, file);
-    if (form_.windows().FM_config)
-        form_.LoadLanguage(form_.windows().FM_config, file);
-    if (form_.windows().fm_msg)
-        form_.LoadLanguage(form_.windows().fm_msg, file);
+    form_.applyLanguage();
 }
 
 void MainConfigHost::applyAgc()
 {
-    form_.channels().engine().applyAgc();
+    channels_.engine().applyAgc();
 }
 
 } // namespace mainwindow

@@ -1,5 +1,7 @@
 #pragma once
-// What the main window does for the settings dialog.
+// What the settings dialog asks of the main window and its areas.
+#include <functional>
+
 #include "windows/ConfigController.h"
 
 class TMainForm;
@@ -7,10 +9,18 @@ class TMainForm;
 namespace mainwindow
 {
 
+class MainChannels;
+class StudioClockArea;
+
 class MainConfigHost final : public windows::ConfigHost
 {
 public:
-    explicit MainConfigHost(TMainForm &form) : form_(form) {}
+    // log: a line into the day's play log.
+    MainConfigHost(TMainForm &form, StudioClockArea &clock, MainChannels &channels,
+                   std::function<void(const QString &)> log)
+        : form_(form), clock_(clock), channels_(channels), log_(std::move(log))
+    {
+    }
 
     void showInfinity(bool visible) override;
     void habilita_log(bool on) override;
@@ -23,6 +33,9 @@ public:
 
 private:
     TMainForm &form_;
+    StudioClockArea &clock_;
+    MainChannels &channels_;
+    std::function<void(const QString &)> log_;
 };
 
 } // namespace mainwindow

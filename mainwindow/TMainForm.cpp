@@ -1,54 +1,21 @@
 #include "TMainForm.h"
 
-#include <QAbstractItemView>
-#include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <exception>
 
-#include "browser/ExactDurationReader.h"
-#include "browser/Favourites.h"
-#include "browser/FileBrowser.h"
-#include "browser/FileBrowserPanel.h"
-#include "browser/FileListSelection.h"
-#include "browser/FileListView.h"
-#include "browser/FolderComboBox.h"
-#include "components/TComLed.h"
 #include "components/TVYN_GridPanelGradiente.h"
-#include "components/TVrLedClock.h"
 #include "components/TjanLanguage.h"
-#include "components/TvynParButton.h"
-#include "mainwindow/FavouriteTabs.h"
 #include "mainwindow/MainFormScaling.h"
-#include "mainwindow/StartStep.h"
-#include "mainwindow/StartSweep.h"
-#include "mainwindow/TagActions.h"
-#include "metadata/MPEGaudio.h"
-#include "pages/UnsavedWork.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
+#include "pages/JinglePage.h"
 #include "platform/MessageService.h"
-#include "platform/Paths.h"
-#include "playout/KeyControl.h"
-#include "playout/PlayLog.h"
-#include "playout/SerialLamp.h"
-#include "playout/TimeAnnouncement.h"
+#include "platform/SafeOpen.h"
 #include "windows/Tfm_cue.h"
 
 namespace
@@ -56,9 +23,9 @@ namespace
 constexpr int kDesignLeftWidth = 736; // B_Panel_Esquerdo in the window's design
 }
 
-TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock,
-                     settings::MainSettings &m, QWidget *parent)
-    : QWidget(parent), g_(g), messages_(messages), clock_(clock), m_(m)
+TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, settings::MainSettings &m,
+                     QWidget *parent)
+    : QWidget(parent), g_(g), messages_(messages), m_(m)
 {
     setWindowTitle(QStringLiteral("Zorvant2 "));
     setObjectName(QStringLiteral("MainForm")); // language files address the window by this name
@@ -66,7 +33,6 @@ TMainForm::TMainForm(Pgglobal &g, platform::MessageService &messages, const plat
     setLeftWidth(kDesignLeftWidth);
     connect(ui_.bt_exit, &QToolButton::clicked, this, &TMainForm::bt_exitClick);
     connect(ui_.bt_log, &QToolButton::clicked, this, &TMainForm::bt_logClick);
-    connect(ui_.bt_config, &QToolButton::clicked, this, &TMainForm::bt_configClick);
     ui_.bt_sobre->installEventFilter(this);
     connect(ui_.BC_VSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_VSplitterMoved);
     connect(ui_.BC_HSplitter, &QSplitter::splitterMoved, this, &TMainForm::BC_HSplitterMoved);
@@ -108,26 +74,9 @@ void TMainForm::applySettings()
         const auto w = settings::fileListColumnWidths(m_.flb_widths, list->width());
         for (int c = 0; c < 4; ++c)
             list->horizontalHeader()->resizeSection(c, w[static_cast<size_t>(c)]);
-        parts_.browser->setFontSize(m_.flb_font_size);
     }
     if (m_.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-
-    // Favourite tabs: ten in the design, more when the file says so.
-    QFont tf = parts_.favouriteTabs->font();
-    tf.setPointSize(m_.favorites_fontsize);
-    parts_.favouriteTabs->setFont(tf);
-    parts_.favourites->load(m_.qtde, m_.favorites);
-    parts_.favouriteTabs->setCurrentIndex(m_.active_page);
-
-    parts_.clockArea->applyClockFormat();
-
-    // Boxes set from the file run their handlers as a click would (toggled carries them).
-    ui_.CHK_MIX->setChecked(g_.cfg_mix);
-    if (parts_.channels)
-        parts_.channels->strip(2).lbl_next->setVisible(!g_.cfg_mix);
-    ui_.chk_fade->setChecked(g_.cfg_fade);
-    ui_.ck_stop_and_play->setChecked(g_.cfg_stop_and_play);
 }
 
 void TMainForm::gatherSettings()
@@ -147,13 +96,6 @@ void TMainForm::gatherSettings()
             m_.flb_widths[static_cast<size_t>(c)] = list->horizontalHeader()->sectionSize(c);
         m_.flb_font_size = list->font().pointSize();
     }
-    m_.favorites_fontsize = parts_.favouriteTabs->font().pointSize();
-    m_.active_page = parts_.favouriteTabs->currentIndex();
-}
-
-QString TMainForm::converte(const QString &s) const
-{
-    return settings::converte(s);
 }
 
 QString TMainForm::msgText(const QString &label) const
@@ -164,13 +106,6 @@ QString TMainForm::msgText(const QString &label) const
     return {};
 }
 
-void TMainForm::grava_log(const QString &s)
-{
-    if (parts_.log)
-        parts_.log->grava_log(g_.pasta_logs, s);
-}
-
-// The engine's hooks, the pre-listen and the tag window are wired by the program block.
 void TMainForm::setWindows(const Windows &j)
 {
     windows_ = j;
@@ -178,7 +113,6 @@ void TMainForm::setWindows(const Windows &j)
     ui_.bt_config->setEnabled(windows_.FM_config != nullptr);
     ui_.bt_log->setEnabled(windows_.fm_log != nullptr);
     ui_.bt_cue->setEnabled(windows_.fm_cue != nullptr);
-    emit windowsChanged();
 }
 
 // ---- showing, activation, closing ----
@@ -194,53 +128,8 @@ void TMainForm::showEvent(QShowEvent *e)
     // Once: restoring a minimised window shows it again without starting anything.
     if (!shown_ && !e->spontaneous()) {
         shown_ = true;
-        FormShow();
+        emit firstShown();
     }
-}
-
-void TMainForm::FormShow()
-{
-    if (!g_.libera_inicio)
-        return;
-    g_.pasta_atual = platform::addslash(g_.pasta_atual);
-    if (parts_.browser)
-        parts_.browser->dir_old = g_.pasta_atual;
-    mainwindow::runStartStep(messages_, "changedir", [this] { changedir(g_.pasta_atual); });
-
-    g_.pri_vez = settings::readFirstRun(platform::IniFile(settings::settingsPath(g_)));
-    // The first run needs the settings dialog; until it exists the start goes on with the defaults.
-    if (g_.pri_vez && windows_.FM_config) {
-        windows_.FM_config->exec();
-        if (g_.pri_vez) {
-            g_.libera_inicio = false;
-            QTimer::singleShot(0, this, &QWidget::close);
-            return;
-        }
-    }
-    mainwindow::runStartStep(messages_, "config_letras", [this] { config_letras(); });
-    mainwindow::runStartStep(messages_, "config_data", [this] { config_data(); });
-    const auto *list = qobject_cast<QAbstractItemView *>(ui_.vst_filelistbox);
-    ui_.bt_copy->setEnabled(list && list->selectionModel() && list->selectionModel()->hasSelection());
-    mainwindow::runStartStep(messages_, "clock style", [this] {
-        const bool ledShown = !ui_.VrLedClock1->isHidden();
-        if (g_.cfg_clock != ledShown)
-            bt_change_clockClick();
-    });
-    mainwindow::runStartStep(messages_, "config_serial", [this] { config_serial(); });
-    mainwindow::runStartStep(messages_, "KBHook", [this] { installKeyHook(); });
-    setWindowTitle(kCaption);
-    if (g_.rec_log) {
-        if (windows_.fm_log)
-            ui_.bt_log->setEnabled(true);
-        grava_log(playout::playlog::startLine(clock_.now()));
-        grava_log(playout::playlog::headerLine());
-    }
-    mainwindow::runStartStep(messages_, "LoadDadosPages", [this] { LoadDadosPages(); });
-    mainwindow::runStartStep(messages_, "temporaries", [this] {
-        mainwindow::sweepAtStart(g_, platform::IniFile::readOnce(settings::settingsPath(g_)));
-    });
-    raise();
-    activateWindow();
 }
 
 bool TMainForm::event(QEvent *e)
@@ -256,11 +145,21 @@ void TMainForm::FormActivate()
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    applyLanguage();
+}
+
+void TMainForm::applyLanguage()
+{
     LoadLanguage(this, g_.cfg_language);
     if (windows_.FM_config)
         LoadLanguage(windows_.FM_config, g_.cfg_language);
     if (windows_.fm_msg)
         LoadLanguage(windows_.fm_msg, g_.cfg_language);
+}
+
+void TMainForm::habilita_log(bool on)
+{
+    ui_.bt_log->setEnabled(on && windows_.fm_log);
 }
 
 bool TMainForm::FormCloseQuery()
@@ -270,8 +169,7 @@ bool TMainForm::FormCloseQuery()
     if (messages_.show(msgText(QStringLiteral("msg12")), QStringLiteral("Confirm"),
                        platform::MsgIcon::Question, platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
         return false;
-    return !parts_.pages || pages::askToSaveAllWork(
-                                *parts_.pages, parts_.jingles ? &parts_.jingles->page() : nullptr, messages_);
+    return !closeCheck_ || closeCheck_();
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)
@@ -297,16 +195,6 @@ void TMainForm::bt_logClick()
         windows_.fm_log->show();
         windows_.fm_log->raise();
     }
-}
-
-void TMainForm::bt_configClick()
-{
-    if (!windows_.FM_config)
-        return;
-    windows_.FM_config->exec();
-    config_letras();
-    config_data();
-    config_serial();
 }
 
 void TMainForm::Info1Click()
@@ -385,14 +273,12 @@ void TMainForm::applyFonts(int title)
         f.setPointSize(points);
         w->setFont(f);
     };
-    if (parts_.channels) {
-        setSize(parts_.channels->strip(1).lblfile, title);
-        setSize(parts_.channels->strip(2).lblfile, title);
-    }
-    for (int n = 1; parts_.pageView && n <= 24; ++n)
-        setSize(parts_.pageView->bt_cart(n), mainscale::cartFont(title));
-    for (int n = 1; parts_.jingles && n <= 18; ++n)
-        setSize(parts_.jingles->bt_jingle(n), mainscale::jingleFont(title));
+    for (QWidget *w : scaled_.titles)
+        setSize(w, title);
+    for (QWidget *w : std::as_const(scaled_.carts))
+        setSize(w, mainscale::cartFont(title));
+    for (QWidget *w : std::as_const(scaled_.jingles))
+        setSize(w, mainscale::jingleFont(title));
 }
 
 void TMainForm::FormResize()
@@ -406,12 +292,7 @@ void TMainForm::FormResize()
     largurap1 = static_cast<double>(leftWidth()) / width();
     altura_C_Panel_Rodape = ui_.C_Panel_Rodape->height();
 
-    if (parts_.clockArea) {
-        if (!ui_.VrLedClock1->isHidden())
-            parts_.clockArea->placeAmPm();
-        else
-            parts_.clockArea->placeAmPm2();
-    }
+    emit resized();
     const auto atLeast = [](QWidget *w, int points) {
         if (w && w->font().pointSize() < points) {
             QFont f = w->font();
@@ -419,27 +300,25 @@ void TMainForm::FormResize()
             w->setFont(f);
         }
     };
-    if (parts_.browser && parts_.browser->fontSize() < 10)
-        parts_.browser->setFontSize(10);
     if (m_.jinglesize != 0)
-        for (int n = 1; parts_.jingles && n <= 18; ++n) {
-            QWidget *b = parts_.jingles->bt_jingle(n);
+        for (QWidget *b : std::as_const(scaled_.jingles)) {
+            if (!b)
+                continue;
             QFont f = b->font();
             f.setPointSize(pages::clampJingleFont(m_.jinglesize));
             b->setFont(f);
             b->update();
         }
-    if (!parts_.channels)
-        return;
-    mainwindow::ChannelStripWidgets &one = parts_.channels->strip(1);
-    mainwindow::ChannelStripWidgets &two = parts_.channels->strip(2);
-    atLeast(two.lblPosition_elapsed, 15);
-    atLeast(two.lblPosition_remain, 15);
-    one.lblPosition_elapsed->setFont(two.lblPosition_elapsed->font());
-    one.lblPosition_remain->setFont(two.lblPosition_remain->font());
-    for (QWidget *w : std::initializer_list<QWidget *>{one.VrIndicator1, one.VrIndicator2, two.VrIndicator1,
-                                                       two.VrIndicator2})
-        if (w->minimumWidth() < 51)
+    const auto follow = [](QWidget *w, const QWidget *model) {
+        if (w && model)
+            w->setFont(model->font());
+    };
+    atLeast(scaled_.elapsed[1], 15);
+    atLeast(scaled_.remain[1], 15);
+    follow(scaled_.elapsed[0], scaled_.elapsed[1]);
+    follow(scaled_.remain[0], scaled_.remain[1]);
+    for (QWidget *w : std::as_const(scaled_.meters))
+        if (w && w->minimumWidth() < 51)
             w->setMinimumWidth(51);
 }
 
@@ -460,54 +339,15 @@ void TMainForm::BC_HSplitterMoved()
         f.setPointSize(points);
         w->setFont(f);
     };
-    for (int n = 1; parts_.pageView && n <= 24; ++n) {
-        QWidget *b = parts_.pageView->bt_cart(n);
-        step(b, mainscale::cartFontAfterSplitter(h, r, b->font().pointSize()));
-    }
-    for (int n = 1; parts_.jingles && n <= 18; ++n) {
-        QWidget *b = parts_.jingles->bt_jingle(n);
-        step(b, mainscale::jingleFontAfterSplitter(h, r, b->font().pointSize()));
-    }
+    for (QWidget *b : std::as_const(scaled_.carts))
+        if (b)
+            step(b, mainscale::cartFontAfterSplitter(h, r, b->font().pointSize()));
+    for (QWidget *b : std::as_const(scaled_.jingles))
+        if (b)
+            step(b, mainscale::jingleFontAfterSplitter(h, r, b->font().pointSize()));
     altura_C_Panel_Rodape = h;
 }
 
-void TMainForm::aceita_dropfiles(bool on)
-{
-    if (parts_.dragDrop)
-        parts_.dragDrop->aceita_dropfiles(on);
-}
-void TMainForm::LoadDadosPages()
-{
-    if (parts_.pages)
-        parts_.pages->LoadDadosPages();
-}
-void TMainForm::changedir(const QString &folder)
-{
-    if (parts_.browser)
-        parts_.browser->changedir(folder);
-}
-void TMainForm::bt_change_clockClick()
-{
-    if (parts_.clockArea)
-        parts_.clockArea->bt_change_clockClick();
-}
-void TMainForm::config_letras()
-{
-    if (!parts_.pageView)
-        return;
-    for (int n = 1; n <= pages::PageTable::kCarts; ++n)
-        parts_.pageView->ncart(n)->setText(playout::cartKeyLabel(g_.cfg_letras, n));
-}
-void TMainForm::config_data()
-{
-    if (parts_.clockArea)
-        parts_.clockArea->config_data();
-}
-void TMainForm::config_serial()
-{
-    if (parts_.serial)
-        parts_.serial->config_serial(g_.cfg_serial, g_.porta_serial);
-}
 void TMainForm::LoadLanguage(QWidget *window, const QString &file)
 {
     if (!language_)
@@ -519,28 +359,4 @@ void TMainForm::LoadLanguage(QWidget *window, const QString &file)
         messages_.error(QStringLiteral("Cannot open language file \"%1\": %2")
                             .arg(file, platform::openStatusText(status)));
     }
-}
-void TMainForm::installKeyHook()
-{
-    if (parts_.keys)
-        parts_.keys->installKeyHook();
-}
-void TMainForm::removeKeyHook()
-{
-    if (parts_.keys)
-        parts_.keys->removeKeyHook();
-}
-void TMainForm::closeSerial()
-{
-    if (parts_.serial)
-        parts_.serial->closeSerial();
-}
-void TMainForm::stopAudio()
-{
-    if (parts_.jingles)
-        parts_.jingles->player().stopAudio();
-    if (parts_.timeAnnouncement)
-        parts_.timeAnnouncement->stop();
-    if (parts_.channels)
-        parts_.channels->stopAudio();
 }

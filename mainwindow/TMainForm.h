@@ -1,24 +1,19 @@
 #pragma once
-// The main window: its first showing (FormShow), activation, close confirmation, scaling to the
-// screen and the proportional resize rules. Each area's widgets are built by MainFormLayout; the
-// behaviour of each area lives in its own controller, which the program block (app/) creates and
-// wires, and hands to this window as its Parts.
+// The main window: its first showing, activation, close confirmation, scaling to the screen and
+// the proportional resize rules. Each area's widgets are built by MainFormLayout; the behaviour of
+// each area lives in its own controller, which the program block (app/) creates, wires and hands
+// its services; this window gets only the controls its size rules scale and the questions its
+// close asks.
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <memory>
 
-#include "mainwindow/CartDragDrop.h"
-#include "mainwindow/MainChannels.h"
-#include "mainwindow/MainConfigHost.h"
 #include "mainwindow/MainFormLayout.h"
-#include "mainwindow/MainJingles.h"
-#include "mainwindow/MainKeys.h"
-#include "mainwindow/StudioClockArea.h"
-#include "pages/PageController.h"
-#include "pages/PageView.h"
-#include "playout/PlayLogWriter.h"
 #include "settings/Pgglobal.h"
 #include "settings/SettingsFile.h"
 #include "windows/Tform_video.h"
@@ -26,38 +21,17 @@
 namespace platform
 {
 class Clock;
-class MediaProbe;
 class MessageService;
 } // namespace platform
 namespace components
 {
 class TjanLanguage;
 }
-namespace browser
-{
-class Favourites;
-class FileBrowser;
-class FileBrowserPanel;
-} // namespace browser
-namespace mainwindow
-{
-class FavouriteTabs;
-}
 namespace windows
 {
 class Tfm_cue;
 class Tform_tag;
 } // namespace windows
-namespace mainwindow
-{
-class TagActions;
-}
-namespace playout
-{
-class SerialLamp;
-class TimeAnnouncement;
-} // namespace playout
-class QTimer;
 
 class TMainForm : public QWidget
 {
@@ -65,11 +39,10 @@ class TMainForm : public QWidget
 public:
     static inline const QString kCaption = QStringLiteral("Zorvant2 - v6.00 - 19apr2024");
 
-    // Builds the window's widgets; the program block makes and hands in the parts (setParts).
-    // m: the values of the settings file that belong to this window, read and written by the
-    // program block.
-    TMainForm(Pgglobal &g, platform::MessageService &messages, const platform::Clock &clock,
-              settings::MainSettings &m, QWidget *parent = nullptr);
+    // Builds the window's widgets. m: the values of the settings file that belong to this window,
+    // read and written by the program block.
+    TMainForm(Pgglobal &g, platform::MessageService &messages, settings::MainSettings &m,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The windows the program block creates after this one.
@@ -84,57 +57,41 @@ public:
         QPointer<windows::Tform_tag> form_tag;     // tag window, opened from the browser's "Mp3 Tag"
     };
     void setWindows(const Windows &j);
-    const Windows &windows() const { return windows_; }
 
-    // The controllers and services of the window's areas, owned by the program block; a part
-    // that could not be made (or is already freed) is null.
-    struct Parts {
-        playout::PlayLogWriter *log = nullptr;
-        audio::System *sound = nullptr;
-        pages::PageView *pageView = nullptr;
-        pages::PageController *pages = nullptr;
-        browser::FileBrowser *browser = nullptr;
-        browser::FileBrowserPanel *browserPanel = nullptr;
-        browser::Favourites *favourites = nullptr;
-        mainwindow::FavouriteTabs *favouriteTabs = nullptr;
-        mainwindow::StudioClockArea *clockArea = nullptr;
-        playout::TimeAnnouncement *timeAnnouncement = nullptr;
-        mainwindow::MainChannels *channels = nullptr;
-        mainwindow::MainJingles *jingles = nullptr;
-        mainwindow::CartDragDrop *dragDrop = nullptr;
-        mainwindow::MainKeys *keys = nullptr;
-        playout::SerialLamp *serial = nullptr;
+    // The controls of the areas whose fonts and widths follow the window's size, made by the
+    // areas' controllers; one that is missing or gone is passed over.
+    struct Scaled {
+        std::array<QPointer<QWidget>, 2> titles;  // lblfile of channels 1 and 2
+        std::array<QPointer<QWidget>, 2> elapsed; // lblPosition_elapsed of channels 1 and 2
+        std::array<QPointer<QWidget>, 2> remain;  // lblPosition_remain of channels 1 and 2
+        QList<QPointer<QWidget>> meters;          // the channels' level meters
+        QList<QPointer<QWidget>> carts;           // bt_cart1..24
+        QList<QPointer<QWidget>> jingles;         // bt_jingle1..18
     };
-    void setParts(const Parts &p) { parts_ = p; }
+    void setScaled(const Scaled &s) { scaled_ = s; }
+    // Asked when the operator has confirmed the close: false keeps the window open (unsaved work).
+    void setCloseCheck(std::function<bool()> check) { closeCheck_ = std::move(check); }
 
     MainFormLayout &ui() { return ui_; }
     Pgglobal &global() { return g_; }
     settings::MainSettings &settings() { return m_; }
-    platform::MessageService &messages() { return messages_; }
-    const platform::Clock &clock() const { return clock_; }
-    // The file browser: its behaviour, its controls and its favourite folders.
-    browser::FileBrowser &browser() { return *parts_.browser; }
-    browser::FileBrowserPanel &browserPanel() { return *parts_.browserPanel; }
-    browser::Favourites &favourites() { return *parts_.favourites; }
 
-    // What the settings dialog asks of this window.
-    ::windows::ConfigHost &configHost() { return configHost_; }
-
-    // The settings file's values shown by this window: applied after loading, gathered before saving.
+    // The window's own values of the settings file (place, size, halves, file list columns):
+    // applied after loading, gathered before saving.
     void applySettings();
     void gatherSettings();
-    QString converte(const QString &s) const;
 
     // The current caption of a label of the message-text window ("msg12" ...).
     QString msgText(const QString &label) const;
 
-    // Appends one line to the day's play log.
-    void grava_log(const QString &s);
+    // The language file into this window and the dialogs it opens.
+    void applyLanguage();
+    // The log button opens the log viewer while the log is on and the viewer exists.
+    void habilita_log(bool on);
 
     // Top bar.
     void bt_exitClick();
     void bt_logClick();
-    void bt_configClick();
     void Info1Click();
 
     // Size rules.
@@ -145,20 +102,6 @@ public:
     void BC_HSplitterMoved();
     int altura_taskbar() const;
 
-    // Routines of the window's areas; each does nothing while its part is missing.
-    void aceita_dropfiles(bool on);
-    void LoadDadosPages();
-    void changedir(const QString &folder);
-    void bt_change_clockClick();
-    void config_letras();
-    void config_data();
-    void config_serial();
-    void LoadLanguage(QWidget *window, const QString &file);
-    void installKeyHook();
-    void removeKeyHook();
-    void closeSerial();
-    void stopAudio();
-
     // Fields of the size rules.
     double altura = 0;
     double largura = 0;
@@ -168,33 +111,19 @@ public:
     int fonteorig = 9; // design size of the title label lblfile
     int altura_C_Panel_Rodape = 0;
 
-    int page() const { return parts_.pages ? parts_.pages->page() : 1; } // page shown
-
-    // The cart pages: tables, page files, page switch, totals.
-    pages::PageController &pages() { return *parts_.pages; }
-    pages::PageView &pageView() { return *parts_.pageView; }
-
-    // The two main channels and their strips, on the sound engine.
-    mainwindow::MainChannels &channels() { return *parts_.channels; }
-    audio::System &sound() { return *parts_.sound; }
-    // The jingle area on channel 3.
-    mainwindow::MainJingles &jingles() { return *parts_.jingles; }
-    // Drag and drop onto the carts and the jingles.
-    mainwindow::CartDragDrop &dragDrop() { return *parts_.dragDrop; }
-    // The studio clock's area and the spoken time (bt_clock, time carts).
-    mainwindow::StudioClockArea &clockArea() { return *parts_.clockArea; }
-    playout::TimeAnnouncement &timeAnnouncement() { return *parts_.timeAnnouncement; }
-
     // Width and height of the left half as the rules see them (also before the window is shown).
     int leftWidth() const;
     int leftHeight() const;
     void setLeftWidth(int w);
 
 signals:
+    // Shown for the first time by the program (not by the window system restoring it): the program
+    // block runs the start (FormShow).
+    void firstShown();
+    // The size rules changed the window's size: the areas place what follows it.
+    void resized();
     // The window closed for good: the program ends.
     void closed();
-    // setWindows handed in the windows: the program block wires the parts that use them.
-    void windowsChanged();
 
 protected:
     bool event(QEvent *e) override;
@@ -204,19 +133,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void FormShow();
     void FormActivate();
     bool FormCloseQuery();
     void applyFonts(int title);
+    void LoadLanguage(QWidget *window, const QString &file);
 
     Pgglobal &g_;
     platform::MessageService &messages_;
-    const platform::Clock &clock_;
     settings::MainSettings &m_;
     MainFormLayout ui_;
     Windows windows_;
-    Parts parts_;
-    mainwindow::MainConfigHost configHost_{*this};
+    Scaled scaled_;
+    std::function<bool()> closeCheck_;
     std::unique_ptr<components::TjanLanguage> language_; // keeps the file read until it changes
     int leftWidth_ = 0; // width of the left half asked for while the window is hidden
     bool shown_ = false;

@@ -57,12 +57,13 @@ protected:
     void make()
     {
         main = zvtest::MainFormPtr(g, msgs, clock);
-        dlg = new TFM_config(g, main->sound(), main->configHost(), msgs, clock, &fm_msg, main.get());
+        dlg = new TFM_config(g, main.program().sound(), main.program().configHost(), msgs, clock, &fm_msg,
+                             main.get());
         dlg->escolhas().pasta = [](const QString &) { return QString(); };
         TMainForm::Windows j;
         j.fm_msg = &fm_msg;
         j.FM_config = dlg;
-        main->setWindows(j);
+        main.program().setWindows(j);
     }
     static QString iniPath() { return platform::dataFolder() + QStringLiteral("zorvant2.ini"); }
     QString read(const char *section, const char *key) const
@@ -160,7 +161,7 @@ TEST_F(ConfigDialogTest, FirstRunOkGoesOnAndLoadsThePages)
         << log.toStdString();
     EXPECT_TRUE(main->ui().bt_config->isEnabled());
     EXPECT_EQ(main->ui().bt_page[1]->text(), "Show");
-    EXPECT_EQ(main->pages().currentTable().cell(1, pages::PageTable::ColFile), "a.mp3");
+    EXPECT_EQ(main.program().pages().currentTable().cell(1, pages::PageTable::ColFile), "a.mp3");
 }
 
 // Each time edit shows its own value: OK twice keeps fade-in and fade-out apart.
@@ -292,7 +293,8 @@ TEST_F(ConfigDialogTest, ColourButtonsRecolourTheCartsAndSurviveCancel)
     dlg->escolhas().cor = [](platform::TColor) { return std::optional<platform::TColor>(0x0080FF); };
     dlg->show();
     dlg->bt_corfundo->click();
-    EXPECT_EQ(main->pages().currentTable().cell(7, pages::PageTable::ColColour), QString::number(0x0080FF));
+    EXPECT_EQ(main.program().pages().currentTable().cell(7, pages::PageTable::ColColour),
+              QString::number(0x0080FF));
     dlg->bt_cancel->click();
     EXPECT_EQ(g.color_cart, 0x0080FF);
     EXPECT_FALSE(QFile::exists(iniPath()));

@@ -41,7 +41,7 @@ protected:
     zvtest::MainFormPtr make()
     {
         auto f = zvtest::MainFormPtr(g, msgs, clock);
-        f->setWindows({});
+        f.program().setWindows({});
         return f;
     }
     // One tick of the LED clock a second later.
@@ -56,7 +56,7 @@ TEST_F(MainFormClock, DateTextClockAndTheSwitchThatIsSavedAndRestored)
 {
     zvtest::writeFile(iniPath(), "[Config]\r\nclock=1\r\nclock_fmt=0\r\n");
     auto f = make();
-    f->config_data();
+    f.program().clockArea().config_data();
     EXPECT_EQ(f->ui().lb_data->text(), "SATURDAY, DECEMBER 12, 2026");
     EXPECT_TRUE(f->ui().bt_change_clock->isEnabled());
     EXPECT_TRUE(f->ui().bt_clock->isEnabled());
@@ -106,7 +106,7 @@ TEST_F(MainFormClock, TheHourTurnsTheDateAndAmPmAndTheFormatSetsBothLabels)
     clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)));
     zvtest::writeFile(iniPath(), "[Config]\r\nclock_fmt=0\r\n");
     auto f = make();
-    f->config_data();
+    f.program().clockArea().config_data();
     EXPECT_EQ(f->ui().lb_ampm->text(), "PM");
     tick(*f, clock); // midnight
     EXPECT_EQ(f->ui().lb_data->text(), "SUNDAY, DECEMBER 13, 2026");
@@ -116,19 +116,19 @@ TEST_F(MainFormClock, TheHourTurnsTheDateAndAmPmAndTheFormatSetsBothLabels)
     // The Portuguese language file chooses the other form of the date.
     g.cfg_language = "/somewhere/portugues.lng";
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    f->config_data();
+    f.program().clockArea().config_data();
     EXPECT_EQ(f->ui().lb_data->text(), "DOMINGO, 13 DE DEZEMBRO DE 2026");
 
     // Switching to 24 hours while the text clock shows hides both labels; back to 12 hours
     // shows the text clock's label, set to the hour now.
-    f->bt_change_clockClick();
+    f.program().clockArea().bt_change_clockClick();
     g.cfg_clock_fmt = true;
-    f->clockArea().applyClockFormat();
+    f.program().clockArea().applyClockFormat();
     EXPECT_TRUE(f->ui().lb_ampm->isHidden());
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
     clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(12, 30)));
     g.cfg_clock_fmt = false;
-    f->clockArea().applyClockFormat();
+    f.program().clockArea().applyClockFormat();
     EXPECT_TRUE(f->ui().lb_ampm->isHidden());
     EXPECT_FALSE(f->ui().lb_ampm2->isHidden());
     EXPECT_EQ(f->ui().lb_ampm2->text(), "PM");
@@ -140,10 +140,10 @@ TEST_F(MainFormClock, DoubleClickOnEitherClockMakesATimeCart)
     auto f = make();
     f->ui().bt_change_clock->click();
     QTest::mouseDClick(f->ui().lbl_clock, Qt::LeftButton);
-    EXPECT_EQ(f->pages().currentTable().cell(1, pages::PageTable::ColKind), "H");
+    EXPECT_EQ(f.program().pages().currentTable().cell(1, pages::PageTable::ColKind), "H");
     f->ui().bt_change_clock->click();
     emit f->ui().VrLedClock1->OnDblClick();
-    EXPECT_EQ(f->pages().currentTable().cell(2, pages::PageTable::ColKind), "H");
+    EXPECT_EQ(f.program().pages().currentTable().cell(2, pages::PageTable::ColKind), "H");
     EXPECT_EQ(g.cart_sel, 3);
 }
 
@@ -151,9 +151,9 @@ TEST_F(MainFormClock, FilterDelayCountsTheClocksSeconds)
 {
     auto f = make();
     f->ui().Filtro->setText("abc");
-    EXPECT_NE(f->browser().oldfiltro, "abc");
+    EXPECT_NE(f.program().browser().oldfiltro, "abc");
     tick(*f, clock);
-    EXPECT_EQ(f->browser().oldfiltro, "abc");
+    EXPECT_EQ(f.program().browser().oldfiltro, "abc");
 }
 
 TEST_F(MainFormClock, ClockButtonWithoutATimeFolderAsksForOne)

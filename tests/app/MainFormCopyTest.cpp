@@ -29,11 +29,11 @@ namespace
 // returns once the walk is over.
 void copyRows(zvtest::MainFormPtr &form, const QString &folder, int lastRow)
 {
-    TMainForm &f = *form;
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(folder);
+    app::Program &p = form.program();
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(folder);
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     list->selectionModel()->select(
         QItemSelection(list->model()->index(1, 0),
                        list->model()->index(lastRow, browser::FileListModel::ColumnCount - 1)),
@@ -55,6 +55,7 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
 
     w.make();
     TMainForm &f = *w.f;
+    app::Program &p = w.f.program();
 
     // The list reads "..", bad.mp3, one.wav, two.wav: the three files are selected.
     copyRows(w.f, w.dir.path(), 3);
@@ -62,16 +63,16 @@ TEST(MainFormCopy, EnterInTheListFillsCartsFromTheSelectedSlot)
         return;
 
     // The walk starts at slot 1 (the selected slot); the unreadable file is reported and skipped.
-    EXPECT_EQ(f.pageView().caption(1), "one.wav");
-    EXPECT_EQ(f.pageView().caption(2), "two.wav");
-    EXPECT_EQ(f.pageView().duracao(1), "00:01"); // half a second does not round up
-    EXPECT_EQ(f.pageView().duracao(2), "00:02");
-    EXPECT_EQ(f.pageView().caption(3), "");
+    EXPECT_EQ(p.pageView().caption(1), "one.wav");
+    EXPECT_EQ(p.pageView().caption(2), "two.wav");
+    EXPECT_EQ(p.pageView().duracao(1), "00:01"); // half a second does not round up
+    EXPECT_EQ(p.pageView().duracao(2), "00:02");
+    EXPECT_EQ(p.pageView().caption(3), "");
     EXPECT_EQ(w.g.cart_sel, 3);
     ASSERT_EQ(w.msgs.texts().size(), 1) << w.msgs.texts().join(" / ").toStdString();
     EXPECT_TRUE(w.msgs.texts().first().startsWith("E2079[")) << w.msgs.texts().first().toStdString();
     EXPECT_TRUE(w.msgs.texts().first().endsWith(w.dir.file("bad.mp3")));
-    EXPECT_TRUE(f.browserPanel().vst_filelistbox->selectedEntries().isEmpty());
+    EXPECT_TRUE(p.browserPanel().vst_filelistbox->selectedEntries().isEmpty());
     EXPECT_FALSE(f.findChild<QToolButton *>("bt_copy")->isEnabled());
 }
 
@@ -96,16 +97,16 @@ TEST(MainFormCopy, FilesWithoutAStatedLengthGetTheirExactLength)
               0);
 
     w.make();
-    TMainForm &f = *w.f;
+    app::Program &p = w.f.program();
     copyRows(w.f, w.dir.path(), 2);
     if (HasFatalFailure())
         return;
 
     EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
-    EXPECT_EQ(f.pageView().caption(1), "a piped.mp3");
-    EXPECT_EQ(f.pageView().duracao(1), "00:20");
-    EXPECT_EQ(f.pageView().caption(2), "b raw.aac");
-    EXPECT_EQ(f.pageView().duracao(2), "00:12");
+    EXPECT_EQ(p.pageView().caption(1), "a piped.mp3");
+    EXPECT_EQ(p.pageView().duracao(1), "00:20");
+    EXPECT_EQ(p.pageView().caption(2), "b raw.aac");
+    EXPECT_EQ(p.pageView().duracao(2), "00:12");
 }
 
 // Copy and the drops read files through the one probe: a playlist named like a video or a sound

@@ -31,31 +31,32 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
 
     w.make();
     TMainForm &f = *w.f;
+    app::Program &p = w.f.program();
     auto *bt_cue = f.findChild<QToolButton *>("bt_cue");
     ASSERT_TRUE(bt_cue);
     EXPECT_FALSE(bt_cue->isEnabled()); // no cue window yet
 
-    windows::EngineCueHost host(f.channels().engine(), f.sound());
+    windows::EngineCueHost host(p.channels().engine(), p.sound());
     windows::Tfm_cue fm_cue(w.g, w.g, host, w.msgs, &f);
     fm_cue.player().setRealTimer(false);
     TMainForm::Windows j;
     j.fm_cue = &fm_cue;
-    f.setWindows(j);
+    p.setWindows(j);
     ASSERT_TRUE(bt_cue->isEnabled());
 
-    PageTable &t = f.pages().table(1);
+    PageTable &t = p.pages().table(1);
     for (int n : {1, 2}) {
         t.setCell(n, PageTable::ColKind, "M");
         t.setCell(n, PageTable::ColFile, n == 1 ? "one.wav" : "two.wav");
         t.setCell(n, PageTable::ColFolder, w.dir.slashed());
-        f.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
+        p.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
     }
 
     // Cart pick: the number panel's click opens folder + file.
     bt_cue->click();
     EXPECT_TRUE(bt_cue->isChecked());
     EXPECT_TRUE(QApplication::overrideCursor());
-    QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
+    QTest::mouseClick(p.pageView().ncart(1), Qt::LeftButton);
     EXPECT_TRUE(fm_cue.isVisible());
     EXPECT_EQ(w.g.arquivo_cue, w.dir.file("one.wav"));
     EXPECT_EQ(fm_cue.lblfile3->text(), "one.wav");
@@ -63,27 +64,27 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     ASSERT_NE(first, 0u);
     EXPECT_EQ(w.g.stream1, 0u); // not on a programme channel
     // Another cart while the window shows: closed first, then the other file.
-    QTest::mouseClick(f.pageView().ncart(2), Qt::LeftButton);
+    QTest::mouseClick(p.pageView().ncart(2), Qt::LeftButton);
     EXPECT_EQ(w.g.arquivo_cue, w.dir.file("two.wav"));
-    EXPECT_FALSE(f.sound().exists(first));
+    EXPECT_FALSE(p.sound().exists(first));
     EXPECT_NE(w.g.stream_cue, 0u);
     // An empty slot: the window closes and stays closed.
-    QTest::mouseClick(f.pageView().ncart(5), Qt::LeftButton);
+    QTest::mouseClick(p.pageView().ncart(5), Qt::LeftButton);
     EXPECT_FALSE(fm_cue.isVisible());
     EXPECT_EQ(w.g.stream_cue, 0u);
     EXPECT_EQ(w.g.arquivo_cue, "");
 
     // The file list: a click opens the entry and the cursor returns to its default shape.
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
     const auto row = [&](const QString &name) {
-        for (int r = 0; r < f.browser().model().rowCount(); ++r)
-            if (f.browser().model().entry(r).nome_sempath == name)
+        for (int r = 0; r < p.browser().model().rowCount(); ++r)
+            if (p.browser().model().entry(r).nome_sempath == name)
                 return r;
         return -1;
     };
-    f.browser().vst_filelistboxClick(row("three.wav"));
+    p.browser().vst_filelistboxClick(row("three.wav"));
     EXPECT_TRUE(fm_cue.isVisible());
     EXPECT_EQ(w.g.arquivo_cue, w.dir.file("three.wav"));
     EXPECT_EQ(fm_cue.lblfile3->text(), "three.wav");
@@ -93,8 +94,8 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     // Mode off: list clicks and panel clicks no longer reach the cue window.
     bt_cue->click();
     EXPECT_FALSE(bt_cue->isChecked());
-    f.browser().vst_filelistboxClick(row("one.wav"));
-    QTest::mouseClick(f.pageView().ncart(1), Qt::LeftButton);
+    p.browser().vst_filelistboxClick(row("one.wav"));
+    QTest::mouseClick(p.pageView().ncart(1), Qt::LeftButton);
     EXPECT_EQ(w.g.arquivo_cue, w.dir.file("three.wav"));
     EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
     fm_cue.close();

@@ -53,7 +53,8 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
 {
     Window w;
     TMainForm &f = *w.f;
-    pages::PageView &v = f.pageView();
+    app::Program &p = w.f.program();
+    pages::PageView &v = p.pageView();
 
     // From the desktop: a folder takes no slot, the files go to 23 and 24, the third finds none.
     auto *desktop = new QMimeData;
@@ -63,11 +64,11 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
     EXPECT_EQ(v.caption(23), "a");
     EXPECT_EQ(v.caption(24), "b");
     EXPECT_EQ(v.duracao(24), "00:02");
-    EXPECT_EQ(f.pages().currentTable().cell(23, pages::PageTable::ColFolder), w.dir.slashed());
+    EXPECT_EQ(p.pages().currentTable().cell(23, pages::PageTable::ColFolder), w.dir.slashed());
     EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join('\n').toStdString();
 
     // While desktop drops are off, the carts take none.
-    f.aceita_dropfiles(false);
+    p.dragDrop().aceita_dropfiles(false);
     auto *later = new QMimeData;
     later->setUrls({QUrl::fromLocalFile(w.dir.file("c.wav"))});
     EXPECT_FALSE(dropOn(v.bt_cart(1), later));
@@ -77,10 +78,10 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
 
     // The list's own drag, focused on c.wav with all three files selected, onto cart 23: that
     // cart alone, with the entry's name, and the entry leaves the selection.
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     int rowC = -1;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString().startsWith("c.wav"))
@@ -116,7 +117,7 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
 
     // While the Copy walk runs, no drop moves the rows under it.
     bool walking = true;
-    f.dragDrop().setBusyQuery([&walking] { return walking; });
+    p.dragDrop().setBusyQuery([&walking] { return walking; });
     cart.index = 2;
     platform::putInWindowDrag(move, cart);
     EXPECT_FALSE(dropOn(v.bt_cart(5), &move));
@@ -131,8 +132,9 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
 {
     Window w;
     TMainForm &f = *w.f;
-    pages::PageView &v = f.pageView();
-    pages::PageTable &t = f.pages().currentTable();
+    app::Program &p = w.f.program();
+    pages::PageView &v = p.pageView();
+    pages::PageTable &t = p.pages().currentTable();
     t.setCell(1, pages::PageTable::ColKind, "M");
     t.setCell(1, pages::PageTable::ColFile, "c.wav");
     t.setCell(1, pages::PageTable::ColLength, "3500.0");
@@ -141,10 +143,10 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
     v.bt_cart(1)->click();
     ASSERT_EQ(v.ncartColor(1), platform::clRed) << w.msgs.texts().join('\n').toStdString();
 
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     const auto rowOf = [list](const QString &name) {
         for (int r = 0; r < list->model()->rowCount(); ++r)
             if (list->model()->index(r, 0).data().toString().startsWith(name))
@@ -197,11 +199,12 @@ TEST(MainFormDrop, ACartDraggedWhereNothingTakesItKeepsNoLime)
 {
     Window w;
     TMainForm &f = *w.f;
-    pages::PageView &v = f.pageView();
+    app::Program &p = w.f.program();
+    pages::PageView &v = p.pageView();
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(w.dir.file("a.wav"))});
     ASSERT_TRUE(dropOn(v.bt_cart(3), &file));
-    const pages::PageTable &page = f.pages().table(1);
+    const pages::PageTable &page = p.pages().table(1);
     ASSERT_EQ(page.cell(3, pages::PageTable::ColFile), "a.wav");
     f.show();
     f.activateWindow();
@@ -218,7 +221,7 @@ TEST(MainFormDrop, ACartDraggedWhereNothingTakesItKeepsNoLime)
     QCoreApplication::processEvents();
 
     EXPECT_EQ(page.cell(3, pages::PageTable::ColFile), "a.wav");
-    EXPECT_EQ(f.page(), 1);
+    EXPECT_EQ(p.pages().page(), 1);
     EXPECT_NE(QApplication::focusWidget(), cart);
     cart->repaint();
     EXPECT_NE(cart->Color(), platform::clLime);
@@ -230,8 +233,8 @@ TEST(MainFormDrop, ACartDraggedWhereNothingTakesItKeepsNoLime)
 TEST(MainFormDrop, FilesWhoseNamesAreNotUtf8GoOntoCartsFromTheDesktopAndThroughCopy)
 {
     Window w;
-    TMainForm &f = *w.f;
-    pages::PageView &v = f.pageView();
+    app::Program &p = w.f.program();
+    pages::PageView &v = p.pageView();
     const QByteArray folder = QFile::encodeName(w.dir.slashed());
     // The temporary folder's own removal cannot reach these names.
     const zvtest::RemovedAtEnd cleanup{{folder + "caf\xE9.wav", folder + "ch\xE2teau.mp3"}};
@@ -251,15 +254,15 @@ TEST(MainFormDrop, FilesWhoseNamesAreNotUtf8GoOntoCartsFromTheDesktopAndThroughC
     desktop->setUrls({QUrl::fromEncoded("file://" + (folder + "caf\xE9.wav").toPercentEncoding("/"))});
     ASSERT_TRUE(dropOn(v.bt_cart(1), desktop));
     delete desktop;
-    const pages::PageTable &t = f.pages().currentTable();
+    const pages::PageTable &t = p.pages().currentTable();
     EXPECT_EQ(t.cell(1, pages::PageTable::ColFile), wavName);
     EXPECT_EQ(v.duracao(1), "00:01");
 
     // Copy: the list shows both; the MP3 is selected and Enter puts it on the first empty cart.
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     int row = -1;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString().startsWith(mp3Name))
@@ -281,27 +284,27 @@ TEST(MainFormDrop, FilesWhoseNamesAreNotUtf8GoOntoCartsFromTheDesktopAndThroughC
 TEST(MainFormDrop, DeletingAFileThatCartsPlayNamesThemInTheQuestion)
 {
     Window w;
-    TMainForm &f = *w.f;
+    app::Program &p = w.f.program();
     auto *desktop = new QMimeData;
     desktop->setUrls({QUrl::fromLocalFile(w.dir.file("a.wav"))});
-    ASSERT_TRUE(dropOn(f.pageView().bt_cart(3), desktop));
+    ASSERT_TRUE(dropOn(p.pageView().bt_cart(3), desktop));
     delete desktop;
-    f.pages().muda_pagina(2);
+    p.pages().muda_pagina(2);
     auto *again = new QMimeData;
     again->setUrls({QUrl::fromLocalFile(w.dir.file("a.wav")), QUrl::fromLocalFile(w.dir.file("b.wav"))});
-    ASSERT_TRUE(dropOn(f.pageView().bt_cart(7), again));
+    ASSERT_TRUE(dropOn(p.pageView().bt_cart(7), again));
     delete again;
 
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString().startsWith("a.wav"))
             list->selectionModel()->select(list->model()->index(r, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     w.msgs.answer = platform::MsgResult::No;
-    f.browserPanel().delete_listboxClick();
+    p.browserPanel().delete_listboxClick();
     ASSERT_EQ(w.msgs.shown.size(), 1);
     EXPECT_TRUE(w.msgs.shown[0].text.contains("page 1: cart 3; page 2: cart 7"))
         << w.msgs.shown[0].text.toStdString();

@@ -60,8 +60,8 @@ struct Window : zvtest::MainWindowRig<> {
         for (const QString &name : files)
             zvtest::writeFile(dir.file(name), wav(500));
         make();
-        f->setWindows({});
-        list = f->browserPanel().vst_filelistbox;
+        f.program().setWindows({});
+        list = f.program().browserPanel().vst_filelistbox;
     }
     void show()
     {
@@ -72,26 +72,26 @@ struct Window : zvtest::MainWindowRig<> {
     }
     void open(const QString &folder)
     {
-        QSignalSpy done(&f->browser(), &browser::FileBrowser::refreshFinished);
+        QSignalSpy done(&f.program().browser(), &browser::FileBrowser::refreshFinished);
         // The start-up scan first: a refresh asked for meanwhile would wait for a clock tick.
-        if (f->browser().procurando) {
+        if (f.program().browser().procurando) {
             ASSERT_TRUE(done.wait(10000));
         }
-        f->changedir(folder);
+        f.program().browser().changedir(folder);
         ASSERT_TRUE(done.wait(10000));
-        ASSERT_EQ(f->browser().folder(), platform::addslash(folder));
+        ASSERT_EQ(f.program().browser().folder(), platform::addslash(folder));
     }
     QStringList names() const
     {
         QStringList out;
-        for (int r = 0; r < f->browser().model().rowCount(); ++r)
-            out << f->browser().model().entry(r).nome_sempath;
+        for (int r = 0; r < f.program().browser().model().rowCount(); ++r)
+            out << f.program().browser().model().entry(r).nome_sempath;
         return out;
     }
     int row(const QString &name) const { return names().indexOf(name); }
     QPoint cell(const QString &name, int column) const
     {
-        return list->visualRect(f->browser().model().index(row(name), column)).center();
+        return list->visualRect(f.program().browser().model().index(row(name), column)).center();
     }
     FileNameEditor *editor() const
     {
@@ -109,11 +109,11 @@ struct Window : zvtest::MainWindowRig<> {
     }
     void fillCart(int n, const QString &name)
     {
-        PageTable &t = f->pages().currentTable();
+        PageTable &t = f.program().pages().currentTable();
         t.setCell(n, PageTable::ColKind, "M");
         t.setCell(n, PageTable::ColFile, name);
         t.setCell(n, PageTable::ColFolder, dir.slashed());
-        f->pageView().setCaption(n, name);
+        f.program().pageView().setCaption(n, name);
     }
 };
 
@@ -133,7 +133,7 @@ TEST(MainFormIntent, TheNameEditorOpensOnlyOnRequestShowsPlainlyAndOnlyEnterRena
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, w.cell("b.wav", FileListModel::ColName));
     QTest::qWait(QApplication::doubleClickInterval() + 300);
     EXPECT_EQ(w.editor(), nullptr);
-    EXPECT_FALSE(w.f->browser().renaming);
+    EXPECT_FALSE(w.f.program().browser().renaming);
 
     // F2 opens it: light on the black list, framed, tall enough for a whole line of text.
     QTest::keyClick(list, Qt::Key_F2);
@@ -151,7 +151,7 @@ TEST(MainFormIntent, TheNameEditorOpensOnlyOnRequestShowsPlainlyAndOnlyEnterRena
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, w.cell("c.wav", FileListModel::ColName));
     EXPECT_EQ(w.editor(), nullptr);
     EXPECT_EQ(w.onDisk(), (QStringList{"a.wav", "b.wav", "c.wav"}));
-    EXPECT_FALSE(w.f->browser().renaming);
+    EXPECT_FALSE(w.f.program().browser().renaming);
 
     // The focus leaving for a cart ends it without renaming.
     QTest::keyClick(list, Qt::Key_F2);
@@ -159,13 +159,13 @@ TEST(MainFormIntent, TheNameEditorOpensOnlyOnRequestShowsPlainlyAndOnlyEnterRena
     ASSERT_NE(ed, nullptr);
     ed->selectAll();
     QTest::keyClicks(ed, "x.wav");
-    w.f->pageView().bt_cart(3)->setFocus(Qt::MouseFocusReason);
+    w.f.program().pageView().bt_cart(3)->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(w.editor(), nullptr);
     EXPECT_EQ(w.onDisk(), (QStringList{"a.wav", "b.wav", "c.wav"}));
 
     // Esc ends it without renaming.
     list->setFocus();
-    list->setCurrentIndex(w.f->browser().model().index(w.row("a.wav"), 0));
+    list->setCurrentIndex(w.f.program().browser().model().index(w.row("a.wav"), 0));
     QTest::keyClick(list, Qt::Key_F2);
     ed = w.editor();
     ASSERT_NE(ed, nullptr);
@@ -179,13 +179,13 @@ TEST(MainFormIntent, TheNameEditorOpensOnlyOnRequestShowsPlainlyAndOnlyEnterRena
     ed = w.editor();
     ASSERT_NE(ed, nullptr);
     QTest::keyClicks(ed, "zz");
-    QSignalSpy refreshed(&w.f->browser(), &browser::FileBrowser::refreshFinished);
-    w.f->browser().atualiza_lista();
+    QSignalSpy refreshed(&w.f.program().browser(), &browser::FileBrowser::refreshFinished);
+    w.f.program().browser().atualiza_lista();
     ASSERT_TRUE(refreshed.wait(10000));
     EXPECT_EQ(w.editor(), nullptr);
-    EXPECT_FALSE(w.f->browser().renaming);
+    EXPECT_FALSE(w.f.program().browser().renaming);
     EXPECT_EQ(w.onDisk(), (QStringList{"a.wav", "b.wav", "c.wav"}));
-    list->setCurrentIndex(w.f->browser().model().index(w.row("a.wav"), 0));
+    list->setCurrentIndex(w.f.program().browser().model().index(w.row("a.wav"), 0));
 
     // The popup's Rename opens it too, and Enter alone renames.
     w.f->findChild<QAction *>("rename_listbox")->trigger();
@@ -203,7 +203,7 @@ TEST(MainFormIntent, ADragStartedInTheNameEditorDragsTheFile)
     Window w({"a.wav", "b.wav"});
     w.show();
     w.open(w.dir.path());
-    w.list->setCurrentIndex(w.f->browser().model().index(w.row("b.wav"), 0));
+    w.list->setCurrentIndex(w.f.program().browser().model().index(w.row("b.wav"), 0));
     QTest::keyClick(w.list, Qt::Key_F2);
     FileNameEditor *ed = w.editor();
     ASSERT_NE(ed, nullptr);
@@ -226,10 +226,10 @@ TEST(MainFormIntent, ADragStartedInTheNameEditorDragsTheFile)
 TEST(MainFormIntent, ADesktopDropOnThePlayingCartIsRefusedAsAnInsideDropIs)
 {
     Window w({"a.wav", "b.wav", "c.wav"});
-    pages::PageView &v = w.f->pageView();
+    pages::PageView &v = w.f.program().pageView();
     zvtest::writeFile(w.dir.file("on air.wav"), wav(60000));
     w.fillCart(5, "on air.wav");
-    w.f->channels().engine().bt_cart1Click(5);
+    w.f.program().channels().engine().bt_cart1Click(5);
     ASSERT_EQ(v.ncartColor(5), platform::clRed);
 
     // From inside the window onto the playing cart: the message of that refusal.
@@ -280,21 +280,21 @@ TEST(MainFormIntent, ClearEmptiesTheTabItsMenuWasOpenedOnAtOnce)
     ASSERT_TRUE(menu->isVisible());
     item("Clear_item_tabset")->trigger();
     menu->hide();
-    EXPECT_EQ(w.f->favourites().folder(2), "");
+    EXPECT_EQ(w.f.program().favourites().folder(2), "");
     EXPECT_EQ(platform::IniFile(ini).readString("FAVORITES", "favorite_2", "x"), "");
 
     // The next right click, to reach Font +, clears nothing.
     QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(3).center());
     item("Font_maior_tabsheet")->trigger();
     menu->hide();
-    EXPECT_EQ(w.f->favourites().folder(3), "/spots");
+    EXPECT_EQ(w.f.program().favourites().folder(3), "/spots");
     EXPECT_EQ(platform::IniFile(ini).readString("FAVORITES", "favorite_3"), "/spots");
 }
 
 TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartUnlessATargetWasPicked)
 {
     Window w({"a.wav", "d.wav"});
-    pages::PageView &v = w.f->pageView();
+    pages::PageView &v = w.f.program().pageView();
     components::TVrLedClock *clock = w.f->ui().VrLedClock1;
     w.fillCart(1, "a.wav");
     for (int n = 1; n <= 24; ++n)
@@ -302,7 +302,7 @@ TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartUnlessATargetWasPick
 
     QTest::mouseDClick(clock, Qt::LeftButton, {}, clock->rect().center());
     EXPECT_EQ(v.caption(1), "a.wav");
-    EXPECT_EQ(w.f->pages().currentTable().cell(1, PageTable::ColKind), "M");
+    EXPECT_EQ(w.f.program().pages().currentTable().cell(1, PageTable::ColKind), "M");
     EXPECT_EQ(v.caption(2), "=== TIME ===");
     EXPECT_EQ(v.ncartColor(3), platform::clLime);
 
@@ -320,14 +320,14 @@ TEST(MainFormIntent, AClockDoubleClickFillsTheFirstEmptyCartUnlessATargetWasPick
     EXPECT_EQ(v.caption(3), "=== TIME ===");
 
     // The other pages start without a target too; on a full one a double click changes nothing.
-    w.f->pages().muda_pagina(2);
+    w.f.program().pages().muda_pagina(2);
     for (int n = 1; n <= 24; ++n)
         EXPECT_NE(v.ncartColor(n), platform::clLime) << n;
     for (int n = 1; n <= 24; ++n)
         w.fillCart(n, "d.wav");
     QTest::mouseDClick(clock, Qt::LeftButton, {}, clock->rect().center());
     for (int n = 1; n <= 24; ++n)
-        EXPECT_EQ(w.f->pages().currentTable().cell(n, PageTable::ColKind), "M") << n;
+        EXPECT_EQ(w.f.program().pages().currentTable().cell(n, PageTable::ColKind), "M") << n;
 }
 
 TEST(MainFormIntent, TheFilterBoxTakesTypingAndFiltersAfterTheDelay)
@@ -340,10 +340,10 @@ TEST(MainFormIntent, TheFilterBoxTakesTypingAndFiltersAfterTheDelay)
     filtro->setFocus();
     QTest::keyClicks(filtro, "news");
     EXPECT_EQ(filtro->text(), "news");
-    EXPECT_EQ(w.f->browser().filtro(), "news");
+    EXPECT_EQ(w.f.program().browser().filtro(), "news");
 
     // The list follows once the text has stayed the same from one clock second to the next.
-    QSignalSpy done(&w.f->browser(), &browser::FileBrowser::refreshFinished);
+    QSignalSpy done(&w.f.program().browser(), &browser::FileBrowser::refreshFinished);
     w.tick();
     EXPECT_TRUE(done.isEmpty());
     w.tick();
@@ -381,7 +381,7 @@ TEST(MainFormIntent, RedAndYellowFromAPageFileShowTheDefaultColour)
     Window w({"a.wav"});
     // Colours 1 to 5: red, yellow, a near red, yellow by name, a near yellow; 6 an orange, kept.
     const QString rot = w.dir.file("page.rot");
-    PageTable t = w.f->pages().currentTable();
+    PageTable t = w.f.program().pages().currentTable();
     const QStringList colours{
         "255", "65535", "254", "clYellow", QString::number(0x00E8FF), QString::number(0x0080FF)};
     for (int n = 1; n <= 6; ++n) {
@@ -391,15 +391,15 @@ TEST(MainFormIntent, RedAndYellowFromAPageFileShowTheDefaultColour)
         t.setCell(n, PageTable::ColColour, colours[n - 1]);
     }
     zvtest::writeFile(rot, pages::writePageFile(t));
-    w.f->pages().OpenPlaylist2(rot);
-    pages::PageView &v = w.f->pageView();
+    w.f.program().pages().OpenPlaylist2(rot);
+    pages::PageView &v = w.f.program().pageView();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(v.cartColor(n), platform::clBtnFace) << n;
-        EXPECT_EQ(w.f->pages().currentTable().cell(n, PageTable::ColColour), "") << n;
+        EXPECT_EQ(w.f.program().pages().currentTable().cell(n, PageTable::ColColour), "") << n;
     }
     EXPECT_EQ(v.cartColor(6), 0x0080FF);
-    w.f->pages().muda_pagina(2);
-    w.f->pages().muda_pagina(1);
+    w.f.program().pages().muda_pagina(2);
+    w.f.program().pages().muda_pagina(1);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(v.cartColor(n), w.g.color_cart) << n;
 }

@@ -55,7 +55,7 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     f.show();
 
     ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join("\n").toStdString();
-    EXPECT_EQ(f.page(), 1);
+    EXPECT_EQ(program.pages().page(), 1);
     EXPECT_EQ(f.ui().bt_page[1]->text(), "Dozen");
     auto *cart12 = f.findChild<TvynParButton *>("bt_cart12");
     ASSERT_NE(cart12, nullptr);
@@ -65,7 +65,7 @@ TEST(MainFormPages, StartUpShowsPageOneSwitchesAndSavesBack)
     EXPECT_EQ(f.ui().lbl_total->text(), "00:00:24");
 
     QTest::mouseClick(f.ui().bt_page[2], Qt::LeftButton);
-    EXPECT_EQ(f.page(), 2);
+    EXPECT_EQ(program.pages().page(), 2);
     EXPECT_EQ(cart12->text(), "");
     QTest::mouseClick(f.ui().bt_page[1], Qt::LeftButton);
     EXPECT_EQ(cart12->text(), "a.mp3");

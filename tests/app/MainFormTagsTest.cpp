@@ -72,8 +72,8 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
     makeVbr(w.dir.path(), "xing.mp3", true);
     makeVbr(w.dir.path(), "plain.mp3", false);
     w.make();
-    TMainForm &f = *w.f;
-    playout::ChannelEngine &e = f.channels().engine();
+    app::Program &p = w.f.program();
+    playout::ChannelEngine &e = p.channels().engine();
     ASSERT_TRUE(e.hooks.isVbr);
     EXPECT_TRUE(e.hooks.isVbr(w.dir.file("xing.mp3")));
     EXPECT_FALSE(e.hooks.isVbr(w.dir.file("plain.mp3")));
@@ -89,11 +89,11 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
 
     for (const char *name : {"xing.mp3", "plain.mp3"}) {
         SCOPED_TRACE(name);
-        PageTable &t = f.pages().table(1);
+        PageTable &t = p.pages().table(1);
         t.setCell(1, PageTable::ColKind, "M");
         t.setCell(1, PageTable::ColFile, name);
         t.setCell(1, PageTable::ColFolder, w.dir.slashed());
-        f.pageView().setCaption(1, name);
+        p.pageView().setCaption(1, name);
         w.g.cart_canal1 = 1;
         ASSERT_TRUE(e.carrega_nextplay(1));
         // A length from the first frame's bit rate would be far off for these files. The file is
@@ -102,7 +102,7 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(e.state(1).dur - decoded) <= 30; }, 10000))
             << e.state(1).dur;
         EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join(" / ").toStdString();
-        f.stopAudio();
+        p.stopAudio();
     }
     EXPECT_EQ(asked.load(), 2);
     EXPECT_EQ(onGui.load(), 0);
@@ -117,16 +117,17 @@ TEST(MainFormTags, TheBrowsersMp3TagEntryOpensTheTagWindow)
     zvtest::writeFile(w.dir.file("b.txt"), "x");
     w.make();
     TMainForm &f = *w.f;
+    app::Program &p = w.f.program();
     auto *form_tag = new windows::Tform_tag(&f);
     TMainForm::Windows j;
     j.form_tag = form_tag;
-    f.setWindows(j);
+    p.setWindows(j);
 
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
-    QMenu *menu = f.browserPanel().PopupMenu_listbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
+    QMenu *menu = p.browserPanel().PopupMenu_listbox;
     auto *mp3Tag = menu->findChild<QAction *>("Mp3Tag1");
     ASSERT_TRUE(mp3Tag);
     // The list reads "..", a.mp3, b.txt (when the filter shows it).

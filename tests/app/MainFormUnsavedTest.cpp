@@ -116,7 +116,8 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
 {
     Window w;
     TMainForm &f = *w.f;
-    pages::PageView &v = f.pageView();
+    app::Program &p = w.f.program();
+    pages::PageView &v = p.pageView();
     ASSERT_EQ(v.caption(1), "a.wav");
 
     // Unchanged: New asks nothing.
@@ -144,13 +145,13 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
     for (const auto &q : asked)
         EXPECT_TRUE(q.text.contains("Page 1 (good.rot): cart 3")) << q.text.toStdString();
     EXPECT_EQ(v.caption(3), "b");
-    EXPECT_EQ(f.pages().nome_selecao(1), w.good);
+    EXPECT_EQ(p.pages().nome_selecao(1), w.good);
     EXPECT_EQ(zvtest::readFile(w.good), goodBytes);
 
     // Save on the dropped page file: the page goes to its file first, then the other comes.
     w.msgs.answers = {MsgResult::Yes};
     ASSERT_TRUE(dropFile(v.bt_cart(10), w.other));
-    EXPECT_EQ(f.pages().nome_selecao(1), w.other);
+    EXPECT_EQ(p.pages().nome_selecao(1), w.other);
     EXPECT_EQ(v.caption(2), "a.wav");
     pages::PageTable back;
     ASSERT_TRUE(pages::readPageFile(zvtest::readFile(w.good), back).ok);
@@ -158,10 +159,10 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
 
     // A page file opened from the file list (Enter on it) asks too; Cancel keeps the page.
     ASSERT_TRUE(dropFile(v.bt_cart(4), w.dir.file("b.wav")));
-    QSignalSpy done(&f.browser(), &browser::FileBrowser::refreshFinished);
-    f.changedir(w.dir.path());
+    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
+    p.browser().changedir(w.dir.path());
     ASSERT_TRUE(done.wait(10000));
-    browser::FileListView *list = f.browserPanel().vst_filelistbox;
+    browser::FileListView *list = p.browserPanel().vst_filelistbox;
     int row = -1;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString().startsWith("good.rot"))
@@ -180,11 +181,11 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
     selectGood();
     ASSERT_EQ(w.msgs.questions().size(), 1);
     EXPECT_TRUE(w.msgs.questions()[0].text.contains("Page 1 (other.rot): cart 4"));
-    EXPECT_EQ(f.pages().nome_selecao(1), w.other);
+    EXPECT_EQ(p.pages().nome_selecao(1), w.other);
     EXPECT_EQ(v.caption(4), "b");
     w.msgs.answers = {MsgResult::No};
     selectGood();
-    EXPECT_EQ(f.pages().nome_selecao(1), w.good);
+    EXPECT_EQ(p.pages().nome_selecao(1), w.good);
     EXPECT_EQ(v.caption(4), "");
 }
 
@@ -192,7 +193,8 @@ TEST(MainFormUnsaved, ExitAsksForEveryPageWithUnsavedWorkAndTheJinglePage)
 {
     Window w;
     TMainForm &f = *w.f;
-    mainwindow::MainJingles &j = f.jingles();
+    app::Program &p = w.f.program();
+    mainwindow::MainJingles &j = p.jingles();
 
     // Unchanged pages: only the quit question.
     w.msgs.answers = {MsgResult::No};
@@ -203,7 +205,7 @@ TEST(MainFormUnsaved, ExitAsksForEveryPageWithUnsavedWorkAndTheJinglePage)
     // A jingle dropped from the desktop, and page 1's cart 3.
     ASSERT_TRUE(dropFile(j.bt_jingle(5), w.dir.file("b.wav")));
     ASSERT_FALSE(j.bt_jingle(5)->text().isEmpty());
-    ASSERT_TRUE(dropFile(f.pageView().bt_cart(3), w.dir.file("b.wav")));
+    ASSERT_TRUE(dropFile(p.pageView().bt_cart(3), w.dir.file("b.wav")));
 
     // Quit yes, then Cancel: the window stays with its work.
     w.msgs.shown.clear();
@@ -226,7 +228,7 @@ TEST(MainFormUnsaved, ExitAsksForEveryPageWithUnsavedWorkAndTheJinglePage)
     pages::PageTable back;
     ASSERT_TRUE(pages::readPageFile(zvtest::readFile(w.good), back).ok);
     EXPECT_EQ(back.cell(3, pages::PageTable::ColFile), "b.wav");
-    EXPECT_TRUE(f.pages().unsavedCarts(1).isEmpty());
+    EXPECT_TRUE(p.pages().unsavedCarts(1).isEmpty());
 
     // Jingle New counts too; Don't save ends the program.
     w.msgs.shown.clear();
@@ -250,14 +252,14 @@ TEST(MainFormUnsaved, ABadJinglePageFileNeverBecomesTheStoredOne)
     Window w(noise.file("noise.rot"));
     ASSERT_EQ(w.msgs.texts().size(), 1);
     EXPECT_TRUE(w.msgs.texts()[0].contains("noise.rot"));
-    EXPECT_TRUE(w.f->jingles().page().selecao_jingles().isEmpty());
+    EXPECT_TRUE(w.f.program().jingles().page().selecao_jingles().isEmpty());
 
     // Opening it from the jingle page is refused the same way; the key stays as it was.
     w.msgs.shown.clear();
     chooseInOpenDialog(noise.file("noise.rot"));
-    w.f->jingles().bt_jingleopen->click();
+    w.f.program().jingles().bt_jingleopen->click();
     ASSERT_EQ(w.msgs.texts().size(), 1);
     EXPECT_TRUE(w.msgs.questions().isEmpty());
     EXPECT_EQ(w.stored("pagejingle"), noise.file("noise.rot"));
-    EXPECT_TRUE(w.f->jingles().page().selecao_jingles().isEmpty());
+    EXPECT_TRUE(w.f.program().jingles().page().selecao_jingles().isEmpty());
 }

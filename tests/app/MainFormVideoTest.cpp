@@ -47,38 +47,38 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     TMainForm &f = program.form();
     g.rec_log = true;
     g.pasta_logs = dir.slashed();
-    video::Player player(f.sound());
+    video::Player player(program.sound());
     windows::TTela tela(player);
     windows::Tform_video form_video(g, g, tela, player, msgs);
     TMainForm::Windows w;
     w.Tela = &tela;
     w.form_video = &form_video;
-    f.setWindows(w);
+    program.setWindows(w);
 
-    PageTable &t = f.pages().table(1);
+    PageTable &t = program.pages().table(1);
     t.setCell(1, PageTable::ColKind, "M");
     t.setCell(1, PageTable::ColFile, "clip.mp4");
     t.setCell(1, PageTable::ColFolder, dir.slashed());
-    f.pageView().setCaption(1, "clip.mp4");
+    program.pageView().setCaption(1, "clip.mp4");
     f.show();
 
-    QTest::mouseClick(f.pageView().bt_cart(1), Qt::LeftButton);
+    QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton);
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join('\n').toStdString();
     EXPECT_EQ(g.estado_video, VideoState::Playing1);
     EXPECT_EQ(g.arquivo_video, dir.file("clip.mp4"));
     EXPECT_TRUE(form_video.isVisible());
     EXPECT_TRUE(tela.isVisible());
-    EXPECT_EQ(f.pageView().ncartColor(1), platform::clRed);
+    EXPECT_EQ(program.pageView().ncartColor(1), platform::clRed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.stats().presented > 5; }, 5000));
 
     // The playing cart clicked again: the video window closes and the channel ends the cart.
     QTest::qWait(250); // past the click guard
-    QTest::mouseClick(f.pageView().bt_cart(1), Qt::LeftButton);
+    QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton);
     EXPECT_FALSE(form_video.isVisible());
     EXPECT_FALSE(tela.isVisible());
     EXPECT_FALSE(player.isOpen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::None; }, 2000));
-    EXPECT_NE(f.pageView().ncartColor(1), platform::clRed);
+    EXPECT_NE(program.pageView().ncartColor(1), platform::clRed);
     // Written by the log's own thread.
     const QString day = playout::PlayLogWriter::dayFile(g.pasta_logs, QDateTime::currentDateTime());
     QString log;
@@ -106,23 +106,23 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
     app::Program program(g, msgs, clock);
     TMainForm &f = program.form();
     g.fademic = 100;
-    video::Player player(f.sound());
+    video::Player player(program.sound());
     windows::TTela tela(player);
     windows::Tform_video form_video(g, g, tela, player, msgs);
     TMainForm::Windows w;
     w.Tela = &tela;
     w.form_video = &form_video;
-    f.setWindows(w);
-    PageTable &t = f.pages().table(1);
+    program.setWindows(w);
+    PageTable &t = program.pages().table(1);
     t.setCell(1, PageTable::ColKind, "M");
     t.setCell(1, PageTable::ColFile, "clip.mp4");
     t.setCell(1, PageTable::ColFolder, dir.slashed());
-    f.pageView().setCaption(1, "clip.mp4");
+    program.pageView().setCaption(1, "clip.mp4");
     f.show();
 
     std::mutex m;
     std::vector<float> left;
-    f.sound().setOutputTap(g.dev_canal1, [&](const float *frames, int count) {
+    program.sound().setOutputTap(g.dev_canal1, [&](const float *frames, int count) {
         std::lock_guard<std::mutex> lock(m);
         for (int i = 0; i < count; ++i)
             left.push_back(frames[2 * i]);
@@ -142,9 +142,9 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
             sum += double(left[i]) * left[i];
         return std::sqrt(sum / double(to - from));
     };
-    QSlider *fader = f.channels().strip(1).trackVolume;
+    QSlider *fader = program.channels().strip(1).trackVolume;
     QAbstractButton *talk = f.ui().bt_mic;
-    const double full = levelAfter([&] { QTest::mouseClick(f.pageView().bt_cart(1), Qt::LeftButton); });
+    const double full = levelAfter([&] { QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton); });
     ASSERT_EQ(g.estado_video, VideoState::Playing1) << msgs.texts().join('\n').toStdString();
     ASSERT_GT(full, 0.05);
     const struct {
@@ -160,6 +160,6 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
     };
     for (const auto &s : steps)
         EXPECT_NEAR(levelAfter(s.act) / full, s.ratio, 0.04) << s.step;
-    f.sound().setOutputTap(g.dev_canal1, {});
+    program.sound().setOutputTap(g.dev_canal1, {});
     form_video.closeWindow();
 }

@@ -52,7 +52,7 @@ TEST(MessageTexts, DesignTextsAndTheCartStillPlayingMessage)
     TMainForm &main = program.form();
     TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setWindows(j);
+    program.setWindows(j);
     EXPECT_EQ(main.msgText("msg101") + QString::number(5) + main.msgText("msg102"),
               QString::fromUtf8("O cartucho nº  5 ainda está tocando. Aguarde-o parar."));
 }
@@ -67,7 +67,7 @@ TEST(About, OpensFromTheTopBarLabel)
     auto *about = new Tfm_sobre(&main);
     TMainForm::Windows j;
     j.fm_sobre = about;
-    main.setWindows(j);
+    program.setWindows(j);
     // Close the modal About as soon as it is up.
     bool seen = false;
     QMetaObject::invokeMethod(
@@ -103,7 +103,7 @@ TEST(LogWindowsTest, MainWindowLogButtonShowsTheViewer)
     auto *fm_log = new Tfm_log(g, clock, &main);
     TMainForm::Windows j;
     j.fm_log = fm_log;
-    main.setWindows(j);
+    program.setWindows(j);
     ASSERT_TRUE(main.ui().bt_log->isEnabled());
     main.ui().bt_log->click();
     EXPECT_TRUE(fm_log->isVisible());
@@ -136,7 +136,7 @@ TEST(MainWindowLanguage, ActivationTranslatesTheWindowAndTheQuitQuestion)
     Tfm_msg fm_msg;
     TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setWindows(j);
+    program.setWindows(j);
 
     EXPECT_FALSE(main.close());
     EXPECT_EQ(msgs.texts(), QStringList{"Deseja sair?"});
@@ -191,7 +191,7 @@ TEST(MainWindowLanguage, ShippedEnglishFileReachesTheRealWindows)
     g.libera_inicio = true;
     TMainForm::Windows j;
     j.fm_msg = &fm_msg;
-    main.setWindows(j);
+    program.setWindows(j);
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&main, &activate);
     EXPECT_EQ(main.findChild<QToolButton *>("bt_showall")->text(), "All");

@@ -56,7 +56,8 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
 
     window.make();
     TMainForm &f = *window.f;
-    mainwindow::MainJingles &j = f.jingles();
+    app::Program &p = window.f.program();
+    mainwindow::MainJingles &j = p.jingles();
 
     // The pager: " J" and " T" on the left, " J" showing.
     QTabWidget *pager = f.findChild<QTabWidget *>("C_AdvOfficePager1");
@@ -78,10 +79,10 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
         return QPoint(col, row);
     };
     for (int n = 1; n <= 18; ++n) {
-        ASSERT_TRUE(f.jingles().bt_jingle(n)) << n;
-        EXPECT_EQ(f.jingles().bt_jingle(n)->objectName(), QStringLiteral("bt_jingle%1").arg(n));
-        EXPECT_EQ(f.jingles().bt_jingle(n)->property("tag").toInt(), n);
-        EXPECT_EQ(cell(f.jingles().bt_jingle(n)), QPoint(1 + (n - 1) % 6, (n - 1) / 6)) << n;
+        ASSERT_TRUE(p.jingles().bt_jingle(n)) << n;
+        EXPECT_EQ(p.jingles().bt_jingle(n)->objectName(), QStringLiteral("bt_jingle%1").arg(n));
+        EXPECT_EQ(p.jingles().bt_jingle(n)->property("tag").toInt(), n);
+        EXPECT_EQ(cell(p.jingles().bt_jingle(n)), QPoint(1 + (n - 1) % 6, (n - 1) / 6)) << n;
     }
     EXPECT_EQ(cell(j.bt_jinglenew), QPoint(0, 0));
     EXPECT_EQ(cell(j.bt_jingleopen), QPoint(0, 1));
@@ -104,13 +105,13 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
     EXPECT_TRUE(j.bt_clean->isHidden());
 
     // Font + and Font -: every button, kept in jinglesize, never beyond the readable range.
-    const int start = f.jingles().bt_jingle(1)->font().pointSize();
+    const int start = p.jingles().bt_jingle(1)->font().pointSize();
     j.PopupMenu_jingle->findChild<QAction *>("Font_maior_jingle")->trigger();
-    EXPECT_EQ(f.jingles().bt_jingle(18)->font().pointSize(), start + 2);
+    EXPECT_EQ(p.jingles().bt_jingle(18)->font().pointSize(), start + 2);
     EXPECT_EQ(f.settings().jinglesize, start + 2);
     for (int i = 0; i < 30; ++i)
         j.PopupMenu_jingle->findChild<QAction *>("Font_menor_jingle")->trigger();
-    EXPECT_EQ(f.jingles().bt_jingle(7)->font().pointSize(), pages::kJingleFontMin);
+    EXPECT_EQ(p.jingles().bt_jingle(7)->font().pointSize(), pages::kJingleFontMin);
     EXPECT_EQ(f.settings().jinglesize, pages::kJingleFontMin);
 
     // A page file: caption with one ampersand shown, the slot colour, the file name as the hint.
@@ -151,7 +152,7 @@ TEST(MainFormJingles, PagerTabsOnTheLeftButtonsInTheirGridAndAClickPlaysTheJingl
 
     // The fader sets channel 3's volume; a click on the same button stops the jingle.
     j.trackVolume3->setValue(40);
-    EXPECT_NEAR(f.sound().volume(window.g.stream3).value_or(-1), 0.4f, 1e-6);
+    EXPECT_NEAR(p.sound().volume(window.g.stream3).value_or(-1), 0.4f, 1e-6);
     click(b, Qt::LeftButton);
     EXPECT_EQ(window.g.stream3, 0u);
     EXPECT_FALSE(b->isChecked());

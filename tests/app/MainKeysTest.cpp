@@ -58,7 +58,7 @@ struct Window : zvtest::MainWindowRig<> {
         zvtest::writeFile(dir.file("two.wav"), wav(20000));
         settings({{"Letras", letras}});
         make();
-        PageTable &t = f->pages().table(1);
+        PageTable &t = f.program().pages().table(1);
         for (int n : {1, 2}) {
             t.setCell(n, PageTable::ColKind, "M");
             t.setCell(n, PageTable::ColFile, n == 1 ? "one.wav" : "two.wav");
@@ -69,7 +69,7 @@ struct Window : zvtest::MainWindowRig<> {
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
     }
-    TvynParButton *cart(int n) { return f->pageView().bt_cart(n); }
+    TvynParButton *cart(int n) { return f.program().pageView().bt_cart(n); }
     // A key pressed and released on the focused widget, then the posted clicks run.
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -90,8 +90,8 @@ struct Window : zvtest::MainWindowRig<> {
 TEST(MainKeys, LettersPlayTheirCartsOnceThroughTheClickGuardAndNeverWithCtrl)
 {
     Window w("1");
-    EXPECT_EQ(w.f->pageView().ncart(1)->text(), "A");
-    EXPECT_EQ(w.f->pageView().ncart(17)->text(), "1");
+    EXPECT_EQ(w.f.program().pageView().ncart(1)->text(), "A");
+    EXPECT_EQ(w.f.program().pageView().ncart(17)->text(), "1");
     QSignalSpy clicked1(w.cart(1), &QAbstractButton::clicked);
     QSignalSpy clicked2(w.cart(2), &QAbstractButton::clicked);
 
@@ -100,7 +100,7 @@ TEST(MainKeys, LettersPlayTheirCartsOnceThroughTheClickGuardAndNeverWithCtrl)
     EXPECT_EQ(clicked1.count(), 0);
     w.key(Qt::Key_A);
     EXPECT_EQ(clicked1.count(), 1);
-    EXPECT_EQ(w.f->channels().engine().state(1).cart, 1);
+    EXPECT_EQ(w.f.program().channels().engine().state(1).cart, 1);
     EXPECT_NE(w.g.stream1, 0u);
     // The pointer and the focus went to the cart it plays.
     EXPECT_EQ(QApplication::focusWidget(), w.cart(1));
@@ -114,9 +114,9 @@ TEST(MainKeys, LettersPlayTheirCartsOnceThroughTheClickGuardAndNeverWithCtrl)
     w.key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_NE(w.g.stream1, 0u);
     w.key(Qt::Key_T);
-    EXPECT_TRUE(w.f->channels().transport().talkOn());
+    EXPECT_TRUE(w.f.program().channels().transport().talkOn());
     w.key(Qt::Key_T, Qt::AltModifier);
-    EXPECT_TRUE(w.f->channels().transport().talkOn());
+    EXPECT_TRUE(w.f.program().channels().transport().talkOn());
     w.key(Qt::Key_S);
     EXPECT_EQ(w.g.stream1, 0u);
     EXPECT_TRUE(w.msgs.shown.isEmpty()) << w.msgs.texts().join("\n").toStdString();
@@ -125,8 +125,8 @@ TEST(MainKeys, LettersPlayTheirCartsOnceThroughTheClickGuardAndNeverWithCtrl)
 TEST(MainKeys, FunctionKeysPlayFromTheFileListAndNeverReachIt)
 {
     Window w("2");
-    EXPECT_EQ(w.f->pageView().ncart(1)->text(), "F1");
-    EXPECT_EQ(w.f->pageView().ncart(24)->text(), "+");
+    EXPECT_EQ(w.f.program().pageView().ncart(1)->text(), "F1");
+    EXPECT_EQ(w.f.program().pageView().ncart(24)->text(), "+");
     QWidget *list = w.f->findChild<browser::FileListView *>("vst_filelistbox");
     ASSERT_TRUE(list);
     KeySpy spy;
@@ -143,7 +143,7 @@ TEST(MainKeys, FunctionKeysPlayFromTheFileListAndNeverReachIt)
     EXPECT_EQ(clicked1.count(), 1);
     EXPECT_FALSE(spy.pressed.contains(Qt::Key_F1));
     EXPECT_FALSE(spy.pressed.contains(Qt::Key_F2));
-    auto &engine = w.f->channels().engine();
+    auto &engine = w.f.program().channels().engine();
     EXPECT_TRUE(engine.state(1).cart == 1 || engine.state(2).cart == 1);
     // The digits of mode "2" play from the list too, and do not search it.
     QSignalSpy clicked13(w.cart(13), &QAbstractButton::clicked);
@@ -157,7 +157,7 @@ TEST(MainKeys, FunctionKeysPlayFromTheFileListAndNeverReachIt)
 TEST(MainKeys, ArrowsMoveTheFocusRoundTheGridAndUpClicksAPage)
 {
     Window w("0");
-    EXPECT_EQ(w.f->pageView().ncart(7)->text(), "7");
+    EXPECT_EQ(w.f.program().pageView().ncart(7)->text(), "7");
     w.focusCart(8);
     w.key(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), w.cart(9));
@@ -166,7 +166,7 @@ TEST(MainKeys, ArrowsMoveTheFocusRoundTheGridAndUpClicksAPage)
     w.key(Qt::Key_Left);
     EXPECT_EQ(QApplication::focusWidget(), w.cart(17));
     w.key(Qt::Key_Up);
-    EXPECT_EQ(w.f->page(), 6);
+    EXPECT_EQ(w.f.program().pages().page(), 6);
     // Nothing played on the way; in mode "0" letters and digits play nothing either.
     w.focusCart(3);
     w.key(Qt::Key_A);
@@ -270,7 +270,7 @@ TEST(MainKeys, AKeyActsOnceOnTheReleaseOfAPressItSawInAnyWindowOfTheProgram)
         SCOPED_TRACE(c.what);
         Window w(c.letras);
         w.focusCart(5);
-        windows::EngineCueHost host(w.f->channels().engine(), w.f->sound());
+        windows::EngineCueHost host(w.f.program().channels().engine(), w.f.program().sound());
         windows::Tfm_cue cue(w.g, w.g, host, w.msgs, w.f.get());
         if (c.inCueWindow) {
             cue.show();
@@ -290,7 +290,7 @@ TEST(MainKeys, PauseKeyTwiceResumesAndTheKeysKeepWorkingWithoutAMouseMove)
 {
     Window w("1");
     w.focusCart(5);
-    auto &engine = w.f->channels().engine();
+    auto &engine = w.f.program().channels().engine();
     w.key(Qt::Key_A);
     ASSERT_NE(w.g.stream1, 0u);
     ASSERT_TRUE(engine.isPlaying(1));
@@ -303,9 +303,9 @@ TEST(MainKeys, PauseKeyTwiceResumesAndTheKeysKeepWorkingWithoutAMouseMove)
     EXPECT_FALSE(engine.isPaused(1));
     // Talk-over on and off, cart B on channel 2, then S stops channel 1.
     w.key(Qt::Key_T);
-    EXPECT_TRUE(w.f->channels().transport().talkOn());
+    EXPECT_TRUE(w.f.program().channels().transport().talkOn());
     w.key(Qt::Key_T);
-    EXPECT_FALSE(w.f->channels().transport().talkOn());
+    EXPECT_FALSE(w.f.program().channels().transport().talkOn());
     w.clock.advance(1000);
     w.key(Qt::Key_B);
     EXPECT_NE(w.g.stream2, 0u);
@@ -356,21 +356,21 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
         {"a page button clicked",
          [](Window &w) {
              // To page 2 and back: the cart keys play the carts of the page shown.
-             QTest::mouseClick(w.f->pageView().bt_page(2), Qt::LeftButton);
-             QTest::mouseClick(w.f->pageView().bt_page(1), Qt::LeftButton);
-             ASSERT_EQ(w.f->page(), 1);
+             QTest::mouseClick(w.f.program().pageView().bt_page(2), Qt::LeftButton);
+             QTest::mouseClick(w.f.program().pageView().bt_page(1), Qt::LeftButton);
+             ASSERT_EQ(w.f.program().pages().page(), 1);
          },
          false},
         {"the pointer passed over a jingle",
          [](Window &w) {
-             QWidget *j = w.f->jingles().bt_jingle(3);
+             QWidget *j = w.f.program().jingles().bt_jingle(3);
              QTest::mouseMove(j, QPoint(5, 5));
              QTest::mouseMove(j, QPoint(9, 7));
          },
          true},
         {"an empty jingle clicked",
          [](Window &w) {
-             QWidget *j = w.f->jingles().bt_jingle(5);
+             QWidget *j = w.f.program().jingles().bt_jingle(5);
              QTest::mouseMove(j);
              QTest::mouseClick(j, Qt::LeftButton);
          },
@@ -381,10 +381,10 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
         {"AUTO clicked", clickTwice("chk_auto"), false},
         {"a list entry clicked",
          [](Window &w) {
-             QSignalSpy done(&w.f->browser(), &browser::FileBrowser::refreshFinished);
-             w.f->changedir(w.dir.path());
+             QSignalSpy done(&w.f.program().browser(), &browser::FileBrowser::refreshFinished);
+             w.f.program().browser().changedir(w.dir.path());
              ASSERT_TRUE(done.wait(10000));
-             browser::FileListView *list = w.f->browserPanel().vst_filelistbox;
+             browser::FileListView *list = w.f.program().browserPanel().vst_filelistbox;
              const QRect entry = list->visualRect(list->model()->index(1, 0));
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
          },
@@ -397,7 +397,8 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
          true},
         {"the cue window active",
          [&](Window &w) {
-             cueHost = std::make_unique<windows::EngineCueHost>(w.f->channels().engine(), w.f->sound());
+             cueHost = std::make_unique<windows::EngineCueHost>(w.f.program().channels().engine(),
+                                                                w.f.program().sound());
              cue = std::make_unique<windows::Tfm_cue>(w.g, w.g, *cueHost, w.msgs, w.f.get());
              w.g.arquivo_cue = w.dir.file("two.wav"); // what it opens with
              cue->show();
@@ -418,7 +419,7 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Window w("1");
-        auto &engine = w.f->channels().engine();
+        auto &engine = w.f.program().channels().engine();
         w.cart(1)->click();
         ASSERT_TRUE(engine.isPlaying(1));
         c.touch(w);
@@ -444,7 +445,7 @@ TEST(MainKeys, ChannelAndCartKeysActWhateverThePointerTouchedLast)
 TEST(MainKeys, ATextFieldKeepsTheLettersAndTheChannelKeys)
 {
     Window w("2");
-    auto &engine = w.f->channels().engine();
+    auto &engine = w.f.program().channels().engine();
     w.cart(1)->click();
     ASSERT_TRUE(engine.isPlaying(1));
     auto *filter = w.f->findChild<QLineEdit *>("Filtro");

@@ -69,7 +69,7 @@ protected:
         auto f = zvtest::MainFormPtr(g, msgs, clock);
         TMainForm::Windows j;
         j.fm_msg = &fm_msg;
-        f->setWindows(j);
+        f.program().setWindows(j);
         return f;
     }
     QString logText() const
@@ -202,10 +202,10 @@ TEST_F(MainFormTest, StartsFromTheSettingsFile)
     EXPECT_TRUE(f->ui().lb_ampm2->isHidden());
     auto *tabs = qobject_cast<mainwindow::FavouriteTabs *>(f->ui().AdvPageControl1);
     ASSERT_TRUE(tabs);
-    ASSERT_EQ(f->favourites().count(), 12);
-    EXPECT_EQ(f->favourites().caption(1), "1");
-    EXPECT_EQ(f->favourites().caption(2), "2-Rock ");
-    EXPECT_EQ(f->favourites().folder(2), "/music/Rock");
+    ASSERT_EQ(f.program().favourites().count(), 12);
+    EXPECT_EQ(f.program().favourites().caption(1), "1");
+    EXPECT_EQ(f.program().favourites().caption(2), "2-Rock ");
+    EXPECT_EQ(f.program().favourites().folder(2), "/music/Rock");
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(g.pasta_dados, platform::dataFolder());
     EXPECT_TRUE(QDir(g.pasta_dados).exists());
@@ -386,11 +386,11 @@ TEST_F(MainFormTest, HorizontalSplitterTradesFontsBetweenCartsAndJingles)
                           5000); // the EXPECT below reports a timeout
     EXPECT_EQ(f->altura_C_Panel_Rodape, f->ui().C_Panel_Rodape->height());
 
-    QWidget *j = f->jingles().bt_jingle(1);
+    QWidget *j = f.program().jingles().bt_jingle(1);
     QFont jf = j->font();
     jf.setPointSize(15);
     j->setFont(jf);
-    const auto cart = [&](int n) { return f->pageView().bt_cart(n); };
+    const auto cart = [&](int n) { return f.program().pageView().bt_cart(n); };
     for (int n = 1; n <= 24; ++n) {
         QFont font = cart(n)->font();
         font.setPointSize(n == 1 ? 10 : 12);
@@ -722,7 +722,7 @@ TEST_F(MainFormTest, TheThirdCartMessageSaysWhetherChannelTwosCartIsCuedOrPlayin
     fm_msg.findChild<QLabel *>("msg102")->setText(" is still playing. Wait for it to stop.");
     fm_msg.findChild<QLabel *>("msg103")->setText(" is cued. Wait for it to play or eject it.");
     auto f = make();
-    pages::PageTable &t = f->pages().table(1);
+    pages::PageTable &t = f.program().pages().table(1);
     for (int n : {1, 2, 3}) {
         const QString name = QStringLiteral("c%1.wav").arg(n);
         zvtest::writeFile(logs.file(name), wav(20000));
@@ -730,21 +730,21 @@ TEST_F(MainFormTest, TheThirdCartMessageSaysWhetherChannelTwosCartIsCuedOrPlayin
         t.setCell(n, pages::PageTable::ColFile, name);
         t.setCell(n, pages::PageTable::ColLength, "20000.0");
         t.setCell(n, pages::PageTable::ColFolder, logs.slashed());
-        f->pageView().setCaption(n, name);
+        f.program().pageView().setCaption(n, name);
     }
     f->show();
     const auto click = [&](int n) {
         clock.advance(1000); // past the click guard
-        f->pageView().bt_cart(n)->click();
+        f.program().pageView().bt_cart(n)->click();
         QCoreApplication::processEvents();
     };
     click(1);
     click(2);
-    ASSERT_TRUE(f->channels().engine().isPlaying(1)) << msgs.texts().join(QChar(10)).toStdString();
-    ASSERT_FALSE(f->channels().engine().isPlaying(2));
+    ASSERT_TRUE(f.program().channels().engine().isPlaying(1)) << msgs.texts().join(QChar(10)).toStdString();
+    ASSERT_FALSE(f.program().channels().engine().isPlaying(2));
     click(3);
-    f->channels().transport().bt_playClick(2);
-    ASSERT_TRUE(f->channels().engine().isPlaying(2));
+    f.program().channels().transport().bt_playClick(2);
+    ASSERT_TRUE(f.program().channels().engine().isPlaying(2));
     click(3);
     EXPECT_EQ(msgs.texts(), QStringList({"Cart no.  2 is cued. Wait for it to play or eject it.",
                                          "Cart no.  2 is still playing. Wait for it to stop."}));
