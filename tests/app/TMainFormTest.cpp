@@ -675,7 +675,7 @@ TEST_F(MainFormTest, ChannelStripsStayWholeAtEveryWindowWidth)
         QWidget *left = f->ui().B_Panel_Esquerdo;
         QList<QWidget *> placed{f->ui().lbl_total};
         for (int k : {1, 2}) {
-            mainwindow::ChannelStripWidgets &s = f->channels().strip(k);
+            mainwindow::ChannelStripWidgets &s = f.program().channels().strip(k);
             s.setNextVisible(true);
             placed << s.lblfile << s.lblPosition_elapsed << s.VrIndicator1 << s.VrIndicator2 << s.lbl_next
                    << s.lblPosition_remain << s.pbPosition;
@@ -697,7 +697,7 @@ TEST_F(MainFormTest, ChannelStripsStayWholeAtEveryWindowWidth)
             }
         }
         for (int k : {1, 2}) {
-            QLabel *next = f->channels().strip(k).lbl_next;
+            QLabel *next = f.program().channels().strip(k).lbl_next;
             EXPECT_LE(next->fontMetrics().horizontalAdvance(next->text()), next->contentsRect().width())
                 << "NEXT cut on channel " << k << " at window width " << f->width();
         }
