@@ -233,7 +233,7 @@ bool CartDrops::fromList(int n, const InWindowDrag &source)
             }
             ms = *d;
         }
-        view_.setCaption(n, doubled(name));
+        pages_.setLabel(n, doubled(name));
         fillRow(t, n, name, folder, QString(), QString(), pages::LongTimeToStr(ms), ms);
     } else {
         const CartProbe::Audio a = probe_.audio(folder, name);
@@ -244,7 +244,7 @@ bool CartDrops::fromList(int n, const InWindowDrag &source)
                               folder + name);
             return false;
         }
-        view_.setCaption(n, pages::Monta_Caption(cfg_.cfg_use_tag, a.title, a.artist, name));
+        pages_.setLabel(n, pages::Monta_Caption(cfg_.cfg_use_tag, a.title, a.artist, name));
         fillRow(t, n, name, folder, a.title, a.artist, pages::DurtoStr(a.durationMs), a.durationMs);
     }
     view_.setDuracao(n, t.cell(n, PageTable::ColTime));
@@ -275,13 +275,13 @@ void CartDrops::fromCart(int n, int m)
     // An empty cart moves nothing: dropped on a filled one it must not wipe it.
     if (t.cell(m, PageTable::ColFile).isEmpty())
         return;
-    view_.setCaption(n, view_.caption(m));
+    pages_.setLabel(n, pages_.label(m));
     view_.setDuracao(n, view_.duracao(m));
     for (int c : {PageTable::ColKind, PageTable::ColFile, PageTable::ColTime, PageTable::ColTitle,
                   PageTable::ColArtist, PageTable::ColLength, PageTable::ColFolder})
         t.setCell(n, c, t.cell(m, c));
     t.setCell(n, PageTable::ColNumber, QString::number(n));
-    view_.setCaption(m, QString());
+    pages_.setLabel(m, QString());
     view_.setDuracao(m, QStringLiteral("00:00"));
     for (int c : {PageTable::ColNumber, PageTable::ColKind, PageTable::ColFile, PageTable::ColTime,
                   PageTable::ColFolder})
@@ -302,7 +302,7 @@ void CartDrops::fromJingle(int n, int j)
         return;
     PageTable &t = pages_.currentTable();
     // The jingle's "[mm:ss] " goes, all but its blank.
-    view_.setCaption(n, jingleButtons_->caption(j).mid(7));
+    pages_.setLabel(n, jingleButtons_->caption(j).mid(7));
     for (int c : {PageTable::ColFile, PageTable::ColTime, PageTable::ColTitle, PageTable::ColArtist,
                   PageTable::ColLength, PageTable::ColFolder})
         t.setCell(n, c, jt.cell(j, c));
@@ -320,7 +320,7 @@ bool CartDrops::fromClock(int n)
         return false;
     PageTable &t = pages_.currentTable();
     const QString time = QStringLiteral("=== TIME ===");
-    view_.setCaption(n, time);
+    pages_.setLabel(n, time);
     t.setCell(n, PageTable::ColFile, time);
     t.setCell(n, PageTable::ColNumber, QString::number(n));
     t.setCell(n, PageTable::ColKind, QStringLiteral("H"));
@@ -414,7 +414,7 @@ void CartDrops::dropFilesOnCart(int r, const QList<DroppedFile> &files)
         }
         // Only a slot that was written changes its panel.
         view_.setNcartColor(n, platform::clBtnFace);
-        view_.setCaption(n, doubled(QFileInfo(name).completeBaseName()));
+        pages_.setLabel(n, doubled(QFileInfo(name).completeBaseName()));
         view_.setDuracao(n, t.cell(n, PageTable::ColTime));
         if (yellow)
             recarrega_next(n);
@@ -496,7 +496,7 @@ void CartDrops::adiciona_dragdrop_jingle(int n, const InWindowDrag &source)
     case InWindowDrag::Cart:
         if (source.index < 1 || source.index > kCarts)
             return;
-        jinglePage_->copyFromCart(n, pages_.currentTable(), source.index, view_.caption(source.index),
+        jinglePage_->copyFromCart(n, pages_.currentTable(), source.index, pages_.label(source.index),
                                   view_.duracao(source.index));
         return;
     case InWindowDrag::Clock:

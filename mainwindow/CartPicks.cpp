@@ -77,7 +77,7 @@ void CartPicks::lbl_duracao_1MouseUp(int n, bool rightButton)
 
 void CartPicks::clearSlot(int n, bool keepTags)
 {
-    view_.setCaption(n, QString());
+    pages_.setLabel(n, QString());
     view_.setDuracao(n, QStringLiteral("00:00"));
     pages::PageTable &t = pages_.currentTable();
     for (int col : {pages::PageTable::ColNumber, pages::PageTable::ColKind, pages::PageTable::ColTime,

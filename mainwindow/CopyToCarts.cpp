@@ -90,8 +90,8 @@ public:
     Target(pages::PageController &pc, pages::PageView &v) : pc_(pc), v_(v) {}
     pages::PageTable &visibleTable() override { return pc_.currentTable(); }
     int visiblePage() const override { return pc_.page(); }
-    QString caption(int n) const override { return v_.caption(n); }
-    void setCaption(int n, const QString &c) override { v_.setCaption(n, c); }
+    QString caption(int n) const override { return pc_.label(n); }
+    void setCaption(int n, const QString &c) override { pc_.setLabel(n, c); }
     void setDurationLabel(int n, const QString &t) override { v_.setDuracao(n, t); }
     platform::TColor panelColour(int n) const override { return v_.ncartColor(n); }
     void setPanelColour(int n, platform::TColor c) override { v_.setNcartColor(n, c); }

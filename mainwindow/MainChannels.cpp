@@ -42,25 +42,50 @@ public:
         r.durationMs = pages::parseLengthCell(t.cell(n, pages::PageTable::ColLength)).value_or(0);
         r.colour =
             platform::colorFromText(t.cell(n, pages::PageTable::ColColour)).value_or(platform::clBtnFace);
+        // The page on screen: what its slot was given to show (a drop may show a name without
+        // its extension); another page: the caption its row gives.
         if (page == pc_.page())
-            r.caption = v_.caption(n);
+            r.caption = pc_.label(n);
         else if (!r.tipo.isEmpty())
             r.caption = pages::Monta_Caption(g_.cfg_use_tag, t.cell(n, pages::PageTable::ColTitle),
                                              t.cell(n, pages::PageTable::ColArtist), r.file);
         return r;
     }
-    void setPanelColour(int n, TColor c) override { v_.setNcartColor(n, c); }
-    void setButtonColour(int n, TColor c) override { v_.setCartColor(n, c); }
-    void setButtonFrame(int n, TColor c) override { v_.bt_cart(n)->setFlatBorderColor(c); }
-    void showPage(int page) override { pc_.muda_pagina(page); }
-    void focusCart(int n) override { v_.bt_cart(n)->setFocus(); }
-    bool cursorOnCart(int n) const override
+    // The engine paints and points at carts of any page; only the page on screen shows it (a
+    // page that comes on screen paints its carts from the engine's marks).
+    void setPanelColour(int page, int n, TColor c) override
     {
+        if (onScreen(page))
+            v_.setNcartColor(n, c);
+    }
+    void setButtonColour(int page, int n, TColor c) override
+    {
+        if (onScreen(page))
+            v_.setCartColor(n, c);
+    }
+    void setButtonFrame(int page, int n, TColor c) override
+    {
+        if (onScreen(page))
+            v_.bt_cart(n)->setFlatBorderColor(c);
+    }
+    void focusCart(int page, int n) override
+    {
+        if (onScreen(page))
+            v_.bt_cart(n)->setFocus();
+    }
+    bool cursorOnCart(int page, int n) const override
+    {
+        if (!onScreen(page))
+            return false;
         const QWidget *b = v_.bt_cart(n);
         const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
         return r.adjusted(0, 0, 1, 1).contains(QCursor::pos()); // edges included
     }
-    void parkCursorOn(int n) override { MainKeys::mouse_no_controle(v_.bt_cart(n)); }
+    void parkCursorOn(int page, int n) override
+    {
+        if (onScreen(page))
+            MainKeys::mouse_no_controle(v_.bt_cart(n));
+    }
     void storeLength(int page, int n, int ms) override
     {
         pages::PageTable &t = pc_.table(page);
@@ -75,6 +100,7 @@ public:
     void refreshFinishTimes(int cart, qint64 elapsedMs) override { pc_.showFinishTimes(cart, elapsedMs); }
 
 private:
+    bool onScreen(int page) const { return page == pc_.page(); }
     const PgSettings &g_;
     pages::PageController &pc_;
     pages::PageView &v_;

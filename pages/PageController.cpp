@@ -88,6 +88,18 @@ QString PageController::slotCaption(int n) const
     return caption;
 }
 
+QString PageController::label(int n) const
+{
+    return n >= 1 && n <= PageTable::kCarts ? labels_[n] : QString();
+}
+
+void PageController::setLabel(int n, const QString &text)
+{
+    if (n >= 1 && n <= PageTable::kCarts)
+        labels_[n] = text;
+    view_.setCaption(n, text);
+}
+
 // ---- loading and saving -----------------------------------------------------------------------
 
 PageLoad PageController::readInto(const QString &path, PageTable &into)
@@ -120,7 +132,7 @@ void PageController::paintSlotsAfterLoad()
 {
     const PageTable &t = currentTable();
     for (int n = 1; n <= PageTable::kCarts; ++n) {
-        view_.setCaption(n, slotCaption(n));
+        setLabel(n, slotCaption(n));
         view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(clBtnFace));
         const QString tempo = t.cell(n, PageTable::ColTime);
         view_.setDuracao(n, tempo.isEmpty() ? QStringLiteral("00:00") : tempo);
@@ -385,7 +397,7 @@ void PageController::limpa_grid()
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (held(n))
             continue;
-        view_.setCaption(n, QString());
+        setLabel(n, QString());
         view_.setNcartColor(n, clBtnFace);
         view_.setDuracao(n, QStringLiteral("00:00"));
     }
@@ -417,7 +429,7 @@ void PageController::muda_pagina(int nova_pag)
     for (int n = 1; n <= PageTable::kCarts; ++n) {
         if (!bothHere)
             view_.hideFinishTime(n);
-        view_.setCaption(n, slotCaption(n));
+        setLabel(n, slotCaption(n));
         view_.setCartColor(n, integerColor(t.cell(n, PageTable::ColColour)).value_or(cfg_.color_cart));
         view_.setNcartColor(n, clBtnFace);
         const QString tempo = t.cell(n, PageTable::ColTime);
@@ -454,7 +466,7 @@ void PageController::makeTimeCart(int n)
     t.setCell(n, PageTable::ColArtist, QString());
     t.setCell(n, PageTable::ColLength, QStringLiteral("3000"));
     t.setCell(n, PageTable::ColFolder, QString());
-    view_.setCaption(n, time);
+    setLabel(n, time);
     view_.setDuracao(n, QStringLiteral("0:03"));
     atualiza_total();
 }

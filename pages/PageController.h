@@ -72,6 +72,12 @@ public:
     // for a missing file, "" for an empty slot.
     QString slotCaption(int n) const;
 
+    // What slot n of the page on screen shows: the caption its button was given (from the row,
+    // or the name a drop or copy wrote there), kept here so that nobody reads it back from the
+    // button. Every caption of a cart slot goes through setLabel.
+    QString label(int n) const;
+    void setLabel(int n, const QString &text);
+
     void LoadDadosPages();
     // Writes Config "page" + pagina := pasta; false (and the operator told) when it fails.
     bool SaveDadosPage(const QString &pagina, const QString &pasta);
@@ -157,8 +163,9 @@ private:
     std::array<PageTable, kPages> asg_page_;
     std::array<PageTable, kPages> saved_;
     std::array<QString, kPages> nome_selecao_;
-    std::array<PageFileSeen, kPages> seen_; // each page's file as last read or written
-    std::array<int, kPages> select_cart_{}; // no target until the operator picks one
+    std::array<PageFileSeen, kPages> seen_;             // each page's file as last read or written
+    std::array<int, kPages> select_cart_{};             // no target until the operator picks one
+    std::array<QString, PageTable::kCarts + 1> labels_; // slots 1..24 of the page on screen
     int page_ = 1;
     double tempo_total_ = 0;
 };

@@ -179,10 +179,8 @@ void ChannelEngine::OnEndPlayChan(int k)
     freeStream(k);
     c.strip->showPressed(ChannelStrip::Button::Eject);
 
-    const int shown = deck_.pageShown();
-    const int page = c.pagina;
-    if (page != 0 && shown != page)
-        deck_.showPage(page);
+    // What follows works on the page the ended cart came from, shown or not.
+    const int page = c.pagina != 0 ? c.pagina : deck_.pageShown();
     c.strip->setPositionBar(0);
     // The line is built now (the title still shows the cart) and written after the
     // continuation, so a slow or failing log never delays the next cart.
@@ -213,7 +211,7 @@ void ChannelEngine::OnEndPlayChan(int k)
         // The next cart goes to the other channel, or back to this one while the other still
         // plays the tail of the cart before (a cart shorter than the mix time was mixed in).
         const int to = oc.cart == 0 ? o : k;
-        startNext(to, after, 0, true, k);
+        startNext(to, after, page, true, k);
     } else if (auto_ && timeStep_ == TimeStep::Waiting) {
         // The announcement ended while both channels were busy: this one is free now.
         timeStep_ = TimeStep::None;
@@ -229,16 +227,14 @@ void ChannelEngine::OnEndPlayChan(int k)
         }
     } else if (c.twin.parksCursor) {
         const int ended = cartCanal(k);
-        if (ended < kCartsPerPage && !stop_manual1_ && deck_.cursorOnCart(ended)) {
-            const int target = parkingTarget(ended, slotView(deck_.pageShown()));
+        if (ended < kCartsPerPage && !stop_manual1_ && deck_.cursorOnCart(page, ended)) {
+            const int target = parkingTarget(ended, slotView(page));
             cartCanal(k) = target;
-            deck_.parkCursorOn(target);
+            deck_.parkCursorOn(page, target);
         }
         stop_manual1_ = false;
     }
 
-    if (page != 0 && shown != page)
-        deck_.showPage(shown);
     if (logOn)
         writeLog(line);
 }

@@ -69,14 +69,16 @@ public:
     {
         const int n = e_.cartCanal(k);
         e_.ch(k).mark = CartMark::None; // fading out: a second click finds it unmarked
-        e_.deck_.setPanelColour(n, platform::clBtnFace);
-        e_.deck_.setButtonFrame(n, e_.ch(k).oldcolor);
+        // The clicked cart: its channel's cart of the page on screen.
+        e_.deck_.setPanelColour(e_.ch(k).pagina, n, platform::clBtnFace);
+        e_.deck_.setButtonFrame(e_.ch(k).pagina, n, e_.ch(k).oldcolor);
         e_.btnStopClick(k);
     }
     void stop(int k) override { e_.btnStopClick(k); }
     void endNow(int k) override { e_.stopNow(k); }
-    void openPlay(int k, int n) override { e_.AudioOpenPlay(k, n); }
-    void cue(int k) override { e_.carrega_nextplay(k); }
+    // A click acts on the page on screen; from here on the engine carries that page.
+    void openPlay(int k, int n) override { e_.AudioOpenPlay(k, e_.deck_.pageShown(), n); }
+    void cue(int k) override { e_.carrega_nextplay(k, e_.deck_.pageShown()); }
     void fadeOut(int k) override
     {
         e_.ch(k).stopRequested = true;
@@ -316,7 +318,7 @@ void ChannelEngine::freeAnnouncement()
 bool ChannelEngine::cueCart(int k, int n)
 {
     cartCanal(k) = n;
-    return carrega_nextplay(k);
+    return carrega_nextplay(k, deck_.pageShown());
 }
 
 void ChannelEngine::bt_playClick(int k)

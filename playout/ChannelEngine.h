@@ -99,9 +99,10 @@ public:
     PlayResult AudioPlay2() { return AudioPlay(2); }
     // Channel 3 (jingles): stream3 at full volume, never a fade; its end raises fimplay3.
     PlayResult AudioPlay3();
-    void AudioOpenPlay(int k, int indice);
-    void AudioOpenPlay1(int indice) { AudioOpenPlay(1, indice); }
-    void AudioOpenPlay2(int indice) { AudioOpenPlay(2, indice); }
+    // Cart `indice` of `page` started on channel k.
+    void AudioOpenPlay(int k, int page, int indice);
+    void AudioOpenPlay1(int page, int indice) { AudioOpenPlay(1, page, indice); }
+    void AudioOpenPlay2(int page, int indice) { AudioOpenPlay(2, page, indice); }
     void AudioSetVol(HSTREAM canal, double volume, int device);
     int AudioGetVol(HSTREAM canal, int device) const;
     void mostra_erro(const QString &text);
@@ -143,7 +144,6 @@ public:
     // A page opened or cleared: unless channel 1 holds a stream, its next cart is slot 1's. True
     // when it was free.
     bool startOverOnChannel1();
-    int proximo_cart(int n) const; // over the page on screen
     // The other channel fades out at the operator's hand: what follows starts on channel k now.
     void inicia_prox_canal(int k);
     void inicia_prox_canal1() { inicia_prox_canal(1); }
@@ -153,8 +153,7 @@ public:
     void timeAnnounced();
 
     // Cueing, fading and starting a loaded channel.
-    bool carrega_nextplay(int k); // cart_canal of the page on screen
-    bool carrega_nextplay(int k, int page);
+    bool carrega_nextplay(int k, int page); // cart_canal of that page
     // Cart n of the page on screen cued on channel k, as NEXT cues it.
     bool cueCart(int k, int n);
     void fade_canal(int k);
@@ -324,7 +323,7 @@ private:
     void followSequence(int k, bool preloadOther, bool startOther);
     // Starts on channel `to` the cart the sequence's walk finds after slot `after` of `page`,
     // passing over a cart that fails (its message is out) and, unless `tellTime`, over time carts
-    // (a time cart met is told in the place of a cart after channel `from`'s). Page 0: the one shown.
+    // (a time cart met is told in the place of a cart after channel `from`'s).
     // firstFailed: a cart already passed over in this walk, where it stops.
     void startNext(int to, int after, int page, bool tellTime, int from, int firstFailed = 0);
     // Cues on the other channel the cart after `after` for channel k's mix.

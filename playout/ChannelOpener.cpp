@@ -206,10 +206,9 @@ PlayResult ChannelEngine::AudioPlay3()
     return {};
 }
 
-void ChannelEngine::AudioOpenPlay(int k, int indice)
+void ChannelEngine::AudioOpenPlay(int k, int page, int indice)
 {
     Channel &c = ch(k);
-    const int page = deck_.pageShown();
     const CartRow row = deck_.row(page, indice);
     cartCanal(k) = indice;
     c.oldcolor = row.colour; // the cart's own colour, not the focus colour it shows now
@@ -221,7 +220,7 @@ void ChannelEngine::AudioOpenPlay(int k, int indice)
     }
 
     if (AudioOpen(k, path, dev(k), false) == 0) {
-        deck_.setPanelColour(indice, platform::clBtnFace);
+        deck_.setPanelColour(page, indice, platform::clBtnFace);
         messages_.notice(QString::fromLatin1(c.twin.openFail) + QString::number(g_.bass_erro) + "] " +
                              audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
                              cartNamed(page, indice),
@@ -291,8 +290,7 @@ void ChannelEngine::openFailed(audio::StreamId s)
     c.calculando = false;
     freeStream(k);
     Limpa_display(k);
-    if (deck_.pageShown() == p.page)
-        deck_.setPanelColour(p.cart, platform::clBtnFace);
+    deck_.setPanelColour(p.page, p.cart, platform::clBtnFace);
     c.nextplay = false;
     c.stopRequested = false;
     c.statusfade = false;
@@ -351,11 +349,6 @@ void ChannelEngine::storeMeasuredLength(int k, int page, int n, const CartRow &r
     ch(k).durationLabel = deck_.row(page, n).durationText;
 }
 
-bool ChannelEngine::carrega_nextplay(int k)
-{
-    return carrega_nextplay(k, deck_.pageShown());
-}
-
 bool ChannelEngine::carrega_nextplay(int k, int page)
 {
     Channel &c = ch(k);
@@ -375,23 +368,19 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
     std::function<bool()> prescan;
     if (hooks.isVbr)
         prescan = [isVbr = hooks.isVbr, path] { return isVbr(path); };
-    const bool onScreen = deck_.pageShown() == page;
     if (AudioOpen(k, path, dev(k), false, std::move(prescan)) == 0) {
         messages_.notice(QString::fromLatin1(c.twin.cueFail) + QString::number(g_.bass_erro) + "] " +
                              audio::errorText(g_.bass_erro, path) + "- opening file: " + path +
                              cartNamed(page, cartCanal(k)),
                          failureOf(page, cartCanal(k), path));
-        if (onScreen)
-            deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
+        deck_.setPanelColour(page, cartCanal(k), platform::clBtnFace);
         return false;
     }
     noteOpen(k, path, page, cartCanal(k), true);
     takeStoredLength(k, row);
     c.oldcolor = row.colour;
-    if (onScreen) {
-        deck_.setPanelColour(cartCanal(k), platform::clYellow);
-        deck_.setButtonColour(cartCanal(k), platform::clYellow);
-    }
+    deck_.setPanelColour(page, cartCanal(k), platform::clYellow);
+    deck_.setButtonColour(page, cartCanal(k), platform::clYellow);
     c.strip->setRemain(QStringLiteral("-") + pages::DurtoStr(dur(k)));
     c.strip->setElapsed(QStringLiteral("00:00"));
     c.loop = c.repeat;

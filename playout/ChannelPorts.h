@@ -1,6 +1,6 @@
 #pragma once
 // What the channel engine needs of the main window, as two small interfaces: the cart pages
-// (rows of any page, the colours and focus of the carts on screen, the pointer) and the display
+// (rows of any page, the colours and focus of the carts of a page, the pointer) and the display
 // strip of one channel. The window implements them over its widgets; tests over plain fakes.
 // What a channel holds and shows is the engine's own (ChannelState): the colours, title, fader
 // and repeat switch go out through these setters and are never read back from the window.
@@ -16,7 +16,7 @@ struct CartRow {
     QString tipo;                                  // "M" media, "H" time cart, "" empty
     QString file;                                  // file name
     QString folder;                                // folder ending in "/"
-    QString caption;                               // the title the cart button shows
+    QString caption;                               // the title its button shows on its page
     QString durationText;                          // the duration label as shown
     double durationMs = 0;                         // stored length
     platform::TColor colour = platform::clBtnFace; // the cart's own colour
@@ -31,16 +31,18 @@ class CartDeck
 {
 public:
     virtual ~CartDeck() = default;
+    // The page on screen: what an operator's click or key acts on.
     virtual int pageShown() const = 0;
     virtual CartRow row(int page, int n) const = 0;
-    // Controls of slot n of the page on screen.
-    virtual void setPanelColour(int n, platform::TColor c) = 0;
-    virtual void setButtonColour(int n, platform::TColor c) = 0; // Color and frame
-    virtual void setButtonFrame(int n, platform::TColor c) = 0;  // the frame alone
-    virtual void showPage(int page) = 0;                         // muda_pagina
-    virtual void focusCart(int n) = 0;
-    virtual bool cursorOnCart(int n) const = 0;
-    virtual void parkCursorOn(int n) = 0;
+    // Controls of slot n of page p: the window applies them only while p is on screen (a page
+    // that comes on screen paints its carts from the engine's marks).
+    virtual void setPanelColour(int page, int n, platform::TColor c) = 0;
+    virtual void setButtonColour(int page, int n, platform::TColor c) = 0; // Color and frame
+    virtual void setButtonFrame(int page, int n, platform::TColor c) = 0;  // the frame alone
+    virtual void focusCart(int page, int n) = 0;
+    // The pointer lies on slot n of page p: false while p is not on screen.
+    virtual bool cursorOnCart(int page, int n) const = 0;
+    virtual void parkCursorOn(int page, int n) = 0;
     // The length the engine measured when cart n of page p opened replaces the stored one
     // (duration cells and label, and the page total).
     virtual void storeLength(int page, int n, int ms) = 0;

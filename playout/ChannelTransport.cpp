@@ -127,7 +127,7 @@ void ChannelEngine::stopPlaying(int k)
     Channel &c = ch(k);
     if (deck_.pageShown() == c.pagina) {
         c.mark = CartMark::None; // fading out: a click on the cart finds it unmarked
-        deck_.setPanelColour(cartCanal(k), platform::clBtnFace);
+        deck_.setPanelColour(c.pagina, cartCanal(k), platform::clBtnFace);
     }
     btnStopClick(k);
 }

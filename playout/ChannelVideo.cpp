@@ -90,9 +90,9 @@ void ChannelEngine::endPicture(bool closeWindow)
         hooks.closeVideo();
     if (g_.estado_video == t.videoPlaying || g_.estado_video == t.videoEnded)
         g_.estado_video = VideoState::None;
-    if (deck_.pageShown() == p.shown.page && mark(p.shown.page, p.shown.cart) == CartMark::None) {
-        deck_.setPanelColour(p.shown.cart, platform::clBtnFace);
-        deck_.setButtonColour(p.shown.cart, p.oldcolor);
+    if (mark(p.shown.page, p.shown.cart) == CartMark::None) {
+        deck_.setPanelColour(p.shown.page, p.shown.cart, platform::clBtnFace);
+        deck_.setButtonColour(p.shown.page, p.shown.cart, p.oldcolor);
     }
     if (cfg_.rec_log && p.aired)
         writeLog(playlog::finish(p.inicio, clock_.now(), p.durationLabel, p.title, p.local));
@@ -158,10 +158,8 @@ bool ChannelEngine::startScreen(int k, int indice, int page, const CartRow &row,
         p.title = row.caption;
         p.oldcolor = row.colour;
         picture_ = p;
-        if (deck_.pageShown() == page) {
-            deck_.setPanelColour(indice, platform::clRed);
-            deck_.setButtonColour(indice, platform::clRed);
-        }
+        deck_.setPanelColour(page, indice, platform::clRed);
+        deck_.setButtonColour(page, indice, platform::clRed);
         g_.estado_video = c.twin.videoPlaying;
         g_.arquivo_video = path;
         screenWatch_.enable(true);

@@ -26,11 +26,10 @@ void ChannelEngine::paintCart(int k, CartMark m)
 {
     Channel &c = ch(k);
     c.mark = m;
-    // The slot of the cart the channel holds, which cart_canal may no longer name.
-    if (deck_.pageShown() == c.pagina) {
-        deck_.setPanelColour(c.cart, markColour(m));
-        deck_.setButtonColour(c.cart, markColour(m));
-    }
+    // The slot of the cart the channel holds, which cart_canal may no longer name; its page
+    // shows the mark when it comes on screen.
+    deck_.setPanelColour(c.pagina, c.cart, markColour(m));
+    deck_.setButtonColour(c.pagina, c.cart, markColour(m));
 }
 
 void ChannelEngine::cor_play(int k)
@@ -62,9 +61,9 @@ void ChannelEngine::Limpa_display(int k)
     showTitle(k, QStringLiteral(" "));
     c.strip->setRemain(QStringLiteral("-00:00"));
     c.strip->setElapsed(QStringLiteral("00:00"));
-    if (deck_.pageShown() == c.pagina && c.cart != 0) {
-        deck_.setPanelColour(c.cart, platform::clBtnFace);
-        deck_.setButtonColour(c.cart, c.oldcolor);
+    if (c.cart != 0) {
+        deck_.setPanelColour(c.pagina, c.cart, platform::clBtnFace);
+        deck_.setButtonColour(c.pagina, c.cart, c.oldcolor);
     }
     c.strip->setLevels(0, 0);
     c.strip->setPositionBar(0);

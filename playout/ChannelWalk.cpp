@@ -142,30 +142,27 @@ void ChannelEngine::timeAnnounced()
 
 void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int from, int firstFailed)
 {
-    const int shown = deck_.pageShown();
-    const bool elsewhere = page != 0 && page != shown;
-    if (elsewhere)
-        deck_.showPage(page);
-    const SlotView view = slotView(deck_.pageShown());
+    // The walk works on the cart's own page, shown or not: the page on screen stays as it is.
+    const SlotView view = slotView(page);
     int at = after;
     for (int tries = 0; tries < kCartsPerPage; ++tries) {
         const SequenceStep step =
             sequenceWalk(at, view, cfg_.cfg_stopblank, tellTime && !cfg_.pasta_time.isEmpty());
         cartCanal(to) = step.lastVisited;
         if (step.announceTime) {
-            announceTime(step.lastVisited, deck_.pageShown(), from);
+            announceTime(step.lastVisited, page, from);
             break;
         }
         if (step.cart == 0 || step.cart == firstFailed)
             break;
-        deck_.focusCart(step.cart);
-        deck_.setPanelColour(step.cart, platform::clRed);
+        deck_.focusCart(page, step.cart);
+        deck_.setPanelColour(page, step.cart, platform::clRed);
         openedFor_ = PendingOpen{};
         openedFor_.by = OpenedBy::Sequence;
         openedFor_.tellTime = tellTime;
         openedFor_.from = from;
         openedFor_.firstFailed = firstFailed;
-        AudioOpenPlay(to, step.cart);
+        AudioOpenPlay(to, page, step.cart);
         openedFor_ = PendingOpen{};
         if (ch(to).cart != 0)
             break;
@@ -174,8 +171,6 @@ void ChannelEngine::startNext(int to, int after, int page, bool tellTime, int fr
             firstFailed = step.cart;
         at = step.cart;
     }
-    if (elsewhere)
-        deck_.showPage(shown);
 }
 
 int ChannelEngine::sequenceAfter(int k) const
@@ -196,11 +191,6 @@ void ChannelEngine::passOver(int k)
         oc.timeNext = 0;
     }
     stopNow(k);
-}
-
-int ChannelEngine::proximo_cart(int n) const
-{
-    return playout::proximo_cart(n, slotView(deck_.pageShown()), cfg_.cfg_stopblank);
 }
 
 void ChannelEngine::inicia_prox_canal(int k)

@@ -161,7 +161,7 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
     seqmodel::StartRecorder rec(e);
     e.setAuto(true);
     g.cart_canal1 = g.cart_canal2 = 1;
-    e.AudioOpenPlay(1, 1);
+    e.AudioOpenPlay(1, 1, 1);
     rec.observeNow(0);
 
     Outcome out;

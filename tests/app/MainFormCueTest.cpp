@@ -49,7 +49,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
         t.setCell(n, PageTable::ColKind, "M");
         t.setCell(n, PageTable::ColFile, n == 1 ? "one.wav" : "two.wav");
         t.setCell(n, PageTable::ColFolder, w.dir.slashed());
-        p.pageView().setCaption(n, n == 1 ? "one.wav" : "two.wav");
+        p.pages().setLabel(n, n == 1 ? "one.wav" : "two.wav");
     }
 
     // Cart pick: the number panel's click opens folder + file.

@@ -139,7 +139,7 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
     t.setCell(1, pages::PageTable::ColFile, "c.wav");
     t.setCell(1, pages::PageTable::ColLength, "3500.0");
     t.setCell(1, pages::PageTable::ColFolder, w.dir.slashed());
-    v.setCaption(1, "c.wav");
+    p.pages().setLabel(1, "c.wav");
     v.bt_cart(1)->click();
     ASSERT_EQ(v.ncartColor(1), platform::clRed) << w.msgs.texts().join('\n').toStdString();
 

@@ -113,7 +113,7 @@ struct Window : zvtest::MainWindowRig<> {
         t.setCell(n, PageTable::ColKind, "M");
         t.setCell(n, PageTable::ColFile, name);
         t.setCell(n, PageTable::ColFolder, dir.slashed());
-        f.program().pageView().setCaption(n, name);
+        f.program().pages().setLabel(n, name);
     }
 };
 

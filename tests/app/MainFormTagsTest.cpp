@@ -93,9 +93,9 @@ TEST(MainFormTags, CueingPreScansVbrFilesAndGetsTheirExactLength)
         t.setCell(1, PageTable::ColKind, "M");
         t.setCell(1, PageTable::ColFile, name);
         t.setCell(1, PageTable::ColFolder, w.dir.slashed());
-        p.pageView().setCaption(1, name);
+        p.pages().setLabel(1, name);
         w.g.cart_canal1 = 1;
-        ASSERT_TRUE(e.carrega_nextplay(1));
+        ASSERT_TRUE(e.carrega_nextplay(1, 1));
         // A length from the first frame's bit rate would be far off for these files. The file is
         // opened and walked on the sound engine's worker: its length comes a moment after the cue.
         const int decoded = decodedMs(w.dir.file(name));

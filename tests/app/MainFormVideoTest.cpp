@@ -59,7 +59,7 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     t.setCell(1, PageTable::ColKind, "M");
     t.setCell(1, PageTable::ColFile, "clip.mp4");
     t.setCell(1, PageTable::ColFolder, dir.slashed());
-    program.pageView().setCaption(1, "clip.mp4");
+    program.pages().setLabel(1, "clip.mp4");
     f.show();
 
     QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton);
@@ -117,7 +117,7 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
     t.setCell(1, PageTable::ColKind, "M");
     t.setCell(1, PageTable::ColFile, "clip.mp4");
     t.setCell(1, PageTable::ColFolder, dir.slashed());
-    program.pageView().setCaption(1, "clip.mp4");
+    program.pages().setLabel(1, "clip.mp4");
     f.show();
 
     std::mutex m;

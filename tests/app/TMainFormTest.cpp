@@ -730,7 +730,7 @@ TEST_F(MainFormTest, TheThirdCartMessageSaysWhetherChannelTwosCartIsCuedOrPlayin
         t.setCell(n, pages::PageTable::ColFile, name);
         t.setCell(n, pages::PageTable::ColLength, "20000.0");
         t.setCell(n, pages::PageTable::ColFolder, logs.slashed());
-        f.program().pageView().setCaption(n, name);
+        f.program().pages().setLabel(n, name);
     }
     f->show();
     const auto click = [&](int n) {

@@ -100,7 +100,7 @@ struct DropRig : ChannelWidgetsRig {
         t().setCell(n, PageTable::ColArtist, "artist" + QString::number(n));
         t().setCell(n, PageTable::ColLength, formatLengthCell(ms));
         t().setCell(n, PageTable::ColTime, DurtoStr(ms));
-        view->setCaption(n, caption.isEmpty() ? name : caption);
+        pages->setLabel(n, caption.isEmpty() ? name : caption);
         view->setDuracao(n, DurtoStr(ms));
     }
     // Cue cart n on channel k, as a click in NEXT mode would.

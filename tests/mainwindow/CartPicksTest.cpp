@@ -64,7 +64,7 @@ struct PickRig {
             t.setCell(n, PageTable::ColFolder, "/music/");
             t.setCell(n, PageTable::ColTitle, "Title");
             t.setCell(n, PageTable::ColLength, "1000.0");
-            view->setCaption(n, "song.mp3");
+            pc->setLabel(n, "song.mp3");
         }
     }
 };

@@ -50,7 +50,7 @@ struct WidgetRig : ChannelWidgetsRig {
         t.setCell(n, PageTable::ColFolder, dir.slashed());
         t.setCell(n, PageTable::ColLength, formatLengthCell(ms));
         t.setCell(n, PageTable::ColTime, DurtoStr(ms));
-        view->setCaption(n, QStringLiteral("c%1.wav").arg(n));
+        pages->setLabel(n, QStringLiteral("c%1.wav").arg(n));
     }
 };
 
@@ -101,7 +101,7 @@ TEST(MainChannels, CartClickPlaysAndTheVideoGuardBlocksOnlyTheTransport)
     t.setCell(2, PageTable::ColKind, "M");
     t.setCell(2, PageTable::ColFile, "v.mp4");
     t.setCell(2, PageTable::ColFolder, r.dir.slashed());
-    r.view->setCaption(2, "v.mp4");
+    r.pages->setLabel(2, "v.mp4");
     std::vector<std::pair<float, int>> levels; // what reaches the video's sound
     r.mc->engine().hooks.videoLevel = [&](float level, int ms) { levels.push_back({level, ms}); };
     r.form.show();
@@ -183,6 +183,72 @@ TEST(MainChannels, StripsSendCommandsAndThePageShowsTheEnginesMarks)
     EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
     EXPECT_EQ(r.view->ncartColor(2), platform::clYellow);
     EXPECT_TRUE(r.mc->engine().isPlaying(1));
+}
+
+// Under AUTO the cart after one of a page not on screen starts under the title its button shows
+// when its page is on screen, and the page on screen keeps its colours, captions and focus; its
+// own page shows it red once it comes on screen. A slot of the page on screen is titled as it
+// reads, also where that is not what its row would give (a drop shows the bare name).
+TEST(MainChannels, ACartOfAPageNotOnScreenStartsUnderItsOwnTitleAndLeavesThePageOnScreenAlone)
+{
+    WidgetRig r;
+    r.g.cfg_use_tag = true;
+    r.cart(3, 5000);
+    r.pages->setLabel(3, "c3");
+    PageTable &t = r.pages->table(2);
+    for (int n : {1, 2}) {
+        const QString name = QStringLiteral("p%1.wav").arg(n);
+        writeSine(r.dir.file(name), 5000);
+        t.setCell(n, PageTable::ColKind, "M");
+        t.setCell(n, PageTable::ColFile, name);
+        t.setCell(n, PageTable::ColFolder, r.dir.slashed());
+        t.setCell(n, PageTable::ColLength, formatLengthCell(5000));
+    }
+    t.setCell(2, PageTable::ColTitle, "Rock & Roll");
+    t.setCell(2, PageTable::ColArtist, "Band");
+    r.form.show();
+    playout::ChannelEngine &e = r.mc->engine();
+    const auto click = [&](int n) {
+        r.clock.advance(250); // past the click guard
+        QTest::mouseClick(r.view->bt_cart(n), Qt::LeftButton);
+    };
+
+    click(3);
+    EXPECT_EQ(r.mc->strip(1).lblfile->text(), "c3");
+    e.stopNow(1);
+    // Cart 2 of page 2 started with its page on screen: the title to keep.
+    r.pages->muda_pagina(2);
+    click(2);
+    const QString title = r.mc->strip(1).lblfile->text();
+    EXPECT_EQ(title, "Rock & Roll-Band");
+    e.stopNow(1);
+
+    r.w.chk_auto->setChecked(true);
+    click(1);
+    ASSERT_TRUE(e.isPlaying(1)) << r.messages.texts().join('\n').toStdString();
+    r.pages->muda_pagina(1);
+    r.view->bt_cart(5)->setFocus();
+    const auto page1 = [&] {
+        QStringList v;
+        for (int n = 1; n <= 24; ++n)
+            v << QStringLiteral("%1:%2:%3:%4")
+                     .arg(n)
+                     .arg(r.view->ncartColor(n))
+                     .arg(r.view->cartColor(n))
+                     .arg(r.view->caption(n));
+        return v;
+    };
+    const QStringList before = page1();
+    e.stopNow(1); // the sequence goes on with cart 2 of page 2
+    ASSERT_EQ(e.state(2).cart, 2) << r.messages.texts().join('\n').toStdString();
+    EXPECT_EQ(e.state(2).pagina, 2);
+    EXPECT_EQ(r.mc->strip(2).lblfile->text(), title);
+    EXPECT_EQ(r.pages->page(), 1);
+    EXPECT_EQ(page1(), before);
+    EXPECT_EQ(r.form.focusWidget(), r.view->bt_cart(5));
+    r.pages->muda_pagina(2);
+    EXPECT_EQ(r.view->ncartColor(2), platform::clRed);
+    EXPECT_EQ(r.view->ncartColor(1), platform::clBtnFace);
 }
 
 TEST(MainChannels, WithAutoOnAClickOnTheFinishTimeFieldPlaysTheCart)

@@ -292,7 +292,10 @@ TEST(ChannelEngine, ParksThePointerOnTheNextCartWithoutAuto)
     EXPECT_FALSE(r.e->stopManual1());
 }
 
-TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
+// A cart of a page not on screen ends: its line is written and the sequence goes on on its own
+// page, while the page on screen keeps its colours, focus and pointer. The deck offers no way
+// to switch the page shown, so what reaches the screen is all there is to watch.
+TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThereLeavingThePageOnScreenAlone)
 {
     Rig r;
     r.cart(1, 300);
@@ -304,13 +307,46 @@ TEST(ChannelEngine, EndedCartOfAnotherPageLogsAndContinuesThere)
     r.e->setAuto(true);
     r.g.time_mix = 100000;
     r.e->bt_cart1Click(1);
-    r.deck.page = 5; // the operator looks at page 5
+    r.deck.turnTo(5); // the operator looks at page 5
+    r.deck.offScreen.clear();
+    r.deck.cursorOn = 1;
     r.run(400);
-    EXPECT_EQ(r.deck.calls.mid(0, 2), (QStringList{"page2", "focus2"}));
-    EXPECT_EQ(r.deck.calls.last(), "page5");
     EXPECT_EQ(r.e->state(2).cart, 2);
     EXPECT_EQ(r.e->state(2).pagina, 2);
+    EXPECT_EQ(r.e->mark(2, 2), CartMark::Playing);
+    EXPECT_EQ(r.s2.title_, "second");
     EXPECT_TRUE(r.logLines().value(0).contains("p2.wav"));
+    // Meant for page 2 only: the ended cart's colours back, the next one's focus and red.
+    for (const char *call : {"panel2/1", "button2/1", "focus2/2", "panel2/2", "button2/2"})
+        EXPECT_TRUE(r.deck.offScreen.contains(call))
+            << call << " " << r.deck.offScreen.join(' ').toStdString();
+    EXPECT_TRUE(r.deck.calls.filter("focus").isEmpty()) << r.deck.calls.join(' ').toStdString();
+    for (int n = 1; n <= 24; ++n) {
+        EXPECT_EQ(r.deck.panel[n], platform::clBtnFace) << n;
+        EXPECT_EQ(r.deck.button[n], platform::clBtnFace) << n;
+    }
+}
+
+// Without AUTO the pointer parks after a cart that ended only on that cart's page: on another
+// page the slot under it holds another cart.
+TEST(ChannelEngine, ThePointerParksOnlyOnTheEndedCartsPage)
+{
+    for (const int shown : {2, 5}) {
+        SCOPED_TRACE(shown);
+        Rig r;
+        const QString p2 = r.file("p2.wav");
+        writeSine(p2, 300);
+        r.deck.put(2, 1, p2, 300);
+        r.deck.put(2, 2, p2, 300);
+        r.deck.page = 2;
+        r.e->bt_cart1Click(1);
+        r.deck.page = shown;
+        r.deck.cursorOn = 1;
+        r.run(500);
+        EXPECT_EQ(r.e->state(1).cart, 0);
+        EXPECT_EQ(r.deck.calls.contains("park2"), shown == 2) << r.deck.calls.join(' ').toStdString();
+        EXPECT_EQ(r.g.cart_canal1, shown == 2 ? 2 : 1);
+    }
 }
 
 TEST(ChannelEngine, UnwritableLogIsReportedOnceAndTheSequenceGoesOn)
@@ -398,7 +434,7 @@ TEST(ChannelEngine, ACuedHeaderlessMp3ShowsItsExactLengthOnceTheWalkTellsIt)
     const int exact = static_cast<int>(zvtest::decodedFrames(path) * 1000 / 44100);
     r.deck.put(1, 3, path, 2000);
     r.g.cart_canal2 = 3;
-    ASSERT_TRUE(r.e->carrega_nextplay(2));
+    ASSERT_TRUE(r.e->carrega_nextplay(2, 1));
     EXPECT_EQ(r.e->state(2).dur, 2000);
     EXPECT_EQ(r.s2.remain, "-00:02");
     r.audio->advance(0); // the walk
@@ -596,7 +632,7 @@ TEST(ChannelEngine, Play2Stop1OverAVideoClosesItAndTheClickedCartPlaysToItsEnd)
             VideoRig r;
             r.g.cfg_fade = fade;
             const int o = vk == 1 ? 2 : 1;
-            r.e->AudioOpenPlay(vk, 5);
+            r.e->AudioOpenPlay(vk, 1, 5);
             r.run(2000);
             r.e->bt_cart1Click(6);
             EXPECT_EQ(r.closed, 1);
@@ -632,7 +668,7 @@ TEST(ChannelEngine, StopsOfTheVideosChannelCloseItAndNeverRestartIt)
     };
     for (const auto &stop : stops) {
         VideoRig r;
-        r.e->AudioOpenPlay(1, 5);
+        r.e->AudioOpenPlay(1, 1, 5);
         r.run(1000);
         stop(r);
         EXPECT_EQ(r.g.estado_video, VideoState::None);
@@ -657,7 +693,7 @@ TEST(ChannelEngine, VideoAndPictureLinesAtTheEndNoneForOneThatFailed)
         SCOPED_TRACE(shown);
         VideoRig r;
         r.deck.put(1, 7, r.file(png), 0);
-        r.e->AudioOpenPlay(2, shown);
+        r.e->AudioOpenPlay(2, 1, shown);
         EXPECT_EQ(r.e->picture().has_value(), shown == 7);
         EXPECT_EQ(r.e->state(2).cart, shown == 7 ? 0 : shown); // a picture holds no channel
         EXPECT_EQ(r.deck.panel[shown], platform::clRed);
@@ -680,7 +716,7 @@ TEST(ChannelEngine, VideoAndPictureLinesAtTheEndNoneForOneThatFailed)
         if (isPicture)
             r.deck.put(1, failing, r.file(png), 0);
         r.e->setAuto(true);
-        r.e->AudioOpenPlay(1, failing);
+        r.e->AudioOpenPlay(1, 1, failing);
         r.e->videoFailed(41, "not a video or picture file");
         r.e->hooks.closeVideo(); // the window closes and hands the end back
         r.run(100);
@@ -701,8 +737,8 @@ TEST(ChannelEngine, VideoAndPictureLinesAtTheEndNoneForOneThatFailed)
     {
         VideoRig r;
         r.deck.put(1, 8, r.file("other.mp4"), 3000);
-        r.e->AudioOpenPlay(1, 5);
-        r.e->AudioOpenPlay(2, 8);
+        r.e->AudioOpenPlay(1, 1, 5);
+        r.e->AudioOpenPlay(2, 1, 8);
         EXPECT_EQ(r.shown, 1);
         EXPECT_EQ(r.e->state(2).cart, 0);
         EXPECT_EQ(r.messages.texts(), QStringList{"Not started, a video is playing: " + r.file("other.mp4") +
@@ -719,7 +755,7 @@ TEST(ChannelEngine, TheEndOfAVideoClearsItsOwnSlotAfterATimeCartWasClicked)
     r.e->hooks.timeAnnouncement = [&told] { ++told; };
     r.g.pasta_time = "/time/";
     r.deck.putTimeCart(1, 9);
-    r.e->AudioOpenPlay(2, 5);
+    r.e->AudioOpenPlay(2, 1, 5);
     ASSERT_EQ(r.deck.panel[5], platform::clRed);
     r.run(300);
     r.e->bt_cart1Click(9);
@@ -739,7 +775,7 @@ TEST(ChannelEngine, ACuedCartBesideAVideoStartsOnItsClick)
 {
     VideoRig r;
     r.g.cfg_stop_and_play = false; // NEXT regime: the click cues
-    r.e->AudioOpenPlay(1, 5);
+    r.e->AudioOpenPlay(1, 1, 5);
     r.run(500);
     r.e->bt_cart1Click(6);
     ASSERT_EQ(r.deck.panel[6], platform::clYellow);
@@ -783,7 +819,7 @@ TEST(ChannelEngine, TheChannelStateFollowsACartFromItsCueToItsEnd)
     EXPECT_EQ(r.e->state(1).title, " ");
 
     r.g.cart_canal1 = 2;
-    ASSERT_TRUE(r.e->carrega_nextplay(1));
+    ASSERT_TRUE(r.e->carrega_nextplay(1, 1));
     ChannelState st = r.e->state(1);
     EXPECT_EQ(st.play, Play::Cued);
     EXPECT_EQ(st.cart, 2);

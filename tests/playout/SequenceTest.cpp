@@ -220,7 +220,7 @@ void runCase(const SequenceCase &c, int firstChannel, const HandCase *hand = nul
     }
 
     r.g.cart_canal1 = r.g.cart_canal2 = order.front();
-    r.e->AudioOpenPlay(firstChannel, order.front());
+    r.e->AudioOpenPlay(firstChannel, 1, order.front());
     rec.observeNow(0);
     if (hand) {
         const int k = expected[h.play].channel;
@@ -334,7 +334,7 @@ Starts runFor(const SequenceCase &c, int firstChannel, bool opensLater, std::int
         }
     };
     r.g.cart_canal1 = r.g.cart_canal2 = first;
-    r.e->AudioOpenPlay(firstChannel, first);
+    r.e->AudioOpenPlay(firstChannel, 1, first);
     r.go(ms);
     for (const auto &m : r.messages.shown) {
         EXPECT_FALSE(m.modal);

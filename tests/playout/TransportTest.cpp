@@ -88,20 +88,20 @@ TEST(Transport, CueingACartAsNext)
     // time cart: with a time folder nothing is cued; without one the next cart is
     r.g.pasta_time = "/time/";
     r.g.cart_canal2 = 3;
-    r.e->carrega_nextplay(2);
+    r.e->carrega_nextplay(2, 1);
     EXPECT_EQ(r.e->state(2).cart, 0);
     r.g.pasta_time.clear();
     r.deck.putTimeCart(1, 3);
     r.g.cart_canal2 = 3; // the next after 3 is the video: left free
-    r.e->carrega_nextplay(2);
+    r.e->carrega_nextplay(2, 1);
     EXPECT_EQ(r.e->state(2).cart, 0);
     EXPECT_EQ(r.g.cart_canal2, 4);
     r.g.cart_canal2 = 7; // empty slot
-    r.e->carrega_nextplay(2);
+    r.e->carrega_nextplay(2, 1);
     EXPECT_EQ(r.e->state(2).cart, 0);
 
     r.g.cart_canal2 = 5;
-    EXPECT_FALSE(r.e->carrega_nextplay(2));
+    EXPECT_FALSE(r.e->carrega_nextplay(2, 1));
     ASSERT_EQ(r.messages.texts().size(), 1);
     EXPECT_EQ(r.messages.texts()[0],
               "E3540[2] File not found- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
@@ -109,12 +109,12 @@ TEST(Transport, CueingACartAsNext)
     EXPECT_EQ(r.deck.panel[5], platform::clBtnFace);
 
     r.g.cart_canal1 = 5; // channel 1's twin of the message
-    EXPECT_FALSE(r.e->carrega_nextplay(1));
+    EXPECT_FALSE(r.e->carrega_nextplay(1, 1));
     EXPECT_EQ(r.messages.texts().value(1),
               "E3491[2] File not found- opening file: " + r.file("missing.wav") + " (cart 5: missing.wav)");
 
     r.g.cart_canal2 = 2;
-    EXPECT_TRUE(r.e->carrega_nextplay(2));
+    EXPECT_TRUE(r.e->carrega_nextplay(2, 1));
     EXPECT_EQ(r.e->state(2).cart, 2);
     EXPECT_EQ(r.deck.panel[2], platform::clYellow);
     EXPECT_EQ(r.deck.button[2], platform::clYellow);
@@ -187,7 +187,7 @@ TEST(Transport, ACuedCartThatNeverPlayedWritesNoLogLine)
             r.cart(1, 3000);
             r.cart(3, 3000);
             r.g.cart_canal1 = 1;
-            ASSERT_TRUE(r.e->carrega_nextplay(1));
+            ASSERT_TRUE(r.e->carrega_nextplay(1, 1));
             if (played) {
                 r.t.bt_playClick(1);
                 r.run(200);

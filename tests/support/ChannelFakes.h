@@ -59,6 +59,7 @@ public:
     TColor frame[25];
     int cursorOn = 0; // cart under the pointer
     QStringList calls;
+    QStringList offScreen; // "panel2/5": what was meant for slot 5 of page 2 while not shown
     FakeDeck()
     {
         for (int i = 0; i < 25; ++i)
@@ -77,6 +78,13 @@ public:
         r.durationText = "00:0" + QString::number(int(ms / 1000));
         r.colour = 0x112233 + n;
     }
+    // The operator shows page p, none of whose carts is on a channel: they come up unmarked.
+    void turnTo(int p)
+    {
+        page = p;
+        for (int i = 0; i < 25; ++i)
+            panel[i] = button[i] = frame[i] = platform::clBtnFace;
+    }
     void putTimeCart(int p, int n)
     {
         rows[p][n] = CartRow{};
@@ -88,20 +96,41 @@ public:
     {
         return (p >= 1 && p <= 6 && n >= 1 && n <= 24) ? rows[p][n] : CartRow{};
     }
-    void setPanelColour(int n, TColor c) override { panel[n] = c; }
-    void setButtonColour(int n, TColor c) override { button[n] = frame[n] = c; }
-    void setButtonFrame(int n, TColor c) override { frame[n] = c; }
-    void showPage(int p) override
+    // Paints, focus and the pointer reach the slots only for the page on screen, as in the window;
+    // those for another page are kept in offScreen.
+    void setPanelColour(int p, int n, TColor c) override
     {
-        calls << QStringLiteral("page%1").arg(p);
-        page = p;
+        if (shown(p, QStringLiteral("panel"), n))
+            panel[n] = c;
     }
-    void focusCart(int n) override { calls << QStringLiteral("focus%1").arg(n); }
-    bool cursorOnCart(int n) const override { return cursorOn == n; }
-    void parkCursorOn(int n) override
+    void setButtonColour(int p, int n, TColor c) override
     {
+        if (shown(p, QStringLiteral("button"), n))
+            button[n] = frame[n] = c;
+    }
+    void setButtonFrame(int p, int n, TColor c) override
+    {
+        if (shown(p, QStringLiteral("frame"), n))
+            frame[n] = c;
+    }
+    void focusCart(int p, int n) override
+    {
+        if (shown(p, QStringLiteral("focus"), n))
+            calls << QStringLiteral("focus%1").arg(n);
+    }
+    bool cursorOnCart(int p, int n) const override { return p == page && cursorOn == n; }
+    void parkCursorOn(int p, int n) override
+    {
+        if (!shown(p, QStringLiteral("park"), n))
+            return;
         calls << QStringLiteral("park%1").arg(n);
         cursorOn = n;
+    }
+    bool shown(int p, const QString &what, int n)
+    {
+        if (p != page)
+            offScreen << QStringLiteral("%1%2/%3").arg(what).arg(p).arg(n);
+        return p == page;
     }
     void storeLength(int p, int n, int ms) override
     {
