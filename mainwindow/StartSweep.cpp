@@ -1,6 +1,7 @@
 #include "mainwindow/StartSweep.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -31,8 +32,10 @@ QStringList foldersWritten(const PgSettings &g, const platform::IniFile &ini)
 
 void sweepAtStart(const PgSettings &g, const platform::IniFile &ini)
 {
-    for (const QString &folder : foldersWritten(g, ini))
-        platform::sweepTemporaries(folder);
+    QThreadPool::globalInstance()->start([folders = foldersWritten(g, ini)] {
+        for (const QString &folder : folders)
+            platform::sweepTemporaries(folder);
+    });
 }
 
 } // namespace mainwindow

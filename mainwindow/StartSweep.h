@@ -16,6 +16,8 @@ namespace mainwindow
 // The data folder, the logs, the browser's folder (tags are saved there), the page folders and
 // the folders of the page files the settings name; each once.
 QStringList foldersWritten(const PgSettings &g, const platform::IniFile &ini);
+// Sweeps those folders on a worker: a folder on a slow or vanished share never holds the window.
+// A save that starts meanwhile is safe: its temporary stays locked while it is written.
 void sweepAtStart(const PgSettings &g, const platform::IniFile &ini);
 
 } // namespace mainwindow

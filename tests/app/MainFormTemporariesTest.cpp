@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "mainwindow/TMainForm.h"
@@ -38,6 +39,14 @@ TEST(MainFormStart, StaleTemporariesGoFromTheFoldersItWrites)
     w.make();
     w.f->show();
     EXPECT_TRUE(w.msgs.texts().isEmpty()) << w.msgs.texts().join('\n').toStdString();
+    // The sweep runs on a worker.
+    const auto swept = [&] {
+        for (const QString &folder : folders)
+            if (temporaries(folder).size() != 1)
+                return false;
+        return true;
+    };
+    (void)QTest::qWaitFor(swept, 10000);
     for (const QString &folder : folders)
         EXPECT_EQ(temporaries(folder), QStringList{".notes.txt.tmp-UPPER"}) << folder.toStdString();
 }
