@@ -158,7 +158,7 @@ Outcome runDay(const QString &folder, const std::vector<QString> &files, bool mi
     const std::vector<seqmodel::Play> expected =
         seqmodel::expectedPlays(order, lengths, times, 0, until, 1, SIZE_MAX, heardMs(files));
 
-    seqmodel::StartRecorder rec(e);
+    seqmodel::StartRecorder rec(e, g);
     e.setAuto(true);
     g.cart_canal1 = g.cart_canal2 = 1;
     e.AudioOpenPlay(1, 1, 1);
