@@ -12,14 +12,6 @@ namespace mainwindow
 using platform::TColor;
 using Mode = PickSurface::Mode;
 
-namespace
-{
-bool busy(TColor c)
-{
-    return c == platform::clRed || c == platform::clYellow;
-}
-} // namespace
-
 CartPicks::CartPicks(const PgSettings &settings, PgState &g, pages::PageController &pages,
                      pages::CartSlotsView &view, PickSurface &surface, platform::MessageService &messages)
     : cfg_(settings), g_(g), pages_(pages), view_(view), surface_(surface), messages_(messages)
@@ -28,9 +20,9 @@ CartPicks::CartPicks(const PgSettings &settings, PgState &g, pages::PageControll
 
 bool CartPicks::select(int n)
 {
-    if (busy(view_.ncartColor(n)))
+    if (pages_.marked(n))
         return false;
-    if (!busy(view_.ncartColor(g_.cart_sel)))
+    if (!pages_.marked(g_.cart_sel))
         view_.setNcartColor(g_.cart_sel, platform::clBtnFace);
     g_.cart_sel = n;
     view_.setNcartColor(n, platform::clLime);
@@ -94,10 +86,11 @@ void CartPicks::clearSlot(int n, bool keepTags)
 void CartPicks::marca_carts(bool ativo)
 {
     for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
-        const TColor c = view_.ncartColor(n);
-        if (ativo && !busy(c))
+        if (pages_.marked(n))
+            continue;
+        if (ativo)
             view_.setNcartColor(n, pages::kPickHighlight);
-        else if (!ativo && !busy(c) && c != platform::clLime)
+        else if (view_.ncartColor(n) != platform::clLime)
             view_.setNcartColor(n, platform::clBtnFace);
     }
 }
@@ -161,7 +154,7 @@ void CartPicks::recolour(bool scheme)
 {
     pages::PageTable &t = pages_.currentTable();
     for (int n = 1; n <= pages::PageTable::kCarts; ++n) {
-        if (busy(view_.cartColor(n)))
+        if (pages_.marked(n)) // a cart on the air keeps its mark
             continue;
         const TColor v =
             scheme ? pages::schemeColour(px_color_, n, pages_.cor_cart(n), cfg_.color_cart) : cfg_.color_cart;

@@ -211,6 +211,7 @@ MainChannels::MainChannels(PgSettings &settings, PgState &state, audio::System &
         return pages::ChannelHold{c.cart, c.pagina, playout::markColour(c.mark)};
     });
     pages.setAutoQuery([this] { return engine_->autoOn(); });
+    pages.setMarkQuery([this](int p, int n) { return engine_->mark(p, n) != playout::CartMark::None; });
     pages.setStartOver([this] { return engine_->startOverOnChannel1(); });
     transport_->autoChanged = [&pages](bool on, bool bothFree) { pages.autoSwitched(on, bothFree); };
 

@@ -370,7 +370,7 @@ void PageController::LoadDadosPages()
 bool PageController::held(int n) const
 {
     // Playing, or cued or paused on a channel: its cart still goes on the air from this slot.
-    if (view_.ncartColor(n) == clRed)
+    if (marked(n))
         return true;
     for (int k : {1, 2}) {
         const ChannelHold c = canal(k);

@@ -44,6 +44,8 @@ public:
     // Hooks to the rest of the main window; each has a harmless default until it is set.
     void setChannelQuery(std::function<ChannelHold(int k)> q) { channelQuery_ = std::move(q); } // k = 1, 2
     void setAutoQuery(std::function<bool()> q) { autoOn_ = std::move(q); }                      // chk_auto
+    // Whether the channels mark cart n of page p: playing, cued, paused, or its picture on screen.
+    void setMarkQuery(std::function<bool(int p, int n)> q) { marked_ = std::move(q); }
     // A page opened or cleared: channel 1, unless it holds a cart's stream, takes the next cart
     // from slot 1; true when it did.
     void setStartOver(std::function<bool()> f) { startOver_ = std::move(f); }
@@ -127,6 +129,12 @@ private:
     ChannelHold canal(int k) const { return channelQuery_ ? channelQuery_(k) : ChannelHold{}; }
     // Slot n of the page on screen is on a channel (playing, cued or paused): emptying spares it.
     bool held(int n) const;
+
+public:
+    // Cart n of the page on screen is marked by the channels (the mark query).
+    bool marked(int n) const { return marked_ && marked_(page_, n); }
+
+private:
     // The refusal of Open while a cart of this page is on a channel; true when refused.
     bool refuseWhilePlaying();
     // Reads a page file into `into`; not ok with the operator told when it cannot.
@@ -154,6 +162,7 @@ private:
 
     std::function<ChannelHold(int)> channelQuery_;
     std::function<bool()> autoOn_;
+    std::function<bool(int, int)> marked_;
     std::function<bool()> startOver_;
     std::function<void(const QString &)> loadJingles_;
     std::function<QString(const QString &)> msgText_;

@@ -2,6 +2,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "mainwindow/CartPicks.h"
 #include "pages/CartColours.h"
 #include "pages/PageController.h"
@@ -48,6 +50,7 @@ struct PickRig {
     std::unique_ptr<PageController> pc;
     FakeSurface surface;
     std::unique_ptr<CartPicks> picks;
+    std::set<int> onAir; // carts of page 1 the channels mark
     PickRig()
     {
         for (auto &c : cells)
@@ -56,6 +59,7 @@ struct PickRig {
             b = new QPushButton(&form);
         view = std::make_unique<PageView>(cells, pages, new QLabel(&form));
         pc = std::make_unique<PageController>(g, g, *view, messages, files, clock);
+        pc->setMarkQuery([this](int p, int n) { return p == 1 && onAir.count(n) > 0; });
         picks = std::make_unique<CartPicks>(g, g, *pc, *view, surface, messages);
         for (int n : {2, 3, 8}) {
             PageTable &t = pc->table(1);
@@ -75,6 +79,7 @@ TEST(CartPicks, SelectionAndTheThreeModes)
 {
     PickRig r;
     r.view->setNcartColor(4, platform::clRed);
+    r.onAir.insert(4);
     r.picks->ncart_1Click(4); // a playing cart cannot be selected
     EXPECT_EQ(r.g.cart_sel, 1);
     r.picks->ncart_1Click(2);
@@ -121,6 +126,7 @@ TEST(CartPicks, ColourSchemesCycleAndSkipChannelColours)
     PickRig r;
     r.g.color_font = 0x123456;
     r.view->setCartColor(7, platform::clRed);
+    r.onAir.insert(7); // playing
     r.picks->bt_corpadraoClick();
     EXPECT_EQ(r.picks->px_color(), 1);
     EXPECT_EQ(r.view->cartColor(1), schemeColour(1, 1, 0, 0));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 #include "components/TvynParButton.h"
 #include "pages/CartColours.h"
@@ -73,6 +74,12 @@ protected:
         pages = std::make_unique<PageController>(g, g, *view, msgs, files, clock);
         pages->setChannelQuery([this](int k) { return canal[k]; });
         pages->setAutoQuery([this] { return autoOn; });
+        pages->setMarkQuery([this](int p, int n) {
+            for (int k : {1, 2})
+                if (canal[k].cart == n && canal[k].pagina == p && canal[k].cor != clBtnFace)
+                    return true;
+            return picture == std::pair{p, n};
+        });
         pages->setStartOver([this] {
             if (channel1Stream != 0)
                 return false;
@@ -135,6 +142,7 @@ protected:
     bool autoOn = false;
     // Channel 1 as the page sees it: its stream, and the slot its next cart comes from.
     HSTREAM channel1Stream = 0;
+    std::pair<int, int> picture{0, 0}; // the page and cart of a picture on screen: on no channel
     int channel1Next = 0;
     zvtest::PinnedLocale locale_{QLocale::c()}; // 24-hour finish times
 };
@@ -521,6 +529,7 @@ TEST_F(Pages, NewEmptiesAllButTheSlotsOnTheChannels)
         carts << Cart{n, "M", "a.mp3", "00:01", "", "255", "", "1000.0", folder};
     ASSERT_TRUE(pages->Carrega_roteiro(writeRot("x.rot", carts)));
     view->setNcartColor(3, clRed);
+    picture = {1, 3};
     view->setNcartColor(4, clYellow); // yellow, but on no channel
     canal[2] = {5, 1, clYellow};      // cued for the mix: it still goes on the air from here
     view->setNcartColor(5, clYellow);
