@@ -246,15 +246,13 @@ void Program::FormCreate()
     if (!platform::ensureDataFolder())
         messages_.error(QStringLiteral("Unable to create the data folder %1").arg(g_.pasta_dados));
 
-    g_.cart_canal1 = 1;
-    g_.cart_canal2 = 1;
     g_.jingle_ativo = 0;
     g_.cart_sel = 1;
 
     mainwindow::runStartStep(messages_, "LoadSettings", [this] { LoadSettings(); });
     mainwindow::runStartStep(messages_, "InicializaDevices", [this] { InicializaDevices(); });
 
-    g_.stream1 = g_.stream2 = g_.stream_cue = g_.stream3 = 0;
+    g_.stream_cue = 0;
     for (int k = 1; channels_ && k <= 2; ++k) {
         QWidget *w = channels_->strip(k).pbPosition;
         QPalette p = w->palette();
@@ -262,7 +260,6 @@ void Program::FormCreate()
         p.setColor(QPalette::Window, Qt::white);
         w->setPalette(p);
     }
-    g_.estado_video = VideoState::None;
     ui.bt_sobre->setCursor(Qt::PointingHandCursor);
     mainwindow::runStartStep(messages_, "aceita_dropfiles", [this] {
         if (dragDrop_)

@@ -112,6 +112,10 @@ ChannelEngine::ChannelEngine(const PgSettings &settings, PgState &state, audio::
       ch2_(std::make_unique<Channel>(2, strip2)), clickTarget_(std::make_unique<ClickTarget>(*this)),
       guard_(clock), relay_(audio)
 {
+    // The channels start free, each to take the next cart from slot 1, with no video in hand.
+    g_.cart_canal1 = g_.cart_canal2 = 1;
+    g_.stream1 = g_.stream2 = g_.stream3 = 0;
+    g_.estado_video = VideoState::None;
     ch1_->monitor.onTick([this] { tick(1); });
     ch2_->monitor.onTick([this] { tick(2); });
     screenWatch_.onTick([this] { watchScreen(); });
