@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
+#include "support/FileListRows.h"
 #include "support/HostileMedia.h"
 #include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
@@ -30,9 +31,7 @@ namespace
 void copyRows(zvtest::MainFormPtr &form, const QString &folder, int lastRow)
 {
     app::Program &p = form.program();
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(folder);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, folder));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
     list->selectionModel()->select(
         QItemSelection(list->model()->index(1, 0),

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
+#include "support/FileListRows.h"
 #include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
@@ -75,9 +76,7 @@ TEST(MainFormCue, CartsAndListedFilesInThePrelistenModeOpenInTheCueWindow)
     EXPECT_EQ(w.g.arquivo_cue, "");
 
     // The file list: a click opens the entry and the cursor returns to its default shape.
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     const auto row = [&](const QString &name) {
         for (int r = 0; r < p.browser().model().rowCount(); ++r)
             if (p.browser().model().entry(r).nome_sempath == name)

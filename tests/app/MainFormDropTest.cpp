@@ -15,6 +15,7 @@
 #include "platform/TColor.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
+#include "support/FileListRows.h"
 #include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/VideoClips.h"
@@ -78,14 +79,9 @@ TEST(MainFormDrop, DesktopFilesFillSlotsAListEntryFillsOne)
 
     // The list's own drag, focused on c.wav with all three files selected, onto cart 23: that
     // cart alone, with the entry's name, and the entry leaves the selection.
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
-    int rowC = -1;
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-        if (list->model()->index(r, 0).data().toString().startsWith("c.wav"))
-            rowC = r;
+    const int rowC = zvtest::fileListRow(*list, "c.wav");
     ASSERT_GE(rowC, 2);
     list->selectionModel()->select(
         QItemSelection(list->model()->index(rowC - 2, 0),
@@ -143,9 +139,7 @@ TEST(MainFormDrop, ARefusedListDropChangesNothingAndTheEnterThatClosesTheMessage
     v.bt_cart(1)->click();
     ASSERT_EQ(v.ncartColor(1), platform::clRed) << w.msgs.texts().join('\n').toStdString();
 
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
     const auto rowOf = [list](const QString &name) {
         for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -259,14 +253,9 @@ TEST(MainFormDrop, FilesWhoseNamesAreNotUtf8GoOntoCartsFromTheDesktopAndThroughC
     EXPECT_EQ(v.duracao(1), "00:01");
 
     // Copy: the list shows both; the MP3 is selected and Enter puts it on the first empty cart.
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
-    int row = -1;
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-        if (list->model()->index(r, 0).data().toString().startsWith(mp3Name))
-            row = r;
+    const int row = zvtest::fileListRow(*list, mp3Name);
     ASSERT_GE(row, 0);
     list->selectionModel()->select(list->model()->index(row, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -295,9 +284,7 @@ TEST(MainFormDrop, DeletingAFileThatCartsPlayNamesThemInTheQuestion)
     ASSERT_TRUE(dropOn(p.pageView().bt_cart(7), again));
     delete again;
 
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString().startsWith("a.wav"))

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "support/BrowserFixtures.h"
 #include "support/DropEvents.h"
+#include "support/FileListRows.h"
 #include "support/MainWindowRig.h"
 #include "support/RecordingMessages.h"
 #include "support/testsupport.h"
@@ -159,14 +160,9 @@ TEST(MainFormUnsaved, EachWayOfReplacingACartPageAsksAndAnUnchangedPageDoesNot)
 
     // A page file opened from the file list (Enter on it) asks too; Cancel keeps the page.
     ASSERT_TRUE(dropFile(v.bt_cart(4), w.dir.file("b.wav")));
-    QSignalSpy done(&p.browser(), &browser::FileBrowser::refreshFinished);
-    p.browser().changedir(w.dir.path());
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(zvtest::showInFileList(p, w.dir.path()));
     browser::FileListView *list = p.browserPanel().vst_filelistbox;
-    int row = -1;
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-        if (list->model()->index(r, 0).data().toString().startsWith("good.rot"))
-            row = r;
+    const int row = zvtest::fileListRow(*list, "good.rot");
     ASSERT_GE(row, 0);
     const auto selectGood = [&] {
         list->selectionModel()->select(

@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "app/Program.h"
@@ -23,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "playout/PlayLogWriter.h"
+#include "support/LeftChannelTap.h"
 #include "support/RecordingMessages.h"
 #include "support/VideoClips.h"
 #include "support/testsupport.h"
@@ -32,6 +32,44 @@
 
 using pages::PageTable;
 
+namespace
+{
+
+// The program on the system clock with its video window, cart 1 of page 1 the clip "clip.mp4" of
+// `dir`; the window is not shown yet.
+struct VideoCartProgram {
+    explicit VideoCartProgram(const zvtest::TempDir &dir)
+        : program(freeStart(g), msgs, clock), f(program.form()), player(program.sound()), tela(player),
+          form_video(g, g, tela, player, msgs)
+    {
+        TMainForm::Windows w;
+        w.Tela = &tela;
+        w.form_video = &form_video;
+        program.setWindows(w);
+        PageTable &t = program.pages().table(1);
+        t.setCell(1, PageTable::ColKind, "M");
+        t.setCell(1, PageTable::ColFile, "clip.mp4");
+        t.setCell(1, PageTable::ColFolder, dir.slashed());
+        program.pages().setLabel(1, "clip.mp4");
+    }
+    static Pgglobal &freeStart(Pgglobal &g)
+    {
+        g.libera_inicio = true;
+        return g;
+    }
+
+    Pgglobal g;
+    zvtest::RecordingMessages msgs;
+    platform::SystemClock clock;
+    app::Program program;
+    TMainForm &f;
+    video::Player player;
+    windows::TTela tela;
+    windows::Tform_video form_video;
+};
+
+} // namespace
+
 // Real time: the main window's sound engine plays the clip's sound on SDL's dummy driver.
 TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
 {
@@ -39,48 +77,30 @@ TEST(AudioRealtime, MainFormVideoCartClosedByItsRedCartEndsOnItsChannel)
     zvtest::TempDir dir;
     ASSERT_TRUE(vtest::makeClip(dir.file("clip.mp4"), 64, 48, 3.0));
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::SystemClock clock;
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
-    g.rec_log = true;
-    g.pasta_logs = dir.slashed();
-    video::Player player(program.sound());
-    windows::TTela tela(player);
-    windows::Tform_video form_video(g, g, tela, player, msgs);
-    TMainForm::Windows w;
-    w.Tela = &tela;
-    w.form_video = &form_video;
-    program.setWindows(w);
+    VideoCartProgram r(dir);
+    r.g.rec_log = true;
+    r.g.pasta_logs = dir.slashed();
+    r.f.show();
 
-    PageTable &t = program.pages().table(1);
-    t.setCell(1, PageTable::ColKind, "M");
-    t.setCell(1, PageTable::ColFile, "clip.mp4");
-    t.setCell(1, PageTable::ColFolder, dir.slashed());
-    program.pages().setLabel(1, "clip.mp4");
-    f.show();
-
-    QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton);
-    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.texts().join('\n').toStdString();
-    EXPECT_EQ(g.estado_video, VideoState::Playing1);
-    EXPECT_EQ(g.arquivo_video, dir.file("clip.mp4"));
-    EXPECT_TRUE(form_video.isVisible());
-    EXPECT_TRUE(tela.isVisible());
-    EXPECT_EQ(program.pageView().ncartColor(1), platform::clRed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.stats().presented > 5; }, 5000));
+    QTest::mouseClick(r.program.pageView().bt_cart(1), Qt::LeftButton);
+    EXPECT_TRUE(r.msgs.shown.isEmpty()) << r.msgs.texts().join('\n').toStdString();
+    EXPECT_EQ(r.g.estado_video, VideoState::Playing1);
+    EXPECT_EQ(r.g.arquivo_video, dir.file("clip.mp4"));
+    EXPECT_TRUE(r.form_video.isVisible());
+    EXPECT_TRUE(r.tela.isVisible());
+    EXPECT_EQ(r.program.pageView().ncartColor(1), platform::clRed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.player.stats().presented > 5; }, 5000));
 
     // The playing cart clicked again: the video window closes and the channel ends the cart.
     QTest::qWait(250); // past the click guard
-    QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton);
-    EXPECT_FALSE(form_video.isVisible());
-    EXPECT_FALSE(tela.isVisible());
-    EXPECT_FALSE(player.isOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g.estado_video == VideoState::None; }, 2000));
-    EXPECT_NE(program.pageView().ncartColor(1), platform::clRed);
+    QTest::mouseClick(r.program.pageView().bt_cart(1), Qt::LeftButton);
+    EXPECT_FALSE(r.form_video.isVisible());
+    EXPECT_FALSE(r.tela.isVisible());
+    EXPECT_FALSE(r.player.isOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.g.estado_video == VideoState::None; }, 2000));
+    EXPECT_NE(r.program.pageView().ncartColor(1), platform::clRed);
     // Written by the log's own thread.
-    const QString day = playout::PlayLogWriter::dayFile(g.pasta_logs, QDateTime::currentDateTime());
+    const QString day = playout::PlayLogWriter::dayFile(r.g.pasta_logs, QDateTime::currentDateTime());
     QString log;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -99,53 +119,29 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
     zvtest::TempDir dir;
     ASSERT_TRUE(vtest::makeClip(dir.file("clip.mp4"), 64, 48, 8.0));
 
-    Pgglobal g;
-    g.libera_inicio = true;
-    zvtest::RecordingMessages msgs;
-    platform::SystemClock clock;
-    app::Program program(g, msgs, clock);
-    TMainForm &f = program.form();
-    g.fademic = 100;
-    video::Player player(program.sound());
-    windows::TTela tela(player);
-    windows::Tform_video form_video(g, g, tela, player, msgs);
-    TMainForm::Windows w;
-    w.Tela = &tela;
-    w.form_video = &form_video;
-    program.setWindows(w);
-    PageTable &t = program.pages().table(1);
-    t.setCell(1, PageTable::ColKind, "M");
-    t.setCell(1, PageTable::ColFile, "clip.mp4");
-    t.setCell(1, PageTable::ColFolder, dir.slashed());
-    program.pages().setLabel(1, "clip.mp4");
-    f.show();
+    VideoCartProgram r(dir);
+    r.g.fademic = 100;
+    r.f.show();
 
-    std::mutex m;
-    std::vector<float> left;
-    program.sound().setOutputTap(g.dev_canal1, [&](const float *frames, int count) {
-        std::lock_guard<std::mutex> lock(m);
-        for (int i = 0; i < count; ++i)
-            left.push_back(frames[2 * i]);
-    });
-    const auto heard = [&] {
-        std::lock_guard<std::mutex> lock(m);
-        return left.size();
-    };
+    zvtest::LeftChannelTap out;
+    r.program.sound().setOutputTap(r.g.dev_canal1, out.tap());
+    const auto heard = [&] { return out.size(); };
     // RMS of 0.3 s of output, taken once 0.3 s have passed after the step.
     const auto levelAfter = [&](const std::function<void()> &step) {
         step();
         const size_t from = heard() + 44100 * 3 / 10, to = from + 44100 * 3 / 10;
         EXPECT_TRUE(QTest::qWaitFor([&] { return heard() >= to; }, 5000));
-        std::lock_guard<std::mutex> lock(m);
+        const std::vector<float> left = out.samples();
         double sum = 0;
         for (size_t i = from; i < to; ++i)
             sum += double(left[i]) * left[i];
         return std::sqrt(sum / double(to - from));
     };
-    QSlider *fader = program.channels().strip(1).trackVolume;
-    QAbstractButton *talk = f.ui().bt_mic;
-    const double full = levelAfter([&] { QTest::mouseClick(program.pageView().bt_cart(1), Qt::LeftButton); });
-    ASSERT_EQ(g.estado_video, VideoState::Playing1) << msgs.texts().join('\n').toStdString();
+    QSlider *fader = r.program.channels().strip(1).trackVolume;
+    QAbstractButton *talk = r.f.ui().bt_mic;
+    const double full =
+        levelAfter([&] { QTest::mouseClick(r.program.pageView().bt_cart(1), Qt::LeftButton); });
+    ASSERT_EQ(r.g.estado_video, VideoState::Playing1) << r.msgs.texts().join('\n').toStdString();
     ASSERT_GT(full, 0.05);
     const struct {
         const char *step;
@@ -160,6 +156,6 @@ TEST(AudioRealtime, MainFormVideoSoundFollowsTalkAndTheChannelFader)
     };
     for (const auto &s : steps)
         EXPECT_NEAR(levelAfter(s.act) / full, s.ratio, 0.04) << s.step;
-    program.sound().setOutputTap(g.dev_canal1, {});
-    form_video.closeWindow();
+    r.program.sound().setOutputTap(r.g.dev_canal1, {});
+    r.form_video.closeWindow();
 }

@@ -14,15 +14,10 @@
 using zvtest::ProgramRun;
 using zvtest::tool;
 using zvtest::toolsPresent;
+using namespace zvtest::at;
 
 namespace
 {
-
-// Points of the window at the size ProgramRun gives it (kWindowSize).
-constexpr QPoint kCart1(130, 180);
-constexpr QPoint kCart2(130, 215);
-constexpr QPoint kAuto(323, 106);
-constexpr QPoint kListRow1(900, 342); // the first entry after ".." in the file list
 
 // Whether anything was heard in the output after `fromFrame`.
 bool heardSince(const ProgramRun &p, qint64 fromFrame)

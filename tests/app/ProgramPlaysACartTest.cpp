@@ -29,26 +29,7 @@ using zvtest::strengthOf;
 using zvtest::tonesHeard;
 using zvtest::tool;
 using zvtest::toolsPresent;
-
-namespace
-{
-
-// Where controls sit inside the window, at the size ProgramRun gives it (kWindowSize); clicks go
-// to these points of the window itself, wherever it was placed.
-constexpr QPoint kCart1(130, 180);
-constexpr QPoint kCart2(130, 215);
-constexpr QPoint kAuto(323, 106); // the AUTO box
-constexpr QPoint kPause1(282, 131);
-constexpr QPoint kStop2(560, 131);
-constexpr QPoint kTalk(773, 455);
-constexpr QPoint kStep1(378, 131); // forward 5 s
-constexpr QPoint kRepeat1(472, 131);
-constexpr QPoint kCue(773, 547);   // the pre-listen mode
-constexpr QPoint kPanel1(18, 172); // cart 1's number panel
-constexpr QPoint kExit(22, 20);
-constexpr QPoint kDuration(1175, 234); // the browser's Duration box
-
-} // namespace
+using namespace zvtest::at;
 
 TEST(Program, PlaysAClickedCartOnTheDiskDriverAndLogsIt)
 {
@@ -831,7 +812,7 @@ TEST(Program, EndSignalEndsAsExitDoesWithTheCartOnAirLoggedAndTheSettingsSaved)
     ProgramRun p;
     p.cart(1, "long.wav", 30000);
     ASSERT_TRUE(p.start());
-    const QString ini = p.dir.file("config/Dravonel/Zorvant2/zorvant2.ini");
+    const QString ini = p.settingsPath();
     ASSERT_FALSE(zvtest::readFile(ini).contains("stopblank=")); // written only at the end
     p.click(kCart1);
     ASSERT_TRUE(p.waitForSound());
@@ -912,7 +893,7 @@ TEST(Program, EndSignalDuringAStartUpMessageEndsTheProgramWithTheEndLine)
     ASSERT_TRUE(toolsPresent());
     ProgramRun p;
     ASSERT_TRUE(p.start("page1=" + p.dir.file("gone.rot") + "\r\n", {}, "Error"));
-    const QString ini = p.dir.file("config/Dravonel/Zorvant2/zorvant2.ini");
+    const QString ini = p.settingsPath();
     ASSERT_FALSE(zvtest::readFile(ini).contains("stopblank=")); // written only at the end
     const bool mainShown =
         !p.xdotool({"search", "--onlyvisible", "--name", "Zorvant2 - v"}).trimmed().isEmpty();

@@ -52,6 +52,15 @@ public:
     }
 };
 
+// Jingle buttons that show nothing, every face in the jingle colour.
+struct BlankJingleButtons : JingleSlotsView {
+    QString caption(int) const override { return {}; }
+    void setCaption(int, const QString &) override {}
+    void setFaceColour(int, TColor) override {}
+    TColor faceColour(int) const override { return kJingleColour; }
+    void setPageHint(const QString &) override {}
+};
+
 struct Cart {
     int slot;
     QString tipo, file, tempo, titulo, cor, artist, ms, dir;
@@ -1020,13 +1029,7 @@ TEST_F(Pages, SaveNamesTheCartsWhoseNamesThePageFileCannotKeep)
 // file another page or the jingle page holds is refused, naming that page, whichever page saves.
 TEST_F(Pages, SaveAsOntoTheFileOfAnotherPageOrOfTheJinglePageIsRefused)
 {
-    struct Buttons : JingleSlotsView {
-        QString caption(int) const override { return {}; }
-        void setCaption(int, const QString &) override {}
-        void setFaceColour(int, TColor) override {}
-        TColor faceColour(int) const override { return kJingleColour; }
-        void setPageHint(const QString &) override {}
-    } buttons;
+    BlankJingleButtons buttons;
     QString dirJingles;
     JinglePage::Services s;
     s.cartPageOfFile = [this](const QString &path) { return pages->pageOfFile(path); };
@@ -1094,13 +1097,7 @@ TEST_F(Pages, SaveAsOntoTheFileOfAnotherPageOrOfTheJinglePageIsRefused)
 // The carts and jingles of the open pages that play a file, or a file in a folder.
 TEST_F(Pages, TheSlotsThatPlayAFileAreNamedByPageAndNumber)
 {
-    struct Buttons : JingleSlotsView {
-        QString caption(int) const override { return {}; }
-        void setCaption(int, const QString &) override {}
-        void setFaceColour(int, TColor) override {}
-        TColor faceColour(int) const override { return kJingleColour; }
-        void setPageHint(const QString &) override {}
-    } buttons;
+    BlankJingleButtons buttons;
     QString dirJingles;
     JinglePage jingles(g, g, dirJingles, buttons, msgs, files, {});
     const auto put = [](PageTable &t, int n, const QString &folder, const QString &name) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -31,6 +32,25 @@ namespace zvtest
 // The size the settings below give the window on a 1280 x 720 screen; a test's click points are
 // for it.
 constexpr QSize kWindowSize(1280, 645);
+
+// Where controls sit inside the window at kWindowSize; clicks go to these points of the window
+// itself, wherever it was placed.
+namespace at
+{
+constexpr QPoint kCart1(130, 180);
+constexpr QPoint kCart2(130, 215);
+constexpr QPoint kAuto(323, 106); // the AUTO box
+constexpr QPoint kPause1(282, 131);
+constexpr QPoint kStop2(560, 131);
+constexpr QPoint kTalk(773, 455);
+constexpr QPoint kStep1(378, 131); // forward 5 s
+constexpr QPoint kRepeat1(472, 131);
+constexpr QPoint kCue(773, 547);   // the pre-listen mode
+constexpr QPoint kPanel1(18, 172); // cart 1's number panel
+constexpr QPoint kExit(22, 20);
+constexpr QPoint kDuration(1175, 234); // the browser's Duration box
+constexpr QPoint kListRow1(900, 342);  // the first entry after ".." in the file list
+} // namespace at
 
 inline QString tool(const char *name)
 {
@@ -66,6 +86,8 @@ public:
     }
     QString audioDir() const { return dir.file("audio/"); }
     QString logs() const { return dir.file("logs"); }
+    // The settings file the program reads at its start and writes at its end.
+    QString settingsPath() const { return dir.file("config/Dravonel/Zorvant2/zorvant2.ini"); }
     // Cart n of page 1: a 440 Hz sine at half scale of ms milliseconds.
     void cart(int n, const QString &name, int ms)
     {
@@ -108,7 +130,7 @@ public:
                 "Fade=0\r\nstop_and_play=1\r\npage1=%1\r\n[Files]\r\n%4logs=%2\r\nrec_log=1\r\n"
                 "[Size]\r\nwidth=1280\r\nheight=645\r\nleft=0\r\ntop=0\r\nwidth_P1L=736\r\n")
                 .arg(dir.file("page.rot"), logs(), extraConfig, extraFiles);
-        zvtest::writeFile(dir.file("config/Dravonel/Zorvant2/zorvant2.ini"), ini.toUtf8());
+        zvtest::writeFile(settingsPath(), ini.toUtf8());
         const QString script = dir.file("run.sh");
         // The script says which display and window it got, then holds the program until the test
         // is done with it.

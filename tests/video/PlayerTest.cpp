@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "audio/System.h"
 #include "platform/FileNames.h"
 #include "support/HostileMedia.h"
+#include "support/LeftChannelTap.h"
 #include "support/VideoClips.h"
 #include "support/testsupport.h"
 #include "video/Player.h"
@@ -131,13 +131,8 @@ TEST_F(AudioRealtime, VideoRepeatReplaysAndStopInsideTheEndHandlerReturns)
 // one audio period (512 frames), and the pictures go round with it; off again, it ends at its end.
 TEST_F(AudioRealtime, VideoRepeatLoopsItsSoundWithoutAGapAndThePicturesGoRoundWithIt)
 {
-    std::mutex m;
-    std::vector<float> left;
-    sound.setOutputTap(1, [&](const float *frames, int count) {
-        std::lock_guard<std::mutex> lock(m);
-        for (int i = 0; i < count; ++i)
-            left.push_back(frames[2 * i]);
-    });
+    zvtest::LeftChannelTap out;
+    sound.setOutputTap(1, out.tap());
     const QString loop = dir.file("loop.mkv");
     ASSERT_TRUE(vtest::makePcmClip(loop, 64, 48, 1.0));
     video::Player player(sound);
@@ -159,7 +154,7 @@ TEST_F(AudioRealtime, VideoRepeatLoopsItsSoundWithoutAGapAndThePicturesGoRoundWi
     sound.setOutputTap(1, {});
     EXPECT_GT(looped.presented, 30); // a pass has 25 pictures: the next passes showed theirs too
 
-    std::lock_guard<std::mutex> lock(m);
+    const std::vector<float> left = out.samples();
     size_t first = 0, lastLoud = 0;
     for (size_t i = 0; i < left.size(); ++i) {
         if (std::fabs(left[i]) > 0.01f) {
@@ -231,20 +226,15 @@ TEST_F(AudioRealtime, VideoSaturationZeroGivesGreyPictures)
 
 TEST_F(AudioRealtime, VideoTheClipsToneReachesTheDevice)
 {
-    std::mutex m;
-    std::vector<float> left;
-    sound.setOutputTap(1, [&](const float *frames, int count) {
-        std::lock_guard<std::mutex> lock(m);
-        for (int i = 0; i < count; ++i)
-            left.push_back(frames[2 * i]);
-    });
+    zvtest::LeftChannelTap out;
+    sound.setOutputTap(1, out.tap());
     video::Player player(sound);
     QSignalSpy ended(&player, &video::Player::ended);
     player.open(clip, 1);
     ASSERT_TRUE(ended.wait(5000));
     player.stop();
     sound.setOutputTap(1, {});
-    std::lock_guard<std::mutex> lock(m);
+    const std::vector<float> left = out.samples();
     int loud = 0, crossings = 0;
     for (size_t i = 1; i < left.size(); ++i) {
         loud += std::fabs(left[i]) > 0.02f;
