@@ -109,12 +109,6 @@ int createTemporaryBeside(const QByteArray &target, mode_t mode, QByteArray &cre
     return -1;
 }
 
-bool isTemporaryName(const QByteArray &name)
-{
-    bool legacy = false;
-    return !name.contains('/') && ourName(name.constData(), legacy);
-}
-
 int sweepTemporaries(const QByteArray &folder)
 {
     const int dfd = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -16,10 +16,6 @@ namespace platform
 // -1 with errno on failure.
 int createTemporaryBeside(const QByteArray &target, mode_t mode, QByteArray &created);
 
-// Whether a name (without its folder) has the shape of one of our temporaries: ".<name>.tmp-"
-// and 1 to 13 of [0-9a-z]; also ".<name>.tag-..." of older tag rewrites, which never locked.
-bool isTemporaryName(const QByteArray &name);
-
 // Removes from folder the temporaries no writer holds: names of our shape, regular files of
 // this user, not locked (an old tag rewrite's: untouched for ten minutes). Nothing else is
 // touched; links are never followed. Returns how many went.

@@ -42,7 +42,7 @@ public:
     virtual void stopPlayingCart(int k) = 0;  // panel idle, frame back to the cart's colour, btnStopClick
     virtual void stop(int k) = 0;             // btnStopClick / btnStop2Click
     virtual void endNow(int k) = 0;           // the stop without a fade: ends the channel at once
-    virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay1 / AudioOpenPlay2
+    virtual void openPlay(int k, int n) = 0;  // AudioOpenPlay
     virtual void cue(int k) = 0;              // carrega_nextplay1 / carrega_nextplay2
     virtual void fadeOut(int k) = 0;          // the fade-out slide of the MIX regime
     virtual void closeVideo(int k) = 0;       // closes channel k's video and ends the channel at once

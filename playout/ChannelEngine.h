@@ -95,14 +95,10 @@ public:
     // on channels 1 and 2 (the settings change them while a cart plays).
     void applyAgc();
     PlayResult AudioPlay(int k);
-    PlayResult AudioPlay1() { return AudioPlay(1); }
-    PlayResult AudioPlay2() { return AudioPlay(2); }
     // Channel 3 (jingles): stream3 at full volume, never a fade; its end raises fimplay3.
     PlayResult AudioPlay3();
     // Cart `indice` of `page` started on channel k.
     void AudioOpenPlay(int k, int page, int indice);
-    void AudioOpenPlay1(int page, int indice) { AudioOpenPlay(1, page, indice); }
-    void AudioOpenPlay2(int page, int indice) { AudioOpenPlay(2, page, indice); }
     void AudioSetVol(HSTREAM canal, double volume, int device);
     int AudioGetVol(HSTREAM canal, int device) const;
     void mostra_erro(const QString &text);
@@ -195,7 +191,6 @@ public:
     // At the program's end: the line of each cart still on air, ending now; written once.
     void logOnAir();
     bool isPaused(int k) const;
-    bool videoInHand() const;
     // The channel whose video plays, or has ended with its end not yet taken by the monitor; 0.
     // A picture holds no channel.
     int videoChannel() const;

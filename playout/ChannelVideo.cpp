@@ -22,11 +22,6 @@
 namespace playout
 {
 
-bool ChannelEngine::videoInHand() const
-{
-    return g_.estado_video == VideoState::Playing1 || g_.estado_video == VideoState::Playing2;
-}
-
 void ChannelEngine::videoClosed()
 {
     if (g_.estado_video == VideoState::Playing1)

@@ -74,7 +74,6 @@ public:
     // The level of the channel the video plays for, 0..1, reached over ms (its fader, TALK);
     // the sound plays at gain x level. Kept for the next file.
     void setChannelLevel(float level, int ms = 0);
-    float channelLevel() const { return level_; }
     // Repeat: a file with sound loops inside its sound stream, without a gap at the loop point,
     // the pictures starting again as the sound does; ended() does not come while it is on.
     // Kept for the next file.
