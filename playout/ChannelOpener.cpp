@@ -361,8 +361,7 @@ bool ChannelEngine::carrega_nextplay(int k, int page)
         row = deck_.row(page, cartCanal(k));
     }
     const QString path = row.path();
-    const QString ext = mediakinds::extensionOf(path);
-    if (row.file.isEmpty() || mediakinds::inList(ext, QString::fromLatin1(mediakinds::kVideoExtensions)))
+    if (row.file.isEmpty() || isScreenFile(path))
         return true; // video, pictures and empty slots are never cued
     // The VBR check reads the file: the worker that opens it asks.
     std::function<bool()> prescan;
