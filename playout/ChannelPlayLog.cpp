@@ -1,21 +1,7 @@
 // The channel engine's play-log lines.
 #include "playout/ChannelEngine.h"
 
-#include <QFileInfo>
-#include <algorithm>
-#include <cmath>
-#include <stdexcept>
-#include <string>
-#include <utility>
-
-#include "pages/TimeFormats.h"
 #include "platform/Clock.h"
-#include "platform/FileNames.h"
-#include "platform/MediaKinds.h"
-#include "platform/MessageService.h"
-#include "playout/CartClickRules.h"
-#include "playout/ChannelEngineHelpers.h"
-#include "playout/ChannelMonitor.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogWriter.h"
 
