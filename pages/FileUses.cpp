@@ -38,7 +38,7 @@ QString slotsOf(const PageTable &t, int count, const QStringList &paths, const Q
             found.append(n);
     if (found.isEmpty())
         return {};
-    return (found.size() == 1 ? noun : noun + QLatin1Char('s')) + QLatin1Char(' ') + slotList(found);
+    return slotsNamed(noun, found);
 }
 
 } // namespace

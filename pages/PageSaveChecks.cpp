@@ -19,11 +19,6 @@ bool ask(platform::MessageService &messages, const QString &text, const QString 
            platform::MsgResult::Yes;
 }
 
-QString plural(const QString &noun, qsizetype n)
-{
-    return n == 1 ? noun : noun + QLatin1Char('s');
-}
-
 } // namespace
 
 bool samePageFile(const QString &a, const QString &b)
@@ -70,10 +65,10 @@ bool confirmPageSave(platform::MessageService &messages, const SaveTarget &targe
     const QList<int> lost = slotsLostInFile(table, bytes, count);
     if (!lost.isEmpty() &&
         !ask(messages,
-             QStringLiteral("Saved in \"%3\", the names of %1 %2 cannot be kept as they are (a file "
+             QStringLiteral("Saved in \"%2\", the names of %1 cannot be kept as they are (a file "
                             "name that is not UTF-8 text, or a TAB and a BS in one name): opened again, "
                             "the page will not find those files. Save anyway?")
-                 .arg(plural(target.slotNoun, lost.size()), slotList(lost), target.path),
+                 .arg(slotsNamed(target.slotNoun, lost), target.path),
              QStringLiteral("Names a page file cannot keep")))
         return false;
     return true;

@@ -182,4 +182,9 @@ QString slotList(const QList<int> &numbers)
     return s.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+QString slotsNamed(const QString &noun, const QList<int> &numbers)
+{
+    return (numbers.size() == 1 ? noun : noun + QLatin1Char('s')) + QLatin1Char(' ') + slotList(numbers);
+}
+
 } // namespace pages

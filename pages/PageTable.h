@@ -94,6 +94,8 @@ QList<int> changedSlots(const PageTable &now, const PageTable &saved, int count)
 
 // The slot numbers as a reader names them: "3", "3 and 5", "3, 5 and 7".
 QString slotList(const QList<int> &numbers);
+// The same after the noun, plural when there are several: "cart 3", "jingles 2 and 4".
+QString slotsNamed(const QString &noun, const QList<int> &numbers);
 
 // The longest length a cart may have: 100 hours.
 inline constexpr double kMaxLengthMs = 100.0 * 3600 * 1000;
