@@ -10,9 +10,13 @@ namespace playout
 
 TransportController::TransportController(ChannelEngine &engine, PgSettings &settings, SwitchPanel &switches,
                                          int &volFinal)
-    : vol_final(volFinal), e_(engine), g_(settings), sw_(switches), mix_(settings.cfg_mix),
-      auto_(engine.autoOn())
+    : vol_final(volFinal), e_(engine), g_(settings), sw_(switches), mix_(settings.cfg_mix)
 {
+}
+
+bool TransportController::autoOn() const
+{
+    return e_.autoOn();
 }
 
 bool TransportController::holdsCart(int k) const
@@ -90,7 +94,7 @@ QString TransportController::pbPositionHover(int k, int x, int width) const
 
 void TransportController::refreshStopAndPlay()
 {
-    sw_.setStopAndPlayEnabled(!auto_ && !mix_);
+    sw_.setStopAndPlayEnabled(!e_.autoOn() && !mix_);
 }
 
 void TransportController::CHK_MIXClick(bool checked)
@@ -119,7 +123,6 @@ void TransportController::ck_stop_and_playClick(bool checked)
 
 void TransportController::CHK_AUTOClick(bool checked)
 {
-    auto_ = checked;
     e_.setAuto(checked);
     if (checked) {
         sw_.setStopAndPlayChecked(false);

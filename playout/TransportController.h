@@ -13,8 +13,8 @@ namespace playout
 
 class ChannelEngine;
 
-// What the controller shows on the switches and TALK; MIX1+2 and AUTO are its own state, the
-// boxes only show them.
+// What the controller shows on the switches and TALK; MIX1+2 is its own state and AUTO the
+// engine's, the boxes only show them.
 class SwitchPanel
 {
 public:
@@ -57,7 +57,7 @@ public:
     void bt_micClick();
     bool talkOn() const { return talk_; }
     bool mixOn() const { return mix_; }
-    bool autoOn() const { return auto_; }
+    bool autoOn() const;
 
     int &vol_final;
 
@@ -70,7 +70,6 @@ private:
     SwitchPanel &sw_;
     bool talk_ = false;
     bool mix_ = false;
-    bool auto_ = false;
 };
 
 } // namespace playout
