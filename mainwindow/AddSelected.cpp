@@ -39,6 +39,15 @@ bool isPageFile(const browser::TFileListData &d)
     return d.ext == QLatin1String(".rot");
 }
 
+// The first slot from `from` on whose button shows nothing; 0 when there is none.
+int emptySlotFrom(const AddTarget &page, int from)
+{
+    for (int i = from; i <= playout::kCartsPerPage; ++i)
+        if (page.caption(i).isEmpty())
+            return i;
+    return 0;
+}
+
 } // namespace
 
 AddWalk::Answer AddWalk::ask(CartProbe &probe, const Probe &p)
@@ -60,11 +69,7 @@ AddWalk::AddWalk(const PgSettings &settings, PgState &g, AddTarget &page, FileSe
 bool AddWalk::start()
 {
     if (page_.panelColour(g_.cart_sel) != platform::clLime) {
-        int first = 0;
-        for (int i = 1; i <= playout::kCartsPerPage && first == 0; ++i) {
-            if (page_.caption(i).isEmpty())
-                first = i;
-        }
+        const int first = emptySlotFrom(page_, 1);
         if (first == 0) {
             over_ = true;
             return false;
@@ -163,12 +168,7 @@ void AddWalk::add(int id, const browser::TFileListData &d, const Answer &a)
     }
     page_.setDurationLabel(n, t.cell(n, pages::PageTable::ColTime));
     page_.setPanelColour(n, platform::clBtnFace);
-    int next = 0;
-    for (int i = n + 1; i <= playout::kCartsPerPage && next == 0; ++i) {
-        if (page_.caption(i).isEmpty())
-            next = i;
-    }
-    if (next != 0) {
+    if (const int next = emptySlotFrom(page_, n + 1); next != 0) {
         g_.cart_sel = next;
         page_.setPanelColour(next, platform::clLime);
     } else {

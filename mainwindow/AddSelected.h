@@ -95,7 +95,6 @@ public:
     // early when the page is full, at a page file, or when another page is shown: what it did not
     // reach stays selected.
     bool walkOn();
-    bool over() const { return over_; }
 
 private:
     void add(int id, const browser::TFileListData &d, const Answer &a);
